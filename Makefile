@@ -1,0 +1,48 @@
+# Vellumar: `make run` starts the program, `make test` builds and runs every test.
+# Both run scripts/setup.sh first when the machine is not yet set up.
+
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+SETUP_STAMPS := .deps/stamps/wineprefix .deps/stamps/gtest-x86_64 .deps/stamps/jpeg-x86_64 .deps/stamps/jpeg-i686 .deps/stamps/sqlite-x86_64 .deps/stamps/sqlite-i686
+
+.PHONY: all setup build build-win build-native build-i686 test run bench clean
+
+all: build
+
+setup:
+	@if [ -n "$$(for s in $(SETUP_STAMPS); do [ -f $$s ] || echo $$s; done)" ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  if [ "$$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi; \
+	fi
+
+build/win/build.ninja: | setup
+	cmake -S . -B build/win $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-test.sh
+
+build/native/build.ninja: | setup
+	cmake -S . -B build/native $(CMAKE_GEN) -DVL_SANITIZE=ON
+
+build/i686/build.ninja: | setup
+	cmake -S . -B build/i686 $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DVL_PORTABLE_ONLY=ON
+
+build-win: build/win/build.ninja
+	cmake --build build/win -j $(JOBS)
+
+build-native: build/native/build.ninja
+	cmake --build build/native -j $(JOBS)
+
+build-i686: build/i686/build.ninja
+	cmake --build build/i686 -j $(JOBS)
+
+build: build-native build-win build-i686
+
+test: build
+	bash scripts/run-tests.sh
+
+run: build-win
+	bash scripts/run.sh
+
+bench: build-native
+	bash scripts/run-bench.sh
+
+clean:
+	rm -rf build

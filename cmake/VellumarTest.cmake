@@ -1,0 +1,29 @@
+# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [TIMEOUT s])
+#
+# One GoogleTest program per behaviour, registered with CTest as one test.
+# In the Windows tree CTest runs it through scripts/wine-test.sh, the
+# cross-compiling emulator, which also bounds its run time.
+set(VL_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
+
+function(vl_add_test name)
+  if(NOT VL_BUILD_TESTS OR VL_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(A_WINDOWS_ONLY AND NOT VL_WINDOWS)
+    return()
+  endif()
+  if(A_NATIVE_ONLY AND VL_WINDOWS)
+    return()
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE VL_TEST_DATA_DIR="${VL_TEST_DATA_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_TIMEOUT=${A_TIMEOUT}")
+endfunction()
