@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts Vellumar under Wine on the user's Wine prefix, so the library stays
+# between runs. Without a display it starts Xvfb, lets the program run for a
+# while, saves a screenshot to build/screenshot.png and ends the program.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+exe="$top/build/win/bin/Vellumar.exe"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
+prefix=${WINEPREFIX:-$HOME/.wine}
+export WINEPREFIX="$prefix"
+if [ ! -d "$prefix" ]; then
+  echo "Making the Wine prefix $prefix (first run only)..."
+  cp -a "$top/.deps/wineprefix" "$prefix"
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec wine "$exe" "$@"
+fi
+
+seconds=${VL_RUN_SECONDS:-20}
+disp=99
+while [ -e "/tmp/.X11-unix/X$disp" ] || [ -e "/tmp/.X$disp-lock" ]; do disp=$((disp + 1)); done
+Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$disp"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
+
+echo "No display: running Vellumar under Xvfb $DISPLAY for ${seconds}s..."
+wine "$exe" "$@" &
+sleep "$seconds"
+shot="$top/build/screenshot.png"
+if xwd -root -silent -display "$DISPLAY" | convert-im6.q16 xwd:- "$shot" 2>/dev/null; then
+  echo "Screenshot saved to $shot"
+else
+  echo "Could not take a screenshot"
+fi
+wineserver -k 2>/dev/null || true
+kill "$xvfb_pid" 2>/dev/null || true
