@@ -42,11 +42,10 @@ bool CreateDirectoryRecursive(const char* path)
         // and report the clash; the next call creates the folder.
         CString backup(path);
         backup += ".bk";
-        if (filesys::RenamePath(path, backup)) {
+        if (filesys::RenamePath(path, backup))
             filesys::SetLastErrorCode(filesys::kErrorFileExists);
-            return false;
-        }
-        return true;
+        // Either way there is no folder yet: never report one.
+        return false;
     }
     CString folder(path);
     while (folder.GetLength() > 1 && IsSeparator(folder[folder.GetLength() - 1]))

@@ -21,7 +21,8 @@ int GetFileLength(const char* path);
 int PathExistsOrCreate(const char* path, bool create);
 // True when the folder exists or was created with all missing parents. A
 // plain file in the way is renamed to "<path>.bk" and the call fails with
-// the file-exists error, so a second call can create the folder.
+// the file-exists error, so a second call can create the folder; when the
+// file cannot be renamed the call fails too.
 bool CreateDirectoryRecursive(const char* path);
 // The path of a shell special folder followed by the suffix; empty on failure.
 CString GetSpecialFolderPath(int folderId, const char* suffix);

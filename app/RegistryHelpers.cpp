@@ -30,8 +30,10 @@ void WriteRegString(const char* key, const char* valueName, const char* text, HK
     if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
         return;
     const char* data = text ? text : "";
+    // The stored length includes the terminator, as the registry documents
+    // for REG_SZ; readers that trust the length then get a terminated text.
     RegSetValueExA(hKey, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                   static_cast<DWORD>(std::strlen(data)));
+                   static_cast<DWORD>(std::strlen(data) + 1));
     RegCloseKey(hKey);
 }
 

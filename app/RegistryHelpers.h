@@ -14,8 +14,8 @@ extern const char* const kVellumarRegKey;  // "Software\\Vellumar"
 
 // The value as text; empty when the key or the value is missing.
 CString ReadRegString(HKEY root, const char* key, const char* value);
-// Opens or creates the key; writes REG_SZ without the terminator in its
-// length. Failures are ignored.
+// Opens or creates the key and writes the text as REG_SZ. Failures are
+// ignored.
 void WriteRegString(const char* key, const char* valueName, const char* text, HKEY root = HKEY_CURRENT_USER);
 void WriteRegDword(const char* key, const char* valueName, DWORD number, HKEY root = HKEY_CURRENT_USER);
 
