@@ -1,0 +1,317 @@
+// CPixImage: the one in-memory picture of the program.
+//
+// A Windows packed DIB (40-byte header, palette, bottom-up rows) in one
+// memory block, a master copy of its header, an information block that is
+// always copied as one unit, and two optional byte planes of the picture's
+// size (selection and alpha). Every codec decodes into it and encodes from
+// it; the image operations build a new image and move it in with Transfer.
+//
+// y counts stored rows: y = 0 is the bottom row of the picture.
+// Failures are a false or null result plus the last-error text; nothing is
+// thrown except by the unchecked ("blind") accessors, which throw the int 0
+// outside the picture.
+#pragma once
+
+#include "image/PixTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class CPixFile;
+
+// Format ids, stored in the information block and used by the dispatcher.
+enum : uint32_t {
+    PIXIMAGE_FORMAT_UNKNOWN = 0,
+    PIXIMAGE_FORMAT_BMP = 1,
+    PIXIMAGE_FORMAT_GIF = 2,
+    PIXIMAGE_FORMAT_JPG = 3,
+    PIXIMAGE_FORMAT_ICO = 4,
+    PIXIMAGE_FORMAT_TGA = 5,
+    PIXIMAGE_FORMAT_PCX = 6,
+    PIXIMAGE_FORMAT_WBMP = 7,
+    PIXIMAGE_FORMAT_WMF = 8,
+    PIXIMAGE_MAX_FORMATS = 9
+};
+
+class CPixImage {
+public:
+    // Everything but the pixels; copied as one unit by Copy, CopyInfo,
+    // Transfer and Ghost.
+    struct PixInfo {
+        uint32_t dwEffWidth;       // bytes per stored row
+        BYTE* pImage;              // first stored row inside the DIB block
+        CPixImage* pGhost;         // body image when this object is a ghost
+        CPixImage* pParent;        // owner when this image is a layer
+        uint32_t dwType;           // format id
+        char szLastError[256];
+        int32_t nProgress;
+        int32_t nEscape;
+        int32_t nBkgndIndex;       // transparent palette index, -1 none
+        RGBQUAD nBkgndColor;       // transparent colour of 24-bit images
+        BYTE nQuality;             // JPEG quality
+        BYTE nJpegScale;           // JPEG scale denominator, 0 = library default
+        int32_t nFrame;
+        int32_t nNumFrames;
+        uint32_t dwFrameDelay;
+        int32_t xDPI;
+        int32_t yDPI;
+        RECT rSelectionBox;
+        BYTE nAlphaMax;
+        bool bAlphaPaletteEnabled;
+        bool bEnabled;
+        int32_t xOffset;
+        int32_t yOffset;
+        uint32_t dwCodecOpt[PIXIMAGE_MAX_FORMATS];
+        RGBQUAD last_c;            // nearest-colour cache
+        BYTE last_c_index;
+        bool last_c_isvalid;
+        int32_t nNumLayers;
+        uint32_t dwFlags;
+    };
+
+    enum InterpolationMethod {
+        InterpolateNearest = 1,
+        InterpolateBilinear = 2,
+        InterpolateBSpline = 3,
+        InterpolateBicubic = 4,
+        InterpolateBicubic2 = 5,
+        InterpolateLanczos = 6,
+        InterpolateBox = 7,
+        InterpolateHermite = 8,
+        InterpolateHamming = 9,
+        InterpolateSinc = 10,
+        InterpolateBlackman = 11,
+        InterpolateBessel = 12,
+        InterpolateGaussian = 13,
+        InterpolateQuadratic = 14,
+        InterpolateMitchell = 15,
+        InterpolateCatrom = 16
+    };
+
+    enum OverflowMethod {
+        OverflowColour = 1,
+        OverflowBackground = 2,
+        OverflowTransparent = 3,
+        OverflowWrap = 4,
+        OverflowRepeat = 5,
+        OverflowMirror = 6
+    };
+
+    // Blend operations of Mix.
+    enum ImageOpType {
+        MixAdd = 0,
+        MixAnd = 1,
+        MixXor = 2,
+        MixOr = 3,
+        MixMask = 4,
+        MixFillTransparent = 5,
+        MixCopyOpaque = 6,
+        MixSubtract = 7,
+        MixSourceBlend = 8,
+        MixAlphaBlend = 9,
+        MixSourceKey = 10
+    };
+
+    // Construction and lifetime.
+    explicit CPixImage(uint32_t imagetype = 0);
+    CPixImage(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imagetype = 0);
+    CPixImage(const CPixImage& src, bool copypixels, bool copyselection, bool copyalpha);
+    CPixImage(const CPixImage& src);
+    // Loading constructors; a failure leaves an empty image with the text.
+    CPixImage(const char* filename, uint32_t imagetype);
+    CPixImage(FILE* stream, uint32_t imagetype);
+    CPixImage(CPixFile* stream, uint32_t imagetype);
+    CPixImage(BYTE* buffer, uint32_t size, uint32_t imagetype);
+    virtual ~CPixImage();
+
+    CPixImage& operator=(const CPixImage& src);
+
+    // Builds an empty DIB (pixels undefined); the DIB block or null.
+    void* Create(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imagetype = 0);
+    // Frees pixels, planes and layers; false (and nothing freed) for a ghost.
+    bool Destroy();
+    void Copy(const CPixImage& src, bool copypixels = true, bool copyselection = true, bool copyalpha = true);
+    // Takes over the donor's pixels, planes and information block; the donor
+    // is left empty with a zeroed information block.
+    bool Transfer(CPixImage& from);
+    void Clear(BYTE bval = 0);
+    // Pointer to stored row `row`, null at or above the height.
+    BYTE* GetBits(uint32_t row = 0);
+    int32_t GetSize() const;
+    bool IsInside(int32_t x, int32_t y) const;
+    static void FreeMemory(void* memblock);
+    bool CreateFromArray(BYTE* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                         uint32_t dwBytesperline, bool bFlipImage);
+    bool CreateFromMatrix(BYTE** ppMatrix, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
+                          uint32_t dwBytesperline, bool bFlipImage);
+
+    // Attributes.
+    bool IsValid() const { return m_pDib != nullptr; }
+    void* GetDIB() const { return m_pDib; }
+    uint32_t GetHeight() const { return static_cast<uint32_t>(m_head.biHeight); }
+    uint32_t GetWidth() const { return static_cast<uint32_t>(m_head.biWidth); }
+    uint32_t GetEffWidth() const { return m_info.dwEffWidth; }
+    uint32_t GetNumColors() const { return m_head.biClrUsed; }
+    uint16_t GetBpp() const { return m_head.biBitCount; }
+    uint32_t GetType() const { return m_info.dwType; }
+    bool SetType(uint32_t type);
+    const char* GetLastError() const { return m_info.szLastError; }
+    int32_t GetXDPI() const { return m_info.xDPI; }
+    int32_t GetYDPI() const { return m_info.yDPI; }
+    void SetXDPI(int32_t dpi);
+    void SetYDPI(int32_t dpi);
+    int32_t GetTransIndex() const { return m_info.nBkgndIndex; }
+    void SetTransIndex(int32_t idx) { m_info.nBkgndIndex = idx; }
+    RGBQUAD GetTransColor() const;
+    void SetTransColor(RGBQUAD rgb);
+    BYTE GetJpegQuality() const { return m_info.nQuality; }
+    void SetJpegQuality(BYTE q) { m_info.nQuality = q; }
+    BYTE GetJpegScale() const { return m_info.nJpegScale; }
+    void SetJpegScale(BYTE s) { m_info.nJpegScale = s; }
+    int32_t GetFrame() const { return m_info.nFrame; }
+    void SetFrame(int32_t n) { m_info.nFrame = n; }
+    int32_t GetNumFrames() const { return m_info.nNumFrames; }
+    uint32_t GetFrameDelay() const { return m_info.dwFrameDelay; }
+    void SetFrameDelay(uint32_t d) { m_info.dwFrameDelay = d; }
+    void GetOffset(int32_t* x, int32_t* y) const;
+    void SetOffset(int32_t x, int32_t y) { m_info.xOffset = x; m_info.yOffset = y; }
+    int32_t GetProgress() const { return m_info.nProgress; }
+    void SetProgress(int32_t p) { m_info.nProgress = p; }
+    int32_t GetEscape() const { return m_info.nEscape; }
+    void SetEscape(int32_t e) { m_info.nEscape = e; }
+    bool IsEnabled() const { return m_info.bEnabled; }
+    void Enable(bool enable = true) { m_info.bEnabled = enable; }
+    uint32_t GetFlags() const { return m_info.dwFlags; }
+    void SetFlags(uint32_t flags, bool bLockReservedFlags = true);
+    uint32_t GetCodecOption(uint32_t imagetype = 0) const;
+    bool SetCodecOption(uint32_t opt, uint32_t imagetype = 0);
+    static const char* GetVersion();
+    static float GetVersionNumber();
+
+    // Loading and saving (the format dispatcher).
+    bool Load(const char* filename, uint32_t imagetype = 0);
+    bool Save(const char* filename, uint32_t imagetype);
+    bool Decode(CPixFile* hFile, uint32_t imagetype);
+    bool Decode(FILE* hFile, uint32_t imagetype);
+    bool Decode(BYTE* buffer, uint32_t size, uint32_t imagetype);
+    bool Encode(CPixFile* hFile, uint32_t imagetype);
+    bool Encode(FILE* hFile, uint32_t imagetype);
+    // Encodes into a new buffer that the caller frees with FreeMemory;
+    // *buffer must be null on entry.
+    bool Encode(BYTE*& buffer, int32_t& size, uint32_t imagetype);
+    bool Encode(CPixFile* hFile, CPixImage** pImages, int pagecount, uint32_t imagetype);
+    bool Encode(FILE* hFile, CPixImage** pImages, int pagecount, uint32_t imagetype);
+    bool Encode2RGBA(CPixFile* hFile);
+    bool Encode2RGBA(BYTE*& buffer, int32_t& size);
+
+    // Palette.
+    uint32_t GetPaletteSize() const;
+    RGBQUAD* GetPalette() const;
+    RGBQUAD GetPaletteColor(BYTE idx) const;
+    bool GetPaletteColor(BYTE idx, BYTE* r, BYTE* g, BYTE* b) const;
+    void SetPaletteColor(BYTE idx, BYTE r, BYTE g, BYTE b, BYTE alpha = 0);
+    void SetPaletteColor(BYTE idx, RGBQUAD c);
+    void SetPalette(const RGBQUAD* pPal, uint32_t nColors = 256);
+    void SetPalette(uint32_t n, const BYTE* r, const BYTE* g = nullptr, const BYTE* b = nullptr);
+    void SetGrayPalette();
+    bool IsGrayScale() const;
+    BYTE GetNearestIndex(RGBQUAD c);
+    static RGBQUAD RGBtoRGBQUAD(COLORREF cr);
+    static COLORREF RGBQUADtoRGB(RGBQUAD c);
+
+    // Pixels.
+    BYTE GetPixelIndex(int32_t x, int32_t y) const;
+    RGBQUAD GetPixelColor(int32_t x, int32_t y, bool bGetAlpha = true) const;
+    BYTE GetPixelGray(int32_t x, int32_t y) const;
+    void SetPixelIndex(int32_t x, int32_t y, BYTE i);
+    void SetPixelColor(int32_t x, int32_t y, RGBQUAD c, bool bSetAlpha = false);
+    void SetPixelColor(int32_t x, int32_t y, COLORREF cr);
+    bool IsTransparent(int32_t x, int32_t y) const;
+
+    // Selection (the parts the image operations rely on).
+    bool SelectionIsValid() const { return m_pSelection != nullptr; }
+    bool SelectionCreate();
+    bool SelectionDelete();
+    bool SelectionIsInside(int32_t x, int32_t y) const;
+    void SelectionGetBox(RECT& r) const { r = m_info.rSelectionBox; }
+    bool SelectionAddRect(RECT r);
+    bool SelectionCopy(const CPixImage& from);
+
+    // Alpha (the parts the codecs and image operations rely on).
+    bool AlphaIsValid() const { return m_pAlpha != nullptr; }
+    bool AlphaCreate();
+    void AlphaDelete();
+    void AlphaSet(BYTE level);
+    void AlphaSet(int32_t x, int32_t y, BYTE level);
+    BYTE AlphaGet(int32_t x, int32_t y) const;
+    BYTE* AlphaGetPointer(int32_t x = 0, int32_t y = 0) const;
+    bool AlphaCopy(const CPixImage& from);
+    bool AlphaFlip();
+    bool AlphaMirror();
+    BYTE AlphaGetMax() const { return m_info.nAlphaMax; }
+    void AlphaSetMax(BYTE nAlphaMax) { m_info.nAlphaMax = nAlphaMax; }
+    bool AlphaPaletteIsValid() const;
+
+    // Image operations (image/processing/).
+    bool Flip();
+    bool Mirror();
+    bool RotateLeft(CPixImage* iDst = nullptr);
+    bool RotateRight(CPixImage* iDst = nullptr);
+    bool GrayScale();
+    bool Negative();
+    bool IncreaseBpp(uint32_t nbit);
+    void Mix(CPixImage& imgsrc2, ImageOpType op, int32_t lXOffset = 0, int32_t lYOffset = 0, bool bMixAlpha = false);
+    bool Resample(int32_t newx, int32_t newy, int mode = 1, CPixImage* iDst = nullptr);
+    bool Thumbnail(int32_t newx, int32_t newy, RGBQUAD canvascolor, CPixImage* iDst = nullptr);
+    bool Expand(int32_t left, int32_t top, int32_t right, int32_t bottom, RGBQUAD canvascolor,
+                CPixImage* iDst = nullptr);
+    bool Expand(int32_t newx, int32_t newy, RGBQUAD canvascolor, CPixImage* iDst = nullptr);
+    RGBQUAD GetPixelColorInterpolated(float x, float y, InterpolationMethod const inMethod = InterpolateBilinear,
+                                      OverflowMethod const ofMethod = OverflowBackground,
+                                      RGBQUAD* const rplColor = nullptr);
+    RGBQUAD GetPixelColorWithOverflow(int32_t x, int32_t y, OverflowMethod const ofMethod = OverflowBackground,
+                                      RGBQUAD* const rplColor = nullptr);
+    void OverflowCoordinates(int32_t& x, int32_t& y, OverflowMethod const ofMethod);
+    void OverflowCoordinates(float& x, float& y, OverflowMethod const ofMethod);
+
+    // Interpolation kernels.
+    static float KernelBSpline(const float x);
+    static float KernelLinear(const float t);
+    static float KernelCubic(const float t);
+    static float KernelGeneralizedCubic(const float t, const float a = -1);
+    static float KernelLanczosSinc(const float t, const float r = 3);
+    static float KernelBox(const float x);
+    static float KernelHermite(const float x);
+    static float KernelHamming(const float x);
+    static float KernelSinc(const float x);
+    static float KernelBlackman(const float x);
+    static float KernelBessel_Order1(float x);
+    static float KernelBessel(const float x);
+    static float KernelGaussian(const float x);
+    static float KernelQuadratic(const float x);
+    static float KernelMitchell(const float x);
+    static float KernelCatrom(const float x);
+
+protected:
+    void Startup(uint32_t imagetype);
+    void CopyInfo(const CPixImage& src);
+    void Ghost(const CPixImage* from);
+    bool EncodeSafeCheck(CPixFile* hFile);
+    void SetLastError(const char* text);
+    void RGBtoBGR(BYTE* buffer, int length);
+    BYTE BlindGetPixelIndex(int32_t x, int32_t y) const;
+    RGBQUAD BlindGetPixelColor(int32_t x, int32_t y) const;
+    BYTE BlindAlphaGet(int32_t x, int32_t y) const;
+    BYTE* BlindGetPixelPointer(int32_t x, int32_t y);
+
+    void* m_pDib = nullptr;
+    BITMAPINFOHEADER m_head;
+    PixInfo m_info;
+    BYTE* m_pSelection = nullptr;
+    BYTE* m_pAlpha = nullptr;
+    CPixImage** m_pLayers = nullptr;
+
+    friend class CImageIterator;
+    friend struct CPixCodecDispatch;
+};

@@ -1,0 +1,236 @@
+// Resample: nearest sample (mode 1), bicubic B-spline (mode 2), and for any
+// other mode a box-averaging shrink of 24-bit pictures or bilinear sampling.
+#include "image/PixImage.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+inline BYTE ClampByte(int64_t v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// The colour of a source pixel as blue, green, red bytes, through the
+// palette for indexed images.
+inline void SourceBGR(CPixImage& img, int32_t x, int32_t y, BYTE* bgr)
+{
+    if (img.GetNumColors()) {
+        RGBQUAD c = img.GetPaletteColor(img.GetPixelIndex(x, y));
+        bgr[0] = c.rgbBlue;
+        bgr[1] = c.rgbGreen;
+        bgr[2] = c.rgbRed;
+    } else {
+        const BYTE* p = img.GetBits(static_cast<uint32_t>(y)) + 3 * static_cast<size_t>(x);
+        bgr[0] = p[0];
+        bgr[1] = p[1];
+        bgr[2] = p[2];
+    }
+}
+
+// Fixed-point box average of a 24-bit picture into newx x newy. The sums
+// are 64-bit: a large photo shrunk to a thumbnail adds thousands of source
+// pixels into one cell, which passes 2^31 and would wrap in a 32-bit
+// accumulator (and Windows' long is 32-bit).
+void BoxShrink24(CPixImage& src, CPixImage& dst, int32_t newx, int32_t newy, float xScale, float yScale)
+{
+    const int64_t ACCURACY = 1000;
+    int32_t W = static_cast<int32_t>(src.GetWidth());
+    int32_t H = static_cast<int32_t>(src.GetHeight());
+    std::vector<int64_t> rowA(3 * static_cast<size_t>(newx) + 3, 0);
+    std::vector<int64_t> rowB(3 * static_cast<size_t>(newx) + 3, 0);
+    int64_t* accu = rowA.data();
+    int64_t* carry = rowB.data();
+    int64_t nScale = static_cast<int64_t>(ACCURACY * xScale * yScale);
+    if (nScale < 1)
+        nScale = 1;
+
+    int32_t dy = 0;
+    auto emit = [&](int32_t row, int32_t col, const int64_t* cell) {
+        if (row >= newy || col >= newx)
+            return;
+        BYTE* d = dst.GetBits(static_cast<uint32_t>(row)) + 3 * static_cast<size_t>(col);
+        // Truncated scale factors can push a full-white cell just past 255.
+        d[0] = ClampByte(cell[0] / nScale);
+        d[1] = ClampByte(cell[1] / nScale);
+        d[2] = ClampByte(cell[2] / nScale);
+    };
+
+    float endY = yScale - 1.0f;
+    for (int32_t y = 0; y < H; y++) {
+        const BYTE* s = src.GetBits(static_cast<uint32_t>(y));
+        float endX = xScale - 1.0f;
+        int32_t dx = 0;
+        if (static_cast<float>(y) < endY) {
+            for (int32_t x = 0; x < W; x++, s += 3) {
+                int64_t* cur = accu + 3 * dx;
+                if (static_cast<float>(x) < endX) {
+                    if (dx <= newx)
+                        for (int c = 0; c < 3; c++)
+                            cur[c] += s[c] * ACCURACY;
+                } else {
+                    int64_t wX = static_cast<int64_t>((x - endX) * ACCURACY);
+                    if (dx < newx) {
+                        for (int c = 0; c < 3; c++) {
+                            cur[c] += (ACCURACY - wX) * s[c];
+                            cur[3 + c] += wX * s[c];
+                        }
+                    }
+                    endX += xScale;
+                    dx++;
+                }
+            }
+        } else {
+            int64_t wY = static_cast<int64_t>((y - endY) * ACCURACY);
+            for (int32_t x = 0; x < W; x++, s += 3) {
+                int64_t* cur = accu + 3 * dx;
+                int64_t* car = carry + 3 * dx;
+                if (static_cast<float>(x) < endX) {
+                    if (dx <= newx) {
+                        for (int c = 0; c < 3; c++) {
+                            cur[c] += (ACCURACY - wY) * s[c];
+                            car[c] += wY * s[c];
+                        }
+                    }
+                } else {
+                    int64_t wX = static_cast<int64_t>((x - endX) * ACCURACY);
+                    if (dx < newx) {
+                        for (int c = 0; c < 3; c++) {
+                            int64_t v = s[c];
+                            cur[c] += (ACCURACY - wY) * (ACCURACY - wX) * v / ACCURACY;
+                            car[c] += wY * (ACCURACY - wX) * v / ACCURACY;
+                            cur[3 + c] += (ACCURACY - wY) * wX * v / ACCURACY;
+                            car[3 + c] = wY * wX * v / ACCURACY;
+                        }
+                        emit(dy, dx, cur);
+                    }
+                    endX += xScale;
+                    dx++;
+                }
+            }
+            if (dx < newx)
+                emit(dy, dx, accu + 3 * dx);
+            int64_t* t = accu;
+            accu = carry;
+            carry = t;
+            carry[0] = carry[1] = carry[2] = 0;
+            dy++;
+            endY += yScale;
+        }
+    }
+    if (dy < newy) {
+        for (int32_t x = 0; x < newx; x++)
+            emit(dy, x, accu + 3 * x);
+    }
+}
+
+}  // namespace
+
+bool CPixImage::Resample(int32_t newx, int32_t newy, int mode, CPixImage* iDst)
+{
+    if (newx <= 0 || newy <= 0 || !m_pDib)
+        return false;
+    int32_t W = static_cast<int32_t>(GetWidth());
+    int32_t H = static_cast<int32_t>(GetHeight());
+    if (newx == W && newy == H) {
+        if (iDst)
+            iDst->Copy(*this);
+        return true;
+    }
+
+    float xScale = static_cast<float>(W) / static_cast<float>(newx);
+    float yScale = static_cast<float>(H) / static_cast<float>(newy);
+
+    CPixImage newImage;
+    newImage.CopyInfo(*this);
+    if (!newImage.Create(static_cast<uint32_t>(newx), static_cast<uint32_t>(newy), GetBpp(), GetType()))
+        return false;
+    newImage.SetPalette(GetPalette(), 256);
+
+    if (mode == 1) {
+        for (int32_t y = 0; y < newy; y++) {
+            int32_t sy = static_cast<int32_t>(y * yScale);
+            for (int32_t x = 0; x < newx; x++)
+                newImage.SetPixelColor(x, y, GetPixelColor(static_cast<int32_t>(x * xScale), sy), false);
+        }
+    } else if (mode == 2) {
+        for (int32_t y = 0; y < newy; y++) {
+            float fy = y * yScale - 0.5f;
+            int32_t iy = static_cast<int32_t>(floorf(fy));
+            float a = fy - floorf(fy);
+            for (int32_t x = 0; x < newx; x++) {
+                float fx = x * xScale - 0.5f;
+                int32_t ix = static_cast<int32_t>(floorf(fx));
+                float b = fx - floorf(fx);
+                float rr = 0, gg = 0, bb = 0;
+                for (int m = -1; m < 3; m++) {
+                    float r1 = KernelBSpline(static_cast<float>(m) - a);
+                    int32_t sy = iy + m;
+                    sy = sy < 0 ? 0 : (sy >= H ? H - 1 : sy);
+                    for (int n = -1; n < 3; n++) {
+                        float r2 = r1 * KernelBSpline(b - static_cast<float>(n));
+                        int32_t sx = ix + n;
+                        sx = sx < 0 ? 0 : (sx >= W ? W - 1 : sx);
+                        BYTE bgr[3];
+                        SourceBGR(*this, sx, sy, bgr);
+                        rr += bgr[2] * r2;
+                        gg += bgr[1] * r2;
+                        bb += bgr[0] * r2;
+                    }
+                }
+                if (GetNumColors()) {
+                    newImage.SetPixelColor(x, y, RGB(ClampByte(static_cast<int64_t>(rr)),
+                                                     ClampByte(static_cast<int64_t>(gg)),
+                                                     ClampByte(static_cast<int64_t>(bb))));
+                } else {
+                    BYTE* d = newImage.GetBits(static_cast<uint32_t>(y)) + 3 * static_cast<size_t>(x);
+                    d[0] = ClampByte(static_cast<int64_t>(bb));
+                    d[1] = ClampByte(static_cast<int64_t>(gg));
+                    d[2] = ClampByte(static_cast<int64_t>(rr));
+                }
+            }
+        }
+    } else if (W > newx && H > newy && GetBpp() == 24) {
+        BoxShrink24(*this, newImage, newx, newy, xScale, yScale);
+    } else {
+        int32_t xmax = W - 1, ymax = H - 1;
+        for (int32_t y = 0; y < newy; y++) {
+            float fy = y * yScale;
+            int32_t iy = static_cast<int32_t>(fy);
+            int32_t iy1 = iy + 1 < ymax ? iy + 1 : ymax;
+            float dy = fy - iy;
+            for (int32_t x = 0; x < newx; x++) {
+                float fx = x * xScale;
+                int32_t ix = static_cast<int32_t>(fx);
+                int32_t ix1 = ix + 1 < xmax ? ix + 1 : xmax;
+                float dx = fx - ix;
+                BYTE c1[3], c2[3], c3[3], c4[3];
+                SourceBGR(*this, ix, iy, c1);
+                SourceBGR(*this, ix1, iy, c2);
+                SourceBGR(*this, ix, iy1, c3);
+                SourceBGR(*this, ix1, iy1, c4);
+                BYTE v[3];
+                for (int c = 0; c < 3; c++) {
+                    float l = c1[c] * (1 - dy) + c3[c] * dy;
+                    float r = c2[c] * (1 - dy) + c4[c] * dy;
+                    v[c] = ClampByte(static_cast<int64_t>(l * (1 - dx) + r * dx));
+                }
+                newImage.SetPixelColor(x, y, RGB(v[2], v[1], v[0]));
+            }
+        }
+    }
+
+    if (m_pAlpha) {
+        newImage.AlphaCreate();
+        for (int32_t y = 0; y < newy; y++) {
+            int32_t sy = static_cast<int32_t>(y * yScale);
+            for (int32_t x = 0; x < newx; x++)
+                newImage.AlphaSet(x, y, AlphaGet(static_cast<int32_t>(x * xScale), sy));
+        }
+    }
+
+    if (iDst)
+        iDst->Transfer(newImage);
+    else
+        Transfer(newImage);
+    return true;
+}
