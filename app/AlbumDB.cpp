@@ -63,7 +63,14 @@ bool CAlbumDB::CheckExistingLibrary(const CString& path)
 {
     // The first read of the file: a file that is not a database fails here,
     // before anything is written to it.
-    const int tables = QueryInt("select count(*) from sqlite_master where type='table'");
+    int tables = 0;
+    try {
+        tables = QueryInt("select count(*) from sqlite_master where type='table'");
+    } catch (const CSQLiteException& e) {
+        if (e.GetErrorCode() != SQLITE_NOTADB)
+            throw;
+        throw CSQLiteException(SQLITE_NOTADB, SqlText("%s: file is not a database", (const char*)path));
+    }
     if (tables == 0)
         return true;
     const int ours = QueryInt(
