@@ -145,8 +145,9 @@ TEST(Xor256Block, DecryptInvertsEncryptForEveryBlockSize)
             cipher.ResetChain();
             ASSERT_TRUE(cipher.Decrypt(enc.data(), dec.data(), int32_t(dec.size())));
             ASSERT_EQ(dec, plain) << "block " << b << " passes " << s.passes << " steps " << s.steps;
-            if (b >= 4)
+            if (b >= 4) {
                 EXPECT_NE(enc, plain);
+            }
         }
     }
 }
