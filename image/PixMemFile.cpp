@@ -30,7 +30,10 @@ bool CPixMemFile::Open()
 
 uint8_t* CPixMemFile::GetBuffer(bool bDetachBuffer)
 {
-    m_bFreeOnClose = !bDetachBuffer;
+    // Only a detach changes ownership: asking for a caller's buffer without
+    // detaching must not make the stream free memory it never owned.
+    if (bDetachBuffer)
+        m_bFreeOnClose = false;
     return m_pBuffer;
 }
 

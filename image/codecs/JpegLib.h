@@ -1,7 +1,7 @@
-// libjpeg's header, included so that it agrees with the Windows headers:
-// windows.h (through PixTypes.h) comes first so its INT32 wins, and
-// libjpeg's own `boolean` (an int in the compiled library) is renamed so it
-// cannot clash with the unsigned char one of rpcndr.h.
+// libjpeg's header, included after the Windows headers (through
+// PixTypes.h): windows.h's INT32 must win, and the Windows build of libjpeg
+// was configured to use rpcndr.h's unsigned char `boolean`, which its
+// jconfig.h then leaves alone.
 #pragma once
 
 #include "image/PixTypes.h"
@@ -9,11 +9,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#define boolean vl_jpeg_boolean
 extern "C" {
 #include <jpeglib.h>
 #include <jerror.h>
 }
-#undef boolean
 
-typedef vl_jpeg_boolean JpegBool;
+typedef boolean JpegBool;
