@@ -130,7 +130,9 @@ void* CPixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint
     m_head.biSizeImage = static_cast<DWORD>(imageSize);
     m_head.biClrImportant = 0;
 
-    m_pDib = malloc(static_cast<size_t>(dibSize));
+    // Zeroed, so row padding never carries stale heap bytes into a saved
+    // file; fresh large blocks come zeroed from the system anyway.
+    m_pDib = calloc(1, static_cast<size_t>(dibSize));
     if (!m_pDib) {
         SetLastError("CPixImage::Create can't allocate memory");
         return nullptr;

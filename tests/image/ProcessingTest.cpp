@@ -266,8 +266,8 @@ TEST(Sampling, InterpolationAndKernels)
         grad.SetPixelColor(x, 0, Quad(static_cast<BYTE>(x * 40), 0, 0));
     EXPECT_EQ(grad.GetPixelColorInterpolated(-0.6f, 0.0f, CPixImage::InterpolateNearest, CPixImage::OverflowRepeat).rgbRed, 0);
     EXPECT_NEAR(grad.GetPixelColorInterpolated(1.5f, 0.0f, CPixImage::InterpolateBilinear, CPixImage::OverflowRepeat).rgbRed, 60, 1);
-    RGBQUAD far = grad.GetPixelColorInterpolated(100.0f, 100.0f, CPixImage::InterpolateBicubic, CPixImage::OverflowColour);
-    EXPECT_TRUE(SameColour(far, Quad(255, 255, 255)));
+    RGBQUAD outside = grad.GetPixelColorInterpolated(100.0f, 100.0f, CPixImage::InterpolateBicubic, CPixImage::OverflowColour);
+    EXPECT_TRUE(SameColour(outside, Quad(255, 255, 255)));
     RGBQUAD nan = grad.GetPixelColorInterpolated(NAN, 0.0f, CPixImage::InterpolateBilinear, CPixImage::OverflowWrap);
     EXPECT_TRUE(SameColour(nan, Quad(255, 255, 255)));
 
