@@ -186,10 +186,14 @@ uint8_t* DecryptContainer(CContainerSource& source, int32_t* outLength, char** o
     cipher->ResetChain();
     for (int64_t done = 0; done < bodyLength;) {
         const int32_t n = int32_t(bodyLength - done < pieceSize ? bodyLength - done : pieceSize);
-        if (!source.Read(piece.get(), size_t(n)) || !cipher->Decrypt(piece.get(), piece.get(), n))
+        // Whole pieces are deciphered in place in the payload; only the
+        // last one, whose fill-up bytes lie past N, goes through the scratch.
+        const bool fits = done + n <= payloadLength;
+        uint8_t* target = fits ? payload.get() + done : piece.get();
+        if (!source.Read(target, size_t(n)) || !cipher->Decrypt(target, target, n))
             return Fail(outLength, outHeaderText);
-        const int64_t wanted = payloadLength - done < n ? payloadLength - done : n;
-        std::memcpy(payload.get() + done, piece.get(), size_t(wanted));
+        if (!fits)
+            std::memcpy(payload.get() + done, piece.get(), size_t(payloadLength - done));
         done += n;
     }
     payload[size_t(payloadLength)] = 0;

@@ -55,9 +55,8 @@ bool EncryptContainer(const ContainerSettings& settings, const uint8_t* payload,
     if (bodyLength > size_t(INT32_MAX))
         return false;
 
-    std::vector<uint8_t> file(HeaderSize + textArea + bodyLength, 0);
-    uint8_t* header = file.data();
-    std::memset(header, ' ', HeaderSize);
+    uint8_t header[HeaderSize];
+    std::memset(header, ' ', sizeof(header));
     header[0] = 'V';
     header[1] = 'L';
     PutField(header, FieldModeOffset, FieldModeWidth, settings.mode);
@@ -68,6 +67,9 @@ bool EncryptContainer(const ContainerSettings& settings, const uint8_t* payload,
     PutField(header, FieldCipherTypeOffset, FieldCipherTypeWidth, type);
     PutField(header, FieldTextLengthOffset, FieldTextLengthWidth, int64_t(headerTextLength));
     PutField(header, FieldPayloadLengthOffset, FieldPayloadLengthWidth, int64_t(payloadLength));
+
+    std::vector<uint8_t> file(HeaderSize + textArea + bodyLength, 0);
+    std::memcpy(file.data(), header, sizeof(header));
     if (headerTextLength > 0)
         std::memcpy(file.data() + HeaderSize, headerText, headerTextLength);
     if (!EncipherHeaderArea(file.data(), HeaderSize + textArea))

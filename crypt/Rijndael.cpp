@@ -116,14 +116,6 @@ inline uint32_t InverseMixColumn(uint32_t w)
            Td3[Sbox[w & 0xff]];
 }
 
-// Row-shift offsets of rows 1..3 for 4, 6 and 8 columns.
-void ShiftOffsets(int columns, int* c1, int* c2, int* c3)
-{
-    *c1 = 1;
-    *c2 = columns == 8 ? 3 : 2;
-    *c3 = columns == 8 ? 4 : 3;
-}
-
 bool IsRijndaelSize(int32_t n)
 {
     return n == 16 || n == 24 || n == 32;
@@ -271,54 +263,70 @@ void CRijndael::DecryptBlock16(const uint8_t* in, uint8_t* out) const
 #undef VL_FINAL
 }
 
-void CRijndael::EncryptBlockGeneral(const uint8_t* in, uint8_t* out) const
+// The 24- and 32-byte block paths, one instance per column count so the
+// compiler unrolls the columns and folds the row-shift indices.
+template <int NB>
+void EncryptColumns(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out)
 {
-    const int nb = m_nColumns;
-    int c1, c2, c3;
-    ShiftOffsets(nb, &c1, &c2, &c3);
-    uint32_t s[8], t[8];
-    const uint32_t* rk = m_encryptKey;
-    for (int j = 0; j < nb; ++j)
+    constexpr int c1 = 1, c2 = NB == 8 ? 3 : 2, c3 = NB == 8 ? 4 : 3;
+    uint32_t s[NB], t[NB];
+    for (int j = 0; j < NB; ++j)
         s[j] = LoadBE32(in + 4 * j) ^ rk[j];
-    for (int r = 1; r < m_nRounds; ++r) {
-        rk += nb;
-        for (int j = 0; j < nb; ++j)
-            t[j] = Te0[s[j] >> 24] ^ Te1[(s[(j + c1) % nb] >> 16) & 0xff] ^
-                   Te2[(s[(j + c2) % nb] >> 8) & 0xff] ^ Te3[s[(j + c3) % nb] & 0xff] ^ rk[j];
-        std::memcpy(s, t, sizeof(uint32_t) * size_t(nb));
+    for (int r = 1; r < rounds; ++r) {
+        rk += NB;
+        for (int j = 0; j < NB; ++j)
+            t[j] = Te0[s[j] >> 24] ^ Te1[(s[(j + c1) % NB] >> 16) & 0xff] ^ Te2[(s[(j + c2) % NB] >> 8) & 0xff] ^
+                   Te3[s[(j + c3) % NB] & 0xff] ^ rk[j];
+        for (int j = 0; j < NB; ++j)
+            s[j] = t[j];
     }
-    rk += nb;
-    for (int j = 0; j < nb; ++j) {
-        uint32_t w = (uint32_t(Sbox[s[j] >> 24]) << 24) ^ (uint32_t(Sbox[(s[(j + c1) % nb] >> 16) & 0xff]) << 16) ^
-                     (uint32_t(Sbox[(s[(j + c2) % nb] >> 8) & 0xff]) << 8) ^ uint32_t(Sbox[s[(j + c3) % nb] & 0xff]);
+    rk += NB;
+    for (int j = 0; j < NB; ++j) {
+        uint32_t w = (uint32_t(Sbox[s[j] >> 24]) << 24) ^ (uint32_t(Sbox[(s[(j + c1) % NB] >> 16) & 0xff]) << 16) ^
+                     (uint32_t(Sbox[(s[(j + c2) % NB] >> 8) & 0xff]) << 8) ^ uint32_t(Sbox[s[(j + c3) % NB] & 0xff]);
         StoreBE32(out + 4 * j, w ^ rk[j]);
     }
 }
 
-void CRijndael::DecryptBlockGeneral(const uint8_t* in, uint8_t* out) const
+template <int NB>
+void DecryptColumns(const uint32_t* rk, int rounds, const uint8_t* in, uint8_t* out)
 {
-    const int nb = m_nColumns;
-    int c1, c2, c3;
-    ShiftOffsets(nb, &c1, &c2, &c3);
-    uint32_t s[8], t[8];
-    const uint32_t* rk = m_decryptKey;
-    for (int j = 0; j < nb; ++j)
+    constexpr int c1 = NB - 1, c2 = NB == 8 ? NB - 3 : NB - 2, c3 = NB == 8 ? NB - 4 : NB - 3;
+    uint32_t s[NB], t[NB];
+    for (int j = 0; j < NB; ++j)
         s[j] = LoadBE32(in + 4 * j) ^ rk[j];
-    for (int r = 1; r < m_nRounds; ++r) {
-        rk += nb;
-        for (int j = 0; j < nb; ++j)
-            t[j] = Td0[s[j] >> 24] ^ Td1[(s[(j + nb - c1) % nb] >> 16) & 0xff] ^
-                   Td2[(s[(j + nb - c2) % nb] >> 8) & 0xff] ^ Td3[s[(j + nb - c3) % nb] & 0xff] ^ rk[j];
-        std::memcpy(s, t, sizeof(uint32_t) * size_t(nb));
+    for (int r = 1; r < rounds; ++r) {
+        rk += NB;
+        for (int j = 0; j < NB; ++j)
+            t[j] = Td0[s[j] >> 24] ^ Td1[(s[(j + c1) % NB] >> 16) & 0xff] ^ Td2[(s[(j + c2) % NB] >> 8) & 0xff] ^
+                   Td3[s[(j + c3) % NB] & 0xff] ^ rk[j];
+        for (int j = 0; j < NB; ++j)
+            s[j] = t[j];
     }
-    rk += nb;
-    for (int j = 0; j < nb; ++j) {
+    rk += NB;
+    for (int j = 0; j < NB; ++j) {
         uint32_t w = (uint32_t(InverseSbox[s[j] >> 24]) << 24) ^
-                     (uint32_t(InverseSbox[(s[(j + nb - c1) % nb] >> 16) & 0xff]) << 16) ^
-                     (uint32_t(InverseSbox[(s[(j + nb - c2) % nb] >> 8) & 0xff]) << 8) ^
-                     uint32_t(InverseSbox[s[(j + nb - c3) % nb] & 0xff]);
+                     (uint32_t(InverseSbox[(s[(j + c1) % NB] >> 16) & 0xff]) << 16) ^
+                     (uint32_t(InverseSbox[(s[(j + c2) % NB] >> 8) & 0xff]) << 8) ^
+                     uint32_t(InverseSbox[s[(j + c3) % NB] & 0xff]);
         StoreBE32(out + 4 * j, w ^ rk[j]);
     }
+}
+
+void CRijndael::EncryptBlockGeneral(const uint8_t* in, uint8_t* out) const
+{
+    if (m_nColumns == 6)
+        EncryptColumns<6>(m_encryptKey, m_nRounds, in, out);
+    else
+        EncryptColumns<8>(m_encryptKey, m_nRounds, in, out);
+}
+
+void CRijndael::DecryptBlockGeneral(const uint8_t* in, uint8_t* out) const
+{
+    if (m_nColumns == 6)
+        DecryptColumns<6>(m_decryptKey, m_nRounds, in, out);
+    else
+        DecryptColumns<8>(m_decryptKey, m_nRounds, in, out);
 }
 
 bool CRijndael::Encrypt(const uint8_t* in, uint8_t* out, int32_t n)
