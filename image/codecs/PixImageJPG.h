@@ -73,7 +73,6 @@ public:
 
     using CPixImage::Decode;
     using CPixImage::Encode;
-    using CPixImage::Load;
     using CPixImage::Save;
 
     bool Load(const char* filename);
