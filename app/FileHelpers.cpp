@@ -1,5 +1,7 @@
 #include "app/FileHelpers.h"
 
+#include <cstring>
+
 namespace {
 inline bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 }
@@ -65,4 +67,35 @@ bool CreateDirectoryRecursive(const char* path)
             return false;
     }
     return filesys::MakeFolder(folder) || IsExistingFolder(folder);
+}
+
+CString GetFileExtension(const char* path)
+{
+    CString text(path);
+    const int dot = text.ReverseFind('.');
+    if (dot < 0 || dot == text.GetLength() - 1)
+        return CString();
+    return text.Mid(dot + 1);
+}
+
+namespace {
+bool EndsWithNoCase(const char* text, const char* ending)
+{
+    const size_t length = text ? std::strlen(text) : 0;
+    const size_t endLength = std::strlen(ending);
+    return length >= endLength && CString(text + length - endLength).CompareNoCase(ending) == 0;
+}
+}  // namespace
+
+bool IsJpegFileName(const char* path) { return EndsWithNoCase(path, ".jpg") || EndsWithNoCase(path, ".jpeg"); }
+
+bool IsContainerFileName(const char* path) { return EndsWithNoCase(path, ".vlw"); }
+
+bool IsPathInside(const char* folder, const char* path)
+{
+    const size_t folderLength = folder ? std::strlen(folder) : 0;
+    if (!path || std::strlen(path) <= folderLength)
+        return false;
+    CString head(path, static_cast<int>(folderLength));
+    return head.CompareNoCase(folder ? folder : "") == 0 && path[folderLength] == '\\';
 }

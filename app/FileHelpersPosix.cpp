@@ -20,12 +20,12 @@ std::string Native(const char* path)
 }
 }  // namespace
 
-int GetFileLength(const char* path)
+int64_t GetFileLength(const char* path)
 {
     struct stat st;
     if (!path || stat(Native(path).c_str(), &st) != 0)
         return 0;
-    return static_cast<int>(st.st_size);
+    return static_cast<int64_t>(st.st_size);
 }
 
 bool IsExistingFolder(const char* path)

@@ -27,3 +27,24 @@ void SetDataBasePath(const char* path = nullptr);
 
 CString GetUSBDriver();
 void SetUSBDriver(const char* text);
+
+#ifdef _WIN32
+// The unnamed value of root\key copied into buffer (at most 260 bytes, the
+// buffer must hold that many); the open or read error otherwise.
+LONG ReadRegDefault(HKEY root, const char* key, char* buffer);
+// Opens or creates root\key for reading and writing, closes the handle
+// held in *key and keeps the new one there. With a text, it becomes the
+// key's unnamed value. Returns the open error or ERROR_SUCCESS.
+LONG SetRegKeyDefault(HKEY* key, HKEY root, const char* subKey, const char* text);
+// Looks through the values TYPE0, TYPE1, ... of an open key while they are
+// single strings; *found tells whether one is "application/x-vellumar"
+// (without regard to case). Returns the index of the first value that is
+// not such a string, which is where a new entry belongs.
+int FindMimeTypeEntry(HKEY key, bool* found);
+// Writes the program file's fixed version as VersionMS and VersionLS; false
+// when the program carries no version.
+bool SetVersionInfo();
+// Packed major * 65536 + minor of the library's DllGetVersion; 0 when the
+// library or the export is missing or the call fails.
+DWORD GetDllVersion(const char* dllName, DWORD* major, DWORD* minor);
+#endif

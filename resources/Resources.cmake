@@ -1,0 +1,29 @@
+# vl_add_program_resources(target): compiles Vellumar.rc into target. The
+# built-in language files come from resources/language/Texts.txt through
+# MakeLanguageFiles.py, so both files always carry the same keys.
+set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+if(NOT TARGET vl_language_files)
+  add_custom_command(
+    OUTPUT ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VL_LANGUAGE_OUT}
+    COMMAND Python3::Interpreter ${VL_RESOURCE_DIR}/language/MakeLanguageFiles.py
+            ${VL_RESOURCE_DIR}/language/Texts.txt ${VL_LANGUAGE_OUT}
+    DEPENDS ${VL_RESOURCE_DIR}/language/Texts.txt ${VL_RESOURCE_DIR}/language/MakeLanguageFiles.py
+    COMMENT "Writing the built-in language files")
+  add_custom_target(vl_language_files DEPENDS ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini)
+endif()
+
+function(vl_add_program_resources target)
+  set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+  set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
+  target_sources(${target} PRIVATE ${VL_RESOURCE_DIR}/Vellumar.rc)
+  target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
+  add_dependencies(${target} vl_language_files)
+  set_property(SOURCE ${VL_RESOURCE_DIR}/Vellumar.rc APPEND PROPERTY OBJECT_DEPENDS
+    ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
+    ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/resource.h)
+endfunction()

@@ -1,0 +1,26 @@
+// Resource ids of Vellumar, shared by the resource script and the code.
+#pragma once
+
+#define IDR_MAINFRAME 128        // document template, main icon, frame menu
+#define IDI_TRAYICON 128         // the notification-area icon
+#define IDD_ABOUTBOX 100         // About box
+#define IDC_ABOUT_VERSION 1117   // About box: program name and version
+#define IDC_ABOUT_SITE 1118      // About box: the maker's web site link
+#define IDD_CONFIRM 141          // confirmation with "don't ask again"
+#define IDC_CONFIRM_TEXT 1120
+#define IDC_CONFIRM_NOMORE 1119
+#define IDR_TRAYMENU 151         // the translated menu: tray and context pop-ups
+#define IDS_OLE_INIT_FAILED 100  // shown when OLE cannot be initialised
+
+// Commands of the tray and help pop-ups.
+#define ID_TRAY_OPEN 32779
+#define ID_TRAY_SCREENSAVER 32781
+#define ID_TRAY_DAILY 32782
+#define ID_TRAY_TREASURE 32783
+#define ID_TRAY_SEARCH 32784
+#define ID_TRAY_OPTIONS 32786
+#define ID_TRAY_QUIT 32787
+#define ID_TRAY_STARS 32788
+#define ID_HELP_ONLINE 32789
+#define ID_HELP_UPDATE 32790
+#define ID_HELP_ABOUT 32791
