@@ -361,6 +361,9 @@ void CPixImage::SetXDPI(int32_t dpi)
 {
     if (dpi <= 0)
         dpi = 96;
+    // Beyond this the pixels-per-metre field would overflow.
+    if (dpi > 5000000)
+        dpi = 5000000;
     m_info.xDPI = dpi;
     m_head.biXPelsPerMeter = static_cast<LONG>(floor(dpi * 10000.0 / 254.0 + 0.5));
     if (m_pDib)
@@ -371,6 +374,9 @@ void CPixImage::SetYDPI(int32_t dpi)
 {
     if (dpi <= 0)
         dpi = 96;
+    // Beyond this the pixels-per-metre field would overflow.
+    if (dpi > 5000000)
+        dpi = 5000000;
     m_info.yDPI = dpi;
     m_head.biYPelsPerMeter = static_cast<LONG>(floor(dpi * 10000.0 / 254.0 + 0.5));
     if (m_pDib)

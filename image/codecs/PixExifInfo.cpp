@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,25 @@ void CopyText(char* dst, size_t max, const BYTE* src, uint64_t available)
         n++;
     memcpy(dst, src, n);
     dst[n] = 0;
+}
+
+// Numbers from a file can be anything: convert without overflowing.
+int32_t ToInt32(double v)
+{
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+uint32_t ToUInt32(double v)
+{
+    if (!(v > 0))
+        return 0;
+    if (v >= 4294967295.0)
+        return UINT32_MAX;
+    return static_cast<uint32_t>(v);
 }
 
 }  // namespace
@@ -386,10 +406,10 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
                 m_exifinfo->ExposureTime = static_cast<float>(1 / exp(number * log(2.0)));
             break;
         case TAG_FLASH:
-            m_exifinfo->FlashUsed = (static_cast<int64_t>(number) & 7) ? 1 : 0;
+            m_exifinfo->FlashUsed = (static_cast<int64_t>(ToInt32(number)) & 7) ? 1 : 0;
             break;
         case TAG_ORIENTATION:
-            m_exifinfo->Orientation = static_cast<int32_t>(number);
+            m_exifinfo->Orientation = ToInt32(number);
             if (m_exifinfo->Orientation < 1 || m_exifinfo->Orientation > 8) {
                 SetError("Undefined rotation value");
                 m_exifinfo->Orientation = 0;
@@ -397,7 +417,7 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             break;
         case TAG_EXIF_IMAGELENGTH:
         case TAG_EXIF_IMAGEWIDTH: {
-            int a = static_cast<int>(number);
+            int a = ToInt32(number);
             if (ExifImageWidth < a)
                 ExifImageWidth = a;
             break;
@@ -409,30 +429,30 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->FocalplaneYRes = static_cast<float>(number);
             break;
         case TAG_RESOLUTIONUNIT:
-            ApplyUnit(static_cast<int>(number), m_exifinfo->ResolutionUnit);
+            ApplyUnit(ToInt32(number), m_exifinfo->ResolutionUnit);
             break;
         case TAG_FOCALPLANEUNITS:
-            ApplyUnit(static_cast<int>(number), m_exifinfo->FocalplaneUnits);
+            ApplyUnit(ToInt32(number), m_exifinfo->FocalplaneUnits);
             break;
         case TAG_EXPOSURE_BIAS:
             m_exifinfo->ExposureBias = static_cast<float>(number);
             break;
         case TAG_WHITEBALANCE:
-            m_exifinfo->Whitebalance = static_cast<int32_t>(number);
+            m_exifinfo->Whitebalance = ToInt32(number);
             break;
         case TAG_METERING_MODE:
-            m_exifinfo->MeteringMode = static_cast<int32_t>(number);
+            m_exifinfo->MeteringMode = ToInt32(number);
             break;
         case TAG_EXPOSURE_PROGRAM:
-            m_exifinfo->ExposureProgram = static_cast<int32_t>(number);
+            m_exifinfo->ExposureProgram = ToInt32(number);
             break;
         case TAG_ISO_EQUIVALENT:
-            m_exifinfo->ISOequivalent = static_cast<int32_t>(number);
+            m_exifinfo->ISOequivalent = ToInt32(number);
             if (m_exifinfo->ISOequivalent < 50)
                 m_exifinfo->ISOequivalent *= 200;
             break;
         case TAG_COMPRESSION_LEVEL:
-            m_exifinfo->CompressionLevel = static_cast<int32_t>(number);
+            m_exifinfo->CompressionLevel = ToInt32(number);
             break;
         case TAG_XRESOLUTION:
             m_exifinfo->Xresolution = static_cast<float>(number);
@@ -441,10 +461,10 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->Yresolution = static_cast<float>(number);
             break;
         case TAG_THUMBNAIL_OFFSET:
-            ThumbnailOffset = static_cast<uint32_t>(number);
+            ThumbnailOffset = ToUInt32(number);
             break;
         case TAG_THUMBNAIL_LENGTH:
-            ThumbnailSize = static_cast<uint32_t>(number);
+            ThumbnailSize = ToUInt32(number);
             break;
         default:
             break;

@@ -158,6 +158,14 @@ struct JpegStreamBridge {
     }
 };
 
+// A resolution from the file, truncated, kept inside what a DPI can hold.
+int32_t DpiOf(double v)
+{
+    if (!(v > 0))
+        return 0;
+    return v >= 1000000.0 ? 1000000 : static_cast<int32_t>(v);
+}
+
 void SetupErrorManager(JpegErrorMgr& jerr, char* text)
 {
     jpeg_std_error(&jerr.pub);
@@ -326,9 +334,9 @@ bool CPixImageJPG::Decode(CPixFile* hFile)
 
     if (is_exif) {
         if (m_exifinfo.Xresolution != 0 && m_exifinfo.ResolutionUnit != 0)
-            SetXDPI(static_cast<int32_t>(m_exifinfo.Xresolution / m_exifinfo.ResolutionUnit));
+            SetXDPI(DpiOf(m_exifinfo.Xresolution / m_exifinfo.ResolutionUnit));
         if (m_exifinfo.Yresolution != 0 && m_exifinfo.ResolutionUnit != 0)
-            SetYDPI(static_cast<int32_t>(m_exifinfo.Yresolution / m_exifinfo.ResolutionUnit));
+            SetYDPI(DpiOf(m_exifinfo.Yresolution / m_exifinfo.ResolutionUnit));
     } else if (cinfo.saw_JFIF_marker) {
         // Files without a JFIF header carry no density at all; libjpeg's
         // placeholder of 1 is not a resolution.
