@@ -1,0 +1,82 @@
+// CMainFrame: the program's only top-level window.
+//
+// This form holds the main list view as its one pane and does the frame's
+// start-up work: it stays invisible until the application allows the first
+// display, answers the single-instance probe and the hand-off of a second
+// start, lives in the notification area (tray callback, minimise and close
+// into the tray), owns the three global hot keys and the wallpaper timer,
+// and creates the web session. The tab panes, splitter rows and the
+// editing page bar join it with their views.
+#pragma once
+
+#include "framework/Afx.h"
+
+class CWebSession;
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    CWebSession* GetWebSession() const { return m_pWebSession; }
+
+    // Registers the daily, screen-saver and wallpaper hot keys that the
+    // Config table switches on, then starts the wallpaper timer.
+    void RegisterHotKeys();
+    // name "Daily", "SS" or "WP": registers Ctrl+Shift+key under that
+    // name's global atom unless it is registered already; returns the
+    // atom (non-zero) for an existing one, else the platform call's result.
+    // Other names do nothing and return non-zero.
+    BOOL RegisterHotKey(const char* name, const char* key);
+    // Unregisters one hot key; "WP" also stops the wallpaper timer.
+    void UnregisterHotKey(const char* name);
+    void UnregisterAllHotKeys();
+    // (Re)starts timer 100 every WP_PlayTime minutes while WP_UseVL is on.
+    void StartWallpaperTimer();
+    // Reads the hand-off of a second start: a drive from AutoPlay, or the
+    // received pictures queued in the database.
+    void HandleHandOver();
+    // Hides the progress windows that belong to the visible frame before it
+    // goes to the tray.
+    void HideForTray();
+    // The next wallpaper of the rotation.
+    void NextWallpaper();
+
+    const CString& GetHandOffDrive() const { return m_strHandOffDrive; }
+    UINT_PTR GetTimerId() const { return m_nTimer; }
+
+    static constexpr UINT WM_TRAYNOTIFY = WM_USER + 100;
+    static constexpr UINT_PTR kWallpaperTimer = 100;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnHotKey(UINT nHotKeyId, UINT nKey1, UINT nKey2);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSingleRunning(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowPhoto(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnHelpOnline();
+    afx_msg void OnHelpUpdate();
+    afx_msg void OnHelpAbout();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void CreateWebSession();
+    // Hides the frame into the notification area.
+    void HideToTray();
+
+    CWebSession* m_pWebSession = nullptr;
+    ATOM m_atomDaily = 0;
+    ATOM m_atomWallpaper = 0;
+    ATOM m_atomScreenSaver = 0;
+    bool m_bWallpaperRotation = false;
+    UINT_PTR m_nTimer = 0;
+    CString m_strHandOffDrive;
+};

@@ -1,0 +1,383 @@
+#include "app/VellumarApp.h"
+
+#include <comdef.h>
+
+#include "app/AboutDlg.h"
+#include "app/AlbumDB.h"
+#include "app/ConfirmDlg.h"
+#include "app/DesktopHelpers.h"
+#include "app/FileHelpers.h"
+#include "app/MainFrame.h"
+#include "app/PageCallback.h"
+#include "app/Prerequisites.h"
+#include "app/RegistryHelpers.h"
+#include "app/SingleInstance.h"
+#include "app/SystemRegistration.h"
+#include "app/VellumarDoc.h"
+#include "app/VellumarView.h"
+#include "app/WebSession.h"
+#include "platform/skin/SkinLoom.h"
+
+CVellumarApp theApp;
+CMainFrame* g_pMainFrame = nullptr;
+bool g_bPendingHandOver = false;
+
+namespace {
+const char kDirectXDownloadURL[] = "http://www.vellumar.com/download/directx.htm";
+const char kMediaPlayerDownloadURL[] = "http://www.vellumar.com/download/mediaplayer.htm";
+const char kRegistryKey[] = "Application Wizard Genrate Local Application";
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CVellumarApp, CWinApp)
+    ON_COMMAND(ID_APP_ABOUT, &CVellumarApp::OnAppAbout)
+    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+    ON_COMMAND(ID_FILE_OPEN, &CWinApp::OnFileOpen)
+    ON_COMMAND(ID_TRAY_OPEN, &CVellumarApp::OnTrayOpen)
+    ON_COMMAND(ID_TRAY_DAILY, &CVellumarApp::OnTrayDaily)
+    ON_COMMAND(ID_TRAY_TREASURE, &CVellumarApp::OnTrayTreasure)
+    ON_COMMAND(ID_TRAY_STARS, &CVellumarApp::OnTrayStars)
+    ON_COMMAND(ID_TRAY_SEARCH, &CVellumarApp::OnTraySearch)
+    ON_COMMAND(ID_TRAY_SCREENSAVER, &CVellumarApp::OnTrayScreenSaver)
+    ON_COMMAND(ID_TRAY_QUIT, &CVellumarApp::OnTrayQuit)
+END_MESSAGE_MAP()
+
+CVellumarApp::CVellumarApp() : CWinApp("Vellumar")
+{
+    ZeroMemory(&m_nid, sizeof(m_nid));
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+}
+
+CVellumarApp::~CVellumarApp()
+{
+    delete g_pAlbumDB;
+    g_pAlbumDB = nullptr;
+    delete m_pPageCallback;
+    m_pPageCallback = nullptr;
+    CoUninitialize();
+    SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, SPIF_SENDCHANGE);
+}
+
+CString CVellumarApp::GetAppFolder() const
+{
+    char path[MAX_PATH] = {0};
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    return ProgramFolderFromModulePath(path);
+}
+
+bool CVellumarApp::ExtractResourceFile(int id, const char* path) const
+{
+    return ::ExtractResourceFile(AfxGetResourceHandle(), id, path);
+}
+
+CommandLineKind CVellumarApp::ClassifyCommandLine(CString& text)
+{
+    const CommandLineKind kind = ::ClassifyCommandLine(text);
+    if (kind == kCmdBackground)
+        m_bHiddenInTray = true;
+    return kind;
+}
+
+void CVellumarApp::TranslateDialog(CWnd* pDialog, int dialogId, bool video) const
+{
+    if (pDialog)
+        m_language.TranslateDialog(pDialog->GetSafeHwnd(), dialogId, video);
+}
+
+void CVellumarApp::ChooseLanguage(const char* wanted, bool apply)
+{
+    m_language.ChooseLanguage(wanted, apply, AfxGetResourceHandle());
+}
+
+void CVellumarApp::FillLanguageList(CWnd* pComboBox) const
+{
+    if (pComboBox)
+        m_language.FillLanguageList(pComboBox->GetSafeHwnd());
+}
+
+bool TranslateMenu(CMenu* pMenu, bool video)
+{
+    return pMenu && theApp.GetLanguage().TranslateMenu(pMenu->GetSafeHmenu(), video);
+}
+
+CMainFrame* CVellumarApp::GetMainFrame() const
+{
+    return static_cast<CMainFrame*>(m_pMainWnd);
+}
+
+BOOL CVellumarApp::InitInstance()
+{
+    // 1. What the command line asks for.
+    CString commandLine(m_lpCmdLine);
+    const CommandLineKind kind = ClassifyCommandLine(commandLine);
+    int showCommand = SW_SHOWMAXIMIZED;
+    bool handedOver = false;
+    bool containerQueued = false;
+    switch (kind) {
+    case kCmdContainer:
+        // Before the first start there is no library to queue it in yet;
+        // then it is queued once the library exists (below).
+        containerQueued = CAlbumDB::AddDownloadImage(commandLine);
+        handedOver = true;
+        break;
+    case kCmdBackground:
+        m_bStartedInBackground = true;
+        showCommand = SW_HIDE;
+        break;
+    case kCmdDrive:
+        SetUSBDriver(commandLine);
+        handedOver = true;
+        break;
+    case kCmdRegister: {
+        char path[MAX_PATH] = {0};
+        GetModuleFileNameA(nullptr, path, sizeof(path));
+        RegisterSystem(path, "Copy pictures to Vellumar");
+        if (GetDataBasePath().IsEmpty())
+            SetDataBasePath();
+        SetVersionInfo();
+        SetScreenSaver(true);
+        SetScreenSaverTimeout(1800, true);
+        SetUSBDriver("");
+        return FALSE;
+    }
+    case kCmdUnregister:
+        UnregisterSystem();
+        return FALSE;
+    case kCmdNormal:
+        break;
+    }
+
+    // 2. One instance per session: a second start hands over and leaves.
+    CheckSingleInstance(handedOver);
+    g_bPendingHandOver = handedOver;
+
+    // 3. The library.
+    try {
+        g_pAlbumDB = new CAlbumDB;
+    } catch (const CSQLiteException& e) {
+        CString text;
+        text.Format("The photo library cannot be opened.\n\n%s", e.GetErrorMessage() ? e.GetErrorMessage() : "");
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    } catch (const _com_error&) {
+        AfxMessageBox("The XML component (MSXML) is missing.", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    if (kind == kCmdContainer && !containerQueued)
+        CAlbumDB::AddDownloadImage(commandLine);
+
+    // 4. The tray icon is in use unless switched off; a hidden start always
+    // needs it, or the window could never be reached.
+    m_bTrayIcon = g_pAlbumDB->GetConfigInt("GR_TrayIcon", -1) != 0 || showCommand == SW_HIDE;
+
+    // 5. Common controls and the skin.
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    SkinLoomInitialize(m_hInstance, "Vellumar");
+    SkinLoomLoadSkinFromResource(m_hInstance, "IDR_XPSTEEL", "SKIN");
+
+    // 6. The framework's own start.
+    CWinApp::InitInstance();
+
+    // 7-8. Settings and language.
+    m_strAppFolder = GetAppFolder();
+    m_strSettingFile = m_strAppFolder + "setting.ini";
+    m_language.SetProgramFolder(m_strAppFolder);
+    if (!IsExistingFile(m_strSettingFile))
+        ExtractResourceFile(IDR_SETTING_INI, m_strSettingFile);
+    ChooseLanguage("", true);
+
+    // 9. What the video features need.
+    if (!CheckDirectX() || !CheckMediaPlayer())
+        return FALSE;
+
+    // 10-11. OLE and the page callback of the embedded pages.
+    if (!AfxOleInit()) {
+        AfxMessageBox(IDS_OLE_INIT_FAILED);
+        return FALSE;
+    }
+    m_pPageCallback = new CPageCallback;
+
+    // 12. The framework's profile.
+    SetRegistryKey(kRegistryKey);
+    LoadStdProfileSettings(4);
+
+    // 13. The document template and the main frame. The command line was
+    // read above; whatever it held, the frame opens on a new document.
+    CSingleDocTemplate* pTemplate = new CSingleDocTemplate(
+        IDR_MAINFRAME, RUNTIME_CLASS(CVellumarDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CVellumarView));
+    AddDocTemplate(pTemplate);
+    CCommandLineInfo cmdInfo;
+    cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+    if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd)
+        return FALSE;
+
+    // 14-17. Menu, caption, tray icon, first display.
+    BuildTrayMenu();
+    m_pMainWnd->SetWindowText("Vellumar");
+    m_pMainWnd->ShowWindow(SW_HIDE);
+    m_pMainWnd->UpdateWindow();
+    if (m_bTrayIcon)
+        AddTrayIcon(IDI_TRAYICON);
+    m_bMayBeShown = true;
+    m_pMainWnd->ShowWindow(showCommand);
+
+    // 18. Outlines instead of full windows while dragging, for the
+    // program's lifetime.
+    SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, SPIF_SENDCHANGE);
+
+    // 19. Hot keys and wallpaper timer.
+    g_pMainFrame = GetMainFrame();
+    g_pMainFrame->RegisterHotKeys();
+    return TRUE;
+}
+
+int CVellumarApp::ExitInstance()
+{
+    if (m_bTrayIconAdded) {
+        Shell_NotifyIconA(NIM_DELETE, &m_nid);
+        m_bTrayIconAdded = false;
+    }
+    g_pMainFrame = nullptr;
+    return CWinApp::ExitInstance();
+}
+
+void CVellumarApp::AddTrayIcon(UINT iconId)
+{
+    ZeroMemory(&m_nid, sizeof(m_nid));
+    m_nid.cbSize = sizeof(m_nid);
+    m_nid.hWnd = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    m_nid.uID = 128;
+    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    m_nid.uCallbackMessage = CMainFrame::WM_TRAYNOTIFY;
+    m_nid.hIcon = LoadIconA(m_hInstance, MAKEINTRESOURCEA(iconId));
+    lstrcpynA(m_nid.szTip, "Vellumar", sizeof(m_nid.szTip));
+    if (Shell_NotifyIconA(NIM_ADD, &m_nid))
+        m_bTrayIconAdded = true;
+}
+
+void CVellumarApp::BuildTrayMenu()
+{
+    m_trayMenu.DestroyMenu();
+    if (!m_trayMenu.LoadMenu(IDR_TRAYMENU))
+        return;
+    const int count = m_trayMenu.GetMenuItemCount();
+    for (int position = 0; position < count; ++position)
+        TranslateMenu(m_trayMenu.GetSubMenu(position), false);
+}
+
+void CVellumarApp::OfferDownload(const CString& text, const char* url)
+{
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+        OpenURLInBrowser(url);
+}
+
+bool CVellumarApp::CheckDirectX()
+{
+    DXVersion version;
+    const bool found = SUCCEEDED(GetDXVersion(&version));
+    const char* key = DirectXVerdict(found, version);
+    if (!key)
+        return true;
+    CString text = GetLangString(key);
+    if (lstrcmpA(key, "DX_ERROR_MSG") == 0) {
+        CString format = text;
+        text.Format(format, static_cast<const char*>(FormatDXVersion(version)));
+    }
+    OfferDownload(text, kDirectXDownloadURL);
+    return false;
+}
+
+bool CVellumarApp::CheckMediaPlayer()
+{
+    CString version = GetMediaPlayerVersion();
+    const char* key = MediaPlayerVerdict(version);
+    if (!key)
+        return true;
+    CString text = GetLangString(key);
+    if (lstrcmpA(key, "MEDIAPLAY_ERROR_MSG") == 0) {
+        version.Replace(',', '.');
+        CString format = text;
+        text.Format(format, static_cast<const char*>(version));
+    }
+    OfferDownload(text, kMediaPlayerDownloadURL);
+    return false;
+}
+
+void CVellumarApp::OnAppAbout()
+{
+    CAboutDlg about;
+    about.DoModal();
+}
+
+void CVellumarApp::OnTrayOpen()
+{
+    if (!m_pMainWnd)
+        return;
+    m_pMainWnd->SetForegroundWindow();
+    if (m_bStartedInBackground) {
+        m_bStartedInBackground = false;
+        m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    } else {
+        m_pMainWnd->ShowWindow(SW_RESTORE);
+    }
+    m_bHiddenInTray = false;
+    m_pMainWnd->Invalidate();
+    m_pMainWnd->UpdateWindow();
+}
+
+void CVellumarApp::OnTrayDaily()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strHomeURL);
+}
+
+void CVellumarApp::OnTrayTreasure()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strArchiveURL);
+}
+
+void CVellumarApp::OnTrayStars()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strCelebrityURL);
+}
+
+void CVellumarApp::OnTraySearch()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strSearchURL, "type=A");
+}
+
+void CVellumarApp::OnTrayScreenSaver()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !g_pAlbumDB)
+        return;
+    // The screen saver shows the active wallpaper albums' photos; without
+    // one it would show nothing.
+    if (g_pAlbumDB->QueryInt("Select UID from WActivePhotosView LIMIT 1") < 0) {
+        AfxMessageBox(GetLangString("IDS_SS_NOPHOTO"), MB_OK);
+        return;
+    }
+    frame->GetWebSession()->ApplyScreenSaverSettings(g_pAlbumDB);
+    LaunchScreenSaver();
+}
+
+void CVellumarApp::OnTrayQuit()
+{
+    if (g_pAlbumDB && g_pAlbumDB->GetConfigInt("NoExitConfirm", -1) == 0) {
+        CConfirmDlg confirm(m_pMainWnd);
+        confirm.SetMessage(GetLangString("IDS_CONFIRM_TRAYEXIT"));
+        if (confirm.DoModal() != IDOK)
+            return;
+        if (confirm.m_bNoMore)
+            g_pAlbumDB->SetConfigString("NoExitConfirm", "1");
+    }
+    // Destroying the frame runs its clean-up (hot keys, timer) and ends the
+    // message loop.
+    if (m_pMainWnd)
+        m_pMainWnd->DestroyWindow();
+    else
+        PostQuitMessage(0);
+}
