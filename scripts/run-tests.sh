@@ -25,8 +25,12 @@ xvfb_pid=$!
 export DISPLAY=":$disp"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
 
-# Keep one wineserver alive for the run so each test starts quickly.
+# Keep one wineserver alive for the run so each test starts quickly, and
+# start Wine's own services once with their output going nowhere: services
+# started by a test would inherit its output pipe and keep CTest waiting on
+# it until the time-out.
 wineserver -p
+timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 cleanup() {
   wineserver -k 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
