@@ -233,6 +233,11 @@ TEST(Container, FilesOnDisk)
     EXPECT_EQ(DecryptContainerFile(folder.File("missing.vlw").c_str(), &length, &text, true), nullptr);
     EXPECT_EQ(length, 12345);
     EXPECT_EQ(text, reinterpret_cast<char*>(&length));
+
+    // A folder in place of a file reads as nothing.
+    text = nullptr;
+    EXPECT_EQ(DecryptContainerFile(folder.File("").c_str(), &length, &text, true), nullptr);
+    EXPECT_EQ(text, nullptr);
 }
 
 // Damaged and foreign containers give null, a zero length and no text,
