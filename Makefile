@@ -41,7 +41,7 @@ test: build
 run: build-win
 	bash scripts/run.sh
 
-bench: build-native
+bench: setup
 	bash scripts/run-bench.sh
 
 clean:
