@@ -1,0 +1,39 @@
+// The application object the framework tests share, and helpers to pump
+// messages without a person.
+#pragma once
+
+#include "framework/Afx.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTestApp : public CWinApp {
+public:
+    CTestApp() : CWinApp("VellumarFrameworkTest") {}
+    // Lets tests reach the protected profile set-up.
+    void UseRegistryKey(LPCSTR key) { SetRegistryKey(key); }
+    void LoadRecentFiles(UINT count) { LoadStdProfileSettings(count); }
+    void UseProfileFile(LPCSTR path)
+    {
+        m_pszRegistryKey = nullptr;
+        m_pszProfileName = path;
+    }
+    std::vector<std::string> commands;  // commands that reached the application
+};
+
+CTestApp& TestApp();
+
+// Dispatches queued messages (through the application's pre-translation)
+// until none is left or the condition holds; returns the condition.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 3000);
+void PumpPending();
+
+// Answers every message box with `answer` and records the texts.
+struct ScopedMessageBoxAnswer {
+    explicit ScopedMessageBoxAnswer(int answer);
+    ~ScopedMessageBoxAnswer();
+    std::vector<std::string> texts;
+    std::vector<std::string> captions;
+    AfxMessageBoxHandler previous;
+};
