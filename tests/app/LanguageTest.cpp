@@ -123,11 +123,14 @@ TEST_F(LanguageTest, TheBuiltInFilesHoldTheSameKeys)
     chineseKeys.resize(GetPrivateProfileStringA("String", nullptr, "", &chineseKeys[0], 1 << 16, chinese.c_str()));
     EXPECT_GT(englishKeys.size(), 100u);
     EXPECT_EQ(englishKeys, chineseKeys);
-    // Every tray and help command has its text.
-    for (int id : {32779, 32781, 32782, 32783, 32784, 32786, 32787, 32788, 32789, 32790, 32791}) {
-        char text[100];
-        const std::string key = std::to_string(id);
-        EXPECT_GT(GetPrivateProfileStringA("String", key.c_str(), "", text, sizeof(text), chinese.c_str()), 0u) << id;
+    // Every text the start-up asks for is there.
+    for (const char* key : {"32779", "32781", "32782", "32783", "32784", "32786", "32787", "32788", "32789",
+                            "32790", "32791", "IDD_100_TITLE", "IDD_141_TITLE", "IDS_CONFIRM_TRAYEXIT",
+                            "IDS_SS_NOPHOTO", "DX_ERROR_MSG", "DX_NODX_MSG", "DX_EXCEPTION_MSG",
+                            "MEDIAPLAY_ERROR_MSG", "NOMEDIA_ERROR_MSG"}) {
+        char text[1000];
+        EXPECT_GT(GetPrivateProfileStringA("String", key, "", text, sizeof(text), english.c_str()), 0u) << key;
+        EXPECT_GT(GetPrivateProfileStringA("String", key, "", text, sizeof(text), chinese.c_str()), 0u) << key;
     }
 }
 

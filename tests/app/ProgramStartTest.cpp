@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/AlbumDB.h"
 #include "app/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
 #include "resources/resource.h"
@@ -268,6 +269,16 @@ TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
 
 TEST_F(ProgramStartTest, BackgroundStartStaysInTheTray)
 {
+    // Even with the tray icon switched off, a hidden start must leave a way
+    // back to the window.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+        library.SetConfigInt("GR_TrayIcon", 0);
+        ASSERT_EQ(0, library.GetConfigInt("GR_TrayIcon", -1));
+    }
+    CoUninitialize();
+
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, "/BACKGROUND"));
     HWND frame = program.WaitForFrame(false, 20000);
