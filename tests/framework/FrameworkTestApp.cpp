@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/framework/FrameworkTestIds.h"
+
+BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
+    ON_COMMAND(ID_CMD_APP, &CTestApp::OnAppCommand)
+END_MESSAGE_MAP()
+
 namespace {
 
 CTestApp theApp;

@@ -20,6 +20,10 @@ public:
         m_pszProfileName = path;
     }
     std::vector<std::string> commands;  // commands that reached the application
+
+protected:
+    afx_msg void OnAppCommand() { commands.push_back("app"); }
+    DECLARE_MESSAGE_MAP()
 };
 
 CTestApp& TestApp();

@@ -1,0 +1,23 @@
+// Resource ids of the framework tests' own resource script.
+#pragma once
+
+#define IDR_ROUTING 128
+#define ID_CMD_VIEW 32801
+#define ID_CMD_DOC 32802
+#define ID_CMD_APP 32803
+#define ID_CMD_FRAME 32804
+#define ID_CMD_NONE 32805
+#define ID_CMD_DISABLED 32806
+#define ID_CMD_CHECKED 32807
+#define ID_CMD_RENAMED 32808
+#define ID_CMD_RANGE_FIRST 32810
+#define ID_CMD_RANGE_LAST 32812
+
+#define IDD_DATA 200
+#define IDC_NAME 1001
+#define IDC_COUNT 1002
+#define IDC_SHOW 1003
+#define IDC_KIND 1004
+#define IDC_PLACE 1005
+#define IDC_RATIO 1006
+#define IDC_AMOUNT 1007
