@@ -19,6 +19,11 @@ public:
     // Moves to stored row y when 0 <= y < height; otherwise stays put.
     void SetRow(int y);
     BYTE* GetRowPointer(int y);
+    // Copy column x (bpp / 8 bytes a pixel, bottom row first) out of or
+    // into the picture; false for a null buffer, bpp < 8 or x past the
+    // width. Defined with the image operations that use them.
+    bool GetColumn(BYTE* col, uint32_t x);
+    bool SetColumn(BYTE* col, uint32_t x);
     int GetRow() const { return m_Itj; }
 
 protected:

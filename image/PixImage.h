@@ -219,6 +219,18 @@ public:
     BYTE GetNearestIndex(RGBQUAD c);
     static RGBQUAD RGBtoRGBQUAD(COLORREF cr);
     static COLORREF RGBQUADtoRGB(RGBQUAD c);
+    struct rgb_color {
+        BYTE r, g, b;
+    };
+    void SetPaletteColor(BYTE idx, COLORREF cr);
+    void SetPalette(const rgb_color* rgb, uint32_t nColors = 256);
+    // perc is the share of cr, 0..100.
+    void BlendPalette(COLORREF cr, int32_t perc);
+    void SetStdPalette();
+    bool IsSamePalette(const CPixImage& img, bool bCheckAlpha = true) const;
+    void SwapIndex(BYTE idx1, BYTE idx2);
+    uint32_t GetClrImportant() const { return m_head.biClrImportant; }
+    void SetClrImportant(uint32_t ncolors = 0);
 
     // Pixels.
     BYTE GetPixelIndex(int32_t x, int32_t y) const;
@@ -228,8 +240,12 @@ public:
     void SetPixelColor(int32_t x, int32_t y, RGBQUAD c, bool bSetAlpha = false);
     void SetPixelColor(int32_t x, int32_t y, COLORREF cr);
     bool IsTransparent(int32_t x, int32_t y) const;
+    void BlendPixelColor(int32_t x, int32_t y, RGBQUAD c, float blend, bool bSetAlpha = false);
+    // Note the order: both x values, then both y values.
+    void DrawLine(int StartX, int EndX, int StartY, int EndY, RGBQUAD color, bool bSetAlpha = false);
+    void DrawLine(int StartX, int EndX, int StartY, int EndY, COLORREF cr);
 
-    // Selection (the parts the image operations rely on).
+    // Selection. The box bounds the selected area with top >= bottom.
     bool SelectionIsValid() const { return m_pSelection != nullptr; }
     bool SelectionCreate();
     bool SelectionDelete();
@@ -237,8 +253,20 @@ public:
     void SelectionGetBox(RECT& r) const { r = m_info.rSelectionBox; }
     bool SelectionAddRect(RECT r);
     bool SelectionCopy(const CPixImage& from);
+    bool SelectionClear();
+    bool SelectionAddEllipse(RECT r);
+    // Outlines are separated by a point whose x is -1.
+    bool SelectionAddPolygon(const POINT* points, int32_t npoints);
+    bool SelectionAddColor(RGBQUAD c);
+    bool SelectionAddPixel(int x, int y);
+    bool SelectionInvert();
+    // An 8-bit grey image of the selection plane, moved into dest.
+    bool SelectionSplit(CPixImage* dest);
+#if defined(_WIN32)
+    bool SelectionToHRGN(HRGN region);
+#endif
 
-    // Alpha (the parts the codecs and image operations rely on).
+    // Alpha.
     bool AlphaIsValid() const { return m_pAlpha != nullptr; }
     bool AlphaCreate();
     void AlphaDelete();
@@ -252,6 +280,49 @@ public:
     BYTE AlphaGetMax() const { return m_info.nAlphaMax; }
     void AlphaSetMax(BYTE nAlphaMax) { m_info.nAlphaMax = nAlphaMax; }
     bool AlphaPaletteIsValid() const;
+    void AlphaClear();
+    // Needs a greyscale 8-bit image of the same size.
+    bool AlphaSet(const CPixImage& from);
+    void AlphaInvert();
+    void AlphaPaletteEnable(bool enable = true) { m_info.bAlphaPaletteEnabled = enable; }
+    bool AlphaPaletteIsEnabled() const { return m_info.bAlphaPaletteEnabled; }
+    void AlphaPaletteClear();
+    // Blends the picture over the transparent colour and drops the alpha.
+    void AlphaStrip();
+    bool AlphaSplit(CPixImage* dest);
+    bool AlphaPaletteSplit(CPixImage* dest);
+
+#if defined(_WIN32)
+    // Windows drawing and bitmap interop (PixImageWin.cpp).
+    struct tagPixTextInfo {
+        char text[4096];
+        LOGFONTA lfont;
+        COLORREF fcolor;
+        int32_t align;
+        BYTE opaque;
+        COLORREF bcolor;
+        float b_opacity;
+        BYTE b_outline;
+        BYTE b_round;
+    };
+    HANDLE CopyToHandle();
+    bool CreateFromHANDLE(HANDLE hMem);
+    HBITMAP MakeBitmap(HDC hdc = nullptr);
+    bool CreateFromHBITMAP(HBITMAP hbmp, HPALETTE hpal = nullptr);
+    bool CreateFromHICON(HICON hico);
+    long Draw(HDC hdc, int32_t x = 0, int32_t y = 0, int32_t cx = -1, int32_t cy = -1, RECT* pClipRect = nullptr,
+              bool bSmooth = false);
+    long Draw(HDC hdc, const RECT& rect, RECT* pClipRect = nullptr, bool bSmooth = false);
+    long Draw2(HDC hdc, int32_t x = 0, int32_t y = 0, int32_t cx = -1, int32_t cy = -1);
+    long Draw2(HDC hdc, const RECT& rect);
+    long Stretch(HDC hdc, int32_t xoffset, int32_t yoffset, int32_t xsize, int32_t ysize, uint32_t dwRop = SRCCOPY);
+    long Stretch(HDC hdc, const RECT& rect, uint32_t dwRop = SRCCOPY);
+    long Tile(HDC hdc, RECT* rc);
+    void InitTextInfo(tagPixTextInfo* txt);
+    long DrawString(HDC hdc, int32_t x, int32_t y, const char* text, RGBQUAD color, const char* font, int32_t lSize = 0,
+                    int32_t lWeight = 400, BYTE bItalic = 0, BYTE bUnderline = 0, bool bSetAlpha = false);
+    long DrawStringEx(HDC hdc, int32_t x, int32_t y, tagPixTextInfo* pTextType, bool bSetAlpha = false);
+#endif
 
     // Image operations (image/processing/).
     bool Flip();
@@ -304,6 +375,14 @@ protected:
     RGBQUAD BlindGetPixelColor(int32_t x, int32_t y) const;
     BYTE BlindAlphaGet(int32_t x, int32_t y) const;
     BYTE* BlindGetPixelPointer(int32_t x, int32_t y);
+    // Converts 16- or 32-bit bit-field rows into this image's 24-bit pixels
+    // (created beforehand at the same size); the source may be the pixels.
+    void Bitfield2RGB(BYTE* src, uint16_t redmask, uint16_t greenmask, uint16_t bluemask, BYTE bpp);
+    static int CompareColors(const void* elem1, const void* elem2);
+    // Reads a packed DIB (header, palette, pixels) of `size` bytes; every
+    // count and offset in it is checked against that size. The portable
+    // half of CreateFromHANDLE.
+    bool ReadPackedDIB(const BYTE* block, size_t size);
 
     void* m_pDib = nullptr;
     BITMAPINFOHEADER m_head;

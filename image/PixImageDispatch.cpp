@@ -8,7 +8,14 @@
 #include "image/PixFile.h"
 #include "image/PixIOFile.h"
 #include "image/PixMemFile.h"
+#include "image/codecs/PixImageBMP.h"
+#include "image/codecs/PixImageGIF.h"
+#include "image/codecs/PixImageICO.h"
 #include "image/codecs/PixImageJPG.h"
+#include "image/codecs/PixImagePCX.h"
+#include "image/codecs/PixImageTGA.h"
+#include "image/codecs/PixImageWBMP.h"
+#include "image/codecs/PixImageWMF.h"
 
 #include <cstring>
 
@@ -56,10 +63,17 @@ struct CPixCodecDispatch {
     static const size_t kCodecCount;
 };
 
-// Detection order. Formats without a codec yet (BMP, ICO, GIF, TGA, PCX,
-// WBMP, WMF) are simply not listed, so detection never finds them.
+// Detection order. WMF comes last: it reads metafiles through Windows and,
+// elsewhere, refuses every stream.
 const CPixCodecDispatch::Entry CPixCodecDispatch::kCodecs[] = {
+    {PIXIMAGE_FORMAT_BMP, &DecodeWith<CPixImageBMP>, &EncodeWith<CPixImageBMP>},
     {PIXIMAGE_FORMAT_JPG, &DecodeWith<CPixImageJPG>, &EncodeWith<CPixImageJPG>},
+    {PIXIMAGE_FORMAT_ICO, &DecodeWith<CPixImageICO>, &EncodeWith<CPixImageICO>},
+    {PIXIMAGE_FORMAT_GIF, &DecodeWith<CPixImageGIF>, &EncodeWith<CPixImageGIF>},
+    {PIXIMAGE_FORMAT_TGA, &DecodeWith<CPixImageTGA>, &EncodeWith<CPixImageTGA>},
+    {PIXIMAGE_FORMAT_PCX, &DecodeWith<CPixImagePCX>, &EncodeWith<CPixImagePCX>},
+    {PIXIMAGE_FORMAT_WBMP, &DecodeWith<CPixImageWBMP>, &EncodeWith<CPixImageWBMP>},
+    {PIXIMAGE_FORMAT_WMF, &DecodeWith<CPixImageWMF>, &EncodeWith<CPixImageWMF>},
 };
 const size_t CPixCodecDispatch::kCodecCount = sizeof(kCodecs) / sizeof(kCodecs[0]);
 
@@ -210,9 +224,17 @@ bool CPixImage::Encode(BYTE*& buffer, int32_t& size, uint32_t imagetype)
 
 bool CPixImage::Encode(CPixFile* hFile, CPixImage** pImages, int pagecount, uint32_t imagetype)
 {
-    // Only GIF holds several images; its codec adds that path here.
-    SetLastError("Multipage Encode, Unsupported operation for this format");
-    return false;
+    // Only GIF holds several images.
+    if (imagetype != PIXIMAGE_FORMAT_GIF) {
+        SetLastError("Multipage Encode, Unsupported operation for this format");
+        return false;
+    }
+    CPixImageGIF codec;
+    static_cast<CPixImage&>(codec).Ghost(this);
+    bool ok = codec.Encode(hFile, pImages, pagecount, false);
+    if (!ok)
+        SetLastError(codec.GetLastError());
+    return ok;
 }
 
 bool CPixImage::Encode(FILE* hFile, CPixImage** pImages, int pagecount, uint32_t imagetype)

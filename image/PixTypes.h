@@ -44,6 +44,11 @@ struct RECT {
     LONG bottom;
 };
 
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
 #ifndef BI_RGB
 #define BI_RGB 0
 #endif

@@ -1,6 +1,7 @@
 // Sampling at fractional positions: the overflow rules for points outside
 // the picture and interpolation with a chosen kernel.
 #include "image/PixImage.h"
+#include "image/processing/PixRect2.h"
 
 #include <cmath>
 
@@ -209,11 +210,14 @@ RGBQUAD CPixImage::GetPixelColorInterpolated(float x, float y, InterpolationMeth
                 aa += c.rgbReserved * w;
             }
         }
+        // Normalised weights sum to one only within float rounding: a
+        // white area must not come out as 254.
+        const float eps = 1e-3f;
         RGBQUAD out;
-        out.rgbRed = ToByte(rr);
-        out.rgbGreen = ToByte(gg);
-        out.rgbBlue = ToByte(bb);
-        out.rgbReserved = hasAlpha ? ToByte(aa) : 0;
+        out.rgbRed = ToByte(rr + eps);
+        out.rgbGreen = ToByte(gg + eps);
+        out.rgbBlue = ToByte(bb + eps);
+        out.rgbReserved = hasAlpha ? ToByte(aa + eps) : 0;
         return out;
     }
 
@@ -257,4 +261,95 @@ RGBQUAD CPixImage::GetPixelColorInterpolated(float x, float y, InterpolationMeth
         return out;
     }
     }
+}
+
+void CPixImage::AddAveragingCont(const RGBQUAD& color, float const surf, float& rr, float& gg, float& bb, float& aa)
+{
+    rr += color.rgbRed * surf;
+    gg += color.rgbGreen * surf;
+    bb += color.rgbBlue * surf;
+    aa += color.rgbReserved * surf;
+}
+
+// The average colour over a w x h area centred on (xc, yc), each pixel
+// weighted by the part of its unit square that the area covers.
+RGBQUAD CPixImage::GetAreaColorInterpolated(float const xc, float const yc, float const w, float const h,
+                                            InterpolationMethod const inMethod, OverflowMethod const ofMethod,
+                                            RGBQUAD* const rplColor)
+{
+    if (!(w > 1) && !(h > 1))
+        return GetPixelColorInterpolated(xc, yc, inMethod, ofMethod, rplColor);
+    // An area that cannot be placed, or one so wide that walking it would
+    // never end, averages to nothing sensible.
+    if (!std::isfinite(xc) || !std::isfinite(yc) || !std::isfinite(w) || !std::isfinite(h) || fabsf(xc) > 1e7f ||
+        fabsf(yc) > 1e7f || w > 1e5f || h > 1e5f)
+        return GetPixelColorWithOverflow(-999, -999, OverflowColour, rplColor);
+
+    CPixRect2 area(xc - w / 2.0f, yc - h / 2.0f, xc + w / 2.0f, yc + h / 2.0f);
+    int32_t xi1 = static_cast<int32_t>(area.botLeft.x + 0.5f);
+    int32_t yi1 = static_cast<int32_t>(area.botLeft.y + 0.5f);
+    int32_t xi2 = static_cast<int32_t>(area.topRight.x + 0.5f);
+    int32_t yi2 = static_cast<int32_t>(area.topRight.y + 0.5f);
+    float rr = 0, gg = 0, bb = 0, aa = 0;
+
+    if (w > 1 && h > 1) {
+        CPixRect2 first = area.CrossSection(CPixRect2(xi1 - 0.5f, yi1 - 0.5f, xi1 + 0.5f, yi1 + 0.5f));
+        CPixRect2 last = area.CrossSection(CPixRect2(xi2 - 0.5f, yi2 - 0.5f, xi2 + 0.5f, yi2 + 0.5f));
+        float wL = first.Width(), hB = first.Height(), wR = last.Width(), hT = last.Height();
+        AddAveragingCont(GetPixelColorWithOverflow(xi1, yi1, ofMethod, rplColor), wL * hB, rr, gg, bb, aa);
+        AddAveragingCont(GetPixelColorWithOverflow(xi2, yi1, ofMethod, rplColor), wR * hB, rr, gg, bb, aa);
+        AddAveragingCont(GetPixelColorWithOverflow(xi1, yi2, ofMethod, rplColor), wL * hT, rr, gg, bb, aa);
+        AddAveragingCont(GetPixelColorWithOverflow(xi2, yi2, ofMethod, rplColor), wR * hT, rr, gg, bb, aa);
+        for (int32_t x = xi1 + 1; x < xi2; x++) {
+            AddAveragingCont(GetPixelColorWithOverflow(x, yi1, ofMethod, rplColor), hB, rr, gg, bb, aa);
+            AddAveragingCont(GetPixelColorWithOverflow(x, yi2, ofMethod, rplColor), hT, rr, gg, bb, aa);
+        }
+        for (int32_t y = yi1 + 1; y < yi2; y++) {
+            AddAveragingCont(GetPixelColorWithOverflow(xi1, y, ofMethod, rplColor), wL, rr, gg, bb, aa);
+            AddAveragingCont(GetPixelColorWithOverflow(xi2, y, ofMethod, rplColor), wR, rr, gg, bb, aa);
+        }
+        bool fast = m_pDib && GetNumColors() == 0 && xi1 + 1 >= 0 && yi1 + 1 >= 0 &&
+                    xi2 <= static_cast<int32_t>(GetWidth()) && yi2 <= static_cast<int32_t>(GetHeight());
+        for (int32_t y = yi1 + 1; y < yi2; y++) {
+            if (fast) {
+                // Inner pixels lie inside the picture: read the row directly.
+                const BYTE* p = GetBits(static_cast<uint32_t>(y)) + 3 * static_cast<size_t>(xi1 + 1);
+                const BYTE* a = m_pAlpha ? AlphaGetPointer(xi1 + 1, y) : nullptr;
+                uint32_t sr = 0, sg = 0, sb = 0, sa = 0;
+                for (int32_t x = xi1 + 1; x < xi2; x++, p += 3) {
+                    sb += p[0];
+                    sg += p[1];
+                    sr += p[2];
+                    sa += a ? *a++ : 255;
+                }
+                rr += static_cast<float>(sr);
+                gg += static_cast<float>(sg);
+                bb += static_cast<float>(sb);
+                aa += static_cast<float>(sa);
+            } else {
+                for (int32_t x = xi1 + 1; x < xi2; x++)
+                    AddAveragingCont(GetPixelColorWithOverflow(x, y, ofMethod, rplColor), 1.0f, rr, gg, bb, aa);
+            }
+        }
+    } else {
+        for (int32_t y = yi1; y <= yi2; y++) {
+            for (int32_t x = xi1; x <= xi2; x++) {
+                CPixRect2 cell = area.CrossSection(CPixRect2(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f));
+                float surf = cell.Surface();
+                if (surf <= 0)
+                    continue;
+                CPixPoint2 c = cell.Center();
+                AddAveragingCont(GetPixelColorInterpolated(c.x, c.y, inMethod, ofMethod, rplColor), surf, rr, gg, bb,
+                                 aa);
+            }
+        }
+    }
+
+    float s = area.Surface();
+    RGBQUAD out;
+    out.rgbRed = ToByte(rr / s);
+    out.rgbGreen = ToByte(gg / s);
+    out.rgbBlue = ToByte(bb / s);
+    out.rgbReserved = AlphaIsValid() ? ToByte(aa / s) : 0;
+    return out;
 }

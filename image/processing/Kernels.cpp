@@ -82,12 +82,78 @@ float CPixImage::KernelBlackman(const float x)
     return 0.42f + 0.5f * cosf(kPi * x) + 0.08f * cosf(2.0f * kPi * x);
 }
 
+// J1(x) / x for |x| < 8, by its power series in (x/2)^2: the terms peak
+// near 23 at x = 8 and the sum stays well inside double precision.
+float CPixImage::KernelBessel_J1(const float x)
+{
+    double q = static_cast<double>(x) * x / 4.0;
+    double term = 0.5;  // k = 0: 1 / (0! 1! 2)
+    double sum = term;
+    for (int k = 1; k < 60; k++) {
+        term *= -q / (static_cast<double>(k) * (k + 1));
+        sum += term;
+        if (fabs(term) < 1e-17 * fabs(sum))
+            break;
+    }
+    return static_cast<float>(sum);
+}
+
+namespace {
+
+// The asymptotic series of J1 for large x: J1(x) = sqrt(2/(pi x))
+// (P cos(x - 3pi/4) - Q sin(x - 3pi/4)), with term k of the sum
+// prod_{j<=k} (4 - (2j-1)^2) / (k! (8x)^k), even k for P, odd k for Q,
+// alternating in sign. Summed until the terms stop shrinking.
+void BesselAsymptotic(double x, double& P, double& Q)
+{
+    P = 1.0;
+    Q = 0.0;
+    double term = 1.0, last = 1e300;
+    for (int k = 1; k < 40; k++) {
+        double odd = 2.0 * k - 1.0;
+        term *= (4.0 - odd * odd) / (8.0 * k * x);
+        if (fabs(term) >= last || fabs(term) < 1e-18)
+            break;
+        last = fabs(term);
+        // Term k enters with the sign (-1)^(k/2) for even k and
+        // (-1)^((k-1)/2) for odd k.
+        double signed_term = ((k / 2) % 2 == 0) ? term : -term;
+        if (k % 2 == 0)
+            P += signed_term;
+        else
+            Q += signed_term;
+    }
+}
+
+}  // namespace
+
+float CPixImage::KernelBessel_P1(const float x)
+{
+    double P, Q;
+    BesselAsymptotic(fabs(static_cast<double>(x)), P, Q);
+    return static_cast<float>(P);
+}
+
+// Q scaled by x / 8, so that the caller's (8 / x) Q1 is Q itself.
+float CPixImage::KernelBessel_Q1(const float x)
+{
+    double ax = fabs(static_cast<double>(x));
+    double P, Q;
+    BesselAsymptotic(ax, P, Q);
+    return static_cast<float>(Q * ax / 8.0);
+}
+
 float CPixImage::KernelBessel_Order1(float x)
 {
-    // J1 from the standard library's special functions: accurate well
-    // beyond single precision.
-    if (x == 0.0f) return 0.0f;
-    double v = std::cyl_bessel_j(1.0, static_cast<double>(fabsf(x)));
+    if (x == 0.0f)
+        return 0.0f;
+    if (fabsf(x) < 8.0f)
+        return x * KernelBessel_J1(x);
+    double ax = fabs(static_cast<double>(x));
+    double s = sin(ax), c = cos(ax);
+    const double r2 = 0.70710678118654752;  // 1 / sqrt(2)
+    double v = sqrt(2.0 / (3.14159265358979324 * ax)) *
+               (KernelBessel_P1(x) * r2 * (s - c) - (8.0 / ax) * KernelBessel_Q1(x) * (-r2) * (s + c));
     return static_cast<float>(x < 0 ? -v : v);
 }
 

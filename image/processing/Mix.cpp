@@ -139,3 +139,30 @@ void CPixImage::Mix(CPixImage& imgsrc2, ImageOpType op, int32_t lXOffset, int32_
         }
     }
 }
+
+// Copies the source's pixels into this picture at (x + xoffset, y +
+// yoffset), alpha aside. Pixels of the source's transparent colour are left
+// out only when the source has one: a picture without transparency has no
+// colour to leave out, and its black is as real as any other.
+void CPixImage::MixFrom(CPixImage& imagesrc2, int32_t lXOffset, int32_t lYOffset)
+{
+    if (!m_pDib || !imagesrc2.IsValid())
+        return;
+    bool keyed = imagesrc2.GetTransIndex() >= 0;
+    RGBQUAD key = imagesrc2.GetTransColor();
+    int32_t W = static_cast<int32_t>(imagesrc2.GetWidth()), H = static_cast<int32_t>(imagesrc2.GetHeight());
+    for (int32_t y = 0; y < H; y++) {
+        int64_t dy = static_cast<int64_t>(y) + lYOffset;
+        if (dy < 0 || dy >= GetHeight())
+            continue;
+        for (int32_t x = 0; x < W; x++) {
+            int64_t dx = static_cast<int64_t>(x) + lXOffset;
+            if (dx < 0 || dx >= GetWidth())
+                continue;
+            RGBQUAD c = imagesrc2.GetPixelColor(x, y, false);
+            if (keyed && c.rgbBlue == key.rgbBlue && c.rgbGreen == key.rgbGreen && c.rgbRed == key.rgbRed)
+                continue;
+            SetPixelColor(static_cast<int32_t>(dx), static_cast<int32_t>(dy), c, false);
+        }
+    }
+}

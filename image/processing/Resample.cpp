@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -153,39 +154,73 @@ bool CPixImage::Resample(int32_t newx, int32_t newy, int mode, CPixImage* iDst)
                 newImage.SetPixelColor(x, y, GetPixelColor(static_cast<int32_t>(x * xScale), sy), false);
         }
     } else if (mode == 2) {
+        // The B-spline weights of a destination column depend on x only and
+        // those of a row on y only: work them out once.
+        std::vector<int32_t> colIdx(4 * static_cast<size_t>(newx));
+        std::vector<float> colW(4 * static_cast<size_t>(newx));
+        for (int32_t x = 0; x < newx; x++) {
+            float fx = x * xScale - 0.5f;
+            int32_t ix = static_cast<int32_t>(floorf(fx));
+            float b = fx - floorf(fx);
+            for (int n = -1; n < 3; n++) {
+                int32_t sx = ix + n;
+                colIdx[4 * x + n + 1] = sx < 0 ? 0 : (sx >= W ? W - 1 : sx);
+                colW[4 * x + n + 1] = KernelBSpline(b - static_cast<float>(n));
+            }
+        }
+        bool indexed = GetNumColors() != 0;
+        RGBQUAD* pal = GetPalette();
         for (int32_t y = 0; y < newy; y++) {
+            SetProgress(static_cast<int32_t>(100 * static_cast<int64_t>(y) / newy));
+            if (GetEscape())
+                break;
             float fy = y * yScale - 0.5f;
             int32_t iy = static_cast<int32_t>(floorf(fy));
             float a = fy - floorf(fy);
+            const BYTE* rows[4];
+            float rowW[4];
+            for (int m = -1; m < 3; m++) {
+                int32_t sy = iy + m;
+                sy = sy < 0 ? 0 : (sy >= H ? H - 1 : sy);
+                rows[m + 1] = GetBits(static_cast<uint32_t>(sy));
+                rowW[m + 1] = KernelBSpline(static_cast<float>(m) - a);
+            }
+            BYTE* d = newImage.GetBits(static_cast<uint32_t>(y));
             for (int32_t x = 0; x < newx; x++) {
-                float fx = x * xScale - 0.5f;
-                int32_t ix = static_cast<int32_t>(floorf(fx));
-                float b = fx - floorf(fx);
+                const int32_t* ci = &colIdx[4 * static_cast<size_t>(x)];
+                const float* cw = &colW[4 * static_cast<size_t>(x)];
                 float rr = 0, gg = 0, bb = 0;
-                for (int m = -1; m < 3; m++) {
-                    float r1 = KernelBSpline(static_cast<float>(m) - a);
-                    int32_t sy = iy + m;
-                    sy = sy < 0 ? 0 : (sy >= H ? H - 1 : sy);
-                    for (int n = -1; n < 3; n++) {
-                        float r2 = r1 * KernelBSpline(b - static_cast<float>(n));
-                        int32_t sx = ix + n;
-                        sx = sx < 0 ? 0 : (sx >= W ? W - 1 : sx);
-                        BYTE bgr[3];
-                        SourceBGR(*this, sx, sy, bgr);
-                        rr += bgr[2] * r2;
-                        gg += bgr[1] * r2;
-                        bb += bgr[0] * r2;
+                for (int m = 0; m < 4; m++) {
+                    float r1 = rowW[m];
+                    if (!indexed) {
+                        const BYTE* row = rows[m];
+                        for (int n = 0; n < 4; n++) {
+                            float r2 = r1 * cw[n];
+                            const BYTE* p = row + 3 * static_cast<size_t>(ci[n]);
+                            bb += p[0] * r2;
+                            gg += p[1] * r2;
+                            rr += p[2] * r2;
+                        }
+                    } else {
+                        int32_t sy = static_cast<int32_t>((rows[m] - GetBits(0)) / GetEffWidth());
+                        for (int n = 0; n < 4; n++) {
+                            float r2 = r1 * cw[n];
+                            RGBQUAD c = pal[GetPixelIndex(ci[n], sy)];
+                            bb += c.rgbBlue * r2;
+                            gg += c.rgbGreen * r2;
+                            rr += c.rgbRed * r2;
+                        }
                     }
                 }
-                if (GetNumColors()) {
+                if (indexed) {
                     newImage.SetPixelColor(x, y, RGB(ClampByte(static_cast<int64_t>(rr)),
                                                      ClampByte(static_cast<int64_t>(gg)),
                                                      ClampByte(static_cast<int64_t>(bb))));
                 } else {
-                    BYTE* d = newImage.GetBits(static_cast<uint32_t>(y)) + 3 * static_cast<size_t>(x);
                     d[0] = ClampByte(static_cast<int64_t>(bb));
                     d[1] = ClampByte(static_cast<int64_t>(gg));
                     d[2] = ClampByte(static_cast<int64_t>(rr));
+                    d += 3;
                 }
             }
         }
@@ -228,6 +263,156 @@ bool CPixImage::Resample(int32_t newx, int32_t newy, int mode, CPixImage* iDst)
         }
     }
 
+    if (iDst)
+        iDst->Transfer(newImage);
+    else
+        Transfer(newImage);
+    return true;
+}
+
+bool CPixImage::Resample2(int32_t newx, int32_t newy, InterpolationMethod const inMethod,
+                          OverflowMethod const ofMethod, CPixImage* const iDst, bool const disableAveraging)
+{
+    if (newx < 1 || newy < 1 || !m_pDib)
+        return false;
+    int32_t W = static_cast<int32_t>(GetWidth());
+    int32_t H = static_cast<int32_t>(GetHeight());
+    if (newx == W && newy == H) {
+        if (iDst)
+            iDst->Copy(*this);
+        return true;
+    }
+    float xScale = static_cast<float>(W) / static_cast<float>(newx);
+    float yScale = static_cast<float>(H) / static_cast<float>(newy);
+
+    CPixImage newImage;
+    newImage.CopyInfo(*this);
+    if (!newImage.Create(static_cast<uint32_t>(newx), static_cast<uint32_t>(newy), GetBpp(), GetType()))
+        return false;
+    newImage.SetPalette(GetPalette(), 256);
+    if (m_pAlpha && !newImage.AlphaCreate())
+        return false;
+
+    bool averaging = (xScale > 1 || yScale > 1) && !disableAveraging;
+    bool direct = !averaging && GetNumColors() == 0;
+    for (int32_t y = 0; y < newy; y++) {
+        SetProgress(static_cast<int32_t>(100 * static_cast<int64_t>(y) / newy));
+        if (GetEscape())
+            break;
+        float sY = (y + 0.5f) * yScale - 0.5f;
+        BYTE* d = newImage.GetBits(static_cast<uint32_t>(y));
+        BYTE* da = newImage.m_pAlpha ? newImage.AlphaGetPointer(0, y) : nullptr;
+        for (int32_t x = 0; x < newx; x++) {
+            float sX = (x + 0.5f) * xScale - 0.5f;
+            RGBQUAD c = averaging ? GetAreaColorInterpolated(sX, sY, xScale, yScale, inMethod, ofMethod, nullptr)
+                                  : GetPixelColorInterpolated(sX, sY, inMethod, ofMethod, nullptr);
+            if (direct) {
+                d[0] = c.rgbBlue;
+                d[1] = c.rgbGreen;
+                d[2] = c.rgbRed;
+                d += 3;
+                if (da)
+                    da[x] = c.rgbReserved;
+            } else {
+                newImage.SetPixelColor(x, y, c, newImage.m_pAlpha != nullptr);
+            }
+        }
+    }
+    if (iDst)
+        iDst->Transfer(newImage);
+    else
+        Transfer(newImage);
+    return true;
+}
+
+// Integer box shrink: every source pixel lands in exactly one destination
+// cell, and each cell is the plain mean of its pixels.
+bool CPixImage::QIShrink(int32_t newx, int32_t newy, CPixImage* const iDst)
+{
+    if (!m_pDib || newx < 1 || newy < 1)
+        return false;
+    int32_t W = static_cast<int32_t>(GetWidth());
+    int32_t H = static_cast<int32_t>(GetHeight());
+    if (newx > W || newy > H) {
+        SetLastError("QIShrink can't enlarge image");
+        return false;
+    }
+    if (newx == W && newy == H) {
+        if (iDst)
+            iDst->Copy(*this);
+        return true;
+    }
+    CPixImage newImage;
+    newImage.CopyInfo(*this);
+    if (!newImage.Create(static_cast<uint32_t>(newx), static_cast<uint32_t>(newy), GetBpp(), GetType()))
+        return false;
+    newImage.SetPalette(GetPalette(), 256);
+    bool alpha = m_pAlpha != nullptr;
+    if (alpha && !newImage.AlphaCreate())
+        return false;
+
+    // Blue, green, red, count, alpha per cell; 64-bit because a cell of a
+    // big shrink sums millions of bytes.
+    std::vector<int64_t> cells(5 * static_cast<size_t>(newx), 0);
+    bool direct = GetNumColors() == 0;
+    int64_t ystep = 0;
+    int32_t dy = 0;
+    for (int32_t y = 0; y < H && dy < newy; y++) {
+        SetProgress(static_cast<int32_t>(100 * static_cast<int64_t>(y) / H));
+        if (GetEscape())
+            break;
+        ystep += newy;
+        int64_t xstep = 0;
+        int64_t* cell = cells.data();
+        const BYTE* p = GetBits(static_cast<uint32_t>(y));
+        const BYTE* a = alpha ? AlphaGetPointer(0, y) : nullptr;
+        for (int32_t x = 0; x < W; x++) {
+            xstep += newx;
+            if (direct) {
+                cell[0] += p[0];
+                cell[1] += p[1];
+                cell[2] += p[2];
+                p += 3;
+            } else {
+                RGBQUAD c = GetPixelColor(x, y, false);
+                cell[0] += c.rgbBlue;
+                cell[1] += c.rgbGreen;
+                cell[2] += c.rgbRed;
+            }
+            cell[3]++;
+            if (a)
+                cell[4] += a[x];
+            if (xstep >= W) {
+                xstep -= W;
+                cell += 5;
+            }
+        }
+        if (ystep >= H) {
+            ystep -= H;
+            BYTE* d = newImage.GetBits(static_cast<uint32_t>(dy));
+            for (int32_t x = 0; x < newx; x++) {
+                int64_t* c = &cells[5 * static_cast<size_t>(x)];
+                int64_t n = c[3] ? c[3] : 1;
+                RGBQUAD q;
+                q.rgbBlue = static_cast<BYTE>(c[0] / n);
+                q.rgbGreen = static_cast<BYTE>(c[1] / n);
+                q.rgbRed = static_cast<BYTE>(c[2] / n);
+                q.rgbReserved = static_cast<BYTE>(c[4] / n);
+                if (direct) {
+                    d[0] = q.rgbBlue;
+                    d[1] = q.rgbGreen;
+                    d[2] = q.rgbRed;
+                    d += 3;
+                    if (alpha)
+                        newImage.AlphaSet(x, dy, q.rgbReserved);
+                } else {
+                    newImage.SetPixelColor(x, dy, q, alpha);
+                }
+            }
+            dy++;
+            std::fill(cells.begin(), cells.end(), 0);
+        }
+    }
     if (iDst)
         iDst->Transfer(newImage);
     else

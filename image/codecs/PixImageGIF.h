@@ -1,0 +1,103 @@
+// CPixImageGIF: GIF 87a/89a pictures (format id 2). Decodes one chosen frame
+// of an animation composed over the frames before it (disposal, transparent
+// index, interlace); writes palette images directly, 24-bit images as a
+// mosaic of small palette frames, and animations with a loop extension.
+// The codec option of format 2 selects the encoder: 1 plain codes, 2 runs,
+// anything else LZW.
+#pragma once
+
+#include "image/PixImage.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class CPixImageGIF : public CPixImage {
+public:
+    struct tag_gifgce {
+        BYTE flags;
+        uint16_t delaytime;
+        BYTE transpcolindex;
+    };
+
+    CPixImageGIF();
+    CPixImageGIF(const CPixImageGIF& src);
+    CPixImageGIF& operator=(const CPixImageGIF& src);
+    ~CPixImageGIF() override = default;
+
+    using CPixImage::Decode;
+    using CPixImage::Encode;
+
+    bool Decode(CPixFile* fp);
+    bool Decode(FILE* fp);
+    bool Encode(CPixFile* fp);
+    bool Encode(FILE* fp);
+    // An animation of pagecount images; the first gives the header and the
+    // global palette, the others a local one when bLocalColorMap is set.
+    bool Encode(CPixFile* fp, CPixImage** pImages, int pagecount, bool bLocalColorMap = false);
+    bool Encode(FILE* fp, CPixImage** pImages, int pagecount, bool bLocalColorMap = false);
+
+    void SetLoops(int loops) { m_loops = loops; }
+    int GetLoops() const { return m_loops; }
+    void SetDisposalMethod(int dm) { m_dispmeth = dm; }
+    int GetDisposalMethod() const { return m_dispmeth; }
+    // At most 255 characters are kept.
+    void SetComment(const char* sz_comment_in);
+    void GetComment(char* sz_comment_out) const;
+
+protected:
+    struct GifSource;
+
+    bool DecodeExtension(GifSource& src);
+    int32_t CountFrames(GifSource src, int32_t width, int32_t height);
+    bool SkipFrameData(GifSource& src, bool localTable, int32_t tableCount);
+    int32_t DecodeFrameData(GifSource& src, bool interlaced);
+    void OutLine(const BYTE* line, int32_t row);
+    void GifMix(CPixImage& canvas, int32_t left, int32_t top);
+
+    void EncodeHeader(CPixFile* fp);
+    void EncodeExtension(CPixFile* fp);
+    void EncodeLoopExtension(CPixFile* fp);
+    void EncodeComment(CPixFile* fp);
+    bool EncodeRGB(CPixFile* fp);
+    void EncodeBody(CPixFile* fp, bool bLocalColorMap = false);
+    int GifNextPixel();
+    void Putword(int w, CPixFile* fp);
+    void compressNONE(int init_bits, CPixFile* outfile);
+    void compressLZW(int init_bits, CPixFile* outfile);
+    void compressRLE(int init_bits, CPixFile* outfile);
+    void output(int code);
+    void cl_hash(int32_t hsize);
+    void char_out(int c);
+    void flush_char();
+
+    char m_comment[256];
+    int m_loops = 0;
+    int m_dispmeth = 0;
+    tag_gifgce gifgce;
+
+    // Decoder tables.
+    BYTE m_stack[4096];
+    BYTE m_suffix[4096];
+    uint16_t m_prefix[4096];
+    int32_t m_interlacePass = 0;
+    int32_t m_interlaceRow = 0;
+    int32_t m_interlaceStep = 8;
+
+    // Encoder state.
+    int32_t curx = 0, cury = 0;
+    int32_t CountDown = 0;
+    uint32_t cur_accum = 0;
+    int32_t cur_bits = 0;
+    int32_t a_count = 0;
+    int32_t g_init_bits = 0;
+    int32_t n_bits = 0;
+    int32_t maxcode = 0;
+    int32_t ClearCode = 0;
+    int32_t EOFCode = 0;
+    int32_t free_ent = 0;
+    bool clear_flg = false;
+    CPixFile* g_outfile = nullptr;
+    int32_t htab[5003];
+    uint16_t codetab[5003];
+    char accum[256];
+};
