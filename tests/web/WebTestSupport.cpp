@@ -1,0 +1,251 @@
+#include "tests/web/WebTestSupport.h"
+
+#include <winsock2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "app/FileHelpers.h"
+#include "app/RegistryHelpers.h"
+#include "app/SqlText.h"
+#include "crypt/Sha256.h"
+#include "framework/Afx.h"
+#include "image/PixImage.h"
+#include "web/WebSession.h"
+#include "web/WebTexts.h"
+
+namespace webtest {
+
+namespace {
+
+// The profile (saved login) of the tests lives under its own key.
+class CWebTestApp : public CWinApp {
+public:
+    CWebTestApp() : CWinApp("VellumarWebTest") { SetRegistryKey("VellumarWebTest"); }
+};
+CWebTestApp theTestApp;
+
+class WebEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_HIDE);
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+};
+::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WebEnvironment);
+
+const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+XmlElementPtr ParseXml(const std::string& text)
+{
+    Microsoft::WRL::ComPtr<IXMLDOMDocument> doc;
+    if (FAILED(CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
+                                reinterpret_cast<void**>(doc.GetAddressOf()))))
+        return XmlElementPtr();
+    doc->put_async(VARIANT_FALSE);
+    const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(wide));
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bstr, wide);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    doc->loadXML(bstr, &ok);
+    SysFreeString(bstr);
+    XmlElementPtr root;
+    if (ok == VARIANT_TRUE)
+        doc->get_documentElement(root.GetAddressOf());
+    return root;
+}
+
+}  // namespace
+
+int ServicePort()
+{
+    const char* port = std::getenv("VL_WEB_PORT");
+    return port ? std::atoi(port) : 0;
+}
+
+std::string ServiceUrl(const std::string& path) { return "http://127.0.0.1:" + std::to_string(ServicePort()) + path; }
+
+std::string DeadUrl(const std::string& path)
+{
+    // A port that was just free: bind, read the number, close.
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    int length = sizeof(addr);
+    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length);
+    closesocket(s);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + path;
+}
+
+RawReply ServiceRequest(const std::string& method, const std::string& path, const std::string& body)
+{
+    RawReply reply;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<u_short>(ServicePort()));
+    if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        closesocket(s);
+        return reply;
+    }
+    std::string request = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body;
+    send(s, request.data(), static_cast<int>(request.size()), 0);
+    std::string all;
+    char buffer[65536];
+    int got;
+    while ((got = recv(s, buffer, sizeof(buffer), 0)) > 0)
+        all.append(buffer, got);
+    closesocket(s);
+    const size_t headerEnd = all.find("\r\n\r\n");
+    if (all.size() > 12 && headerEnd != std::string::npos) {
+        reply.status = std::atoi(all.c_str() + 9);
+        reply.body = all.substr(headerEnd + 4);
+    }
+    return reply;
+}
+
+XmlElementPtr Control(const std::string& what, const std::string& body)
+{
+    return ParseXml(ServiceRequest(body.empty() ? "GET" : "POST", "/_control/" + what, body).body);
+}
+
+std::vector<XmlElementPtr> TakeReceived()
+{
+    XmlElementPtr all = Control("received?clear=1");
+    return all ? GetXmlChildElements(all.Get()) : std::vector<XmlElementPtr>();
+}
+
+XmlElementPtr ServiceState() { return Control("state"); }
+
+XmlElementPtr Find(IXMLDOMElement* element, const std::string& path)
+{
+    XmlElementPtr current = element;
+    std::stringstream steps(path);
+    std::string tag;
+    while (current && std::getline(steps, tag, '/')) {
+        XmlElementPtr next;
+        for (const XmlElementPtr& child : GetXmlChildElements(current.Get())) {
+            if (std::string(GetXmlTagName(child.Get())) == tag) {
+                next = child;
+                break;
+            }
+        }
+        current = next;
+    }
+    return current;
+}
+
+std::vector<XmlElementPtr> FindAll(IXMLDOMElement* element, const std::string& tag)
+{
+    std::vector<XmlElementPtr> out;
+    for (const XmlElementPtr& child : GetXmlChildElements(element))
+        if (std::string(GetXmlTagName(child.Get())) == tag)
+            out.push_back(child);
+    return out;
+}
+
+std::string Attr(IXMLDOMElement* element, const char* name)
+{
+    return std::string(GetXmlAttribute(element, name));
+}
+
+std::string ReceivedHeader(IXMLDOMElement* request, const char* name)
+{
+    for (const XmlElementPtr& header : FindAll(request, "Header"))
+        if (CString(GetXmlAttribute(header.Get(), "Name")).CompareNoCase(name) == 0)
+            return Attr(header.Get(), "Value");
+    return "";
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    uint8_t digest[CSha256::DigestSize];
+    CSha256::Digest(bytes.data(), static_cast<int32_t>(bytes.size()), digest);
+    char hex[2 * CSha256::DigestSize + 1];
+    for (int i = 0; i < CSha256::DigestSize; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+bool WriteJpeg(const std::string& path, int width, int height)
+{
+    CPixImage image;
+    if (!image.Create(width, height, 24, PIXIMAGE_FORMAT_JPG))
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixelColor(x, y, RGBQUAD{static_cast<BYTE>(x * 7), static_cast<BYTE>(y * 5),
+                                              static_cast<BYTE>(x ^ y), 0});
+    return image.Save(path.c_str(), PIXIMAGE_FORMAT_JPG);
+}
+
+void WebTest::SetUp()
+{
+    ASSERT_NE(ServicePort(), 0) << "run through tests/webservice/run_with_service.py";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    static int serial = 0;
+    folder = std::string(temp) + "vl-web-" + std::to_string(GetCurrentProcessId()) + "-" +
+             std::to_string(++serial) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    SetDataBasePath(folder.c_str());
+    g_pAlbumDB = new CAlbumDB;
+    PointConfigAt(ServiceUrl(""));
+    // The screen saver is left alone by the links query.
+    g_pAlbumDB->SetConfigInt("SS_UseVL", 0);
+    theTestApp.WriteProfileString("General", nullptr, nullptr);
+    boxes.clear();
+    AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    SetWebTextSource(nullptr);
+    ASSERT_TRUE(Control("reset"));
+}
+
+void WebTest::TearDown()
+{
+    AfxSetMessageBoxHandler(nullptr);
+    delete g_pAlbumDB;
+    g_pAlbumDB = nullptr;
+    DeleteFolderRecursive(folder.c_str(), false);
+    CoUninitialize();
+}
+
+void WebTest::PointConfigAt(const std::string& base)
+{
+    static const char* const pages[kWebUrlCount] = {
+        "",          "/Archive.aspx", "/Celebrity.aspx", "/Login.aspx",  "/Register.aspx",
+        "/share.aspx", "/ecard.aspx", "/print.aspx",     "/gift.aspx",   "/webview.aspx",
+        "/synch.aspx", "/search.aspx", "/help.aspx",     "/SoftwareUpdate.aspx", "/UserFeedback.aspx"};
+    for (int i = 0; i < kWebUrlCount; ++i)
+        g_pAlbumDB->SetConfigString(kWebUrlNames[i], (base + pages[i]).c_str());
+}
+
+int WebTest::Count(const char* sql) { return g_pAlbumDB->QueryInt(sql); }
+
+}  // namespace webtest

@@ -1,0 +1,67 @@
+// What the web client tests share: the loopback service started for the
+// test program (its port in VL_WEB_PORT), its control endpoints reached
+// over a plain socket (never through the client under test), a fresh
+// library per test, and message boxes answered and recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AlbumDB.h"
+#include "web/AlbumDBXml.h"
+
+namespace webtest {
+
+int ServicePort();
+// "http://127.0.0.1:<port>" followed by path.
+std::string ServiceUrl(const std::string& path);
+// A loopback address on which nothing listens.
+std::string DeadUrl(const std::string& path);
+
+// Raw exchange with the service: status and body.
+struct RawReply {
+    int status = 0;
+    std::string body;
+};
+RawReply ServiceRequest(const std::string& method, const std::string& path, const std::string& body = "");
+// A control endpoint ("reset", "fault?path=...&kind=...") answered with XML.
+XmlElementPtr Control(const std::string& what, const std::string& body = "");
+// The requests the service received (and forgets them).
+std::vector<XmlElementPtr> TakeReceived();
+// The service's users' trees.
+XmlElementPtr ServiceState();
+
+// Children named by a "/"-separated tag path below element; empty when any
+// step is missing.
+XmlElementPtr Find(IXMLDOMElement* element, const std::string& path);
+std::vector<XmlElementPtr> FindAll(IXMLDOMElement* element, const std::string& tag);
+std::string Attr(IXMLDOMElement* element, const char* name);
+// The value of a header the service received with the request.
+std::string ReceivedHeader(IXMLDOMElement* request, const char* name);
+
+std::string Sha256Hex(const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// A small real JPEG picture of the given size.
+bool WriteJpeg(const std::string& path, int width, int height);
+
+// A fresh data folder and library (g_pAlbumDB), COM on the thread, the
+// Config URL table pointing at the loopback service, message boxes
+// recorded in `boxes`.
+class WebTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Points HomeURL and every page of the table at base.
+    void PointConfigAt(const std::string& base);
+    int Count(const char* sql);
+
+    std::string folder;
+    std::vector<std::string> boxes;
+};
+
+}  // namespace webtest

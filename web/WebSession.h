@@ -1,0 +1,206 @@
+// CWebSession: the program's one connection to the album web service.
+//
+// The main frame makes it in its constructor and keeps it for the
+// program's lifetime. It holds the service's URL table (mirrored in the
+// Config table and refreshed from the service's links page by the
+// links-info thread it starts), the login (user name, password, token,
+// cookie), and the requests that carry local changes to the service.
+// Logged in = the token is not empty.
+//
+// The links-info thread fills the URL table and the saved login while the
+// user interface already runs, so every text of the session is read through
+// the accessors below, which copy it under the session's lock.
+//
+// Web operations return 1 or 0 (or the service id; uploads of photos and
+// videos return -100 when the service refused) and show their own message
+// boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "framework/CString.h"
+#include "web/AlbumDBXml.h"
+
+class CAlbumDB;
+class CHttpClient;
+class CWnd;
+
+// The service pages of the URL table, in the table's order.
+enum WebUrl {
+    kHomeURL,
+    kArchiveURL,
+    kCelebrityURL,
+    kLoginURL,
+    kRegisterURL,
+    kShareURL,
+    kECardURL,
+    kPrintURL,
+    kGiftURL,
+    kWebViewURL,
+    kSynchURL,
+    kSearchURL,
+    kOnlineHelpURL,
+    kSoftwareUpdateURL,
+    kUserFeedbackURL,
+    kWebUrlCount
+};
+// The Config key (and links-page attribute) of each URL.
+extern const char* const kWebUrlNames[kWebUrlCount];
+
+// What an album upload sends and receives back (the album browser's album
+// record fills it).
+struct WebAlbumInfo {
+    int32_t localId = 0;        // 0: the album is new on the service ("A"), else updated ("U")
+    int32_t serviceId = 0;      // set from the reply of an add
+    int32_t categoryServiceId = 0;
+    CString name, notes, keywords, persons, takePlace, takeDate;
+    CString updateStamp;        // set from the reply
+};
+
+// What a photo information update sends and receives back.
+struct WebPhotoInfo {
+    int32_t serviceId = 0;
+    int32_t albumServiceId = 0;
+    CString name, notes, keywords, persons, takePlace, takeDate;
+    CString updateStamp;        // set from the reply
+};
+
+class CWebSession {
+public:
+    // Reads the URL table from the shared database object and starts the
+    // links-info thread; nothing waits for it here.
+    CWebSession();
+    // Stops and waits for the session's threads (pumping the messages they
+    // send meanwhile), then frees what they left.
+    virtual ~CWebSession();
+
+    // --- URL table --------------------------------------------------------
+    // Reads the URL table, VLJPEGQUALITY (below 1 gives 75) and
+    // VideoWebViewURL from Config through the shared database object. 1.
+    int LoadUrlTable();
+    // Writes the table (all but HomeURL), VLJPEGQUALITY, PERVIDEOMAXSIZE
+    // and VideoWebViewURL into db's Config rows.
+    void SaveUrlTable(CAlbumDB* db);
+    // Reads the saved login, applies the screen-saver settings when Config
+    // SS_UseVL is 1, fetches the links page and stores it. 1, or 0 when no
+    // links page came (the table and Config then stay as they were).
+    int QueryLinksInfo(CAlbumDB* db);
+    bool WaitForLinksThread();
+    bool IsLinksLoaded() const { return m_nLinksLoaded.load() != 0; }
+
+    // --- requests ---------------------------------------------------------
+    // A client connected to url (null: SynchURL) after up to 3 attempts, or
+    // null. The caller closes and deletes it.
+    CHttpClient* OpenRequest(const char* url = nullptr);
+    // The document element fetched from url; quick makes 2 attempts of
+    // 3000 ms instead of OpenRequest's.
+    XmlElementPtr GetXmlDocument(const char* url, bool quick);
+    // Downloads url into localPath; the client's result.
+    int DownloadURL(const char* url, const char* localPath);
+    // Opens "<page>?token=<token>[&<extra>]" in the user's browser (with
+    // "&" when the page address already has a query).
+    void OpenServicePage(const char* page, const char* extraQuery = nullptr);
+    void ShowConnectionFailed();
+
+    // --- login ------------------------------------------------------------
+    // Signs the user in. A different user (letter case aside) wipes the
+    // local web albums and videos first. The login is remembered; the
+    // password only with rememberPassword.
+    bool Login(const char* userName, const char* password, bool rememberPassword);
+    void ClearOnlineData();
+    void ClearVideoData();
+    // Writes "<user>|<password>" (the password only when asked) as the
+    // profile value VLDataP.
+    void SaveLogin(bool withPassword);
+
+    // --- uploads ----------------------------------------------------------
+    // 0 when reply is empty or its Status is "F", else 1.
+    static int IsReplySuccess(IXMLDOMElement* reply);
+    // The Synch root with the token, on db's document.
+    XmlElementPtr BuildSynchRequest(CAlbumDB* db);
+    // Posts the action (entity type "V": the element as it is, with both
+    // files) or a Synch root holding it, on client or on a client opened on
+    // SynchURL. The reply, or empty (after the connection message when no
+    // client could be opened).
+    XmlElementPtr SendSynchRequest(IXMLDOMElement* action, const char* bodyFile, CHttpClient* client,
+                                   const char* entityType, const char* secondFile);
+    int SynchAddCategory(const char* name, const char* notes, CHttpClient* client);
+    int SynchAlbum(WebAlbumInfo& album);
+    int SynchUploadPhoto(int albumServiceId, int photoId, CHttpClient* client, CString& updateStamp,
+                         CString& tempPath, CAlbumDB* db);
+    int SynchUpdatePhotoInfo(WebPhotoInfo& photo);
+    int SynchReplacePhotoFile(int photoServiceId, int photoId, CHttpClient* client, int albumId);
+    int SynchDelete(int serviceId, const char* entity, CHttpClient* client);
+
+    // --- video and signature ----------------------------------------------
+    int SynchUploadVideo(int videoId, CHttpClient* client, const char* videoPath, const char* secondPath,
+                         CAlbumDB* db);
+    bool SetSignaturePicture(const char* picturePath);
+    int SynchUploadSignature(const char* filePath);
+    // Brings the signature up to the stamp of the full download's Signature
+    // element, fetching it from the element's Path. client is the caller's
+    // connected synchronisation client (its cookie line is reused).
+    int DownloadSignature(IXMLDOMElement* signature, CHttpClient* client, CAlbumDB* db);
+
+    // Screen saver of the program folder with the Config settings.
+    void ApplyScreenSaverSettings(CAlbumDB* db);
+
+    // --- the session's texts (copies, taken under the lock) ---------------
+    CString GetURL(WebUrl which) const;
+    CString GetToken() const;
+    bool IsLoggedIn() const { return !GetToken().IsEmpty(); }
+    CString GetUserName() const;
+    CString GetPassword() const;
+    CString GetCookieHeader() const;
+    CString GetVideoWebViewURL() const;
+    int GetJpegQuality() const;
+    int GetVideoSizeLimit() const;
+
+    // The main frame; its window is the parent of browser launches.
+    CWnd* m_pOwner = nullptr;
+
+protected:
+    static unsigned __stdcall LinksInfoThreadProc(void* session);
+    // Waits for the thread to end, at most timeoutMs (INFINITE for no
+    // limit), handling the messages other threads send to this thread
+    // meanwhile: a worker that reports with SendMessage must not block the
+    // thread that waits for it. True when the thread ended.
+    static bool WaitForThread(HANDLE thread, DWORD timeoutMs);
+    void SetUrl(WebUrl which, const CString& url);
+
+    mutable std::mutex m_lock;
+    std::atomic<int> m_nLinksLoaded{0};
+    HANDLE m_hLinksThread = nullptr;
+    unsigned m_nLinksThreadId = 0;
+    // The synchronisation thread (started by the download side); the
+    // destructor waits for it.
+    HANDLE m_hSynchThread = nullptr;
+    unsigned m_nSynchThreadId = 0;
+    std::atomic<int> m_nStop{0};
+    CAlbumDB* m_pSynchDB = nullptr;
+
+    CString m_strUserName;
+    CString m_strPassword;
+    CString m_strToken;
+    const CString m_strLinksPage = "VLLinksInfoQuery.html";
+    CString m_strUrls[kWebUrlCount];
+    int m_nJpegQuality = 75;
+    CString m_strCookieName;
+    CString m_strCookieValue;
+    CString m_strCookieHeader;
+    int m_nVideoSizeLimit = 0;
+    CString m_strVideoWebViewURL;
+};
+
+// CreateSynchAction (operation): an Action element (with Name unless op is
+// null) on the shared database object's document.
+XmlElementPtr CreateSynchAction(const char* operation);
+// "<data folder>\Signature.jpg" of the shared database object.
+CString GetSignatureFilePath();
+// True when Config SignatureUD (of db, or of the shared object) differs
+// from stamp.
+bool IsSignatureChanged(const char* stamp, CAlbumDB* db);
