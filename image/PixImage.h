@@ -324,27 +324,56 @@ public:
     long DrawStringEx(HDC hdc, int32_t x, int32_t y, tagPixTextInfo* pTextType, bool bSetAlpha = false);
 #endif
 
-    // Image operations (image/processing/).
+    // Image operations (image/processing/). Each returns false, leaving the
+    // image as it was, when there are no pixels or the arguments make no
+    // picture; long ones report progress per row and stop early (still
+    // delivering what they made) when the escape flag is set. Where iDst is
+    // given the result goes there and this image stays unchanged.
+
+    // Geometry.
     bool Flip();
     bool Mirror();
     bool RotateLeft(CPixImage* iDst = nullptr);
     bool RotateRight(CPixImage* iDst = nullptr);
-    bool GrayScale();
-    bool Negative();
-    bool IncreaseBpp(uint32_t nbit);
-    void Mix(CPixImage& imgsrc2, ImageOpType op, int32_t lXOffset = 0, int32_t lYOffset = 0, bool bMixAlpha = false);
+    bool Rotate180(CPixImage* iDst = nullptr);
+    // Degrees, clockwise on screen; nearest pixel, the canvas grows.
+    bool Rotate(float angle, CPixImage* iDst = nullptr);
+    bool Rotate2(float angle, CPixImage* iDst = nullptr, InterpolationMethod inMethod = InterpolateBilinear,
+                 OverflowMethod ofMethod = OverflowBackground, RGBQUAD* replColor = nullptr,
+                 bool optimizeRightAngles = true, bool keepOriginalSize = false);
+    // Mode 1 nearest, 2 bicubic B-spline, other modes box shrink or bilinear.
     bool Resample(int32_t newx, int32_t newy, int mode = 1, CPixImage* iDst = nullptr);
+    bool Resample2(int32_t newx, int32_t newy, InterpolationMethod const inMethod = InterpolateBicubic2,
+                   OverflowMethod const ofMethod = OverflowRepeat, CPixImage* const iDst = nullptr,
+                   bool const disableAveraging = false);
+    bool QIShrink(int32_t newx, int32_t newy, CPixImage* const iDst = nullptr);
     bool Thumbnail(int32_t newx, int32_t newy, RGBQUAD canvascolor, CPixImage* iDst = nullptr);
     bool Expand(int32_t left, int32_t top, int32_t right, int32_t bottom, RGBQUAD canvascolor,
                 CPixImage* iDst = nullptr);
     bool Expand(int32_t newx, int32_t newy, RGBQUAD canvascolor, CPixImage* iDst = nullptr);
+    // top and bottom count from the top edge of the picture.
+    bool Crop(int32_t left, int32_t top, int32_t right, int32_t bottom, CPixImage* iDst = nullptr);
+    bool Crop(const RECT& rect, CPixImage* iDst = nullptr);
+    // angle in radians.
+    bool CropRotatedRectangle(int32_t topx, int32_t topy, int32_t width, int32_t height, float angle,
+                              CPixImage* iDst = nullptr);
+    bool Skew(float xgain, float ygain, int32_t xpivot = 0, int32_t ypivot = 0, bool bEnableInterpolation = false);
+    // type 0 pinch, 1 punch, 2 swirl, 3 polar unwrap, other values bathroom tiles.
+    bool CircleTransform(int type, int32_t rmax = 0, float Koeff = 1.0f);
+
+    // Sampling at fractional positions.
     RGBQUAD GetPixelColorInterpolated(float x, float y, InterpolationMethod const inMethod = InterpolateBilinear,
                                       OverflowMethod const ofMethod = OverflowBackground,
                                       RGBQUAD* const rplColor = nullptr);
+    RGBQUAD GetAreaColorInterpolated(float const xc, float const yc, float const w, float const h,
+                                     InterpolationMethod const inMethod,
+                                     OverflowMethod const ofMethod = OverflowBackground,
+                                     RGBQUAD* const rplColor = nullptr);
     RGBQUAD GetPixelColorWithOverflow(int32_t x, int32_t y, OverflowMethod const ofMethod = OverflowBackground,
                                       RGBQUAD* const rplColor = nullptr);
     void OverflowCoordinates(int32_t& x, int32_t& y, OverflowMethod const ofMethod);
     void OverflowCoordinates(float& x, float& y, OverflowMethod const ofMethod);
+    void AddAveragingCont(const RGBQUAD& color, float const surf, float& rr, float& gg, float& bb, float& aa);
 
     // Interpolation kernels.
     static float KernelBSpline(const float x);
@@ -357,12 +386,75 @@ public:
     static float KernelHamming(const float x);
     static float KernelSinc(const float x);
     static float KernelBlackman(const float x);
+    static float KernelBessel_J1(const float x);
+    static float KernelBessel_P1(const float x);
+    static float KernelBessel_Q1(const float x);
     static float KernelBessel_Order1(float x);
     static float KernelBessel(const float x);
     static float KernelGaussian(const float x);
     static float KernelQuadratic(const float x);
     static float KernelMitchell(const float x);
     static float KernelCatrom(const float x);
+
+    // Light and colour.
+    bool Light(int32_t brightness, int32_t contrast = 0);
+    bool Gamma(float gamma);
+    bool Lut(BYTE* pLut);
+    bool Lut(BYTE* pLutR, BYTE* pLutG, BYTE* pLutB, BYTE* pLutAlpha = nullptr);
+    bool ShiftRGB(int32_t r, int32_t g, int32_t b);
+    bool GrayScale();
+    bool Negative();
+    bool Threshold(BYTE level);
+    bool RedEyeRemove();
+    bool Colorize(BYTE hue, BYTE sat, float blend = 1.0f);
+    void HuePalette(float correction = 1);
+    float Mean();
+    // HSL travels as hue in red, saturation in green, lightness in blue;
+    // YUV, YIQ and XYZ as first, second, third component in red, green, blue.
+    static RGBQUAD RGBtoHSL(RGBQUAD lRGBColor);
+    static RGBQUAD HSLtoRGB(RGBQUAD lHSLColor);
+    static RGBQUAD HSLtoRGB(COLORREF cHSLColor);
+    static float HueToRGB(float n1, float n2, float hue);
+    static RGBQUAD RGBtoYUV(RGBQUAD lRGBColor);
+    static RGBQUAD YUVtoRGB(RGBQUAD lYUVColor);
+    static RGBQUAD RGBtoYIQ(RGBQUAD lRGBColor);
+    static RGBQUAD YIQtoRGB(RGBQUAD lYIQColor);
+    static RGBQUAD RGBtoXYZ(RGBQUAD lRGBColor);
+    static RGBQUAD XYZtoRGB(RGBQUAD lXYZColor);
+
+    // Neighbourhood filters and repair.
+    bool Filter(int32_t* kernel, int32_t Ksize, int32_t Kfactor, int32_t Koffset);
+    bool Erode(int32_t Ksize = 2);
+    bool Dilate(int32_t Ksize = 2);
+    bool Edge(int32_t Ksize = 2);
+    bool Contour();
+    bool Median(int32_t Ksize = 3);
+    bool Noise(int32_t level);
+    bool Jitter(int32_t radius = 2);
+    bool UnsharpMask(float radius = 5.0f, float amount = 0.5f, int threshold = 0);
+    bool Repair(float radius = 0.25f, int32_t niterations = 1, int32_t colorspace = 0);
+    bool RepairChannel(CPixImage* ch, float radius);
+    bool FFT2(CPixImage* srcReal, CPixImage* srcImag, CPixImage* dstReal, CPixImage* dstImag,
+              int32_t direction = 1, bool bForceFFT = true, bool bMagnitude = true);
+    // In place over 2^m points; direction 1 forward (scaled by 1/n), -1 inverse.
+    bool FFT(int dir, int m, double* x, double* y);
+    bool DFT(int dir, int32_t m, double* x1, double* y1, double* x2, double* y2);
+    bool IsPowerof2(int32_t x);
+
+    // Blending, colour depth and channels.
+    void Mix(CPixImage& imgsrc2, ImageOpType op, int32_t lXOffset = 0, int32_t lYOffset = 0, bool bMixAlpha = false);
+    void MixFrom(CPixImage& imagesrc2, int32_t lXOffset, int32_t lYOffset);
+    bool IncreaseBpp(uint32_t nbit);
+    bool DecreaseBpp(uint32_t nbit, bool bErrorDiffusion, RGBQUAD* ppal = nullptr, uint32_t clrimportant = 0);
+    bool Dither(int32_t method = 0);
+    bool SplitRGB(CPixImage* r, CPixImage* g, CPixImage* b);
+    bool SplitYUV(CPixImage* y, CPixImage* u, CPixImage* v);
+    bool SplitYIQ(CPixImage* y, CPixImage* i, CPixImage* q);
+    bool SplitXYZ(CPixImage* x, CPixImage* y, CPixImage* z);
+    bool SplitHSL(CPixImage* h, CPixImage* s, CPixImage* l);
+    bool SplitCMYK(CPixImage* c, CPixImage* m, CPixImage* y, CPixImage* k);
+    // colorspace 1 HSL, 2 YUV, 3 YIQ, 4 XYZ, other values RGB.
+    bool Combine(CPixImage* r, CPixImage* g, CPixImage* b, CPixImage* a, int32_t colorspace = 0);
 
 protected:
     void Startup(uint32_t imagetype);
