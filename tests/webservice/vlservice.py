@@ -19,7 +19,8 @@ rather than on the program's own reading of it:
   GET  /_control/fault?path=&kind=&count=&error=&ms=
        kind: refuse (Status="F" with Error), close (no reply at all),
        notxml, nolength (no Content-Length), nostatus (no VLStatus),
-       404 (with a body), notjpeg (a file that is not a JPEG), delay (ms)
+       404 (with a body), notjpeg (a file that is not a JPEG), delay (ms),
+       attrs (the reply's attributes overridden by error="Name:value,...")
        path: the request path the fault applies to ("*" for any);
        count: how many requests it hits (default 1, -1 for all)
   GET  /_control/links?omit=A,B&set=Name:value,...  shape the links page
@@ -177,7 +178,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
 
     def reply_element(self, element, fault=None):
-        body = ET.tostring(element, encoding="utf-8")
+        body = ET.tostring(element, encoding="unicode").encode("utf-8")
         if fault and fault["kind"] == "notxml":
             body = b"<html><body>Service unavailable"
         self.reply(200, body, length=not (fault and fault["kind"] == "nolength"))
@@ -287,6 +288,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             reply = el(reply.tag, Status="F", Error=fault["error"])
         if fault and fault["kind"] == "nostatus" and "Status" in reply.attrib:
             del reply.attrib["Status"]
+        if fault and fault["kind"] == "attrs":
+            for pair in fault["error"].split(","):
+                name, _, value = pair.partition(":")
+                reply.set(name, value)
         self.reply_element(reply, fault)
 
     def login(self, root, record):
