@@ -21,3 +21,8 @@
 #include "framework/Dialog.h"
 #include "framework/DataExchange.h"
 #include "framework/MessageBox.h"
+#include "framework/Collections.h"
+#include "framework/File.h"
+#include "framework/Time.h"
+#include "framework/WaitCursor.h"
+#include "framework/OccManager.h"

@@ -105,6 +105,16 @@ public:
     char* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 
+#ifdef _WIN32
+    // The text of string resource nID of the program; false (and empty)
+    // when there is none. windows.h makes LoadString a macro for
+    // LoadStringA, so the member carries that name and both spellings work.
+    bool LoadStringA(unsigned int nID);
+#ifndef LoadString
+    bool LoadString(unsigned int nID) { return LoadStringA(nID); }
+#endif
+#endif
+
 private:
     std::string m_str;
 };
