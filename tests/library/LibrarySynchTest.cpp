@@ -1,0 +1,112 @@
+// The synchronisation queries: rows found by service id and update stamp,
+// and the service's albums and photos written into the library.
+#include "app/SqlText.h"
+#include "library/LibraryTestUtil.h"
+
+namespace {
+
+using LibrarySynchTest = LibraryTest;
+
+TEST_F(LibrarySynchTest, FindSyncedAlbumComparesStampsExactly)
+{
+    const int32_t category = AddCategory("O", "web");
+    const int32_t album = AddAlbum("O", category, "a");
+    db().ExecSQL(SqlText("Update AlbumG Set VLUID=42, LastUpdate='2008-01-02 10:00:00' Where UID=%d", album));
+    const struct {
+        int32_t serviceId;
+        const char* stamp;
+        int32_t uid;
+        bool changed;
+    } cases[] = {
+        {43, "2008-01-02 10:00:00", 0, true},
+        {42, "2008-01-02 10:00:00", album, false},
+        {42, "2008-01-02 10:00:01", album, true},
+    };
+    for (const auto& c : cases) {
+        bool changed = !c.changed;
+        EXPECT_EQ(db().FindSyncedAlbum(category, c.serviceId, "O", c.stamp, &changed), c.uid);
+        EXPECT_EQ(changed, c.changed) << c.serviceId << " " << c.stamp;
+    }
+    db().ExecSQL(SqlText("Update AlbumG Set LastUpdate='Stamp' Where UID=%d", album));
+    bool changed = false;
+    db().FindSyncedAlbum(category, 42, "O", "stamp", &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(db().GetVLUID(album, "AlbumG"), 42);
+    EXPECT_EQ(db().GetVLUID(999999, "AlbumG"), -1);
+}
+
+TEST_F(LibrarySynchTest, SavedAlbumsAndPhotosCarryTheServicesTextsExactly)
+{
+    const int32_t category = db().SaveSyncedCategory(5, "Web's", "O");
+    EXPECT_EQ(db().SaveSyncedCategory(5, "WEB'S", "O"), category);
+    EXPECT_EQ(db().GetCategoryName(category), "Web's");  // a change of case only does not rename
+    EXPECT_EQ(db().SaveSyncedCategory(5, "Renamed", "O"), category);
+    EXPECT_EQ(db().GetCategoryName(category), "Renamed");
+
+    const CTestAttributes album{{"UID", "70"},   {"Name", "O'Neil \"best\""}, {"Notes", "n'1"},
+                                {"Date", "2007-06-01"}, {"Place", "Xi'an"}, {"LastUpdate", "s1"},
+                                {"Keywords", "a b"},    {"Persons", "p"}};
+    int32_t first = 0;
+    db().SaveSyncedAlbum(album, &first, "O", category);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(db().GetCategoryDUID(category), first);
+    int32_t second = 0;
+    const CTestAttributes another{{"UID", "71"}, {"Name", "x"}, {"LastUpdate", "s"}};
+    db().SaveSyncedAlbum(another, &second, "O", category);
+    EXPECT_EQ(db().GetCategoryDUID(category), first);  // a default is kept
+    EXPECT_EQ(db().GetAlbumName(first, false), "O'Neil \"best\"");
+    EXPECT_EQ(db().GetKeywords(first, true), "a;b");
+    bool changed = true;
+    EXPECT_EQ(db().FindSyncedAlbum(category, 70, "O", "s1", &changed), first);
+    EXPECT_FALSE(changed);
+
+    const CTestAttributes photo{{"UID", "900"}, {"Name", "It's"}, {"W", "640"}, {"H", "480"},
+                                {"LastUpdate", "p1"}, {"Keywords", "k"}};
+    const int32_t uid = db().SaveSyncedPhoto(photo, "O", first, 1);
+    EXPECT_EQ(db().QueryString(SqlText("Select Synching From Photo Where UID=%d", uid)), "");
+    EXPECT_EQ(db().SaveSyncedPhoto(photo, "O", first, 1), uid);
+    EXPECT_EQ(db().QueryString(SqlText("Select Synching||Name||Width From Photo Where UID=%d", uid)), "NIt's640");
+    EXPECT_EQ(db().GetKeywords(uid, false), "k");
+    bool info = false, file = false;
+    db().ExecSQL(SqlText("Update Photo Set LastUpdateF='f1' Where UID=%d", uid));
+    EXPECT_EQ(db().FindSyncedPhoto(first, 900, "O", "p1", "f2", &info, &file), uid);
+    EXPECT_FALSE(info);
+    EXPECT_TRUE(file);
+    info = file = true;
+    EXPECT_EQ(db().FindSyncedPhoto(first, 901, "O", "p1", "f1", &info, &file), 0);
+    EXPECT_TRUE(info && file);
+    EXPECT_EQ(db().GetPhotoUIDByVLUID(900, first, "O"), uid);
+}
+
+TEST_F(LibrarySynchTest, FriendsAlbumsGetNoKeywordOrPersonRows)
+{
+    const int32_t category = db().SaveSyncedCategory(6, "friend", "F");
+    int32_t album = 0;
+    db().SaveSyncedAlbum(CTestAttributes{{"UID", "80"}, {"Name", "f"}, {"Keywords", "a"}, {"Persons", "b"}}, &album,
+                         "F", category);
+    db().SaveSyncedPhoto(CTestAttributes{{"UID", "81"}, {"W", "1"}, {"H", "1"}, {"Keywords", "a"}}, "F", album, 1);
+    EXPECT_EQ(db().QueryInt("Select count(*) From AlbumKeyword"), 0);
+    EXPECT_EQ(db().QueryInt("Select count(*) From PhotoKeyword"), 0);
+    EXPECT_EQ(db().QueryInt("Select count(*) From AlbumPerson"), 0);
+}
+
+TEST_F(LibrarySynchTest, ServiceNumbersThatAreNotNumbersWriteNothing)
+{
+    const int32_t category = db().SaveSyncedCategory(7, "c", "O");
+    const char* const bad[] = {"", "12a", "1,2", "0); delete from Photo; --", "99999999999"};
+    for (const char* value : bad) {
+        SCOPED_TRACE(value);
+        int32_t album = 0;
+        EXPECT_THROW(db().SaveSyncedAlbum(CTestAttributes{{"UID", value}, {"Name", "n"}}, &album, "O", category),
+                     CSQLiteException);
+        EXPECT_EQ(album, 0);
+        EXPECT_THROW(db().SaveSyncedPhoto(CTestAttributes{{"UID", "1"}, {"W", value}, {"H", "1"}}, "O", 1, 1),
+                     CSQLiteException);
+        EXPECT_THROW(db().SaveSyncedPhoto(CTestAttributes{{"UID", "1"}, {"W", "1"}, {"H", value}}, "O", 1, 1),
+                     CSQLiteException);
+    }
+    EXPECT_EQ(db().QueryInt("Select count(*) From AlbumG"), 0);
+    EXPECT_EQ(db().QueryInt("Select count(*) From Photo"), 0);
+}
+
+}  // namespace
