@@ -32,6 +32,11 @@ inline void SourceBGR(CPixImage& img, int32_t x, int32_t y, BYTE* bgr)
 // are 64-bit: a large photo shrunk to a thumbnail adds thousands of source
 // pixels into one cell, which passes 2^31 and would wrap in a 32-bit
 // accumulator (and Windows' long is 32-bit).
+//
+// Where a destination column ends depends on x only, so the boundary
+// pixels and their weights are found once; between two boundaries every
+// source pixel falls wholly into one cell and its bytes are summed first
+// and weighted once (the same integers as weighting each pixel).
 void BoxShrink24(CPixImage& src, CPixImage& dst, int32_t newx, int32_t newy, float xScale, float yScale)
 {
     const int64_t ACCURACY = 1000;
@@ -45,7 +50,19 @@ void BoxShrink24(CPixImage& src, CPixImage& dst, int32_t newx, int32_t newy, flo
     if (nScale < 1)
         nScale = 1;
 
-    int32_t dy = 0;
+    // Boundary pixel k closes destination column k.
+    std::vector<int32_t> bound;
+    std::vector<int64_t> weightX;
+    float endX = xScale - 1.0f;
+    for (int32_t x = 0; x < W; x++) {
+        if (!(static_cast<float>(x) < endX)) {
+            bound.push_back(x);
+            weightX.push_back(static_cast<int64_t>((x - endX) * ACCURACY));
+            endX += xScale;
+        }
+    }
+    int32_t nb = static_cast<int32_t>(bound.size());
+
     auto emit = [&](int32_t row, int32_t col, const int64_t* cell) {
         if (row >= newy || col >= newx)
             return;
@@ -55,61 +72,83 @@ void BoxShrink24(CPixImage& src, CPixImage& dst, int32_t newx, int32_t newy, flo
         d[1] = ClampByte(cell[1] / nScale);
         d[2] = ClampByte(cell[2] / nScale);
     };
+    auto spanSum = [](const BYTE* s, int32_t from, int32_t to, uint32_t* sum) {
+        uint32_t b = 0, g = 0, r = 0;
+        const BYTE* p = s + 3 * static_cast<size_t>(from);
+        for (int32_t x = from; x < to; x++, p += 3) {
+            b += p[0];
+            g += p[1];
+            r += p[2];
+        }
+        sum[0] = b;
+        sum[1] = g;
+        sum[2] = r;
+    };
 
+    int32_t dy = 0;
     float endY = yScale - 1.0f;
     for (int32_t y = 0; y < H; y++) {
+        src.SetProgress(static_cast<int32_t>(100 * static_cast<int64_t>(y) / H));
+        if (src.GetEscape())
+            break;
         const BYTE* s = src.GetBits(static_cast<uint32_t>(y));
-        float endX = xScale - 1.0f;
-        int32_t dx = 0;
+        uint32_t sum[3];
+        int32_t start = 0;
         if (static_cast<float>(y) < endY) {
-            for (int32_t x = 0; x < W; x++, s += 3) {
-                int64_t* cur = accu + 3 * dx;
-                if (static_cast<float>(x) < endX) {
-                    if (dx <= newx)
-                        for (int c = 0; c < 3; c++)
-                            cur[c] += s[c] * ACCURACY;
-                } else {
-                    int64_t wX = static_cast<int64_t>((x - endX) * ACCURACY);
-                    if (dx < newx) {
-                        for (int c = 0; c < 3; c++) {
-                            cur[c] += (ACCURACY - wX) * s[c];
-                            cur[3 + c] += wX * s[c];
-                        }
-                    }
-                    endX += xScale;
-                    dx++;
+            for (int32_t k = 0; k <= nb; k++) {
+                int32_t end = k < nb ? bound[k] : W;
+                if (k <= newx && end > start) {
+                    spanSum(s, start, end, sum);
+                    int64_t* cur = accu + 3 * static_cast<size_t>(k);
+                    for (int c = 0; c < 3; c++)
+                        cur[c] += static_cast<int64_t>(sum[c]) * ACCURACY;
                 }
+                if (k == nb)
+                    break;
+                if (k < newx) {
+                    const BYTE* p = s + 3 * static_cast<size_t>(end);
+                    int64_t wX = weightX[k];
+                    int64_t* cur = accu + 3 * static_cast<size_t>(k);
+                    for (int c = 0; c < 3; c++) {
+                        cur[c] += (ACCURACY - wX) * p[c];
+                        cur[3 + c] += wX * p[c];
+                    }
+                }
+                start = end + 1;
             }
         } else {
             int64_t wY = static_cast<int64_t>((y - endY) * ACCURACY);
-            for (int32_t x = 0; x < W; x++, s += 3) {
-                int64_t* cur = accu + 3 * dx;
-                int64_t* car = carry + 3 * dx;
-                if (static_cast<float>(x) < endX) {
-                    if (dx <= newx) {
-                        for (int c = 0; c < 3; c++) {
-                            cur[c] += (ACCURACY - wY) * s[c];
-                            car[c] += wY * s[c];
-                        }
+            for (int32_t k = 0; k <= nb; k++) {
+                int32_t end = k < nb ? bound[k] : W;
+                if (k <= newx && end > start) {
+                    spanSum(s, start, end, sum);
+                    int64_t* cur = accu + 3 * static_cast<size_t>(k);
+                    int64_t* car = carry + 3 * static_cast<size_t>(k);
+                    for (int c = 0; c < 3; c++) {
+                        cur[c] += (ACCURACY - wY) * sum[c];
+                        car[c] += wY * sum[c];
                     }
-                } else {
-                    int64_t wX = static_cast<int64_t>((x - endX) * ACCURACY);
-                    if (dx < newx) {
-                        for (int c = 0; c < 3; c++) {
-                            int64_t v = s[c];
-                            cur[c] += (ACCURACY - wY) * (ACCURACY - wX) * v / ACCURACY;
-                            car[c] += wY * (ACCURACY - wX) * v / ACCURACY;
-                            cur[3 + c] += (ACCURACY - wY) * wX * v / ACCURACY;
-                            car[3 + c] = wY * wX * v / ACCURACY;
-                        }
-                        emit(dy, dx, cur);
-                    }
-                    endX += xScale;
-                    dx++;
                 }
+                if (k == nb)
+                    break;
+                if (k < newx) {
+                    const BYTE* p = s + 3 * static_cast<size_t>(end);
+                    int64_t wX = weightX[k];
+                    int64_t* cur = accu + 3 * static_cast<size_t>(k);
+                    int64_t* car = carry + 3 * static_cast<size_t>(k);
+                    for (int c = 0; c < 3; c++) {
+                        int64_t v = p[c];
+                        cur[c] += (ACCURACY - wY) * (ACCURACY - wX) * v / ACCURACY;
+                        car[c] += wY * (ACCURACY - wX) * v / ACCURACY;
+                        cur[3 + c] += (ACCURACY - wY) * wX * v / ACCURACY;
+                        car[3 + c] = wY * wX * v / ACCURACY;
+                    }
+                    emit(dy, k, cur);
+                }
+                start = end + 1;
             }
-            if (dx < newx)
-                emit(dy, dx, accu + 3 * dx);
+            if (nb < newx)
+                emit(dy, nb, accu + 3 * static_cast<size_t>(nb));
             int64_t* t = accu;
             accu = carry;
             carry = t;

@@ -85,7 +85,7 @@ TEST(Filter, MorphologyOnOneDot)
     struct Case {
         const char* name;
         bool (*op)(CPixImage&);
-        int centre, neighbour, far;  // red at (4,4), (5,5), (0,8)
+        int centre, neighbour, distant;  // red at (4,4), (5,5), (0,8)
     } cases[] = {
         {"median", [](CPixImage& i) { return i.Median(3); }, 0, 0, 0},
         {"erode", [](CPixImage& i) { return i.Erode(3); }, 0, 0, 0},
@@ -98,7 +98,7 @@ TEST(Filter, MorphologyOnOneDot)
         ASSERT_TRUE(c.op(img)) << c.name;
         EXPECT_EQ(img.GetPixelColor(4, 4).rgbRed, c.centre) << c.name;
         EXPECT_EQ(img.GetPixelColor(5, 5).rgbRed, c.neighbour) << c.name;
-        EXPECT_EQ(img.GetPixelColor(0, 8).rgbRed, c.far) << c.name;
+        EXPECT_EQ(img.GetPixelColor(0, 8).rgbRed, c.distant) << c.name;
     }
     CPixImage img = Dot();
     EXPECT_FALSE(img.Median(0));
