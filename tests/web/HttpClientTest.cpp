@@ -189,12 +189,15 @@ TEST_F(HttpClientTest, DownloadSucceedsOnlyWithStatusAndFullBody)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         WriteFileBytes(target, "old contents");
+        // Every request of this case meets the fault: WinINet itself sends
+        // a GET again when the connection drops.
         if (*c.fault)
-            Control(std::string("fault?path=/files/pic.jpg&kind=") + c.fault);
+            Control(std::string("fault?path=/files/pic.jpg&count=-1&kind=") + c.fault);
         auto client = Connected("/files/pic.jpg");
         EXPECT_EQ(client->DownloadFile(target.c_str()), c.result);
-        EXPECT_EQ(ReadFileBytes(target), c.result ? picture : "old contents");
+        EXPECT_TRUE(ReadFileBytes(target) == (c.result ? picture : "old contents"));
         EXPECT_FALSE(IsExistingFile((target + ".part").c_str()));
+        Control("clearfaults");
     }
     auto client = Connected("/files/none.jpg");
     EXPECT_EQ(client->DownloadFile(target.c_str()), 0);

@@ -23,6 +23,7 @@ rather than on the program's own reading of it:
        attrs (the reply's attributes overridden by error="Name:value,...")
        path: the request path the fault applies to ("*" for any);
        count: how many requests it hits (default 1, -1 for all)
+  GET  /_control/clearfaults                forget the faults not yet used up
   GET  /_control/links?omit=A,B&set=Name:value,...  shape the links page
   GET  /_control/received[?clear=1]         XML record of the requests
   GET  /_control/state                      XML dump of the users' trees
@@ -529,6 +530,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 SERVICE.faults.append({"path": query.get("path", "*"), "kind": query["kind"],
                                        "count": int(query.get("count", "1")), "error": query.get("error", ""),
                                        "ms": int(query.get("ms", "0"))})
+            elif what == "clearfaults":
+                SERVICE.faults = []
             elif what == "links":
                 SERVICE.link_omit = set(x for x in query.get("omit", "").split(",") if x)
                 SERVICE.link_set = dict(x.split(":", 1) for x in query.get("set", "").split(",") if x)
