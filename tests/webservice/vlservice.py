@@ -31,7 +31,7 @@ rather than on the program's own reading of it:
   GET  /_control/signature?user=&ud=&path=  the user's signature on the service
   GET  /_control/video?limit=&space=        video size limit and free space
 
-Run: vlservice.py [--port N] [--parent-pid PID] [--idle SECONDS]
+Run: vlservice.py [--port N] [--parent-pid PID] [--idle SECONDS] [--discard]
 It prints "PORT <n>" on its first line and stops by itself when its parent
 process ends or when no request came for the idle time.
 """
@@ -83,6 +83,7 @@ class Service:
     def __init__(self):
         self.lock = threading.RLock()
         self.port = 0
+        self.keep = True   # keep request records and uploaded pictures
         self.reset()
 
     def reset(self):
@@ -210,7 +211,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                   "headers": list(self.headers.items()), "body": body, "xml": None, "via": "none",
                   "xml_chars": 0, "parts": [], "shape": "", "user": ""}
         with SERVICE.lock:
-            SERVICE.received.append(record)
+            if SERVICE.keep:
+                SERVICE.received.append(record)
         fault = SERVICE.take_fault(url.path)
         if fault and fault["kind"] == "delay":
             time.sleep(fault["ms"] / 1000.0)
@@ -403,7 +405,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return el("Result", Status="F", Error="NoSuchAlbum")
             uid = SERVICE.new_id()
             path = "/files/%d.jpg" % uid
-            SERVICE.files[path] = record["parts"][0]
+            SERVICE.files[path] = record["parts"][0] if SERVICE.keep else b""
             tree["photos"][uid] = dict(info, UID=uid, AUID=auid, UD=stamp, FUD=stamp, Path=path)
             return el("Result", Status="S", UID=uid, UD=stamp)
         uid = require_int(action, "UID", "photo")
@@ -612,7 +614,10 @@ def main():
     parser.add_argument("--parent-pid", type=int, default=0,
                         help="stop when this process is no longer the parent")
     parser.add_argument("--idle", type=float, default=900, help="stop after this many seconds without requests")
+    parser.add_argument("--discard", action="store_true",
+                        help="keep neither request records nor uploaded pictures (for benchmarks)")
     args = parser.parse_args()
+    SERVICE.keep = not args.discard
     server = Server(("127.0.0.1", args.port), Handler)
     SERVICE.port = server.server_address[1]
     SERVICE.last_request = time.time()

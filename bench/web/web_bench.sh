@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Uploads 200 photos of 2 MB each to the loopback web service through
+# CHttpClient under Wine, then posts the same files to the same service with
+# curl (one process, one kept-alive connection), and prints both rates and
+# their ratio.
+#
+# bench/web/web_bench.sh [build tree, default build/win] [count] [MB each]
+# Needs WINEPREFIX (a private copy of .deps/wineprefix) in the environment.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+tree=${1:-$top/build/win}
+count=${2:-200}
+size_mb=${3:-2}
+exe="$tree/bench/web_upload_bench.exe"
+[ -x "$exe" ] || { echo "missing $exe (build the target web_upload_bench)"; exit 1; }
+: "${WINEPREFIX:?set WINEPREFIX to a private Wine prefix}"
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
+
+work=$(mktemp -d /tmp/vl-web-bench.XXXXXX)
+service_pid=
+cleanup() {
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for i in $(seq 0 $((count - 1))); do
+  head -c $((size_mb * 1048576)) /dev/urandom > "$work/$(printf 'photo%03d.jpg' "$i")"
+done
+
+python3 "$top/tests/webservice/vlservice.py" --discard --parent-pid $$ > "$work/port" &
+service_pid=$!
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(awk '{print $2}' "$work/port")
+base="http://127.0.0.1:$port"
+curl -s "$base/_control/user?name=bench&pwd=bench" > /dev/null
+
+winfolder="Z:$(echo "$work" | tr / '\\')"
+line=$(VL_TEST_TIMEOUT=900 "$top/scripts/wine-test.sh" "$exe" "$base" "$winfolder" "$count" | tr -d '\r')
+echo "CHttpClient: $line"
+ours=$(echo "$line" | awk '{print $6}')
+album=$(echo "$line" | awk '{print $8}')
+token=$(echo "$line" | awk '{print $10}')
+cookie=$(echo "$line" | awk '{print $12}')
+
+xml="<Synch Token=\\\"$token\\\"><Action Name=\\\"A\\\" Entity=\\\"P\\\" AUID=\\\"$album\\\"><P Name=\\\"\\\" Notes=\\\"\\\" Date=\\\"\\\" Place=\\\"\\\" Keywords=\\\"\\\" Persons=\\\"\\\" ImageType=\\\"JPG\\\"/></Action></Synch>"
+config="$work/curl.cfg"
+: > "$config"
+for i in $(seq 0 $((count - 1))); do
+  [ "$i" -gt 0 ] && echo "next" >> "$config"
+  {
+    echo "url = \"$base/synch.aspx\""
+    echo "header = \"VLXML: $xml\""
+    echo "header = \"${cookie%%=*}: ${cookie#*=}\""
+    echo "cookie = \"$cookie\""
+    echo "data-binary = \"@$work/$(printf 'photo%03d.jpg' "$i")\""
+    echo "header = \"Expect:\""
+    echo "output = \"/dev/null\""
+  } >> "$config"
+done
+start=$(date +%s.%N)
+curl -s -K "$config"
+end=$(date +%s.%N)
+stored=$(curl -s "$base/_control/state" | grep -o '<P ' | wc -l)
+if [ "$stored" -ne $((2 * count)) ]; then
+  echo "the service holds $stored photos, not $((2 * count)): an upload failed"
+  exit 1
+fi
+python3 - "$start" "$end" "$count" "$size_mb" "$ours" <<'PY'
+import sys
+start, end, count, size_mb, ours = map(float, sys.argv[1:])
+seconds = end - start
+curl = count * size_mb / seconds
+print("curl:        bytes %.0f seconds %.3f MBps %.1f" % (count * size_mb * 1048576, seconds, curl))
+print("ratio CHttpClient/curl: %.2f (goal >= 0.80)" % (ours / curl))
+PY
