@@ -2,7 +2,9 @@
 # Image operations beside ImageMagick and libvips, one thread each, on one
 # 6000 x 4000 24-bit picture. Ours are timed in memory; ImageMagick's and
 # libvips' times are the command's best wall time minus the best time of
-# the same command doing nothing but load and save (their own baseline).
+# the same tool doing nothing but reading the picture (and, for libvips,
+# writing a result of the same size): ImageMagick writes to null:, libvips
+# to a native file, whose cost for a full-size result is in its baseline.
 #   bench/imageproc/imageproc_bench.sh BENCH_EXE [WINDOWS_BENCH_EXE]
 set -euo pipefail
 native=$1
@@ -15,9 +17,9 @@ im() { /usr/bin/convert-im6.q16 -limit memory 2GiB -limit map 4GiB "$@"; }
 "$native" picture "$work/in.ppm"
 vips copy "$work/in.ppm" "$work/in.v"
 
-best() {  # command... -> best wall time of 3 in ms
+best() {  # command... -> best wall time of 2 in ms
   local b=
-  for _ in 1 2 3; do
+  for _ in 1 2; do
     local t0 t1
     t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
     local ms=$(( (t1 - t0) / 1000000 ))
@@ -26,8 +28,9 @@ best() {  # command... -> best wall time of 3 in ms
   echo "$b"
 }
 
-im_base=$(best im "$work/in.ppm" "$work/o.ppm")
+im_base=$(best im "$work/in.ppm" null:)
 vips_base=$(best vips copy "$work/in.v" "$work/o.v")
+vips_read=$(best vips avg "$work/in.v")
 
 declare -A IM VIPS
 IM[boxshrink]="-scale 750x500"
@@ -60,15 +63,18 @@ if [ -n "$win" ]; then
 fi
 
 ratio() { python3 -c "print(f'{max($1,0.1)/max($2,0.1):.2f}')"; }
-echo "6000x4000 24-bit, one thread; IM baseline (load+save) ${im_base} ms, vips baseline ${vips_base} ms"
+echo "6000x4000 24-bit, one thread; baselines: IM read ${im_base} ms, vips copy ${vips_base} ms, vips read ${vips_read} ms"
 printf '%-10s %9s %9s %9s %9s %8s %8s\n' op ours_ms wine_ms im_ms vips_ms vs_im vs_vips
 for op in $ops; do
   # shellcheck disable=SC2086
-  t_im=$(( $(best im "$work/in.ppm" ${IM[$op]} "$work/o.ppm") - im_base ))
+  t_im=$(( $(best im "$work/in.ppm" ${IM[$op]} null:) - im_base ))
   t_vips=-
   if [ -n "${VIPS[$op]:-}" ]; then
     # shellcheck disable=SC2086
-    t_vips=$(( $(best vips ${VIPS[$op]}) - vips_base ))
+    base=$vips_base
+    [ "$op" = boxshrink ] && base=$vips_read  # a small result: reading is the baseline
+    # shellcheck disable=SC2086
+    t_vips=$(( $(best vips ${VIPS[$op]}) - base ))
   fi
   ours=${OURS[$op]}
   w=${WINE[$op]:--}
