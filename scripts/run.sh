@@ -15,6 +15,13 @@ if [ ! -d "$prefix" ]; then
   cp -a "$top/.deps/wineprefix" "$prefix"
 fi
 
+# Sound goes to a null ALSA device unless the user has set one up.
+if [ -z "${ALSA_CONFIG_PATH:-}" ] && [ ! -e /dev/snd/seq ]; then
+  mkdir -p "$top/build"
+  printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$top/build/asound-null.conf"
+  export ALSA_CONFIG_PATH="$top/build/asound-null.conf"
+fi
+
 if [ -n "${DISPLAY:-}" ]; then
   exec wine "$exe" "$@"
 fi
@@ -28,7 +35,8 @@ export DISPLAY=":$disp"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
 
 echo "No display: running Vellumar under Xvfb $DISPLAY for ${seconds}s..."
-wine "$exe" "$@" &
+wine "$exe" "$@" >"$top/build/run.log" 2>&1 &
+wine_pid=$!
 sleep "$seconds"
 shot="$top/build/screenshot.png"
 if xwd -root -silent -display "$DISPLAY" | convert-im6.q16 xwd:- "$shot" 2>/dev/null; then
@@ -37,4 +45,6 @@ else
   echo "Could not take a screenshot"
 fi
 wineserver -k 2>/dev/null || true
+wait "$wine_pid" 2>/dev/null || true
 kill "$xvfb_pid" 2>/dev/null || true
+echo "Program output: $top/build/run.log"
