@@ -129,8 +129,6 @@ bool DecodeDibRle(CPixImage& image, const BYTE* data, size_t size, bool rle4)
                 BYTE value = rle4 ? static_cast<BYTE>((k & 1) ? (v & 0x0F) : (v >> 4)) : v;
                 put(col++, value);
             }
-            if (col >= rowUnits)
-                return true;
             continue;
         }
         switch (v) {

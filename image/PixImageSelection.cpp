@@ -81,28 +81,20 @@ bool CPixImage::SelectionAddPolygon(const POINT* points, int32_t npoints)
     };
     auto segment = [&](const POINT& a, const POINT& b) {
         int64_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+        // Only the part of a segment over the picture is walked.
         if (x0 != x1) {
             float slope = static_cast<float>(y1 - y0) / static_cast<float>(x1 - x0);
             int64_t step = x1 > x0 ? 1 : -1;
-            for (int64_t x = x0;; x += step) {
-                // Far outside the picture nothing can be marked.
-                if ((step > 0 && x >= w) || (step < 0 && x < 0))
-                    break;
+            int64_t from = step > 0 ? (x0 < 0 ? 0 : x0) : (x0 > w - 1 ? w - 1 : x0);
+            for (int64_t x = from; step > 0 ? (x <= x1 && x < w) : (x >= x1 && x >= 0); x += step)
                 mark(x, y0 + static_cast<int64_t>((x - x0) * slope));
-                if (x == x1)
-                    break;
-            }
         }
         if (y0 != y1) {
             float slope = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
             int64_t step = y1 > y0 ? 1 : -1;
-            for (int64_t y = y0;; y += step) {
-                if ((step > 0 && y >= h) || (step < 0 && y < 0))
-                    break;
+            int64_t from = step > 0 ? (y0 < 0 ? 0 : y0) : (y0 > h - 1 ? h - 1 : y0);
+            for (int64_t y = from; step > 0 ? (y <= y1 && y < h) : (y >= y1 && y >= 0); y += step)
                 mark(x0 + static_cast<int64_t>((y - y0) * slope), y);
-                if (y == y1)
-                    break;
-            }
         }
         int64_t lo_x = (x0 < x1 ? x0 : x1) - 1, hi_x = (x0 > x1 ? x0 : x1) + 1;
         int64_t lo_y = (y0 < y1 ? y0 : y1) - 1, hi_y = (y0 > y1 ? y0 : y1) + 1;

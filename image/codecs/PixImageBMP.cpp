@@ -130,6 +130,13 @@ bool CPixImageBMP::Decode(CPixFile* hFile)
             SetLastError("output dimensions returned");
             return true;
         }
+        // Uncompressed pixels must be in the file: a header alone may not
+        // make the decoder set aside gigabytes.
+        if (compression == 0 || compression == 3) {
+            uint64_t rowBytes = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+            if (rowBytes * height > BytesLeft(hFile) + static_cast<uint64_t>(offBits))
+                throw BmpError{"BMP file truncated"};
+        }
         if (!Create(width, height, bpp, PIXIMAGE_FORMAT_BMP))
             throw BmpError{"Can't allocate memory"};
         SetXDPI(static_cast<int32_t>(floor(bih.biXPelsPerMeter * 254.0 / 10000.0 + 0.5)));

@@ -413,7 +413,11 @@ void CPixImageGIF::GifMix(CPixImage& canvas, int32_t left, int32_t top)
         }
         for (int32_t x = left; x < xmax; x++) {
             BYTE i = GetPixelIndex(x - left, fy);
-            if (i != trans)
+            if (i == trans)
+                continue;
+            if (canvas.GetBpp() == 24)
+                canvas.SetPixelColor(x, y, GetPaletteColor(i));
+            else
                 canvas.SetPixelIndex(x, y, i);
         }
     }
@@ -468,6 +472,8 @@ bool CPixImageGIF::Decode(CPixFile* fp)
         int32_t frameNo = 0;
         int32_t prevDisposal = 0;
         int32_t firstTrans = -1;
+        RGBQUAD firstPalette[256];
+        memset(firstPalette, 0, sizeof(firstPalette));
         bool prevZero = true;
         bool done = false;
         while (!done) {
@@ -524,8 +530,16 @@ bool CPixImageGIF::Decode(CPixFile* fp)
                     firstTrans = GetTransIndex();
                 } else {
                     canvas.Copy(*this);
-                    if (prevDisposal == 2)
-                        canvas.Clear(static_cast<BYTE>(firstTrans));
+                    if (prevDisposal == 2) {
+                        if (canvas.GetBpp() == 24) {
+                            RGBQUAD c = firstPalette[static_cast<BYTE>(firstTrans)];
+                            for (int32_t y = 0; y < scrH; y++)
+                                for (int32_t x = 0; x < scrW; x++)
+                                    canvas.SetPixelColor(x, y, c);
+                        } else {
+                            canvas.Clear(static_cast<BYTE>(firstTrans));
+                        }
+                    }
                     // The canvas takes the deepest frame's depth, so the
                     // indices of a richer later frame are not cut down.
                     if (canvas.GetBpp() < bpp && !canvas.IncreaseBpp(bpp))
@@ -550,9 +564,34 @@ bool CPixImageGIF::Decode(CPixFile* fp)
                 throw GifTextError{"Cancelled"};
 
             if (standard) {
+                if (frameNo == 0) {
+                    for (uint32_t i = 0; i < 256; i++)
+                        firstPalette[i] = GetPaletteColor(static_cast<BYTE>(i));
+                } else if (canvas.GetBpp() != 24) {
+                    // Indices can only be laid over the canvas while both
+                    // stand for the same colours; a frame with colours of its
+                    // own is composed in true colour.
+                    bool samePalette = true;
+                    for (uint32_t i = 0; i < GetNumColors() && samePalette; i++) {
+                        RGBQUAD a = GetPaletteColor(static_cast<BYTE>(i));
+                        RGBQUAD b = canvas.GetPaletteColor(static_cast<BYTE>(i));
+                        samePalette = a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+                    }
+                    if (!samePalette && !canvas.IncreaseBpp(24))
+                        throw GifTextError{"GIF Create failed"};
+                }
                 GifMix(canvas, left, top);
-                canvas.SetTransIndex(firstTrans);
-                canvas.SetPalette(GetPalette(), GetNumColors());
+                if (canvas.GetBpp() == 24) {
+                    if (firstTrans >= 0) {
+                        canvas.SetTransColor(firstPalette[static_cast<BYTE>(firstTrans)]);
+                        canvas.SetTransIndex(0);
+                    } else {
+                        canvas.SetTransIndex(-1);
+                    }
+                } else {
+                    canvas.SetTransIndex(firstTrans);
+                    canvas.SetPalette(GetPalette(), GetNumColors());
+                }
                 canvas.m_info.nNumFrames = m_info.nNumFrames;
                 canvas.m_info.dwFrameDelay = m_info.dwFrameDelay;
                 Transfer(canvas);

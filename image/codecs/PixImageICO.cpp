@@ -174,7 +174,8 @@ bool CPixImageICO::Decode(CPixFile* hFile)
         }
         return true;
     } catch (const IcoError& e) {
-        SetLastError(e.text);
+        if (e.text != GetLastError())
+            SetLastError(e.text);
         Destroy();
         return false;
     }

@@ -96,6 +96,15 @@ bool CPixImagePCX::Decode(CPixFile* hFile)
         if (static_cast<int64_t>(bytesPerLine) * 8 < static_cast<int64_t>(width) * bits)
             throw PcxError{"Error: Not a PCX file"};
 
+        // The run-length data, decoded from memory.
+        std::vector<uint8_t> data(static_cast<size_t>(BytesLeft(hFile)));
+        size_t avail = hFile->Read(data.data(), 1, data.size());
+        size_t lineBytes = static_cast<size_t>(bytesPerLine) * planes;
+        size_t total = lineBytes * static_cast<size_t>(height);
+        // Each code byte gives at most 63 bytes: a file too short for the
+        // picture is refused before a large buffer is made for it.
+        if (total / 63 > avail)
+            throw PcxError{"corrupted PCX"};
         uint32_t bpp = (planes >= 3 && bits == 8) ? 24 : (planes == 4 && bits == 1) ? 4 : static_cast<uint32_t>(bits);
         if (planes == 2 || planes == 3)
             bpp = bits == 8 ? 24 : 4;
@@ -108,15 +117,6 @@ bool CPixImagePCX::Decode(CPixFile* hFile)
         if (GetEscape())
             throw PcxError{"Cancelled"};
 
-        // The run-length data, decoded from memory.
-        std::vector<uint8_t> data(static_cast<size_t>(BytesLeft(hFile)));
-        size_t avail = hFile->Read(data.data(), 1, data.size());
-        size_t lineBytes = static_cast<size_t>(bytesPerLine) * planes;
-        size_t total = lineBytes * static_cast<size_t>(height);
-        // Each code byte gives at most 63 bytes: a file too short for the
-        // picture is refused before a large buffer is made for it.
-        if (total / 63 > avail)
-            throw PcxError{"corrupted PCX"};
         std::vector<BYTE> pixels(total);
         size_t in = 0, out = 0;
         while (out < total) {
@@ -191,7 +191,8 @@ bool CPixImagePCX::Decode(CPixFile* hFile)
         }
         return true;
     } catch (const PcxError& e) {
-        SetLastError(e.text);
+        if (e.text != GetLastError())
+            SetLastError(e.text);
         Destroy();
         return false;
     }

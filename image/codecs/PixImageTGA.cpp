@@ -97,6 +97,12 @@ bool CPixImageTGA::Decode(CPixFile* hFile)
         if (kind == 1 && !h.cmapType)
             throw TgaError{"bad TGA header"};
 
+        // The pixels must fit in what is left of the file (a run packet of
+        // up to 128 pixels takes at least 2 bytes) before memory is set aside.
+        uint64_t pixels = static_cast<uint64_t>(h.width) * h.height;
+        uint64_t pixelBytes = pixels * ((h.bpp + 7) / 8);
+        if ((rle ? pixels / 64 : pixelBytes) > BytesLeft(hFile))
+            throw TgaError{"corrupted TGA"};
         if (h.idLength && !hFile->Seek(h.idLength, SEEK_CUR))
             throw TgaError{"corrupted TGA"};
         if (!Create(h.width, h.height, h.bpp == 8 ? 8 : 24, PIXIMAGE_FORMAT_TGA))

@@ -2,6 +2,7 @@
 
 #include "image/ImageIterator.h"
 #include "image/PixFile.h"
+#include "image/codecs/CodecBytes.h"
 
 #include <vector>
 
@@ -57,6 +58,10 @@ bool CPixImageWBMP::Decode(CPixFile* hFile)
         }
         uint32_t width, height;
         if (!ReadMultiByte(hFile, width) || !ReadMultiByte(hFile, height) || width == 0 || height == 0) {
+            error = "Corrupted WBMP";
+            break;
+        }
+        if (static_cast<uint64_t>((width + 7) / 8) * height > BytesLeft(hFile)) {
             error = "Corrupted WBMP";
             break;
         }

@@ -1,0 +1,226 @@
+// Damaged, truncated and hostile files: refused with the codec's text, or
+// read as far as they go where the format says so, never a crash or a hang.
+#include "CodecTestSupport.h"
+
+#include "image/PixImage.h"
+#include "image/codecs/CodecBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Cut {
+    const char* file;
+    uint32_t type;
+    long keep;  // bytes kept; negative counts from the end
+    bool ok;
+    const char* text;  // expected last-error text when refused
+};
+
+const Cut kCuts[] = {
+    {"b24.bmp", PIXIMAGE_FORMAT_BMP, 0, false, "Not a BMP"},
+    {"b24.bmp", PIXIMAGE_FORMAT_BMP, 20, false, "Error reading BMP info"},
+    {"b24.bmp", PIXIMAGE_FORMAT_BMP, -10, false, "BMP file truncated"},
+    {"b8.bmp", PIXIMAGE_FORMAT_BMP, 100, false, "BMP file truncated"},
+    {"b8rle.bmp", PIXIMAGE_FORMAT_BMP, -300, true, ""},
+    {"g256.gif", PIXIMAGE_FORMAT_GIF, 5, false, "Not a GIF"},
+    {"g256.gif", PIXIMAGE_FORMAT_GIF, 300, false, "corrupted GIF"},
+    {"g256.gif", PIXIMAGE_FORMAT_GIF, -200, true, ""},
+    {"anim.gif", PIXIMAGE_FORMAT_GIF, -30, true, ""},
+    {"i32.ico", PIXIMAGE_FORMAT_ICO, 3, false, "Not an icon"},
+    {"i32.ico", PIXIMAGE_FORMAT_ICO, 40, false, "corrupted icon"},
+    {"t24.tga", PIXIMAGE_FORMAT_TGA, 10, false, "Not a TGA"},
+    {"t24.tga", PIXIMAGE_FORMAT_TGA, -5, false, "corrupted TGA"},
+    {"t24rle.tga", PIXIMAGE_FORMAT_TGA, -40, false, "corrupted TGA"},
+    {"tmap.tga", PIXIMAGE_FORMAT_TGA, 100, false, "corrupted TGA"},
+    {"x24.pcx", PIXIMAGE_FORMAT_PCX, 0, false, "Can't read PCX image"},
+    {"x24.pcx", PIXIMAGE_FORMAT_PCX, 100, false, "Error: Not a PCX file"},
+    {"x24.pcx", PIXIMAGE_FORMAT_PCX, -40, false, "corrupted PCX"},
+    {"x8.pcx", PIXIMAGE_FORMAT_PCX, -100, false, "bad color map signature"},
+    {"w.wbmp", PIXIMAGE_FORMAT_WBMP, 1, false, "Not a WBMP"},
+    {"w.wbmp", PIXIMAGE_FORMAT_WBMP, -1, false, "Corrupted WBMP"},
+};
+
+class TruncatedFiles : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(TruncatedFiles, AreRefusedWithTheCodecsText)
+{
+    const Cut& c = GetParam();
+    std::vector<unsigned char> bytes = ReadBytes(CodecFixture(c.file));
+    ASSERT_FALSE(bytes.empty());
+    size_t keep = c.keep >= 0 ? static_cast<size_t>(c.keep) : bytes.size() - static_cast<size_t>(-c.keep);
+    bytes.resize(keep);
+    bytes.push_back(0);  // a byte past the cut that must not be read
+    CPixImage img;
+    bool ok = img.Decode(bytes.data(), static_cast<uint32_t>(keep), c.type);
+    EXPECT_EQ(c.ok, ok) << c.file << " cut to " << keep << ": " << img.GetLastError();
+    if (!c.ok) {
+        EXPECT_STREQ(c.text, img.GetLastError()) << c.file;
+        EXPECT_FALSE(img.IsValid());
+    }
+    // Detection refuses it too, or reads it with the same codec.
+    CPixImage any;
+    if (any.Decode(bytes.data(), static_cast<uint32_t>(keep), PIXIMAGE_FORMAT_UNKNOWN))
+        EXPECT_EQ(c.type, any.GetType()) << c.file;
+    else
+        EXPECT_STREQ("Decode: Unknown or wrong format", any.GetLastError());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TruncatedFiles, ::testing::ValuesIn(kCuts));
+
+std::vector<BYTE> Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, uint32_t clrUsed,
+                      const std::vector<BYTE>& tail)
+{
+    std::vector<BYTE> f(54, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    PutLE32(&f[10], 54 + (bpp <= 8 ? (clrUsed ? clrUsed : 1u << bpp) * 4 : 0));
+    PutLE32(&f[14], 40);
+    PutLE32(&f[18], static_cast<uint32_t>(w));
+    PutLE32(&f[22], static_cast<uint32_t>(h));
+    PutLE16(&f[26], 1);
+    PutLE16(&f[28], bpp);
+    PutLE32(&f[30], compression);
+    PutLE32(&f[46], clrUsed);
+    f.insert(f.end(), tail.begin(), tail.end());
+    return f;
+}
+
+struct Hostile {
+    const char* what;
+    uint32_t type;
+    std::vector<BYTE> bytes;
+    bool ok;
+    const char* text;
+};
+
+TEST(HostileHeaders, AreRefusedOrBounded)
+{
+    std::vector<BYTE> pal256(1024, 0x40), pal16(64, 0x40);
+    // RLE8 whose delta jumps far outside and whose runs pass the row.
+    std::vector<BYTE> rle = pal256;
+    const BYTE rleData[] = {0, 2, 250, 250, 5, 1, 0, 0, 255, 7, 0, 3, 1, 2, 3, 0, 0, 1};
+    rle.insert(rle.end(), rleData, rleData + sizeof(rleData));
+    std::vector<BYTE> rle4 = pal16;
+    const BYTE rle4Data[] = {0, 2, 3, 1, 200, 0x12, 0, 255, 1, 2, 3, 4, 0, 1};
+    rle4.insert(rle4.end(), rle4Data, rle4Data + sizeof(rle4Data));
+
+    std::vector<BYTE> icoBase = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+    std::vector<BYTE> ico256 = icoBase;
+    ico256.resize(22 + 40, 0);
+    ico256[22] = 40;
+    ico256[22 + 14] = 32;
+    std::vector<BYTE> icoPng = icoBase;
+    icoPng[4 + 2] = 16;  // a 16 x 16 entry whose data is a PNG
+    icoPng[4 + 3] = 16;
+    const BYTE png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    icoPng.insert(icoPng.end(), png, png + sizeof(png));
+    icoPng.resize(22 + 40, 0);
+    icoPng[6] = 16;
+    icoPng[7] = 16;
+
+    std::vector<BYTE> pcxNeg(128, 0);
+    pcxNeg[0] = 0x0A;
+    pcxNeg[1] = 5;
+    pcxNeg[2] = 1;
+    pcxNeg[3] = 8;
+    PutLE16(&pcxNeg[4], 10);  // x min above x max
+    PutLE16(&pcxNeg[8], 2);
+    pcxNeg[65] = 1;
+    PutLE16(&pcxNeg[66], 4);
+    std::vector<BYTE> pcxShortLine = pcxNeg;
+    PutLE16(&pcxShortLine[4], 0);
+    PutLE16(&pcxShortLine[8], 99);  // 100 pixels in 4 bytes a line
+    std::vector<BYTE> pcxHuge = pcxShortLine;
+    PutLE16(&pcxHuge[8], 30000);
+    PutLE16(&pcxHuge[10], 30000);
+    PutLE16(&pcxHuge[66], 30002);
+    pcxHuge.push_back(0xC1);
+    pcxHuge.push_back(0);
+
+    std::vector<BYTE> tgaType = {0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0};
+    std::vector<BYTE> tgaMap = {0, 1, 1, 0, 0, 0x2C, 1, 24, 0, 0, 0, 0, 4, 0, 4, 0, 8, 0};  // 300 entries
+
+    Hostile cases[] = {
+        {"negative width", PIXIMAGE_FORMAT_BMP, Bmp(-5, 5, 24, 0, 0, {}), false, "Error reading BMP info"},
+        {"2^31 - 1 wide", PIXIMAGE_FORMAT_BMP, Bmp(0x7FFFFFFF, 2, 24, 0, 0, {}), false, "BMP file truncated"},
+        {"height of -2^31", PIXIMAGE_FORMAT_BMP, Bmp(4, INT32_MIN, 24, 0, 0, {}), false,
+         "Error reading BMP info"},
+        {"300 colours in 8 bits", PIXIMAGE_FORMAT_BMP, Bmp(4, 4, 8, 0, 300, std::vector<BYTE>(2000)), false,
+         "Error reading BMP info"},
+        {"RLE8 outside the picture", PIXIMAGE_FORMAT_BMP, Bmp(5, 3, 8, 1, 0, rle), true, ""},
+        {"RLE4 outside the picture", PIXIMAGE_FORMAT_BMP, Bmp(5, 3, 4, 2, 0, rle4), true, ""},
+        {"bit fields on 8 bits", PIXIMAGE_FORMAT_BMP, Bmp(4, 4, 8, 3, 0, pal256), false,
+         "compression type not supported"},
+        {"256-pixel icon", PIXIMAGE_FORMAT_ICO, ico256, false, "icons of 256 pixels are not supported"},
+        {"PNG icon", PIXIMAGE_FORMAT_ICO, icoPng, false, "PNG icons are not supported"},
+        {"PCX of negative width", PIXIMAGE_FORMAT_PCX, pcxNeg, false, "Error: Not a PCX file"},
+        {"PCX lines too short", PIXIMAGE_FORMAT_PCX, pcxShortLine, false, "Error: Not a PCX file"},
+        {"PCX promising 900 M bytes", PIXIMAGE_FORMAT_PCX, pcxHuge, false, "corrupted PCX"},
+        {"TGA type 4", PIXIMAGE_FORMAT_TGA, tgaType, false, "Unknown TGA image type"},
+        {"TGA map of 300", PIXIMAGE_FORMAT_TGA, tgaMap, false, "bad TGA header"},
+        {"WBMP type 1", PIXIMAGE_FORMAT_WBMP, {1, 0, 4, 4}, false, "Unsupported WBMP type"},
+        {"WBMP width 0", PIXIMAGE_FORMAT_WBMP, {0, 0, 0, 4}, false, "Corrupted WBMP"},
+        {"GIF 65535 x 65535", PIXIMAGE_FORMAT_GIF, ReadBytes(CodecFixture("ghuge.gif")), false,
+         "GIF logical screen too large"},
+        {"empty placeable metafile", PIXIMAGE_FORMAT_WMF, ReadBytes(CodecFixture("wmfempty.wmf")), false,
+         "empty WMF"},
+    };
+    for (Hostile& h : cases) {
+        ASSERT_FALSE(h.bytes.empty()) << h.what;
+        CPixImage img;
+        bool ok = img.Decode(h.bytes.data(), static_cast<uint32_t>(h.bytes.size()), h.type);
+        EXPECT_EQ(h.ok, ok) << h.what << ": " << img.GetLastError();
+        if (!h.ok)
+            EXPECT_STREQ(h.text, img.GetLastError()) << h.what;
+    }
+}
+
+TEST(HostileHeaders, UnknownFilesFailDetectionWithoutHanging)
+{
+    // Every unknown file reaches the metafile reader last.
+    std::vector<BYTE> empty = ReadBytes(CodecFixture("wmfempty.wmf"));
+    std::vector<BYTE> text(300, 'x');
+    for (std::vector<BYTE>* bytes : {&empty, &text}) {
+        CPixImage img;
+        EXPECT_FALSE(img.Decode(bytes->data(), static_cast<uint32_t>(bytes->size()), PIXIMAGE_FORMAT_UNKNOWN));
+        EXPECT_STREQ("Decode: Unknown or wrong format", img.GetLastError());
+    }
+}
+
+TEST(GifFrames, ZeroSizeFramesAreSkipped)
+{
+    CPixImage img;
+    ASSERT_TRUE(img.Load(CodecFixture("gzero.gif").c_str(), PIXIMAGE_FORMAT_GIF)) << img.GetLastError();
+    EXPECT_EQ(1, img.GetNumFrames());
+    ASSERT_EQ(4u, img.GetWidth());
+    // The 2 x 1 frame of index 1 (white) at left 1, top 1.
+    EXPECT_EQ(255, TopDownColour(img, 1, 1).rgbRed);
+    EXPECT_EQ(255, TopDownColour(img, 2, 1).rgbRed);
+    EXPECT_EQ(0, TopDownColour(img, 0, 1).rgbRed);
+}
+
+TEST(GifFrames, GarbageCodesStayInsideTheFrame)
+{
+    // A valid header and descriptor followed by random LZW data.
+    std::vector<BYTE> f = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 3, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    const BYTE desc[] = {',', 0, 0, 0, 0, 3, 0, 3, 0, 0x40, 8};
+    f.insert(f.end(), desc, desc + sizeof(desc));
+    uint32_t seed = 12345;
+    for (int block = 0; block < 8; block++) {
+        f.push_back(255);
+        for (int i = 0; i < 255; i++) {
+            seed = seed * 1103515245 + 12345;
+            f.push_back(static_cast<BYTE>(seed >> 16));
+        }
+    }
+    f.push_back(0);
+    f.push_back(';');
+    CPixImage img;
+    EXPECT_TRUE(img.Decode(f.data(), static_cast<uint32_t>(f.size()), PIXIMAGE_FORMAT_GIF)) << img.GetLastError();
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Helpers of the codec tests: the generated files, ImageMagick's RGBA
+// reading of them, and pixel comparison in picture order (top row first).
+#pragma once
+
+#include "image/PixImage.h"
+
+#include <string>
+#include <vector>
+
+std::string CodecFixture(const std::string& name);
+std::string CodecRegression(const std::string& name);
+std::vector<unsigned char> ReadBytes(const std::string& path);
+
+// The colour at (x, y) counted from the top-left corner, as the file shows it.
+RGBQUAD TopDownColour(const CPixImage& img, int x, int y);
+
+// Compares the decoded picture with raw RGBA rows (top row first): each
+// channel within `tolerance`; alpha too when checkAlpha. Pixels whose
+// reference alpha is 0 are compared by alpha only. Returns "" when equal,
+// else a description of the first difference.
+std::string CompareWithRgba(const CPixImage& img, const std::vector<unsigned char>& rgba, int tolerance,
+                            bool checkAlpha);
+
+// An 8-bit image with the given palette size and pixel pattern.
+RGBQUAD Rgb(BYTE r, BYTE g, BYTE b, BYTE a = 0);
