@@ -19,6 +19,7 @@ const DWORD kPostFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNE
 const DWORD kDownloadFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
                              INTERNET_FLAG_RESYNCHRONIZE | INTERNET_FLAG_PRAGMA_NOCACHE;
 const DWORD kReadPiece = 64 * 1024;
+const int64_t kMinWritePiece = 64 * 1024;
 
 // A header line may not break: line ends inside attribute values become
 // character references, which the XML reader turns back into the same text.
@@ -326,10 +327,12 @@ XmlElementPtr CHttpClient::Post(IXMLDOMElement* request, const char* firstPath, 
                  written != static_cast<DWORD>(total);
     } else if (fileTotal > 0) {
         // A hundredth of the body per write, so progress moves in whole
-        // per cent; at least one byte, so short files finish too. A piece
-        // never spans the two files.
-        const int64_t pieceSize = fileTotal / 100 > 0 ? fileTotal / 100 : 1;
-        std::vector<char> piece(static_cast<size_t>(pieceSize));
+        // per cent, but never less than kMinWritePiece: each write costs a
+        // round through WinINet, and pieces of a few kilobytes halve the
+        // rate of a photo upload (short files then go in one piece, and
+        // never in pieces of 0 bytes). A piece never spans the two files.
+        const int64_t pieceSize = fileTotal / 100 > kMinWritePiece ? fileTotal / 100 : kMinWritePiece;
+        std::vector<char> piece(static_cast<size_t>(pieceSize < fileTotal ? pieceSize : fileTotal));
         int64_t sent = 0;
         for (int i = 0; i < fileCount && !failed; ++i) {
             int64_t left = files[i].length;

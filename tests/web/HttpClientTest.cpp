@@ -219,16 +219,27 @@ TEST_F(HttpClientTest, UploadReportsProgressInWholePercent)
     RegisterClassA(&wc);
     HWND window = CreateWindowA("VLProgressCounter", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
-    g_hProgressWnd = window;
-    WriteFileBytes(folder + "\\upload.bin", std::string(100 * 1000 + 37, 'z'));
-    auto client = Connected("/synch.aspx");
-    XmlElementPtr synch = CreateXmlElement(g_pAlbumDB, "Synch");
-    EXPECT_TRUE(client->PostRequest(synch.Get(), (folder + "\\upload.bin").c_str(), true));
-    g_hProgressWnd = nullptr;
-    const LONG_PTR notices = GetWindowLongPtrA(window, GWLP_USERDATA);
-    EXPECT_GE(notices, 100);
-    EXPECT_LE(notices, 103);
-    EXPECT_EQ(std::string(g_strProgressText), ": 100%");
+    // A body of 100 pieces or more moves by one per cent; a short one goes
+    // in pieces of 64 KiB.
+    const struct {
+        size_t bytes;
+        LONG_PTR fewest, most;
+    } cases[] = {{100 * 65536 + 37, 100, 103}, {200 * 1000, 4, 6}, {50, 1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        g_strProgressText = "";
+        g_hProgressWnd = window;
+        WriteFileBytes(folder + "\\upload.bin", std::string(c.bytes, 'z'));
+        auto client = Connected("/synch.aspx");
+        XmlElementPtr synch = CreateXmlElement(g_pAlbumDB, "Synch");
+        EXPECT_TRUE(client->PostRequest(synch.Get(), (folder + "\\upload.bin").c_str(), true));
+        g_hProgressWnd = nullptr;
+        const LONG_PTR notices = GetWindowLongPtrA(window, GWLP_USERDATA);
+        EXPECT_GE(notices, c.fewest);
+        EXPECT_LE(notices, c.most);
+        EXPECT_EQ(std::string(g_strProgressText), ": 100%");
+    }
     DestroyWindow(window);
 }
 

@@ -160,6 +160,9 @@ def require_int(element, name, what, allow_empty=False):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VLService/1.0"
+    # A reply goes out as header and body writes; with Nagle's delay each
+    # kept-alive request would wait for the client's delayed ACK.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         pass
@@ -192,6 +195,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             pass
 
+    def read_body(self, length):
+        # Straight into one buffer: large uploads arrive at loopback speed.
+        if length <= 0:
+            return b""
+        buffer = bytearray(length)
+        view = memoryview(buffer)
+        got = 0
+        while got < length:
+            n = self.rfile.readinto(view[got:])
+            if not n:
+                break
+            got += n
+        return bytes(view[:got])
+
     # ---- entry points ----------------------------------------------------
     def do_GET(self):
         self.handle_any("GET")
@@ -204,7 +221,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         length = int(self.headers.get("Content-Length") or 0)
-        body = self.rfile.read(length) if length > 0 else b""
+        body = self.read_body(length)
         if url.path.startswith("/_control/"):
             return self.control(url.path[len("/_control/"):], query, body)
         record = {"method": method, "path": url.path, "query": url.query,
