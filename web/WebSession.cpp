@@ -244,18 +244,24 @@ int CWebSession::DownloadURL(const char* url, const char* localPath)
     return result;
 }
 
-void CWebSession::OpenServicePage(const char* page, const char* extraQuery)
+CString BuildServicePageURL(const char* page, const char* token, const char* extraQuery)
 {
     // A page address that already has a query takes the token as one more
     // parameter.
-    const char* joint = (page && std::strchr(page, '?')) ? "&" : "?";
-    const CString token = GetToken();
+    if (!page)
+        page = "";
+    const char* joint = std::strchr(page, '?') ? "&" : "?";
     CString url;
     if (extraQuery)
-        url.Format("%s%stoken=%s&%s", page ? page : "", joint, static_cast<const char*>(token), extraQuery);
+        url.Format("%s%stoken=%s&%s", page, joint, token ? token : "", extraQuery);
     else
-        url.Format("%s%stoken=%s", page ? page : "", joint, static_cast<const char*>(token));
-    OpenURLInBrowser(url);
+        url.Format("%s%stoken=%s", page, joint, token ? token : "");
+    return url;
+}
+
+void CWebSession::OpenServicePage(const char* page, const char* extraQuery)
+{
+    OpenURLInBrowser(BuildServicePageURL(page, GetToken(), extraQuery));
 }
 
 void CWebSession::ShowConnectionFailed() { WebMessageBoxKey("IDS_SYNCH_CONNECTIONFAILED"); }

@@ -196,6 +196,9 @@ protected:
     CString m_strVideoWebViewURL;
 };
 
+// "<page>?token=<token>[&<extra>]", with "&" before the token when the page
+// address already has a query. The token goes in as it is, also empty.
+CString BuildServicePageURL(const char* page, const char* token, const char* extraQuery);
 // CreateSynchAction (operation): an Action element (with Name unless op is
 // null) on the shared database object's document.
 XmlElementPtr CreateSynchAction(const char* operation);

@@ -156,6 +156,23 @@ TEST_F(WebSessionTest, SavedLoginIsSplitAtTheBar)
     }
 }
 
+TEST(ServicePageTest, TokenJoinsThePageQuery)
+{
+    const struct {
+        const char* page;
+        const char* token;
+        const char* extra;
+        const char* url;
+    } cases[] = {
+        {"http://s/search.aspx", "T1", "type=A", "http://s/search.aspx?token=T1&type=A"},
+        {"http://s/help.aspx", "T1", nullptr, "http://s/help.aspx?token=T1"},
+        {"http://s/help.aspx", "", nullptr, "http://s/help.aspx?token="},  // logged out
+        {"http://s/Register.aspx?Action=Register", "", nullptr, "http://s/Register.aspx?Action=Register&token="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(BuildServicePageURL(c.page, c.token, c.extra)), c.url);
+}
+
 // Lets the test wait the way the session waits for its threads.
 struct CWaitingSession : CWebSession {
     using CWebSession::WaitForThread;
