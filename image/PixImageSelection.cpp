@@ -7,12 +7,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-inline LONG Clamp(LONG v, LONG lo, LONG hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-}  // namespace
-
 bool CPixImage::SelectionClear()
 {
     if (!m_pSelection)
