@@ -51,6 +51,13 @@ struct BodyFile {
     }
 };
 
+// The system's own view of the network; without any, no request is tried.
+bool IsOnline()
+{
+    DWORD flags = 0;
+    return InternetGetConnectedState(&flags, 0) != FALSE;
+}
+
 bool IsValidUtf8(const std::string& bytes)
 {
     return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
@@ -103,8 +110,12 @@ int CHttpClient::Connect(const char* url, int timeoutMs)
 {
     if (timeoutMs <= 0)
         timeoutMs = 60000;
-    WriteSynchLog(url, 'I');
     Close();
+    if (!IsOnline()) {
+        WriteSynchLog("", 'F');
+        return 0;
+    }
+    WriteSynchLog(url, 'I');
 
     char host[1024] = {0};
     char path[1024] = {0};
@@ -168,7 +179,7 @@ void CHttpClient::Close()
 bool CHttpClient::OpenRequest(const char* verb, DWORD flags)
 {
     CloseRequest();
-    if (!m_hConnect) {
+    if (!m_hConnect || !IsOnline()) {
         WriteSynchLog("", 'F');
         return false;
     }
