@@ -191,6 +191,12 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
     std::printf("cold start to the visible main window: %.2f s\n", coldStart);
     EXPECT_TRUE(IsZoomed(frame));
     EXPECT_TRUE(GetFileAttributesA(DatabasePath().c_str()) != INVALID_FILE_ATTRIBUTES);
+    // The hot keys come last in the start-up, after the window appears; the
+    // wallpaper key's global atom is made just before the last one.
+    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
+        Sleep(25);
+    ASSERT_NE(0, GlobalFindAtomA("VellumarHotKeyWP"));
+    Sleep(200);
     EXPECT_FALSE(HotKeyIsFree('F')) << "the daily-page hot key is the program's";
     EXPECT_FALSE(HotKeyIsFree('W'));
     EXPECT_FALSE(HotKeyIsFree('S'));
@@ -244,6 +250,7 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
     EXPECT_EQ(0, first.WaitForExit(10000));
     EXPECT_TRUE(HotKeyIsFree('F'));
     EXPECT_TRUE(HotKeyIsFree('W'));
+    EXPECT_EQ(0, GlobalFindAtomA("VellumarHotKeyWP")) << "the atoms go with the hot keys";
 }
 
 TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
