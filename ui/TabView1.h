@@ -1,0 +1,91 @@
+// CTabView1: the splitter that holds the panes of the program's tabs, one
+// row a pane, of which the main window shows one at a time.
+//
+// As the frame's main splitter (made with CreateStatic) it hides and shows
+// whole rows: a hidden row's pane keeps its place in the row order, its
+// ideal and minimum size, and gets an id outside the pane grid; showing it
+// puts it back between its neighbours. Rows are always named by the row
+// they were created in, whatever is hidden at the time.
+//
+// Made by run-time class as a pane of that splitter, it is one tab pane:
+// two rows, the upper (130 pixels) with the category tree, the album list
+// and the album tool strip, the lower with the main list view and the photo
+// and video view. Its bars are one pixel of grey and cannot be dragged.
+#pragma once
+
+#include <vector>
+
+#include "framework/SplitterWnd.h"
+#include "ui/BottomView.h"
+
+class CTabView1;
+
+// The pane in front: the tab pane (or other pane) the main splitter showed
+// last. Read by the main window and the views.
+extern CWnd* g_pCurrentTabPane;
+
+class CTabView1 : public CSplitterWnd {
+    DECLARE_DYNCREATE(CTabView1)
+public:
+    CTabView1();
+
+    // Dynamic creation as a tab pane: builds the nested splitters and views.
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, CCreateContext* pContext = nullptr) override;
+
+    // Hides a shown row while more than one is shown; with copyRow, the
+    // hidden row takes copyRow's row information.
+    void HideRow(int row, int copyRow = -1);
+    // Shows a hidden row in its place; its pane becomes g_pCurrentTabPane.
+    void ShowRow(int row);
+    bool IsRowShown(int row) const;
+    // The pane of a row, shown or hidden.
+    CWnd* GetRowPane(int row) const;
+    int GetHiddenRow() const { return m_nHiddenRow; }
+    // Ideal and minimum size kept for a row, shown or hidden.
+    int GetRowIdealSize(int row);
+    int GetRowMinSize(int row);
+
+    void OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect) override;
+
+    // A tab pane's parts and state.
+    bool m_bShown = false;  // the first visit has set it up
+    CString m_strType;      // the tab's type letter
+    CString m_strName;
+    CWnd* GetTreeView() const { return m_wndTop.GetPane(0, 0); }
+    CWnd* GetAlbumList() const { return m_wndTop.GetPane(0, 1); }
+    CWnd* GetToolStrip() const { return m_wndTop.GetPane(0, 2); }
+    CWnd* GetListView() const { return m_wndBottom.GetPane(0, 0); }
+    CWnd* GetPhotoView() const { return m_wndBottom.GetPane(0, 1); }
+    CSplitterWnd& GetTopSplitter() { return m_wndTop; }
+    CSplitterWnd& GetBottomSplitter() { return m_wndBottom; }
+
+    enum { kHiddenIdBase = 0xE900 + 289 };
+
+protected:
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct RowState {
+        CWnd* pane = nullptr;
+        CRowColInfo info = {};
+        bool shown = true;
+    };
+    // Takes the panes of every row once they all exist.
+    void CaptureRows();
+    // Keeps what callers set on the shown rows (SetRowInfo) in their rows.
+    void SaveShownInfo();
+    // Gives the shown rows their positions, ids and sizes, in row order.
+    void ApplyRows();
+
+    std::vector<RowState> m_rows;
+    int m_nHiddenRow = -1;
+    int m_nHiddenCol = -1;
+    int m_nCopiedRow = -1;
+    CSplitterWnd m_wndTop;
+    CBottomView m_wndBottom;
+};
