@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The tab-switch queries of the library, natively and under Wine, beside
+# the sqlite3 shell running the same SQL on the same file in the same run:
+#   bench/library/library_bench.sh NATIVE_EXE [WINDOWS_EXE] [REPEATS]
+# Under Wine, WINEPREFIX and DISPLAY must already be set.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../sqlite_shell_time.sh"
+native=$1
+windows=${2:-}
+repeats=${3:-300}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+declare -A ours_native ours_wine sql
+run() {   # $1 = label, then the command
+  local label=$1; shift
+  local out
+  out=$("$@" | tr -d '\r')
+  echo "$out" | grep -E '^(build|runs)' | sed "s/^/$label: /"
+  while read -r _ name secs; do
+    if [ "$label" = native ]; then ours_native[$name]=$secs; else ours_wine[$name]=$secs; fi
+  done < <(echo "$out" | grep '^query ')
+  while read -r _ name text; do sql[$name]=$text; done < <(echo "$out" | grep '^sql ')
+}
+run native "$native" "$work" "$repeats"
+if [ -n "$windows" ]; then
+  run wine wine "$windows" "$(winepath -w "$work" 2>/dev/null)" "$repeats"
+fi
+
+db="$work/VellumarXP.data"
+order=(branches categories default-category albums default-album photos)
+rows=""
+for name in "${order[@]}"; do
+  # Ten times the statements, so the shell's start-up, which is taken
+  # off, is small beside what is measured.
+  for _ in $(seq $((repeats * 10))); do echo "${sql[$name]};"; done >"$work/$name.sql"
+  shell=$(python3 -c "print($(sqlite_shell_seconds "$db" "$work/$name.sql") / ($repeats * 10))")
+  rows+="$name ${ours_native[$name]} ${ours_wine[$name]:-0} $shell"$'\n'
+done
+python3 - "$rows" <<'PY'
+import sys
+rows = [r.split() for r in sys.argv[1].strip().splitlines()]
+print(f"{'query (ms per run)':<20}{'native':>10}{'wine':>10}{'shell':>10}{'native/shell':>14}{'wine/shell':>12}")
+tn = tw = ts = 0.0
+for name, n, w, s in rows:
+    n, w, s = float(n), float(w), float(s)
+    tn += n; tw += w; ts += s
+    wr = f"{w/s:>12.2f}" if w else f"{'-':>12}"
+    print(f"{name:<20}{n*1e3:>10.4f}{w*1e3:>10.4f}{s*1e3:>10.4f}{n/s:>14.2f}{wr}")
+wr = f"{tw/ts:>12.2f}" if tw else f"{'-':>12}"
+print(f"{'whole tab switch':<20}{tn*1e3:>10.4f}{tw*1e3:>10.4f}{ts*1e3:>10.4f}{tn/ts:>14.2f}{wr}")
+print(f"goal: ratio <= 1.2 and whole tab switch <= 50 ms: "
+      f"native {'met' if tn/ts <= 1.2 and tn < 0.05 else 'NOT met'}"
+      + (f", wine {'met' if tw/ts <= 1.2 and tw < 0.05 else 'NOT met'}" if tw else ""))
+PY
