@@ -1,6 +1,7 @@
 #include "app/PictureHelpers.h"
 
 #include "image/PixImage.h"
+#include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"
 
 #include <cstdio>
@@ -81,6 +82,35 @@ bool MakeThumbnailFromJpegFile(const char* jpegPath, const char* thumbPath, int3
     if (!img.Load(jpegPath))
         return false;
     return MakeThumbnail(&img, thumbPath);
+}
+
+CPixImage* LoadGifAsJpeg(const char* path)
+{
+    CPixImage* image = new CPixImage;
+    if (!image->Load(path, PIXIMAGE_FORMAT_GIF) || !image->IsValid()) {
+        delete image;
+        return nullptr;
+    }
+    // JPEG holds 8-bit grey or 24-bit colour: a grey picture of fewer bits
+    // is widened to 8 so that it still encodes.
+    const bool grey = image->IsGrayScale();
+    if ((grey && image->GetBpp() < 8 && !image->IncreaseBpp(8)) || (!grey && !image->IncreaseBpp(24))) {
+        delete image;
+        return nullptr;
+    }
+    image->SetTransIndex(-1);
+    image->SetJpegQuality(90);
+    CPixMemFile memory;
+    bool ok = memory.Open() && image->Encode(&memory, PIXIMAGE_FORMAT_JPG);
+    if (ok) {
+        memory.Seek(0, SEEK_SET);
+        ok = image->Decode(&memory, PIXIMAGE_FORMAT_JPG);
+    }
+    if (!ok) {
+        delete image;
+        return nullptr;
+    }
+    return image;
 }
 
 bool ResaveJpeg(const char* source, const char* target, int quality)

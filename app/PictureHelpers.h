@@ -17,6 +17,12 @@ bool MakeThumbnail(CPixImage* image, const char* path);
 // (may be null) receive the photo's full size.
 bool MakeThumbnailFromJpegFile(const char* jpegPath, const char* thumbPath, int32_t* width, int32_t* height);
 
+// The user's signature picture: loads a GIF, flattens it to 24 bits (unless
+// it is grey) without its transparent colour and passes it once through
+// JPEG at quality 90, so it looks as it will on the service. Returns a new
+// image the caller owns, or null.
+CPixImage* LoadGifAsJpeg(const char* path);
+
 // Loads `source` as JPEG and saves it at `quality` (1-100) to `target`, or
 // over the source when target is null or empty. Over the source the new file
 // is written beside it first and replaces it only after a good save.
