@@ -51,7 +51,9 @@ struct BodyFile {
     }
 };
 
-// The system's own view of the network; without any, no request is tried.
+// The system's own view of the network; without any, no connection is
+// tried. Asked once per connection: under Wine each query costs tens of
+// milliseconds, as much as a whole photo upload.
 bool IsOnline()
 {
     DWORD flags = 0;
@@ -179,7 +181,7 @@ void CHttpClient::Close()
 bool CHttpClient::OpenRequest(const char* verb, DWORD flags)
 {
     CloseRequest();
-    if (!m_hConnect || !IsOnline()) {
+    if (!m_hConnect) {
         WriteSynchLog("", 'F');
         return false;
     }
