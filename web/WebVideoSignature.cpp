@@ -131,15 +131,24 @@ int CWebSession::SynchUploadVideo(int videoId, CHttpClient* client, const char* 
 
 bool CWebSession::SetSignaturePicture(const char* picturePath)
 {
-    CPixImage picture;
-    if (!picturePath || !picture.Load(picturePath, PIXIMAGE_FORMAT_UNKNOWN) || !picture.IsValid())
+    if (!picturePath)
+        return false;
+    std::unique_ptr<CPixImage> picture;
+    if (GetFileExtension(picturePath).CompareNoCase("gif") == 0) {
+        picture.reset(LoadGifAsJpeg(picturePath));
+    } else {
+        picture.reset(new CPixImage);
+        if (!picture->Load(picturePath, PIXIMAGE_FORMAT_UNKNOWN))
+            picture.reset();
+    }
+    if (!picture || !picture->IsValid())
         return false;
     const CString signature = GetSignatureFilePath();
     const CString backup = signature + ".jpg";
     const bool hadSignature = IsExistingFile(signature);
     if (hadSignature && !CopyFileA(signature, backup, FALSE))
         return false;
-    if (!MakeThumbnail(&picture, signature)) {
+    if (!MakeThumbnail(picture.get(), signature)) {
         if (hadSignature)
             CopyFileA(backup, signature, FALSE);
         return false;
