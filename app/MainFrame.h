@@ -9,7 +9,10 @@
 // editing page bar join it with their views.
 #pragma once
 
+#include <cstdint>
+
 #include "framework/Afx.h"
+#include "ui/TabView1.h"
 
 class CWebSession;
 
@@ -43,6 +46,25 @@ public:
     // The next wallpaper of the rotation.
     void NextWallpaper();
 
+    // Shows a content row in place of the current one; a web tab ("O",
+    // "F") while logged out shows the login view and is remembered.
+    void SelectTab(int row);
+    // The current tab pane's first-visit setup (album list, category tree).
+    void InitTabPane();
+    // Column widths of the current tab pane for the frame's width.
+    void LayoutTabColumns();
+    void SetTabTags();
+    CTabView1& GetSplitter() { return m_wndSplitter; }
+    int GetCurrentRow() const { return m_nCurrentRow; }
+    int GetPendingTab() const { return m_nPendingTab; }
+
+    // Copy (copy set) or move a photo's file and thumbnail from one album
+    // of the store to another; 1 on success, else 0 after telling the user.
+    static int MovePhotoFile(int32_t photoId, const char* root, int32_t album, const char* type, const char* type2,
+                             int32_t album2, int32_t photoId2, bool copy);
+    static int MoveVideoFile(int32_t videoId, const char* root, int32_t album, const char* type, const char* type2,
+                             int32_t album2, int32_t videoId2, bool copy);
+
     const CString& GetHandOffDrive() const { return m_strHandOffDrive; }
     UINT_PTR GetTimerId() const { return m_nTimer; }
 
@@ -51,6 +73,9 @@ public:
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
@@ -72,6 +97,11 @@ private:
     // Hides the frame into the notification area.
     void HideToTray();
 
+    CTabView1 m_wndSplitter;
+    int m_nCurrentRow = 0;
+    bool m_bLayoutEnabled = false;
+    int m_nPendingTab = -1;
+    bool m_bImportMode = false;
     CWebSession* m_pWebSession = nullptr;
     ATOM m_atomDaily = 0;
     ATOM m_atomWallpaper = 0;
