@@ -52,6 +52,8 @@ CAlbumDB::CAlbumDB() : m_bOpened(false), m_pDatabase(nullptr), m_pXmlDoc(nullptr
 
 CAlbumDB::~CAlbumDB()
 {
+    // An import thread may still use the library: it ends first.
+    DeleteImportManager();
     if (m_pDatabase) {
         m_pDatabase->Close();
         delete m_pDatabase;

@@ -18,6 +18,7 @@
 
 struct IXMLDOMDocument;
 class CComboBox;
+class CImportManager;
 class CXmlAttributeSource;
 
 class CAlbumDB {
@@ -55,6 +56,9 @@ public:
     CSQLiteDatabase* GetDatabase() { return m_pDatabase; }
     bool IsOpened() const { return m_bOpened; }
     IXMLDOMDocument* GetXmlDocument() const { return m_pXmlDoc; }
+    // The import manager, made on the first call and kept (owned) until
+    // the object goes. Windows only: native builds have no import.
+    CImportManager* GetImportManager();
 
     // Library queries (AlbumDBQueries.cpp). Type letters pick the album
     // table: "W" AlbumW, "V" AlbumV, any other AlbumG. Scalars give -1 for
@@ -201,6 +205,8 @@ private:
 
     void CreateXmlDocument();
     void ReleaseXmlDocument();
+    // Stops a running import and deletes the manager.
+    void DeleteImportManager();
     // Refuses a file that is not an album library (and that is not the empty
     // database an interrupted first start leaves). Returns true when the
     // file holds no tables at all, so the schema must still be created.
@@ -222,6 +228,7 @@ private:
     CString GetLinkRows(const char* table, const char* column, int32_t uid);
 
     bool m_bOpened;
+    CImportManager* m_pImportManager = nullptr;
     CSQLiteDatabase* m_pDatabase;
     CString m_strDataFolder;
     IXMLDOMDocument* m_pXmlDoc;

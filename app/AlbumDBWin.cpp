@@ -1,10 +1,12 @@
-// The Windows side of the album database object: its MSXML document and
-// the branch names from the program's string table.
+// The Windows side of the album database object: its MSXML document, its
+// import manager and the branch names from the program's string table.
 #include "app/AlbumDB.h"
 
 #include <windows.h>
 #include <comdef.h>
 #include <msxml.h>
+
+#include "import/ImportManager.h"
 
 namespace {
 // DOMDocument, the version-independent MSXML document class.
@@ -33,6 +35,19 @@ void CAlbumDB::ReleaseXmlDocument()
         m_pXmlDoc->Release();
         m_pXmlDoc = nullptr;
     }
+}
+
+CImportManager* CAlbumDB::GetImportManager()
+{
+    if (!m_pImportManager)
+        m_pImportManager = new CImportManager;
+    return m_pImportManager;
+}
+
+void CAlbumDB::DeleteImportManager()
+{
+    delete m_pImportManager;
+    m_pImportManager = nullptr;
 }
 
 CString LoadBranchName(unsigned id)

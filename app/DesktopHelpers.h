@@ -31,3 +31,6 @@ CString BuildBrowserCommand(const char* openCommand, const char* url);
 // command is missing or fails, the shell opens the URL itself; the user's
 // file-type settings are never changed.
 int OpenURLInBrowser(const char* url);
+// The same with a show command for the browser's window; true when a
+// program was started.
+bool LaunchURL(const char* url, int showCommand);

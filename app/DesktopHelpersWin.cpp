@@ -59,12 +59,18 @@ CString HtmOpenCommand()
 
 int OpenURLInBrowser(const char* url)
 {
+    LaunchURL(url, SW_SHOWNORMAL);
+    return 0;
+}
+
+bool LaunchURL(const char* url, int showCommand)
+{
     const CString openCommand = HtmOpenCommand();
     if (!openCommand.IsEmpty()) {
         const CString command = BuildBrowserCommand(openCommand, url);
-        if (WinExec(command, SW_SHOWNORMAL) >= 32)
-            return 0;
+        if (WinExec(command, static_cast<UINT>(showCommand)) >= 32)
+            return true;
     }
-    ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
-    return 0;
+    const HINSTANCE started = ShellExecuteA(nullptr, "open", url, nullptr, nullptr, showCommand);
+    return reinterpret_cast<INT_PTR>(started) > 32;
 }

@@ -4,7 +4,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/AlbumDB.h"
-#include "app/ConfirmDlg.h"
+#include "app/BrowserOccManager.h"
 #include "app/DesktopHelpers.h"
 #include "app/FileHelpers.h"
 #include "app/MainFrame.h"
@@ -17,6 +17,8 @@
 #include "app/VellumarView.h"
 #include "app/WebSession.h"
 #include "platform/skin/SkinLoom.h"
+#include "ui/ConfirmDlg.h"
+#include "ui/ToolkitTexts.h"
 
 CVellumarApp theApp;
 CMainFrame* g_pMainFrame = nullptr;
@@ -26,6 +28,11 @@ namespace {
 const char kDirectXDownloadURL[] = "http://www.vellumar.com/download/directx.htm";
 const char kMediaPlayerDownloadURL[] = "http://www.vellumar.com/download/mediaplayer.htm";
 const char kRegistryKey[] = "Application Wizard Genrate Local Application";
+// The toolkit's dialogs take their texts from the language file too.
+void TranslateToolkitDialogText(CWnd* pDialog, int dialogId, bool video)
+{
+    theApp.TranslateDialog(pDialog, dialogId, video);
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CVellumarApp, CWinApp)
@@ -53,6 +60,11 @@ CVellumarApp::~CVellumarApp()
     g_pAlbumDB = nullptr;
     delete m_pPageCallback;
     m_pPageCallback = nullptr;
+    // The manager stays enabled to the end: windows hosting controls are
+    // gone by now.
+    AfxEnableControlContainer(nullptr);
+    delete m_pOccManager;
+    m_pOccManager = nullptr;
     CoUninitialize();
     SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, SPIF_SENDCHANGE);
 }
@@ -96,7 +108,37 @@ void CVellumarApp::FillLanguageList(CWnd* pComboBox) const
 
 bool TranslateMenu(CMenu* pMenu, bool video)
 {
-    return pMenu && theApp.GetLanguage().TranslateMenu(pMenu->GetSafeHmenu(), video);
+    if (!pMenu)
+        return false;
+    if (!pMenu->IsKindOf(RUNTIME_CLASS(CIconMenu)))
+        return theApp.GetLanguage().TranslateMenu(pMenu->GetSafeHmenu(), video);
+    // Owner-drawn items show the menu's own texts, not the system's.
+    CIconMenu* menu = static_cast<CIconMenu*>(pMenu);
+    bool ok = true;
+    const int count = static_cast<int>(menu->GetMenuItemCount());
+    for (int position = 0; position < count; ++position) {
+        CMenu* popup = menu->GetSubMenu(position);
+        const int id = popup ? -1 : static_cast<int>(menu->GetMenuItemID(position));
+        if (id == 0)
+            continue;  // a separator
+        if (!menu->SetMenuText(position, theApp.GetLangString(MenuTextKey(id, video)), MF_BYPOSITION))
+            ok = false;
+        if (!popup)
+            continue;
+        CIconMenu* inner = popup->IsKindOf(RUNTIME_CLASS(CIconMenu)) ? static_cast<CIconMenu*>(popup) : nullptr;
+        const int innerCount = static_cast<int>(popup->GetMenuItemCount());
+        for (int item = 0; item < innerCount; ++item) {
+            const int innerId = ::GetSubMenu(popup->GetSafeHmenu(), item)
+                                    ? -1
+                                    : static_cast<int>(popup->GetMenuItemID(item));
+            if (innerId == 0)
+                continue;
+            const CString text = theApp.GetLangString(MenuTextKey(innerId, video));
+            if (!inner || !inner->SetMenuText(item, text, MF_BYPOSITION))
+                ok = false;
+        }
+    }
+    return ok;
 }
 
 CMainFrame* CVellumarApp::GetMainFrame() const
@@ -185,17 +227,21 @@ BOOL CVellumarApp::InitInstance()
     if (!IsExistingFile(m_strSettingFile))
         ExtractResourceFile(IDR_SETTING_INI, m_strSettingFile);
     ChooseLanguage("", true);
+    SetToolkitDialogTranslator(&TranslateToolkitDialogText);
 
     // 9. What the video features need.
     if (!CheckDirectX() || !CheckMediaPlayer())
         return FALSE;
 
-    // 10-11. OLE and the page callback of the embedded pages.
+    // 10-11. OLE, the page callback of the embedded pages, and the
+    // program's own sites for the controls its windows host.
     if (!AfxOleInit()) {
         AfxMessageBox(IDS_OLE_INIT_FAILED);
         return FALSE;
     }
     m_pPageCallback = new CPageCallback;
+    m_pOccManager = new CBrowserOccManager(m_pPageCallback);
+    AfxEnableControlContainer(m_pOccManager);
 
     // 12. The framework's profile.
     SetRegistryKey(kRegistryKey);
@@ -257,12 +303,46 @@ void CVellumarApp::AddTrayIcon(UINT iconId)
 
 void CVellumarApp::BuildTrayMenu()
 {
+    // The flat look wherever the program runs.
+    CIconMenu::m_bXpLookOnThemedXp = TRUE;
+    CIconMenu::m_bXpLookElsewhere = TRUE;
+
     m_trayMenu.DestroyMenu();
     if (!m_trayMenu.LoadMenu(IDR_TRAYMENU))
         return;
-    const int count = m_trayMenu.GetMenuItemCount();
+    m_trayMenu.SetBitmapBackColor(RGB(255, 0, 255));
+    CIconMenu::SetIconSize(16, 15);
+    m_trayMenu.LoadToolbar(IDR_MENUIMAGES);
+
+    const int count = static_cast<int>(m_trayMenu.GetMenuItemCount());
     for (int position = 0; position < count; ++position)
         TranslateMenu(m_trayMenu.GetSubMenu(position), false);
+
+    // Pictures go to the items in menu order, one level of pop-ups deep.
+    CImageList* images = m_trayMenu.GetImageList();
+    int image = 0;
+    for (int position = 0; position < count; ++position) {
+        CMenu* popup = m_trayMenu.GetSubMenu(position);
+        if (!popup)
+            continue;
+        const int items = static_cast<int>(popup->GetMenuItemCount());
+        for (int item = 0; item < items; ++item) {
+            const UINT id = popup->GetMenuItemID(item);
+            if (id == 0)
+                continue;
+            if (id != static_cast<UINT>(-1)) {
+                m_trayMenu.ModifyOwnerDrawnItem(static_cast<const char*>(nullptr), id, images, image++);
+                continue;
+            }
+            CMenu* inner = popup->GetSubMenu(item);
+            const int innerItems = inner ? static_cast<int>(inner->GetMenuItemCount()) : 0;
+            for (int innerItem = 0; innerItem < innerItems; ++innerItem) {
+                const UINT innerId = inner->GetMenuItemID(innerItem);
+                if (innerId != 0 && innerId != static_cast<UINT>(-1))
+                    m_trayMenu.ModifyOwnerDrawnItem(static_cast<const char*>(nullptr), innerId, images, image++);
+            }
+        }
+    }
 }
 
 void CVellumarApp::OfferDownload(const CString& text, const char* url)
@@ -356,7 +436,7 @@ void CVellumarApp::OnTrayScreenSaver()
         return;
     // The screen saver shows the active wallpaper albums' photos; without
     // one it would show nothing.
-    if (g_pAlbumDB->QueryInt("Select UID from WActivePhotosView LIMIT 1") < 0) {
+    if (!g_pAlbumDB->HasActiveWallpaperPhotos()) {
         AfxMessageBox(GetLangString("IDS_SS_NOPHOTO"), MB_OK);
         return;
     }

@@ -15,7 +15,9 @@
 #include "app/CommandLine.h"
 #include "app/Language.h"
 #include "resources/resource.h"
+#include "ui/IconMenu.h"
 
+class CBrowserOccManager;
 class CMainFrame;
 class CPageCallback;
 
@@ -43,8 +45,9 @@ public:
     CommandLineKind ClassifyCommandLine(CString& text);
 
     void AddTrayIcon(UINT iconId);
+    // Loads menu 151 owner-drawn with its pictures and translates it.
     void BuildTrayMenu();
-    CMenu& GetTrayMenu() { return m_trayMenu; }
+    CIconMenu& GetTrayMenu() { return m_trayMenu; }
 
     // The DirectX and Media Player checks; on refusal the user is offered
     // the download page and the result is false.
@@ -81,7 +84,8 @@ private:
     CMainFrame* GetMainFrame() const;
 
     CLanguage m_language;
-    CMenu m_trayMenu;
+    CIconMenu m_trayMenu;
+    CBrowserOccManager* m_pOccManager = nullptr;
     bool m_bTrayIconAdded = false;
 };
 
@@ -94,5 +98,6 @@ extern CMainFrame* g_pMainFrame;
 extern bool g_bPendingHandOver;
 
 // Sets every item of the menu (and one level of pop-ups) to the language
-// text of its command id; false when one could not be set.
+// text of its command id, through the owner-drawn menu's own texts when it
+// is one; false when one could not be set.
 bool TranslateMenu(CMenu* pMenu, bool video);

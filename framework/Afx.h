@@ -26,3 +26,5 @@
 #include "framework/Time.h"
 #include "framework/WaitCursor.h"
 #include "framework/OccManager.h"
+#include "framework/OleControlSite.h"
+#include "framework/OleControlContainer.h"

@@ -14,8 +14,8 @@ class COccManager {
 public:
     virtual ~COccManager() = default;
     // A new site for a control hosted by pCtrlCont; the container owns it.
-    // The framework's own manager has no site of its own here: null.
-    virtual COleControlSite* CreateSite(COleControlContainer* pCtrlCont) { return nullptr; }
+    // The framework's own manager makes the plain COleControlSite.
+    virtual COleControlSite* CreateSite(COleControlContainer* pCtrlCont);
 };
 
 // Enables hosting of controls with this manager (the program keeps

@@ -9,6 +9,8 @@
 #include "framework/DataExchange.h"
 #include "framework/FrameWnd.h"
 #include "framework/MessageBox.h"
+#include "framework/OleControlContainer.h"
+#include "framework/OleControlSite.h"
 #include "framework/ThreadState.h"
 #include "framework/WinApp.h"
 
@@ -200,10 +202,32 @@ BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, co
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, pContext);
 }
 
+BOOL CWnd::CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                         UINT nID)
+{
+    if (m_hWnd || !pParentWnd || !pParentWnd->m_hWnd)
+        return FALSE;
+    if (!pParentWnd->m_pCtrlCont)
+        pParentWnd->m_pCtrlCont = new COleControlContainer(pParentWnd);
+    return pParentWnd->m_pCtrlCont->CreateControl(this, clsid, lpszWindowName, dwStyle, rect, nID);
+}
+
+IUnknown* CWnd::GetControlUnknown() const { return m_pCtrlSite ? m_pCtrlSite->GetControlUnknown() : nullptr; }
+
 BOOL CWnd::DestroyWindow()
 {
     if (!m_hWnd)
         return FALSE;
+    // A control goes through its site, which closes the control first.
+    if (m_pCtrlSite) {
+        COleControlSite* pSite = m_pCtrlSite;
+        m_pCtrlSite = nullptr;
+        HWND hControl = m_hWnd;
+        pSite->GetContainer()->DestroyControl(pSite);
+        if (m_hWnd == hControl && ::IsWindow(hControl))
+            return ::DestroyWindow(hControl);
+        return TRUE;
+    }
     HWND hWnd = m_hWnd;
     BOOL ok = ::DestroyWindow(hWnd);
     // A window of another thread, or one destroyed outside our procedure,
@@ -264,6 +288,13 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     state->lastSentMsg.message = message;
     state->lastSentMsg.wParam = wParam;
     state->lastSentMsg.lParam = lParam;
+    // The controls a window hosts are closed while their windows still
+    // exist; children are destroyed after their parent's WM_DESTROY.
+    if (message == WM_DESTROY && pWnd->m_pCtrlCont) {
+        COleControlContainer* pCtrlCont = pWnd->m_pCtrlCont;
+        pWnd->m_pCtrlCont = nullptr;
+        delete pCtrlCont;
+    }
     LRESULT result = pWnd->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd)
         pWnd->HandleNcDestroy();

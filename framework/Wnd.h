@@ -28,6 +28,8 @@ class CFont;
 class CScrollBar;
 class CDataExchange;
 class CFrameWnd;
+class COleControlSite;
+class COleControlContainer;
 struct CCreateContext;
 
 // Sent by RecalcLayout to each child control bar so it can take its share
@@ -87,6 +89,20 @@ public:
     BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                   CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
+
+    // Hosts the ActiveX control of clsid in pParentWnd and makes its window
+    // this object's window (see COleControlContainer). The parent gets its
+    // control container with its first control.
+    BOOL CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID);
+    // The hosted control's object (not referenced), or null for a window
+    // that is no control.
+    IUnknown* GetControlUnknown() const;
+
+    // The site of the control this window is (null otherwise), and the
+    // container of the controls this window hosts (null until its first).
+    COleControlSite* m_pCtrlSite = nullptr;
+    COleControlContainer* m_pCtrlCont = nullptr;
 
     // Overridables.
     virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);

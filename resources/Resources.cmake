@@ -25,5 +25,5 @@ function(vl_add_program_resources target)
   add_dependencies(${target} vl_language_files)
   set_property(SOURCE ${VL_RESOURCE_DIR}/Vellumar.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
-    ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/resource.h)
+    ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h)
 endfunction()

@@ -7,9 +7,10 @@
 #define IDC_ABOUT_VERSION 1117   // About box: program name and version
 #define IDC_ABOUT_SITE 1118      // About box: the maker's web site link
 #define IDD_CONFIRM 141          // confirmation with "don't ask again"
-#define IDC_CONFIRM_TEXT 1120
-#define IDC_CONFIRM_NOMORE 1119
+#define IDC_CONFIRM_NOMORE 1037    // confirmation: "don't ask again" check box
+#define IDC_CONFIRM_TEXT 1038      // confirmation: the read-only message field
 #define IDR_TRAYMENU 151         // the translated menu: tray and context pop-ups
+#define IDR_MENUIMAGES 175       // toolbar and bitmap: pictures of the translated menu
 #define IDS_OLE_INIT_FAILED 100  // shown when OLE cannot be initialised
 
 // Commands of the tray and help pop-ups.
