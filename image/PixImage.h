@@ -457,6 +457,7 @@ public:
     bool Combine(CPixImage* r, CPixImage* g, CPixImage* b, CPixImage* a, int32_t colorspace = 0);
 
 protected:
+    bool Rotate180InPlace();
     void Startup(uint32_t imagetype);
     void CopyInfo(const CPixImage& src);
     void Ghost(const CPixImage* from);

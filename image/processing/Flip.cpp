@@ -1,22 +1,27 @@
-// Flip and Mirror: the picture turned upside down or left to right through a
-// working copy that then replaces the image (the selection is dropped).
+// Flip and Mirror: the picture turned upside down or left to right, in
+// place (rows swapped, or pixels swapped within a row). The selection no
+// longer matches the pixels afterwards, so it is dropped.
 #include "image/PixImage.h"
 
 #include <cstring>
+#include <vector>
 
 bool CPixImage::Flip()
 {
     if (!m_pDib)
         return false;
-    CPixImage flipped(*this, false, false, true);
-    if (!flipped.IsValid())
-        return false;
-    uint32_t h = GetHeight();
-    size_t eff = GetEffWidth();
-    for (uint32_t y = 0; y < h; y++)
-        memcpy(flipped.GetBits(h - 1 - y), GetBits(y), eff);
-    flipped.AlphaFlip();
-    Transfer(flipped);
+    const uint32_t h = GetHeight();
+    const size_t eff = GetEffWidth();
+    std::vector<BYTE> row(eff);
+    for (uint32_t y = 0; y < h / 2; y++) {
+        BYTE* top = GetBits(y);
+        BYTE* bottom = GetBits(h - 1 - y);
+        memcpy(row.data(), top, eff);
+        memcpy(top, bottom, eff);
+        memcpy(bottom, row.data(), eff);
+    }
+    AlphaFlip();
+    SelectionDelete();
     return true;
 }
 
@@ -24,31 +29,31 @@ bool CPixImage::Mirror()
 {
     if (!m_pDib)
         return false;
-    CPixImage mirrored(*this, false, false, true);
-    if (!mirrored.IsValid())
-        return false;
-    int32_t w = static_cast<int32_t>(GetWidth());
-    int32_t h = static_cast<int32_t>(GetHeight());
+    const int32_t w = static_cast<int32_t>(GetWidth());
+    const int32_t h = static_cast<int32_t>(GetHeight());
+    const uint16_t bpp = GetBpp();
     for (int32_t y = 0; y < h; y++) {
-        const BYTE* src = GetBits(static_cast<uint32_t>(y));
-        BYTE* dst = mirrored.GetBits(static_cast<uint32_t>(y));
-        if (GetBpp() == 8) {
-            for (int32_t x = 0; x < w; x++)
-                dst[w - 1 - x] = src[x];
-        } else if (GetBpp() == 24) {
-            for (int32_t x = 0; x < w; x++) {
-                const BYTE* s = src + 3 * x;
-                BYTE* d = dst + 3 * (w - 1 - x);
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
+        BYTE* bits = GetBits(static_cast<uint32_t>(y));
+        if (bpp == 8 || bpp == 24) {
+            const int size = bpp / 8;
+            for (int32_t x = 0; x < w / 2; x++) {
+                BYTE* p = bits + static_cast<size_t>(x) * size;
+                BYTE* q = bits + static_cast<size_t>(w - 1 - x) * size;
+                for (int i = 0; i < size; i++) {
+                    const BYTE t = p[i];
+                    p[i] = q[i];
+                    q[i] = t;
+                }
             }
         } else {
-            for (int32_t x = 0; x < w; x++)
-                mirrored.SetPixelIndex(w - 1 - x, y, GetPixelIndex(x, y));
+            for (int32_t x = 0; x < w / 2; x++) {
+                const BYTE left = GetPixelIndex(x, y);
+                SetPixelIndex(x, y, GetPixelIndex(w - 1 - x, y));
+                SetPixelIndex(w - 1 - x, y, left);
+            }
         }
     }
-    mirrored.AlphaMirror();
-    Transfer(mirrored);
+    AlphaMirror();
+    SelectionDelete();
     return true;
 }

@@ -150,12 +150,47 @@ bool CPixImage::RotateRight(CPixImage* iDst)
     return true;
 }
 
+namespace {
+// Swaps row a with row b reversed (pixels of `size` bytes); when a and b are
+// the same row it is reversed in place.
+void SwapReversed(BYTE* a, BYTE* b, int32_t width, int size)
+{
+    const int32_t count = (a == b) ? width / 2 : width;
+    for (int32_t x = 0; x < count; x++) {
+        BYTE* p = a + static_cast<size_t>(x) * size;
+        BYTE* q = b + static_cast<size_t>(width - 1 - x) * size;
+        for (int i = 0; i < size; i++) {
+            const BYTE t = p[i];
+            p[i] = q[i];
+            q[i] = t;
+        }
+    }
+}
+}  // namespace
+
+// A half turn of the image itself swaps pixels pairwise: no second picture
+// to allocate and fill, which is most of the cost on large photos.
+bool CPixImage::Rotate180InPlace()
+{
+    const int32_t W = static_cast<int32_t>(GetWidth());
+    const int32_t H = static_cast<int32_t>(GetHeight());
+    const int size = GetBpp() / 8;
+    for (int32_t y = 0; y < (H + 1) / 2; y++) {
+        SwapReversed(GetBits(static_cast<uint32_t>(y)), GetBits(static_cast<uint32_t>(H - 1 - y)), W, size);
+        if (m_pAlpha)
+            SwapReversed(m_pAlpha + static_cast<size_t>(y) * W, m_pAlpha + static_cast<size_t>(H - 1 - y) * W, W, 1);
+    }
+    return true;
+}
+
 bool CPixImage::Rotate180(CPixImage* iDst)
 {
     if (!m_pDib)
         return false;
     int32_t W = static_cast<int32_t>(GetWidth());
     int32_t H = static_cast<int32_t>(GetHeight());
+    if (!iDst && (GetBpp() == 24 || GetBpp() == 8))
+        return Rotate180InPlace();
     CPixImage imgDest;
     imgDest.CopyInfo(*this);
     if (!imgDest.Create(static_cast<uint32_t>(W), static_cast<uint32_t>(H), GetBpp(), GetType()))

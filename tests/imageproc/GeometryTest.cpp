@@ -57,6 +57,11 @@ TEST(Turns, EveryDepthAgainstMapping)
                 bad += !SamePixel(half, W - 1 - x, H - 1 - y, src, x, y);
         EXPECT_EQ(bad, 0);
 
+        // The half turn of the image itself works in place; it must agree.
+        CPixImage inPlace(src);
+        ASSERT_TRUE(inPlace.Rotate180());
+        EXPECT_TRUE(SamePicture(inPlace, half));
+
         CPixImage back(left);
         ASSERT_TRUE(back.RotateRight());
         EXPECT_TRUE(SamePicture(back, src));
