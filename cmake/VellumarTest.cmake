@@ -1,15 +1,21 @@
-# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [TIMEOUT s])
+# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [USES_DATA_FOLDER] [TIMEOUT s])
+#
+# USES_DATA_FOLDER: the test points the registry value VLDataBasePath at a
+# folder of its own. Under Wine that value is one per prefix, shared by every
+# test of the run, so such tests must not overlap (natively the registry
+# stand-in is per process and they run in parallel).
 #
 # One GoogleTest program per behaviour, registered with CTest as one test.
 # In the Windows tree CTest runs it through scripts/wine-test.sh, the
 # cross-compiling emulator, which also bounds its run time.
 set(VL_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
+set(VL_DATA_FOLDER_LOCK vl_data_base_path)
 
 function(vl_add_test name)
   if(NOT VL_BUILD_TESTS OR VL_PORTABLE_ONLY)
     return()
   endif()
-  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY;USES_DATA_FOLDER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(A_WINDOWS_ONLY AND NOT VL_WINDOWS)
     return()
   endif()
@@ -26,4 +32,7 @@ function(vl_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_TIMEOUT=${A_TIMEOUT}")
+  if(A_USES_DATA_FOLDER AND VL_WINDOWS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${VL_DATA_FOLDER_LOCK})
+  endif()
 endfunction()
