@@ -5,7 +5,7 @@
 #include "app/DesktopHelpers.h"
 #include "app/RegistryHelpers.h"
 #include "app/VellumarApp.h"
-#include "app/WebSession.h"
+#include "web/WebSession.h"
 
 namespace {
 const UINT UWM_VLONLYONE = RegisterWindowMessageA("Vellumar-SingleRunning-UWM_VLONLYONE");
@@ -293,7 +293,7 @@ void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
     if (nHotKeyId == 0)
         return;
     if (nHotKeyId == m_atomDaily) {
-        m_pWebSession->OpenServicePage(m_pWebSession->m_strHomeURL);
+        m_pWebSession->OpenServicePage(m_pWebSession->GetURL(kHomeURL));
     } else if (nHotKeyId == m_atomWallpaper) {
         NextWallpaper();
     } else if (nHotKeyId == m_atomScreenSaver) {
@@ -304,12 +304,12 @@ void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
 
 void CMainFrame::OnHelpOnline()
 {
-    m_pWebSession->OpenServicePage(m_pWebSession->m_strOnlineHelpURL);
+    m_pWebSession->OpenServicePage(m_pWebSession->GetURL(kOnlineHelpURL));
 }
 
 void CMainFrame::OnHelpUpdate()
 {
-    m_pWebSession->OpenServicePage(m_pWebSession->m_strSoftwareUpdateURL);
+    m_pWebSession->OpenServicePage(m_pWebSession->GetURL(kSoftwareUpdateURL));
 }
 
 void CMainFrame::OnHelpAbout()

@@ -6,7 +6,7 @@
 #include "app/MainFrameRows.h"
 #include "app/SqlText.h"
 #include "app/VellumarApp.h"
-#include "app/WebSession.h"
+#include "web/WebSession.h"
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 {
@@ -34,7 +34,7 @@ void CMainFrame::SelectTab(int row)
     SwitchMainRow(m_wndSplitter, m_nCurrentRow, row);
     m_nCurrentRow = row;
     const CString type = TabTypeOfRow(row);
-    const bool loggedIn = m_pWebSession && !m_pWebSession->m_strToken.IsEmpty();
+    const bool loggedIn = m_pWebSession && m_pWebSession->IsLoggedIn();
     if ((type == "O" || type == "F") && !loggedIn) {
         m_nPendingTab = row;
         SwitchMainRow(m_wndSplitter, row, kLoginRow);

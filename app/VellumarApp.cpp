@@ -15,7 +15,8 @@
 #include "app/SystemRegistration.h"
 #include "app/VellumarDoc.h"
 #include "app/VellumarView.h"
-#include "app/WebSession.h"
+#include "web/WebSession.h"
+#include "web/WebTexts.h"
 #include "platform/skin/SkinLoom.h"
 #include "ui/ConfirmDlg.h"
 #include "ui/ToolkitTexts.h"
@@ -228,6 +229,7 @@ BOOL CVellumarApp::InitInstance()
         ExtractResourceFile(IDR_SETTING_INI, m_strSettingFile);
     ChooseLanguage("", true);
     SetToolkitDialogTranslator(&TranslateToolkitDialogText);
+    SetWebTextSource([](const char* key) { return theApp.GetLangString(key); });
 
     // 9. What the video features need.
     if (!CheckDirectX() || !CheckMediaPlayer())
@@ -408,25 +410,25 @@ void CVellumarApp::OnTrayOpen()
 void CVellumarApp::OnTrayDaily()
 {
     if (CMainFrame* frame = GetMainFrame())
-        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strHomeURL);
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->GetURL(kHomeURL));
 }
 
 void CVellumarApp::OnTrayTreasure()
 {
     if (CMainFrame* frame = GetMainFrame())
-        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strArchiveURL);
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->GetURL(kArchiveURL));
 }
 
 void CVellumarApp::OnTrayStars()
 {
     if (CMainFrame* frame = GetMainFrame())
-        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strCelebrityURL);
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->GetURL(kCelebrityURL));
 }
 
 void CVellumarApp::OnTraySearch()
 {
     if (CMainFrame* frame = GetMainFrame())
-        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->m_strSearchURL, "type=A");
+        frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->GetURL(kSearchURL), "type=A");
 }
 
 void CVellumarApp::OnTrayScreenSaver()
