@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/AlbumDB.h"
+#include "app/XmlHelpers.h"
 
 namespace {
 
@@ -74,16 +75,14 @@ XmlElementPtr CreateXmlElement(CAlbumDB* db, const char* tag)
 
 CString GetXmlAttribute(IXMLDOMElement* element, const char* name)
 {
+    // Replies are read leniently: a missing element reads as no attribute.
     if (!element)
         return CString();
-    ScopedBstr attr(name);
-    VARIANT value;
-    VariantInit(&value);
-    CString out;
-    if (element->getAttribute(attr.value, &value) == S_OK && value.vt == VT_BSTR)
-        out = BstrToAnsi(value.bstrVal, static_cast<int>(SysStringLen(value.bstrVal)));
-    VariantClear(&value);
-    return out;
+    try {
+        return GetXMLAttribute(element, name);
+    } catch (const _com_error&) {
+        return CString();
+    }
 }
 
 bool HasXmlAttribute(IXMLDOMElement* element, const char* name)
