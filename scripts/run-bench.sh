@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Builds the benchmarks without sanitizers (build/bench) and runs each one
-# beside the public tool it is measured against.
+# Builds the benchmarks without sanitizers (build/bench, native) and in the
+# Windows tree, and runs each beside the public tool it is measured against,
+# natively and under Wine where the benchmark has a Wine side.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_BUILD_TESTS=OFF >/dev/null
 cmake --build build/bench -j "$(nproc)"
+cmake -S . -B build/benchwin -G Ninja -DCMAKE_BUILD_TYPE=Release -DVL_BUILD_TESTS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
+cmake --build build/benchwin -j "$(nproc)"
 bin=build/bench/bench
+win=build/benchwin/bench
+
+. scripts/wine-session.sh
+wine_session_begin "$top/build/benchrun"
+trap wine_session_end EXIT
 
 echo "== album database vs the sqlite3 shell"
 bash bench/albumdb/albumdb_bench.sh "$bin/bench_albumdb"
-if [ -x "$bin/bench_image" ]; then
-  echo "== JPEG vs djpeg, cjpeg and vipsthumbnail"
-  bash bench/image/image_bench.sh "$bin/bench_image"
-fi
-if [ -x "$bin/bench_crypt" ]; then
-  echo "== ciphers vs openssl"
-  "$bin/bench_crypt"
-fi
+echo "== library tab-switch queries vs the sqlite3 shell"
+bash bench/library/library_bench.sh "$bin/bench_library" "$win/bench_library.exe"
+echo "== JPEG vs djpeg, cjpeg and vipsthumbnail"
+bash bench/image/image_bench.sh "$bin/bench_image" "$win/bench_image.exe"
+echo "== image operations vs ImageMagick and libvips"
+bash bench/imageproc/imageproc_bench.sh "$bin/bench_imageproc" "$win/bench_imageproc.exe"
+echo "== GIF, BMP and TGA vs ImageMagick"
+bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
+echo "== ciphers vs openssl"
+"$bin/bench_crypt" 50
+echo "== uploads through CHttpClient vs curl"
+bash bench/web/web_bench.sh build/benchwin 200 2 3
