@@ -12,6 +12,10 @@ namespace {
 // A logical screen beyond this many pixels is refused: a 13-byte header
 // could otherwise ask for gigabytes of canvas.
 const uint64_t kMaxCanvasPixels = 1ull << 27;
+// Every frame up to the wanted one is decoded and laid over a copy of the
+// canvas; a short file with thousands of large frames would keep the
+// decoder busy for minutes, so the pixels touched are counted.
+const uint64_t kMaxPixelWork = 1ull << 30;
 const int32_t kHashSize = 5003;
 const int32_t kMaxCodes = 4096;
 
@@ -470,6 +474,7 @@ bool CPixImageGIF::Decode(CPixFile* fp)
 
         CPixImageGIF trueColour;
         int32_t frameNo = 0;
+        uint64_t work = 0;
         int32_t prevDisposal = 0;
         int32_t firstTrans = -1;
         RGBQUAD firstPalette[256];
@@ -508,6 +513,9 @@ bool CPixImageGIF::Decode(CPixFile* fp)
                     break;
                 continue;
             }
+            work += static_cast<uint64_t>(w) * h + static_cast<uint64_t>(scrW) * scrH;
+            if (work > kMaxPixelWork)
+                throw GifTextError{"GIF animation too large"};
             if (frameNo == 0 && w != scrW && h != scrH)
                 trueColourSigns++;
             if (local) {

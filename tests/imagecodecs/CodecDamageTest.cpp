@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,10 +65,11 @@ TEST_P(TruncatedFiles, AreRefusedWithTheCodecsText)
     }
     // Detection refuses it too, or reads it with the same codec.
     CPixImage any;
-    if (any.Decode(bytes.data(), static_cast<uint32_t>(keep), PIXIMAGE_FORMAT_UNKNOWN))
+    if (any.Decode(bytes.data(), static_cast<uint32_t>(keep), PIXIMAGE_FORMAT_UNKNOWN)) {
         EXPECT_EQ(c.type, any.GetType()) << c.file;
-    else
+    } else {
         EXPECT_STREQ("Decode: Unknown or wrong format", any.GetLastError());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, TruncatedFiles, ::testing::ValuesIn(kCuts));
@@ -74,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, TruncatedFiles, ::testing::ValuesIn(kCuts));
 std::vector<BYTE> Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, uint32_t clrUsed,
                       const std::vector<BYTE>& tail)
 {
-    std::vector<BYTE> f(54, 0);
+    std::vector<BYTE> f(54 + tail.size(), 0);
     f[0] = 'B';
     f[1] = 'M';
     PutLE32(&f[10], 54 + (bpp <= 8 ? (clrUsed ? clrUsed : 1u << bpp) * 4 : 0));
@@ -85,7 +88,7 @@ std::vector<BYTE> Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, 
     PutLE16(&f[28], bpp);
     PutLE32(&f[30], compression);
     PutLE32(&f[46], clrUsed);
-    f.insert(f.end(), tail.begin(), tail.end());
+    std::copy(tail.begin(), tail.end(), f.begin() + 54);
     return f;
 }
 
@@ -108,19 +111,21 @@ TEST(HostileHeaders, AreRefusedOrBounded)
     const BYTE rle4Data[] = {0, 2, 3, 1, 200, 0x12, 0, 255, 1, 2, 3, 4, 0, 1};
     rle4.insert(rle4.end(), rle4Data, rle4Data + sizeof(rle4Data));
 
-    std::vector<BYTE> icoBase = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
-    std::vector<BYTE> ico256 = icoBase;
-    ico256.resize(22 + 40, 0);
-    ico256[22] = 40;
-    ico256[22 + 14] = 32;
-    std::vector<BYTE> icoPng = icoBase;
-    icoPng[4 + 2] = 16;  // a 16 x 16 entry whose data is a PNG
-    icoPng[4 + 3] = 16;
+    // One directory entry (width and height bytes 0: 256 pixels) pointing at
+    // a 40-byte header of 32 bits; then a 16 x 16 entry whose data is a PNG.
+    const BYTE icoHead[22] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+    BYTE ico256Raw[62] = {};
+    memcpy(ico256Raw, icoHead, sizeof(icoHead));
+    ico256Raw[22] = 40;
+    ico256Raw[22 + 14] = 32;
+    std::vector<BYTE> ico256(ico256Raw, ico256Raw + sizeof(ico256Raw));
+    BYTE icoPngRaw[62] = {};
+    memcpy(icoPngRaw, icoHead, sizeof(icoHead));
+    icoPngRaw[6] = 16;
+    icoPngRaw[7] = 16;
     const BYTE png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
-    icoPng.insert(icoPng.end(), png, png + sizeof(png));
-    icoPng.resize(22 + 40, 0);
-    icoPng[6] = 16;
-    icoPng[7] = 16;
+    memcpy(icoPngRaw + 22, png, sizeof(png));
+    std::vector<BYTE> icoPng(icoPngRaw, icoPngRaw + sizeof(icoPngRaw));
 
     std::vector<BYTE> pcxNeg(128, 0);
     pcxNeg[0] = 0x0A;
@@ -174,8 +179,9 @@ TEST(HostileHeaders, AreRefusedOrBounded)
         CPixImage img;
         bool ok = img.Decode(h.bytes.data(), static_cast<uint32_t>(h.bytes.size()), h.type);
         EXPECT_EQ(h.ok, ok) << h.what << ": " << img.GetLastError();
-        if (!h.ok)
+        if (!h.ok) {
             EXPECT_STREQ(h.text, img.GetLastError()) << h.what;
+        }
     }
 }
 
@@ -221,6 +227,42 @@ TEST(GifFrames, GarbageCodesStayInsideTheFrame)
     f.push_back(';');
     CPixImage img;
     EXPECT_TRUE(img.Decode(f.data(), static_cast<uint32_t>(f.size()), PIXIMAGE_FORMAT_GIF)) << img.GetLastError();
+}
+
+}  // namespace
+
+namespace {
+
+// Inputs the fuzz targets found slow: each must decode in bounded time, and
+// the smaller ones must encode again (to a file: a memory stream grows by
+// reallocation, which sanitizers make slow for pictures this large).
+TEST(FuzzRegressions, SlowInputsFinish)
+{
+    struct Input {
+        const char* file;
+        uint32_t width, height;
+        bool encode;
+    } inputs[] = {
+        {"bmp-rle-8m-wide.bmp", 7995429, 23, false},      // a few run bytes for an 8-megapixel-wide picture
+        {"gif-tall-screen-rle-encode.gif", 37, 26113, true},  // then written by the run-length writer
+        {"gif-mosaic-104m-screen.gif", 14875, 7037, false},  // true-colour mosaic on a 104-megapixel screen
+    };
+    for (const Input& in : inputs) {
+        std::vector<unsigned char> bytes = ReadBytes(CodecRegression(in.file));
+        ASSERT_FALSE(bytes.empty()) << in.file;
+        CPixImage img;
+        img.SetCodecOption(2, PIXIMAGE_FORMAT_GIF);
+        ASSERT_TRUE(img.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), PIXIMAGE_FORMAT_UNKNOWN))
+            << in.file << ": " << img.GetLastError();
+        EXPECT_EQ(in.width, img.GetWidth()) << in.file;
+        EXPECT_EQ(in.height, img.GetHeight()) << in.file;
+        if (in.encode) {
+            FILE* f = tmpfile();
+            ASSERT_NE(nullptr, f);
+            EXPECT_TRUE(img.Encode(f, PIXIMAGE_FORMAT_GIF)) << in.file;
+            fclose(f);
+        }
+    }
 }
 
 }  // namespace

@@ -88,8 +88,9 @@ TEST_P(SaveLoad, GivesBackTheSamePixels)
             RGBQUAD a = src.GetPixelColor(x, y, false), b = back.GetPixelColor(x, y, false);
             ASSERT_TRUE(a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue)
                 << "pixel " << x << "," << y;
-            if (c.alpha)
+            if (c.alpha) {
                 ASSERT_EQ(src.AlphaGet(x, y), back.AlphaGet(x, y)) << "alpha " << x << "," << y;
+            }
         }
 }
 
