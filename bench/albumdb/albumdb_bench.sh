@@ -4,6 +4,8 @@
 # Both run the same SQL text on the same file the same number of times; the
 # shell's own start-up (an empty script) is subtracted from its time.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../sqlite_shell_time.sh"
 exe=$1
 repeats=${2:-200}
 work=$(mktemp -d)
@@ -16,23 +18,10 @@ count_sql=$(echo "$out" | sed -n 's/^sql-count //p')
 ours_list=$(echo "$out" | sed -n 's/^list \([0-9.]*\) s.*/\1/p')
 ours_count=$(echo "$out" | sed -n 's/^count \([0-9.]*\) s.*/\1/p')
 
-shell_time() {   # $1 = script file; best of 3 wall times in seconds
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s.%N)
-    sqlite3 "$db" <"$1" >/dev/null
-    t1=$(date +%s.%N)
-    best=$(python3 -c "a='$best'; d=$t1-$t0; print(d if a=='' else min(float(a), d))")
-  done
-  echo "$best"
-}
-: >"$work/empty.sql"
 for _ in $(seq "$repeats"); do echo "$list_sql;"; done >"$work/list.sql"
 for _ in $(seq $((repeats * 10))); do echo "$count_sql;"; done >"$work/count.sql"
-base=$(shell_time "$work/empty.sql")
-shell_list=$(python3 -c "print(max($(shell_time "$work/list.sql") - $base, 1e-9))")
-shell_count=$(python3 -c "print(max($(shell_time "$work/count.sql") - $base, 1e-9))")
+shell_list=$(sqlite_shell_seconds "$db" "$work/list.sql")
+shell_count=$(sqlite_shell_seconds "$db" "$work/count.sql")
 python3 - "$ours_list" "$shell_list" "$ours_count" "$shell_count" "$repeats" <<'PY'
 import sys
 ol, sl, oc, sc, n = map(float, sys.argv[1:])

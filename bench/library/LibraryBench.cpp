@@ -18,6 +18,7 @@
 
 #include "app/AlbumDB.h"
 #include "app/FileHelpers.h"
+#include "app/LibraryReadTransaction.h"
 #include "app/RegistryHelpers.h"
 #include "app/SqlText.h"
 
@@ -139,6 +140,17 @@ int main(int argc, char** argv)
                 bytes += q.run();
             std::printf("query %s %.9f\n", q.name.c_str(), Since(start) / repeats);
             std::printf("sql %s %s\n", q.name.c_str(), (const char*)q.sql);
+        }
+        // The whole switch as the frame runs it: every query under one
+        // read transaction, so the file is locked once, not per statement.
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < repeats; ++i) {
+                CLibraryReadTransaction reads(&db);
+                for (const Query& q : queries)
+                    bytes += q.run();
+            }
+            std::printf("switch one-read %.9f\n", Since(start) / repeats);
         }
         std::printf("runs %d (%zu bytes read)\n", repeats, bytes);
         g_pAlbumDB = nullptr;

@@ -2,6 +2,9 @@
 # The tab-switch queries of the library, natively and under Wine, beside
 # the sqlite3 shell running the same SQL on the same file in the same run:
 #   bench/library/library_bench.sh NATIVE_EXE [WINDOWS_EXE] [REPEATS]
+# The per-query rows run each statement on its own (one lock per
+# statement); "switch, one read" runs the whole switch as the frame does,
+# under one read transaction, and decides the goal.
 # Under Wine, WINEPREFIX and DISPLAY must already be set.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 declare -A ours_native ours_wine sql
+switch_native=0
+switch_wine=0
 run() {   # $1 = label, then the command
   local label=$1; shift
   local out
@@ -22,6 +27,9 @@ run() {   # $1 = label, then the command
     if [ "$label" = native ]; then ours_native[$name]=$secs; else ours_wine[$name]=$secs; fi
   done < <(echo "$out" | grep '^query ')
   while read -r _ name text; do sql[$name]=$text; done < <(echo "$out" | grep '^sql ')
+  local one
+  one=$(echo "$out" | awk '$1 == "switch" {print $3}')
+  if [ "$label" = native ]; then switch_native=${one:-0}; else switch_wine=${one:-0}; fi
 }
 run native "$native" "$work" "$repeats"
 if [ -n "$windows" ]; then
@@ -38,7 +46,15 @@ for name in "${order[@]}"; do
   shell=$(python3 -c "print($(sqlite_shell_seconds "$db" "$work/$name.sql") / ($repeats * 10))")
   rows+="$name ${ours_native[$name]} ${ours_wine[$name]:-0} $shell"$'\n'
 done
-python3 - "$rows" <<'PY'
+# The whole switch under one read transaction, beside the shell running
+# the same six statements in one transaction.
+for _ in $(seq "$repeats"); do
+  echo "BEGIN;"
+  for name in "${order[@]}"; do echo "${sql[$name]};"; done
+  echo "COMMIT;"
+done >"$work/switch.sql"
+switch_shell=$(python3 -c "print($(sqlite_shell_seconds "$db" "$work/switch.sql") / $repeats)")
+python3 - "$rows" "$switch_native" "$switch_wine" "$switch_shell" <<'PY'
 import sys
 rows = [r.split() for r in sys.argv[1].strip().splitlines()]
 print(f"{'query (ms per run)':<20}{'native':>10}{'wine':>10}{'shell':>10}{'native/shell':>14}{'wine/shell':>12}")
@@ -50,6 +66,11 @@ for name, n, w, s in rows:
     print(f"{name:<20}{n*1e3:>10.4f}{w*1e3:>10.4f}{s*1e3:>10.4f}{n/s:>14.2f}{wr}")
 wr = f"{tw/ts:>12.2f}" if tw else f"{'-':>12}"
 print(f"{'whole tab switch':<20}{tn*1e3:>10.4f}{tw*1e3:>10.4f}{ts*1e3:>10.4f}{tn/ts:>14.2f}{wr}")
+sn, sw, ss = (float(x) for x in sys.argv[2:5])
+if sn:
+    wr = f"{sw/ss:>12.2f}" if sw else f"{'-':>12}"
+    print(f"{'switch, one read':<20}{sn*1e3:>10.4f}{sw*1e3:>10.4f}{ss*1e3:>10.4f}{sn/ss:>14.2f}{wr}")
+    tn, tw, ts = sn, sw, ss
 print(f"goal: ratio <= 1.2 and whole tab switch <= 50 ms: "
       f"native {'met' if tn/ts <= 1.2 and tn < 0.05 else 'NOT met'}"
       + (f", wine {'met' if tw/ts <= 1.2 and tw < 0.05 else 'NOT met'}" if tw else ""))
