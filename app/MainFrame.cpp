@@ -5,21 +5,28 @@
 #include "app/DesktopHelpers.h"
 #include "app/RegistryHelpers.h"
 #include "app/VellumarApp.h"
+#include "edit/EidtPhoto.h"
+#include "edit/EidtPhotoColor.h"
+#include "edit/EidtPhotoEffect.h"
+#include "edit/EidtPhotoNamed.h"
 #include "web/WebSession.h"
 
 namespace {
 const UINT UWM_VLONLYONE = RegisterWindowMessageA("Vellumar-SingleRunning-UWM_VLONLYONE");
 const UINT UWM_VLSHOWPHOTO = RegisterWindowMessageA("Vellumar-ShowPhoto-UWM_VLSHOWPHOTO");
+const UINT kPageBarId = 123;
+const UINT kPageIconId = 128;
 }  // namespace
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMainFrame, CAutoHideFrame)
 
-BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CMainFrame, CAutoHideFrame)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_GETMINMAXINFO()
     ON_WM_SIZE()
+    ON_WM_WINDOWPOSCHANGED()
     ON_WM_SYSCOMMAND()
     ON_WM_HOTKEY()
     ON_WM_TIMER()
@@ -50,7 +57,7 @@ void CMainFrame::CreateWebSession()
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {
-    if (!CFrameWnd::PreCreateWindow(cs))
+    if (!CAutoHideFrame::PreCreateWindow(cs))
         return FALSE;
     // The frame has no menu bar: its menus are the translated pop-ups.
     if (cs.hMenu) {
@@ -63,8 +70,27 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
-    if (CFrameWnd::OnCreate(lpcs) == -1)
+    if (CAutoHideFrame::OnCreate(lpcs) == -1)
         return -1;
+    if (!m_wndPageBar.Create("TabbedPaneBar", this, CSize(160, 260), TRUE, kPageBarId, WS_CHILD | WS_VISIBLE))
+        return -1;
+    m_wndPageBar.SetBarStyle(m_wndPageBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+    m_wndPageBar.EnableDocking(CBRS_ALIGN_LEFT);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndPageBar, AFX_IDW_DOCKBAR_LEFT);
+    struct Panel {
+        CRuntimeClass* runtimeClass;
+        UINT id;
+        const char* captionKey;
+    } const kPanels[] = {
+        {RUNTIME_CLASS(CEidtPhoto), 186, "IDC_FULLEDIT_CAPTION1"},
+        {RUNTIME_CLASS(CEidtPhotoEffect), 187, "IDC_FULLEDIT_CAPTION2"},
+        {RUNTIME_CLASS(CEidtPhotoNamed), 188, "IDC_FULLEDIT_CAPTION3"},
+        {RUNTIME_CLASS(CEidtPhotoColor), 189, "IDC_FULLEDIT_CAPTION4"},
+    };
+    for (const Panel& panel : kPanels)
+        m_wndPageBar.AddPage(panel.runtimeClass, panel.id, theApp.GetLangString(panel.captionKey), kPageIconId);
+    ShowEditBar(FALSE);
     if (g_bPendingHandOver) {
         m_pWebSession->WaitForLinksThread();
         HandleHandOver();
@@ -82,7 +108,7 @@ void CMainFrame::OnDestroy()
         KillTimer(m_nTimer);
         m_nTimer = 0;
     }
-    CFrameWnd::OnDestroy();
+    CAutoHideFrame::OnDestroy();
 }
 
 void CMainFrame::OnWindowPosChanging(WINDOWPOS* lpwndpos)
@@ -91,7 +117,7 @@ void CMainFrame::OnWindowPosChanging(WINDOWPOS* lpwndpos)
     // framework's steps ask for.
     if (!theApp.m_bMayBeShown)
         lpwndpos->flags &= ~SWP_SHOWWINDOW;
-    CFrameWnd::OnWindowPosChanging(lpwndpos);
+    CAutoHideFrame::OnWindowPosChanging(lpwndpos);
 }
 
 LRESULT CMainFrame::OnSingleRunning(WPARAM, LPARAM)
@@ -180,7 +206,7 @@ void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam)
             return;
         }
     }
-    CFrameWnd::OnSysCommand(nID, lParam);
+    CAutoHideFrame::OnSysCommand(nID, lParam);
 }
 
 BOOL CMainFrame::RegisterHotKey(const char* name, const char* key)
@@ -285,7 +311,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kWallpaperTimer)
         NextWallpaper();
-    CFrameWnd::OnTimer(nIDEvent);
+    CAutoHideFrame::OnTimer(nIDEvent);
 }
 
 void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)

@@ -12,11 +12,13 @@
 #include <cstdint>
 
 #include "framework/Afx.h"
+#include "ui/AutoHideFrame.h"
+#include "ui/AutoHidePageBar.h"
 #include "ui/TabView1.h"
 
 class CWebSession;
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CAutoHideFrame {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
@@ -55,6 +57,30 @@ public:
     void LayoutTabColumns();
     void SetTabTags();
     CTabView1& GetSplitter() { return m_wndSplitter; }
+    CAutoHidePageBar& GetPageBar() { return m_wndPageBar; }
+    // Shows the photo editor's page bar (at the next layout) or hides it
+    // at once.
+    void ShowEditBar(BOOL bShow);
+    // Re-places the progress window of a running upload or
+    // synchronisation over the current tab pane, or hides it there.
+    void PlaceSyncPanes();
+    // Opens a service page in the user's browser with the session's token
+    // and, withPhoto, the photo's service id and type letter (on the "W"
+    // tab the photo's own source type).
+    void OpenServicePage(const char* pageUrl, int32_t photoId, bool withPhoto);
+    // Starts the screen saver now when a wallpaper album holds an active
+    // photo; otherwise says there is none.
+    void StartScreenSaver();
+
+    // The running upload or synchronisation: kind 1 album upload, 2 and 3
+    // synchronisation of the "O" and "F" tabs, 4 video upload; set by the
+    // album views.
+    enum { kSynchAlbumUpload = 1, kSynchWebAlbums = 2, kSynchFriendsAlbums = 3, kSynchVideoUpload = 4 };
+    bool m_bSynchRunning = false;
+    CWnd* m_pSynchPane = nullptr;
+    int m_nSynchKind = 0;
+    bool m_bPhotoImportShown = false;
+    bool m_bVideoImportShown = false;
     int GetCurrentRow() const { return m_nCurrentRow; }
     int GetPendingTab() const { return m_nPendingTab; }
 
@@ -76,6 +102,7 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
@@ -98,6 +125,7 @@ private:
     void HideToTray();
 
     CTabView1 m_wndSplitter;
+    CAutoHidePageBar m_wndPageBar;
     int m_nCurrentRow = 0;
     bool m_bLayoutEnabled = false;
     int m_nPendingTab = -1;

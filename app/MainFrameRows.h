@@ -35,6 +35,23 @@ const char* TabTypeOfRow(int row);
 BOOL CreateMainRows(CTabView1& splitter, CWnd* parent, CCreateContext* pContext);
 // Shows `to` in place of `from`.
 void SwitchMainRow(CTabView1& splitter, int from, int to);
+// After a switch to `row`: a web tab ("O", "F") while logged out gives its
+// place to the login view and is kept in *pendingTab. Returns the row now
+// shown.
+int ApplyLoginDetour(CTabView1& splitter, int row, bool loggedIn, int* pendingTab);
+// Control ids of the photo view and the album tool strip that a tab's
+// first visit shows or hides by its type letter.
+enum {
+    kPhotoViewPlayerId = 1093,
+    kPhotoViewControl1094 = 1094,
+    kPhotoViewControl1095 = 1095,
+    kToolStripControl1119 = 1119,
+    kToolStripControl1122 = 1122,
+    kToolStripControl1123 = 1123,
+};
+// Shows or hides those controls of the pane's photo view and tool strip
+// for its type; controls a view does not have are passed over.
+void SetUpTabPaneControls(CTabView1* pane);
 // A tab pane's first visit: the album list's columns for its type and its
 // category tree. False when the pane was set up before.
 bool InitTabPaneOnce(CTabView1* pane);

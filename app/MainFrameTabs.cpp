@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 
 #include "app/AlbumDB.h"
+#include "app/DesktopHelpers.h"
 #include "app/MainFrameRows.h"
 #include "app/SqlText.h"
 #include "app/VellumarApp.h"
@@ -33,16 +34,86 @@ void CMainFrame::SelectTab(int row)
     CWaitCursor wait;
     SwitchMainRow(m_wndSplitter, m_nCurrentRow, row);
     m_nCurrentRow = row;
-    const CString type = TabTypeOfRow(row);
+    PlaceSyncPanes();
     const bool loggedIn = m_pWebSession && m_pWebSession->IsLoggedIn();
-    if ((type == "O" || type == "F") && !loggedIn) {
-        m_nPendingTab = row;
-        SwitchMainRow(m_wndSplitter, row, kLoginRow);
-        m_nCurrentRow = kLoginRow;
+    m_nCurrentRow = ApplyLoginDetour(m_wndSplitter, row, loggedIn, &m_nPendingTab);
+    if (m_nCurrentRow != row)
+        return;
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane);
+    if (pane && !pane->m_bShown) {
+        InitTabPane();
+        SetUpTabPaneControls(pane);
+    }
+    LayoutTabColumns();
+}
+
+void CMainFrame::ShowEditBar(BOOL bShow)
+{
+    ShowControlBar(&m_wndPageBar, bShow, bShow);
+}
+
+void CMainFrame::PlaceSyncPanes()
+{
+    // The progress windows of uploads and synchronisations are laid over
+    // the pane by the album list and the tool strip; until those windows
+    // exist there is nothing running to place.
+    if (!m_bSynchRunning)
+        return;
+}
+
+void CMainFrame::OnWindowPosChanged(WINDOWPOS* lpwndpos)
+{
+    CAutoHideFrame::OnWindowPosChanged(lpwndpos);
+    if (m_bSynchRunning && !m_bImportMode && DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane))
+        PlaceSyncPanes();
+    if (m_bPhotoImportShown || m_bVideoImportShown) {
+        // The import screens lay themselves out on a size message.
+        if (CWnd* screen = m_wndSplitter.GetRowPane(m_bPhotoImportShown ? kPhotoImportRow : kVideoImportRow))
+            screen->SendMessage(WM_SIZE, 0, 0);
+        Invalidate();
+    }
+}
+
+void CMainFrame::OpenServicePage(const char* pageUrl, int32_t photoId, bool withPhoto)
+{
+    if (!m_pWebSession)
+        return;
+    if (!withPhoto) {
+        m_pWebSession->OpenServicePage(pageUrl);
         return;
     }
-    InitTabPane();
-    LayoutTabColumns();
+    CString type = TabTypeOfRow(m_nCurrentRow);
+    if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane))
+        type = pane->m_strType;
+    int32_t serviceId = 0;
+    try {
+        if (g_pAlbumDB) {
+            // A wallpaper is a copy: the service knows it by where it came from.
+            if (type == "W")
+                type = g_pAlbumDB->QueryString(SqlText("Select SType From Photo where UID=%d", photoId));
+            serviceId = g_pAlbumDB->GetVLUID(photoId, "photo");
+        }
+    } catch (...) {
+        // An unreadable row leaves the page without the photo's id.
+    }
+    CString query;
+    query.Format("uid=%d&type=%s", static_cast<int>(serviceId), static_cast<const char*>(type));
+    m_pWebSession->OpenServicePage(pageUrl, query);
+}
+
+void CMainFrame::StartScreenSaver()
+{
+    bool active = false;
+    try {
+        active = g_pAlbumDB && g_pAlbumDB->HasActiveWallpaperPhotos();
+    } catch (...) {
+    }
+    if (!active) {
+        AfxMessageBox(theApp.GetLangString("IDS_SS_NOPHOTO"), MB_OK);
+        return;
+    }
+    m_pWebSession->ApplyScreenSaverSettings(g_pAlbumDB);
+    LaunchScreenSaver();
 }
 
 void CMainFrame::InitTabPane()
@@ -70,7 +141,7 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
 {
-    CFrameWnd::OnSize(nType, cx, cy);
+    CAutoHideFrame::OnSize(nType, cx, cy);
     if (theApp.m_bMayBeShown)
         UpdateWindow();
     if (!m_bImportMode)

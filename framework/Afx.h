@@ -17,6 +17,7 @@
 #include "framework/Document.h"
 #include "framework/View.h"
 #include "framework/FrameWnd.h"
+#include "framework/ControlBar.h"
 #include "framework/DocTemplate.h"
 #include "framework/Dialog.h"
 #include "framework/DataExchange.h"

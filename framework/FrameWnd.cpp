@@ -1,5 +1,7 @@
 #include "framework/FrameWnd.h"
 
+#include "framework/ControlBar.h"
+
 #include "framework/DC.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
@@ -284,4 +286,43 @@ void CFrameWnd::OnDestroy()
     if (m_hMenuDefault && ::GetMenu(m_hWnd) == m_hMenuDefault)
         m_hMenuDefault = nullptr;
     CWnd::OnDestroy();
+}
+
+void CFrameWnd::EnableDocking(DWORD dwDockStyle)
+{
+    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+}
+
+BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockSide)
+{
+    if (!pBar || !pBar->GetSafeHwnd())
+        return FALSE;
+    static const DWORD kSides[] = {CBRS_ALIGN_LEFT, CBRS_ALIGN_TOP, CBRS_ALIGN_RIGHT, CBRS_ALIGN_BOTTOM};
+    DWORD wanted = nDockSide ? (nDockSide & CBRS_ALIGN_ANY) : CBRS_ALIGN_ANY;
+    switch (nDockSide) {
+    case AFX_IDW_DOCKBAR_TOP: wanted = CBRS_ALIGN_TOP; break;
+    case AFX_IDW_DOCKBAR_LEFT: wanted = CBRS_ALIGN_LEFT; break;
+    case AFX_IDW_DOCKBAR_RIGHT: wanted = CBRS_ALIGN_RIGHT; break;
+    case AFX_IDW_DOCKBAR_BOTTOM: wanted = CBRS_ALIGN_BOTTOM; break;
+    default: break;
+    }
+    for (DWORD side : kSides) {
+        if (!(wanted & side) || !(pBar->m_dwDockStyle & side) || !(m_dwDockStyle & side))
+            continue;
+        pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | side;
+        pBar->m_pDockSite = this;
+        RecalcLayout();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
+{
+    if (!pBar || !pBar->GetSafeHwnd())
+        return;
+    pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    // The bar's room changes either way, so the panes are laid out now;
+    // a delayed show only differs in when it is painted.
+    RecalcLayout();
 }

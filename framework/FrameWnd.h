@@ -14,6 +14,7 @@
 
 #include "framework/Wnd.h"
 
+class CControlBar;
 class CDocument;
 class CDocTemplate;
 class CView;
@@ -54,6 +55,18 @@ public:
     // pane the active view when none is, and shows the frame when asked.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
 
+    // Docking: the sides (CBRS_ALIGN_* bits) on which the frame takes bars.
+    void EnableDocking(DWORD dwDockStyle);
+    DWORD GetDockStyle() const { return m_dwDockStyle; }
+    // Docks the bar on the first side both the bar and the frame allow
+    // (left, top, right, bottom), or on the side nDockSide names (CBRS_ALIGN_*
+    // bits or a dock bar id) when given, and
+    // lays the frame out. FALSE when no side fits.
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockSide = 0);
+    // Shows or hides a bar and gives the client area the room it frees or
+    // takes.
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CDocument* GetActiveDocument();
@@ -84,6 +97,7 @@ protected:
     HMENU m_hMenuDefault = nullptr;
     UINT m_nIDHelp = 0;
     CString m_strTitle;
+    DWORD m_dwDockStyle = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -119,6 +119,49 @@ TEST_F(MainFrameRowsTest, SwitchingShowsTheRowsPaneAndMakesItCurrent)
     }
 }
 
+// A switch as the frame makes it: the row in place of the current one,
+// then the login detour.
+TEST_F(MainFrameRowsTest, WebTabsWhileLoggedOutShowTheLoginViewAndAreRemembered)
+{
+    const struct {
+        int row;
+        bool loggedIn;
+        int shown;
+        int pending;  // -1: left as it was
+    } cases[] = {
+        {3, false, kLoginRow, 3},  // "O"
+        {6, false, kLoginRow, 6},  // "F"
+        {3, true, 3, -1},
+        {6, true, 6, -1},
+        {2, false, 2, -1},  // "L" needs no login
+        {7, false, 7, -1},  // "V"
+        {1, false, 1, -1},  // "W"
+        {11, false, 11, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << (c.loggedIn ? " logged in" : " logged out"));
+        int current = 1;
+        SwitchMainRow(*m_splitter, current, 2);
+        current = 2;
+        SwitchMainRow(*m_splitter, current, c.row);
+        int pending = -1;
+        current = ApplyLoginDetour(*m_splitter, c.row, c.loggedIn, &pending);
+        EXPECT_EQ(current, c.shown);
+        EXPECT_EQ(pending, c.pending);
+        // Only the tab strip and the shown row remain, and the shown row's
+        // pane is the current one: the web tab's pane is hidden again.
+        EXPECT_EQ(m_splitter->GetRowCount(), 2);
+        EXPECT_EQ(m_splitter->GetPane(1, 0), m_splitter->GetRowPane(c.shown));
+        EXPECT_EQ(g_pCurrentTabPane, m_splitter->GetRowPane(c.shown));
+        EXPECT_TRUE(m_splitter->GetRowPane(c.shown)->IsKindOf(
+            c.shown == kLoginRow ? RUNTIME_CLASS(CLoginVellumarFormView) : RUNTIME_CLASS(CWnd)));
+        if (c.shown == kLoginRow)
+            EXPECT_FALSE(m_splitter->IsRowShown(c.row));
+        ExpectIdsConsistent();
+        SwitchMainRow(*m_splitter, current, 1);
+    }
+}
+
 TEST_F(MainFrameRowsTest, ATabsTreeFillsOnlyOnItsFirstVisit)
 {
     SetDataBasePath(TempFolder("tree").c_str());

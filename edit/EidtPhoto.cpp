@@ -1,0 +1,3 @@
+#include "edit/EidtPhoto.h"
+
+IMPLEMENT_DYNCREATE(CEidtPhoto, CEditPanel)

@@ -1,0 +1,3 @@
+#include "edit/EidtPhotoColor.h"
+
+IMPLEMENT_DYNCREATE(CEidtPhotoColor, CEditPanel)

@@ -1,0 +1,3 @@
+#include "edit/EidtPhotoEffect.h"
+
+IMPLEMENT_DYNCREATE(CEidtPhotoEffect, CEditPanel)

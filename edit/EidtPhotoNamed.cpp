@@ -1,0 +1,3 @@
+#include "edit/EidtPhotoNamed.h"
+
+IMPLEMENT_DYNCREATE(CEidtPhotoNamed, CEditPanel)

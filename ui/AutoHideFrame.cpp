@@ -1,0 +1,8 @@
+#include "ui/AutoHideFrame.h"
+
+IMPLEMENT_DYNCREATE(CAutoHideFrame, CFrameWnd)
+
+void CAutoHideFrame::EnableDocking(DWORD dwDockStyle)
+{
+    CFrameWnd::EnableDocking(dwDockStyle);
+}
