@@ -4,7 +4,7 @@
 # while, saves a screenshot to build/screenshot.png and ends the program.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-exe="$top/build/win/bin/Vellumar.exe"
+exe="${VL_EXE:-$top/build/win/bin/Vellumar.exe}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
@@ -34,9 +34,16 @@ xvfb_pid=$!
 export DISPLAY=":$disp"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
 
+# No window manager runs on our Xvfb, and Wine leaves maximising a managed
+# window to the window manager: for this run Wine manages Vellumar's windows
+# itself, so the main window really fills the screen.
+x11key='HKCU\Software\Wine\AppDefaults\Vellumar.exe\X11 Driver'
+wine reg add "$x11key" /v Managed /d N /f >/dev/null 2>&1 || true
+
 echo "No display: running Vellumar under Xvfb $DISPLAY for ${seconds}s..."
 wine "$exe" "$@" >"$top/build/run.log" 2>&1 &
 wine_pid=$!
+disown "$wine_pid"
 sleep "$seconds"
 shot="$top/build/screenshot.png"
 if xwd -root -silent -display "$DISPLAY" | convert-im6.q16 xwd:- "$shot" 2>/dev/null; then
@@ -44,7 +51,8 @@ if xwd -root -silent -display "$DISPLAY" | convert-im6.q16 xwd:- "$shot" 2>/dev/
 else
   echo "Could not take a screenshot"
 fi
+kill "$wine_pid" 2>/dev/null || true
+wine reg delete "$x11key" /f >/dev/null 2>&1 || true
 wineserver -k 2>/dev/null || true
-wait "$wine_pid" 2>/dev/null || true
 kill "$xvfb_pid" 2>/dev/null || true
 echo "Program output: $top/build/run.log"
