@@ -35,7 +35,7 @@ packages=(
   wine wine64 xvfb xauth x11-apps imagemagick fonts-wine
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev fonts-dejavu-core
   sqlite3 libjpeg-turbo-progs libvips-tools
 )
 missing=()
