@@ -9,6 +9,7 @@
 #include "app/PaneViews.h"
 #include "app/PhotoStore.h"
 #include "app/VellumarView.h"
+#include "browser/TopFrame.h"
 #include "ui/TabView1.h"
 
 namespace {

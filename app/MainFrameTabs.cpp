@@ -7,12 +7,25 @@
 #include "app/MainFrameRows.h"
 #include "app/SqlText.h"
 #include "app/VellumarApp.h"
+#include "browser/TopFrame.h"
 #include "web/WebSession.h"
+
+namespace {
+CTopTabBar* TopTabBarOf(CTabView1& splitter)
+{
+    CTopFrame* top = DYNAMIC_DOWNCAST(CTopFrame, splitter.GetRowPane(0));
+    return top ? &top->GetTabBar() : nullptr;
+}
+}  // namespace
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 {
     if (!CreateMainRows(m_wndSplitter, this, pContext))
         return FALSE;
+    // The tab strip lives in the toolkit, which knows nothing of the main
+    // frame: a click reaches the frame through this handler.
+    if (CTopTabBar* bar = TopTabBarOf(m_wndSplitter))
+        bar->SetTabSelectHandler([this](int32_t row) { SelectTab(row); });
     SetTabTags();
     m_nCurrentRow = kFirstTabRow;
     m_bLayoutEnabled = true;
@@ -32,6 +45,12 @@ void CMainFrame::SelectTab(int row)
     if (row < 0 || row >= kMainRows)
         return;
     CWaitCursor wait;
+    // A switch from the tray or a menu shows its tab in the strip as well.
+    CTopTabBar* bar = TopTabBarOf(m_wndSplitter);
+    if (bar && row >= kFirstTabRow && row <= kLastTabRow && bar->GetCurrentTab() != row - kFirstTabRow) {
+        bar->SetCurrentTab(row - kFirstTabRow);
+        bar->Invalidate(TRUE);
+    }
     SwitchMainRow(m_wndSplitter, m_nCurrentRow, row);
     m_nCurrentRow = row;
     PlaceSyncPanes();

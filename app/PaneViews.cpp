@@ -3,7 +3,6 @@
 #include "app/AlbumDB.h"
 
 IMPLEMENT_DYNAMIC(CPaneView, CView)
-IMPLEMENT_DYNCREATE(CTopFrame, CPaneView)
 IMPLEMENT_DYNCREATE(CLoginVellumarFormView, CPaneView)
 IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CPaneView)
 IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CPaneView)

@@ -21,7 +21,6 @@ public:
         DECLARE_DYNCREATE(name)         \
     };
 
-VL_DECLARE_PANE_VIEW(CTopFrame)
 VL_DECLARE_PANE_VIEW(CLoginVellumarFormView)
 VL_DECLARE_PANE_VIEW(CCustomerOrderPicTopFormView)
 VL_DECLARE_PANE_VIEW(CMoveAlbumFormView)

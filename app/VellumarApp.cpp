@@ -15,6 +15,7 @@
 #include "app/SystemRegistration.h"
 #include "app/VellumarDoc.h"
 #include "app/VellumarView.h"
+#include "browser/BrowserTexts.h"
 #include "web/WebSession.h"
 #include "web/WebTexts.h"
 #include "platform/skin/SkinLoom.h"
@@ -230,6 +231,7 @@ BOOL CVellumarApp::InitInstance()
     ChooseLanguage("", true);
     SetToolkitDialogTranslator(&TranslateToolkitDialogText);
     SetWebTextSource([](const char* key) { return theApp.GetLangString(key); });
+    SetBrowserTextSource([](const char* key) { return theApp.GetLangString(key); });
 
     // 9. What the video features need.
     if (!CheckDirectX() || !CheckMediaPlayer())

@@ -19,6 +19,7 @@
 #include "app/PhotoStore.h"
 #include "app/RegistryHelpers.h"
 #include "app/SqlText.h"
+#include "browser/TopFrame.h"
 #include "framework/Afx.h"
 #include "ui/BottomView.h"
 #include "ui/TabView1.h"
