@@ -24,13 +24,9 @@ inline void StoreBE32(uint8_t* p, uint32_t v)
 } // namespace
 
 CBlowfish::CBlowfish()
-    : CCipher(BlowfishBlockSize, BlowfishKeyLength)
 {
-    std::memset(m_key, 0, sizeof(m_key));
     std::memcpy(m_p, kBlowfishInitialP, sizeof(m_p));
     std::memcpy(m_s, kBlowfishInitialS, sizeof(m_s));
-    std::memset(m_initialChain, 0, sizeof(m_initialChain));
-    std::memset(m_chain, 0, sizeof(m_chain));
 }
 
 CBlowfish::~CBlowfish()
@@ -46,11 +42,7 @@ bool CBlowfish::MakeKey(const uint8_t* key, int32_t keyDataLength, const uint8_t
     m_nMode = mode;
     m_nPadding = padding;
     ExpandKey(key, keyDataLength, m_key, BlowfishKeyLength);
-    if (chain)
-        std::memcpy(m_initialChain, chain, sizeof(m_initialChain));
-    else
-        std::memset(m_initialChain, 0, sizeof(m_initialChain));
-    std::memcpy(m_chain, m_initialChain, sizeof(m_chain));
+    SetInitialChain(chain);
 
     std::memcpy(m_p, kBlowfishInitialP, sizeof(m_p));
     std::memcpy(m_s, kBlowfishInitialS, sizeof(m_s));
@@ -131,33 +123,3 @@ void CBlowfish::DecryptBlock(const uint8_t* in, uint8_t* out) const
     StoreBE32(out + 4, right);
 }
 
-bool CBlowfish::Encrypt(const uint8_t* in, uint8_t* out, int32_t n)
-{
-    if (!AcceptsLength(n) || !in || !out)
-        return false;
-    vl_crypt::ChainEncrypt(*this, m_nMode, BlowfishBlockSize, m_chain, in, out, size_t(n / BlowfishBlockSize));
-    return true;
-}
-
-bool CBlowfish::Decrypt(const uint8_t* in, uint8_t* out, int32_t n)
-{
-    if (!AcceptsLength(n) || !in || !out)
-        return false;
-    vl_crypt::ChainDecrypt(*this, m_nMode, BlowfishBlockSize, m_chain, in, out, size_t(n / BlowfishBlockSize));
-    return true;
-}
-
-void CBlowfish::ResetChain()
-{
-    std::memcpy(m_chain, m_initialChain, sizeof(m_chain));
-}
-
-bool CBlowfish::Signature(uint8_t* out)
-{
-    if (!m_bInitialised || !out)
-        return false;
-    char parameters[32];
-    std::snprintf(parameters, sizeof(parameters), "%d%d", int(m_nMode), int(m_nPadding));
-    MakeSignature("BLOWFISH", m_key, BlowfishKeyLength, parameters, out);
-    return true;
-}

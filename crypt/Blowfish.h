@@ -1,10 +1,10 @@
 #pragma once
 
-#include "crypt/Cipher.h"
+#include "crypt/FixedBlockCipher.h"
 
 // Blowfish: 8-byte blocks, 16 rounds, a 56-byte key. Block halves are
 // big-endian.
-class CBlowfish : public CCipher
+class CBlowfish : public CFixedBlockCipher<CBlowfish, 8, 56>
 {
 public:
     enum { BlowfishBlockSize = 8, BlowfishKeyLength = 56, Rounds = 16 };
@@ -18,10 +18,7 @@ public:
     bool MakeKey(const uint8_t* key, int32_t keyDataLength, const uint8_t* chain, int32_t mode,
                  int32_t padding);
 
-    bool Signature(uint8_t* out) override;
-    bool Encrypt(const uint8_t* in, uint8_t* out, int32_t n) override;
-    bool Decrypt(const uint8_t* in, uint8_t* out, int32_t n) override;
-    void ResetChain() override;
+    bool Signature(uint8_t* out) override { return SignAs("BLOWFISH", out); }
 
     void EncryptBlock(const uint8_t* in, uint8_t* out) const;
     void DecryptBlock(const uint8_t* in, uint8_t* out) const;
@@ -31,9 +28,6 @@ private:
     void EncryptWords(uint32_t& left, uint32_t& right) const;
     void DecryptWords(uint32_t& left, uint32_t& right) const;
 
-    uint8_t m_key[BlowfishKeyLength];
     uint32_t m_p[Rounds + 2];
     uint32_t m_s[4][256];
-    uint8_t m_initialChain[BlowfishBlockSize];
-    uint8_t m_chain[BlowfishBlockSize];
 };

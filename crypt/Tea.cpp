@@ -26,12 +26,8 @@ inline void StoreBE32(uint8_t* p, uint32_t v)
 } // namespace
 
 CTea::CTea()
-    : CCipher(TeaBlockSize, TeaKeyLength)
 {
-    std::memset(m_key, 0, sizeof(m_key));
     std::memset(m_keyWords, 0, sizeof(m_keyWords));
-    std::memset(m_initialChain, 0, sizeof(m_initialChain));
-    std::memset(m_chain, 0, sizeof(m_chain));
 }
 
 CTea::~CTea()
@@ -49,11 +45,7 @@ bool CTea::MakeKey(const uint8_t* key, int32_t keyDataLength, const uint8_t* cha
     ExpandKey(key, keyDataLength, m_key, TeaKeyLength);
     for (int i = 0; i < 4; ++i)
         m_keyWords[i] = LoadBE32(m_key + 4 * i);
-    if (chain)
-        std::memcpy(m_initialChain, chain, sizeof(m_initialChain));
-    else
-        std::memset(m_initialChain, 0, sizeof(m_initialChain));
-    std::memcpy(m_chain, m_initialChain, sizeof(m_chain));
+    SetInitialChain(chain);
     m_bInitialised = true;
     return true;
 }
@@ -84,33 +76,3 @@ void CTea::DecryptBlock(const uint8_t* in, uint8_t* out) const
     StoreBE32(out + 4, v1);
 }
 
-bool CTea::Encrypt(const uint8_t* in, uint8_t* out, int32_t n)
-{
-    if (!AcceptsLength(n) || !in || !out)
-        return false;
-    vl_crypt::ChainEncrypt(*this, m_nMode, TeaBlockSize, m_chain, in, out, size_t(n / TeaBlockSize));
-    return true;
-}
-
-bool CTea::Decrypt(const uint8_t* in, uint8_t* out, int32_t n)
-{
-    if (!AcceptsLength(n) || !in || !out)
-        return false;
-    vl_crypt::ChainDecrypt(*this, m_nMode, TeaBlockSize, m_chain, in, out, size_t(n / TeaBlockSize));
-    return true;
-}
-
-void CTea::ResetChain()
-{
-    std::memcpy(m_chain, m_initialChain, sizeof(m_chain));
-}
-
-bool CTea::Signature(uint8_t* out)
-{
-    if (!m_bInitialised || !out)
-        return false;
-    char parameters[32];
-    std::snprintf(parameters, sizeof(parameters), "%d%d", int(m_nMode), int(m_nPadding));
-    MakeSignature("TEA", m_key, TeaKeyLength, parameters, out);
-    return true;
-}

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "crypt/Cipher.h"
+#include "crypt/FixedBlockCipher.h"
 
 // XTEA: 8-byte blocks, 16-byte key, 32 cycles. Key words and block halves
 // are big-endian.
-class CTea : public CCipher
+class CTea : public CFixedBlockCipher<CTea, 8, 16>
 {
 public:
     enum { TeaBlockSize = 8, TeaKeyLength = 16 };
@@ -18,17 +18,11 @@ public:
     bool MakeKey(const uint8_t* key, int32_t keyDataLength, const uint8_t* chain, int32_t mode,
                  int32_t padding);
 
-    bool Signature(uint8_t* out) override;
-    bool Encrypt(const uint8_t* in, uint8_t* out, int32_t n) override;
-    bool Decrypt(const uint8_t* in, uint8_t* out, int32_t n) override;
-    void ResetChain() override;
+    bool Signature(uint8_t* out) override { return SignAs("TEA", out); }
 
     void EncryptBlock(const uint8_t* in, uint8_t* out) const;
     void DecryptBlock(const uint8_t* in, uint8_t* out) const;
 
 private:
-    uint8_t m_key[TeaKeyLength];
     uint32_t m_keyWords[4];
-    uint8_t m_initialChain[TeaBlockSize];
-    uint8_t m_chain[TeaBlockSize];
 };
