@@ -278,37 +278,52 @@ bool CPixImage::IsInside(int32_t x, int32_t y) const
 
 void CPixImage::FreeMemory(void* memblock) { free(memblock); }
 
+// An empty image for a caller's rows: grey palette below 24 bits, an alpha
+// plane for 32-bit rows (stored as 24 bits plus alpha).
+bool CPixImage::CreateForRows(uint32_t width, uint32_t height, uint32_t bpp)
+{
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+        return false;
+    if (!Create(width, height, bpp, 0))
+        return false;
+    if (bpp < 24)
+        SetGrayPalette();
+    if (bpp == 32)
+        AlphaCreate();
+    return true;
+}
+
+// One row of a caller's pixels into stored row `row`; 32-bit rows split into
+// the colour and the alpha plane.
+void CPixImage::CopyRowIn(const BYTE* src, uint32_t row, uint32_t bpp, uint32_t bytesPerLine)
+{
+    BYTE* dst = m_info.pImage + static_cast<size_t>(row) * m_info.dwEffWidth;
+    if (bpp != 32) {
+        memcpy(dst, src, m_info.dwEffWidth < bytesPerLine ? m_info.dwEffWidth : bytesPerLine);
+        return;
+    }
+    const uint32_t width = GetWidth();
+    BYTE* alpha = m_pAlpha ? m_pAlpha + static_cast<size_t>(row) * width : nullptr;
+    for (uint32_t x = 0; x < width; x++) {
+        dst[3 * x] = src[4 * x];
+        dst[3 * x + 1] = src[4 * x + 1];
+        dst[3 * x + 2] = src[4 * x + 2];
+        if (alpha)
+            alpha[x] = src[4 * x + 3];
+    }
+}
+
 bool CPixImage::CreateFromArray(BYTE* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
                                 uint32_t dwBytesperline, bool bFlipImage)
 {
     if (!pArray)
         return false;
-    // Row pointers computed in 64 bits so a large stride cannot wrap.
-    if (dwBitsperpixel != 1 && dwBitsperpixel != 4 && dwBitsperpixel != 8 && dwBitsperpixel != 24 &&
-        dwBitsperpixel != 32)
+    if (!CreateForRows(dwWidth, dwHeight, dwBitsperpixel))
         return false;
-    if (!Create(dwWidth, dwHeight, dwBitsperpixel, 0))
-        return false;
-    if (dwBitsperpixel < 24)
-        SetGrayPalette();
-    if (dwBitsperpixel == 32)
-        AlphaCreate();
     for (uint32_t y = 0; y < dwHeight; y++) {
+        // Row pointers computed in 64 bits so a large stride cannot wrap.
         const BYTE* src = pArray + static_cast<uint64_t>(y) * dwBytesperline;
-        uint32_t row = bFlipImage ? dwHeight - 1 - y : y;
-        BYTE* dst = m_info.pImage + static_cast<size_t>(row) * m_info.dwEffWidth;
-        if (dwBitsperpixel == 32) {
-            BYTE* alpha = m_pAlpha ? m_pAlpha + static_cast<size_t>(row) * dwWidth : nullptr;
-            for (uint32_t x = 0; x < dwWidth; x++) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-                if (alpha)
-                    alpha[x] = src[4 * x + 3];
-            }
-        } else {
-            memcpy(dst, src, m_info.dwEffWidth < dwBytesperline ? m_info.dwEffWidth : dwBytesperline);
-        }
+        CopyRowIn(src, bFlipImage ? dwHeight - 1 - y : y, dwBitsperpixel, dwBytesperline);
     }
     return true;
 }
@@ -318,33 +333,13 @@ bool CPixImage::CreateFromMatrix(BYTE** ppMatrix, uint32_t dwWidth, uint32_t dwH
 {
     if (!ppMatrix)
         return false;
-    if (dwBitsperpixel != 1 && dwBitsperpixel != 4 && dwBitsperpixel != 8 && dwBitsperpixel != 24 &&
-        dwBitsperpixel != 32)
+    if (!CreateForRows(dwWidth, dwHeight, dwBitsperpixel))
         return false;
-    if (!Create(dwWidth, dwHeight, dwBitsperpixel, 0))
-        return false;
-    if (dwBitsperpixel < 24)
-        SetGrayPalette();
-    if (dwBitsperpixel == 32)
-        AlphaCreate();
     for (uint32_t y = 0; y < dwHeight; y++) {
         const BYTE* src = ppMatrix[y];
         if (!src)
             continue;
-        uint32_t row = bFlipImage ? dwHeight - 1 - y : y;
-        BYTE* dst = m_info.pImage + static_cast<size_t>(row) * m_info.dwEffWidth;
-        if (dwBitsperpixel == 32) {
-            BYTE* alpha = m_pAlpha ? m_pAlpha + static_cast<size_t>(row) * dwWidth : nullptr;
-            for (uint32_t x = 0; x < dwWidth; x++) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-                if (alpha)
-                    alpha[x] = src[4 * x + 3];
-            }
-        } else {
-            memcpy(dst, src, m_info.dwEffWidth < dwBytesperline ? m_info.dwEffWidth : dwBytesperline);
-        }
+        CopyRowIn(src, bFlipImage ? dwHeight - 1 - y : y, dwBitsperpixel, dwBytesperline);
     }
     return true;
 }

@@ -458,6 +458,8 @@ public:
 
 protected:
     bool Rotate180InPlace();
+    bool CreateForRows(uint32_t width, uint32_t height, uint32_t bpp);
+    void CopyRowIn(const BYTE* src, uint32_t row, uint32_t bpp, uint32_t bytesPerLine);
     void Startup(uint32_t imagetype);
     void CopyInfo(const CPixImage& src);
     void Ghost(const CPixImage* from);

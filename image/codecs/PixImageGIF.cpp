@@ -826,7 +826,9 @@ void CPixImageGIF::output(int code)
     }
 }
 
-void CPixImageGIF::compressNONE(int init_bits, CPixFile* outfile)
+// Every coder starts from the same code state: the code size, the clear and
+// end codes, and an empty bit accumulator.
+void CPixImageGIF::StartCodes(int init_bits, CPixFile* outfile)
 {
     g_init_bits = init_bits;
     g_outfile = outfile;
@@ -839,6 +841,11 @@ void CPixImageGIF::compressNONE(int init_bits, CPixFile* outfile)
     cur_accum = 0;
     cur_bits = 0;
     a_count = 0;
+}
+
+void CPixImageGIF::compressNONE(int init_bits, CPixFile* outfile)
+{
+    StartCodes(init_bits, outfile);
     output(ClearCode);
     int c;
     while ((c = GifNextPixel()) != -1) {
@@ -856,17 +863,7 @@ void CPixImageGIF::compressNONE(int init_bits, CPixFile* outfile)
 
 void CPixImageGIF::compressLZW(int init_bits, CPixFile* outfile)
 {
-    g_init_bits = init_bits;
-    g_outfile = outfile;
-    n_bits = g_init_bits;
-    maxcode = (1 << n_bits) - 1;
-    ClearCode = 1 << (init_bits - 1);
-    EOFCode = ClearCode + 1;
-    free_ent = ClearCode + 2;
-    clear_flg = false;
-    cur_accum = 0;
-    cur_bits = 0;
-    a_count = 0;
+    StartCodes(init_bits, outfile);
 
     int32_t ent = GifNextPixel();
     if (ent < 0) {
@@ -926,17 +923,7 @@ void CPixImageGIF::compressLZW(int init_bits, CPixFile* outfile)
 // tracks, so each of those strings can be named by its code.
 void CPixImageGIF::compressRLE(int init_bits, CPixFile* outfile)
 {
-    g_init_bits = init_bits;
-    g_outfile = outfile;
-    n_bits = g_init_bits;
-    maxcode = (1 << n_bits) - 1;
-    ClearCode = 1 << (init_bits - 1);
-    EOFCode = ClearCode + 1;
-    free_ent = ClearCode + 2;
-    clear_flg = false;
-    cur_accum = 0;
-    cur_bits = 0;
-    a_count = 0;
+    StartCodes(init_bits, outfile);
 
     // The decoder adds one table entry per code after the first following a
     // clear. The coder names the run strings of the current pixel it knows to

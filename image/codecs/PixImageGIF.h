@@ -62,6 +62,7 @@ protected:
     void EncodeBody(CPixFile* fp, bool bLocalColorMap = false);
     int GifNextPixel();
     void Putword(int w, CPixFile* fp);
+    void StartCodes(int init_bits, CPixFile* outfile);
     void compressNONE(int init_bits, CPixFile* outfile);
     void compressLZW(int init_bits, CPixFile* outfile);
     void compressRLE(int init_bits, CPixFile* outfile);
