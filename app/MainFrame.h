@@ -57,6 +57,8 @@ public:
     void LayoutTabColumns();
     void SetTabTags();
     CTabView1& GetSplitter() { return m_wndSplitter; }
+    // The tab pane shown now; null when the current row is no tab pane.
+    CTabView1* GetCurrentTabPane() const;
     CAutoHidePageBar& GetPageBar() { return m_wndPageBar; }
     // Shows the photo editor's page bar (at the next layout) or hides it
     // at once.

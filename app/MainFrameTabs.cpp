@@ -1,11 +1,8 @@
-// The main window's splitter rows, tab switching, size limits and layout,
-// and the moves of library files between albums.
+// The main window's splitter rows, tab switching, size limits and layout.
 #include "app/MainFrame.h"
 
-#include "app/AlbumDB.h"
-#include "app/DesktopHelpers.h"
 #include "app/MainFrameRows.h"
-#include "app/SqlText.h"
+#include "browser/AlbumTabPane.h"
 #include "app/VellumarApp.h"
 #include "browser/TopFrame.h"
 #include "web/WebSession.h"
@@ -58,11 +55,7 @@ void CMainFrame::SelectTab(int row)
     m_nCurrentRow = ApplyLoginDetour(m_wndSplitter, row, loggedIn, &m_nPendingTab);
     if (m_nCurrentRow != row)
         return;
-    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane);
-    if (pane && !pane->m_bShown) {
-        InitTabPane();
-        SetUpTabPaneControls(pane);
-    }
+    InitTabPane();
     LayoutTabColumns();
 }
 
@@ -83,7 +76,7 @@ void CMainFrame::PlaceSyncPanes()
 void CMainFrame::OnWindowPosChanged(WINDOWPOS* lpwndpos)
 {
     CAutoHideFrame::OnWindowPosChanged(lpwndpos);
-    if (m_bSynchRunning && !m_bImportMode && DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane))
+    if (m_bSynchRunning && !m_bImportMode && GetCurrentTabPane())
         PlaceSyncPanes();
     if (m_bPhotoImportShown || m_bVideoImportShown) {
         // The import screens lay themselves out on a size message.
@@ -93,51 +86,14 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* lpwndpos)
     }
 }
 
-void CMainFrame::OpenServicePage(const char* pageUrl, int32_t photoId, bool withPhoto)
+CTabView1* CMainFrame::GetCurrentTabPane() const
 {
-    if (!m_pWebSession)
-        return;
-    if (!withPhoto) {
-        m_pWebSession->OpenServicePage(pageUrl);
-        return;
-    }
-    CString type = TabTypeOfRow(m_nCurrentRow);
-    if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane))
-        type = pane->m_strType;
-    int32_t serviceId = 0;
-    try {
-        if (g_pAlbumDB) {
-            // A wallpaper is a copy: the service knows it by where it came from.
-            if (type == "W")
-                type = g_pAlbumDB->QueryString(SqlText("Select SType From Photo where UID=%d", photoId));
-            serviceId = g_pAlbumDB->GetVLUID(photoId, "photo");
-        }
-    } catch (...) {
-        // An unreadable row leaves the page without the photo's id.
-    }
-    CString query;
-    query.Format("uid=%d&type=%s", static_cast<int>(serviceId), static_cast<const char*>(type));
-    m_pWebSession->OpenServicePage(pageUrl, query);
-}
-
-void CMainFrame::StartScreenSaver()
-{
-    bool active = false;
-    try {
-        active = g_pAlbumDB && g_pAlbumDB->HasActiveWallpaperPhotos();
-    } catch (...) {
-    }
-    if (!active) {
-        AfxMessageBox(theApp.GetLangString("IDS_SS_NOPHOTO"), MB_OK);
-        return;
-    }
-    m_pWebSession->ApplyScreenSaverSettings(g_pAlbumDB);
-    LaunchScreenSaver();
+    return DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(m_nCurrentRow));
 }
 
 void CMainFrame::InitTabPane()
 {
-    InitTabPaneOnce(DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane));
+    OpenAlbumTabPane(GetCurrentTabPane());
 }
 
 void CMainFrame::LayoutTabColumns()
@@ -148,7 +104,8 @@ void CMainFrame::LayoutTabColumns()
     GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
-    LayoutTabPaneColumns(DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane), client.Width());
+    if (CTabView1* pane = GetCurrentTabPane())
+        pane->LayoutColumns(client.Width());
     m_wndSplitter.RecalcLayout();
 }
 
@@ -165,42 +122,4 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
         UpdateWindow();
     if (!m_bImportMode)
         LayoutTabColumns();
-}
-
-int CMainFrame::MovePhotoFile(int32_t photoId, const char* root, int32_t album, const char* type, const char* type2,
-                              int32_t album2, int32_t photoId2, bool copy)
-{
-    bool container = false;
-    try {
-        container = g_pAlbumDB && g_pAlbumDB->IsPhotoContainer(photoId);
-    } catch (...) {
-    }
-    CString error;
-    if (MoveLibraryPhotoFile(photoId, root, album, type, type2, album2, photoId2, copy, container, &error))
-        return 1;
-    CString text = theApp.GetLangString("IDS_MOVEFILE_ERROR");
-    text.Replace("%s", error);
-    AfxMessageBox(text, MB_OK);
-    return 0;
-}
-
-int CMainFrame::MoveVideoFile(int32_t videoId, const char* root, int32_t album, const char* type, const char* type2,
-                              int32_t album2, int32_t videoId2, bool copy)
-{
-    CString exName;
-    try {
-        if (g_pAlbumDB)
-            exName = g_pAlbumDB->QueryString(SqlText("select ExName from video where uid=%d", videoId));
-    } catch (...) {
-    }
-    CString error;
-    if (!exName.IsEmpty() &&
-        MoveLibraryVideoFile(videoId, root, album, type, type2, album2, videoId2, copy, exName, &error))
-        return 1;
-    if (exName.IsEmpty())
-        error.Format("no video %d", static_cast<int>(videoId));
-    CString text = theApp.GetLangString("IDS_MOVEFILE_ERROR");
-    text.Replace("%s", error);
-    AfxMessageBox(text, MB_OK);
-    return 0;
 }

@@ -3,7 +3,7 @@
 #include <initguid.h>
 #include <dxdiag.h>
 
-#include "app/RegistryHelpers.h"
+#include "app/base/RegistryHelpers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/RegistryHelpers.h"
+#include "app/base/RegistryHelpers.h"
 #include "framework/CString.h"
 
 namespace {

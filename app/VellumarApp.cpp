@@ -3,24 +3,24 @@
 #include <comdef.h>
 
 #include "app/AboutDlg.h"
-#include "app/AlbumDB.h"
-#include "app/BrowserOccManager.h"
-#include "app/DesktopHelpers.h"
-#include "app/FileHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "web/page/BrowserOccManager.h"
+#include "app/base/DesktopHelpers.h"
+#include "app/base/FileHelpers.h"
 #include "app/MainFrame.h"
-#include "app/PageCallback.h"
+#include "web/page/PageCallback.h"
 #include "app/Prerequisites.h"
-#include "app/RegistryHelpers.h"
+#include "app/base/RegistryHelpers.h"
 #include "app/SingleInstance.h"
 #include "app/SystemRegistration.h"
 #include "app/VellumarDoc.h"
 #include "app/VellumarView.h"
-#include "browser/BrowserTexts.h"
+#include "import/ImportManager.h"
 #include "web/WebSession.h"
-#include "web/WebTexts.h"
+#include "web/WebMessages.h"
 #include "platform/skin/SkinLoom.h"
 #include "ui/ConfirmDlg.h"
-#include "ui/ToolkitTexts.h"
+#include "app/base/LangText.h"
 
 CVellumarApp theApp;
 CMainFrame* g_pMainFrame = nullptr;
@@ -150,7 +150,7 @@ CMainFrame* CVellumarApp::GetMainFrame() const
 
 BOOL CVellumarApp::InitInstance()
 {
-    // 1. What the command line asks for.
+    // What the command line asks for.
     CString commandLine(m_lpCmdLine);
     const CommandLineKind kind = ClassifyCommandLine(commandLine);
     int showCommand = SW_SHOWMAXIMIZED;
@@ -190,11 +190,12 @@ BOOL CVellumarApp::InitInstance()
         break;
     }
 
-    // 2. One instance per session: a second start hands over and leaves.
+    // One instance per session: a second start hands over and leaves.
     CheckSingleInstance(handedOver);
     g_bPendingHandOver = handedOver;
 
-    // 3. The library.
+    // The library; it keeps the import subsystem's manager.
+    CImportManager::InstallFactory();
     try {
         g_pAlbumDB = new CAlbumDB;
     } catch (const CSQLiteException& e) {
@@ -209,35 +210,34 @@ BOOL CVellumarApp::InitInstance()
     if (kind == kCmdContainer && !containerQueued)
         CAlbumDB::AddDownloadImage(commandLine);
 
-    // 4. The tray icon is in use unless switched off; a hidden start always
+    // The tray icon is in use unless switched off; a hidden start always
     // needs it, or the window could never be reached.
     m_bTrayIcon = g_pAlbumDB->GetConfigInt("GR_TrayIcon", -1) != 0 || showCommand == SW_HIDE;
 
-    // 5. Common controls and the skin.
+    // Common controls and the skin.
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     SkinLoomInitialize(m_hInstance, "Vellumar");
     SkinLoomLoadSkinFromResource(m_hInstance, "IDR_XPSTEEL", "SKIN");
 
-    // 6. The framework's own start.
+    // The framework's own start.
     CWinApp::InitInstance();
 
-    // 7-8. Settings and language.
+    // Settings and language.
     m_strAppFolder = GetAppFolder();
     m_strSettingFile = m_strAppFolder + "setting.ini";
     m_language.SetProgramFolder(m_strAppFolder);
     if (!IsExistingFile(m_strSettingFile))
         ExtractResourceFile(IDR_SETTING_INI, m_strSettingFile);
     ChooseLanguage("", true);
-    SetToolkitDialogTranslator(&TranslateToolkitDialogText);
-    SetWebTextSource([](const char* key) { return theApp.GetLangString(key); });
-    SetBrowserTextSource([](const char* key) { return theApp.GetLangString(key); });
+    SetLangDialogTranslator(&TranslateToolkitDialogText);
+    SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });
 
-    // 9. What the video features need.
+    // What the video features need.
     if (!CheckDirectX() || !CheckMediaPlayer())
         return FALSE;
 
-    // 10-11. OLE, the page callback of the embedded pages, and the
+    // OLE, the page callback of the embedded pages, and the
     // program's own sites for the controls its windows host.
     if (!AfxOleInit()) {
         AfxMessageBox(IDS_OLE_INIT_FAILED);
@@ -247,11 +247,11 @@ BOOL CVellumarApp::InitInstance()
     m_pOccManager = new CBrowserOccManager(m_pPageCallback);
     AfxEnableControlContainer(m_pOccManager);
 
-    // 12. The framework's profile.
+    // The framework's profile.
     SetRegistryKey(kRegistryKey);
     LoadStdProfileSettings(4);
 
-    // 13. The document template and the main frame. The command line was
+    // The document template and the main frame. The command line was
     // read above; whatever it held, the frame opens on a new document.
     CSingleDocTemplate* pTemplate = new CSingleDocTemplate(
         IDR_MAINFRAME, RUNTIME_CLASS(CVellumarDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CVellumarView));
@@ -261,7 +261,7 @@ BOOL CVellumarApp::InitInstance()
     if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd)
         return FALSE;
 
-    // 14-17. Menu, caption, tray icon, first display.
+    // Menu, caption, tray icon, first display.
     BuildTrayMenu();
     m_pMainWnd->SetWindowText("Vellumar");
     m_pMainWnd->ShowWindow(SW_HIDE);
@@ -271,11 +271,11 @@ BOOL CVellumarApp::InitInstance()
     m_bMayBeShown = true;
     m_pMainWnd->ShowWindow(showCommand);
 
-    // 18. Outlines instead of full windows while dragging, for the
+    // Outlines instead of full windows while dragging, for the
     // program's lifetime.
     SystemParametersInfoA(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, SPIF_SENDCHANGE);
 
-    // 19. Hot keys and wallpaper timer.
+    // Hot keys and wallpaper timer.
     g_pMainFrame = GetMainFrame();
     g_pMainFrame->RegisterHotKeys();
     return TRUE;
@@ -451,7 +451,7 @@ void CVellumarApp::OnTrayScreenSaver()
 void CVellumarApp::OnTrayQuit()
 {
     if (g_pAlbumDB && g_pAlbumDB->GetConfigInt("NoExitConfirm", -1) == 0) {
-        CConfirmDlg confirm(m_pMainWnd);
+        CConfirmDlg confirm({IDD_CONFIRM, IDC_CONFIRM_TEXT, IDC_CONFIRM_NOMORE}, m_pMainWnd);
         confirm.SetMessage(GetLangString("IDS_CONFIRM_TRAYEXIT"));
         if (confirm.DoModal() != IDOK)
             return;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/DesktopHelpers.h"
-#include "browser/BrowserTexts.h"
+#include "app/base/DesktopHelpers.h"
+#include "app/base/LangText.h"
 
 IMPLEMENT_DYNCREATE(CTopFrame, CFrameWnd)
 
@@ -27,18 +27,18 @@ int CTopFrame::OnCreate(LPCREATESTRUCT)
     const CString folder = ImageFolder();
     m_wndTabBar.SetBackBitmap(folder + "back.bmp");
     m_wndTabBar.SetLeftMarginBitmap(folder + "leftmargin.bmp");
-    m_wndTabBar.SetRightBitmap(folder + BrowserLangString("TAB_RIGHT"));
+    m_wndTabBar.SetRightBitmap(folder + LangString("TAB_RIGHT"));
     m_wndTabBar.SetTopMarginBitmap(folder + "topmargin.bmp");
     m_wndTabBar.SetBottomMarginBitmap(folder + "bottommargin.bmp");
     m_wndTabBar.SetTabCount(kTabCount);
     for (int32_t index = 0; index < kTabCount; ++index) {
         char key[32];
         std::snprintf(key, sizeof(key), "TAB%d_PIC", static_cast<int>(index + 1));
-        m_wndTabBar.SetTabBitmap(index, folder + BrowserLangString(key));
+        m_wndTabBar.SetTabBitmap(index, folder + LangString(key));
         const int32_t left = kTabPitch * index;
         m_wndTabBar.SetTabRect(index, left, 0, left + kTabWidth, kTabHeight);
         std::snprintf(key, sizeof(key), "TAB%d_TOOLTIP", static_cast<int>(index + 1));
-        m_wndTabBar.SetTabToolTip(index, BrowserLangString(key));
+        m_wndTabBar.SetTabToolTip(index, LangString(key));
     }
     return 0;
 }

@@ -19,17 +19,62 @@ if(VL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# vl_portable_library(name SOURCES ... [WINDOWS_SOURCES ...] [LIBS ...])
-# A static library that builds in every tree; WINDOWS_SOURCES join it only
-# where Win32 exists.
+# vl_expose(target folder...): the target's users include its headers as
+# "<folder>/Name.h", and reach them only through the target. Each library
+# gets an include folder of its own in the build tree that holds a link to
+# each folder it exposes, so a file that includes a header of a library it
+# does not link fails to compile; the edge check (scripts/check-layers.py)
+# keeps the links between folders pointing downwards.
+function(vl_expose target)
+  set(dir ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${dir}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${dir}/${folder})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${dir})
+  else()
+    target_include_directories(${target} PUBLIC ${dir})
+  endif()
+endfunction()
+
+# vl_portable_library(name FOLDER dir SOURCES ... [POSIX_SOURCES ...]
+#                     [WINDOWS_SOURCES ...] [LIBS ...] [POSIX_LIBS ...] [WINDOWS_LIBS ...])
+# A static library that builds in every tree; WINDOWS_SOURCES and
+# WINDOWS_LIBS join it only where Win32 exists, POSIX_* only where it does
+# not. FOLDER (relative to the repository) is what it exposes.
 function(vl_portable_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;WINDOWS_SOURCES;LIBS;PUBLIC_INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "FOLDER" "SOURCES;POSIX_SOURCES;WINDOWS_SOURCES;LIBS;POSIX_LIBS;WINDOWS_LIBS" ${ARGN})
   set(srcs ${A_SOURCES})
+  set(libs ${A_LIBS})
   if(VL_WINDOWS)
     list(APPEND srcs ${A_WINDOWS_SOURCES})
+    list(APPEND libs ${A_WINDOWS_LIBS})
+  else()
+    list(APPEND srcs ${A_POSIX_SOURCES})
+    list(APPEND libs ${A_POSIX_LIBS})
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
+  vl_expose(${name} ${A_FOLDER})
+  if(libs)
+    target_link_libraries(${name} PUBLIC ${libs})
+  endif()
+endfunction()
+
+# vl_windows_library(name FOLDER dir SOURCES ... [LIBS ...]): a static
+# library of the Windows trees that build the programs (not the i686
+# compile check).
+function(vl_windows_library name)
+  if(NOT VL_WINDOWS OR VL_PORTABLE_ONLY)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "FOLDER" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  vl_expose(${name} ${A_FOLDER})
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()

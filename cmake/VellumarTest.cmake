@@ -8,8 +8,18 @@
 # One GoogleTest program per behaviour, registered with CTest as one test.
 # In the Windows tree CTest runs it through scripts/wine-test.sh, the
 # cross-compiling emulator, which also bounds its run time.
-set(VL_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures)
 set(VL_DATA_FOLDER_LOCK vl_data_base_path)
+
+# A test reaches the code under test only through the libraries it links;
+# of the tree it sees the tests' own headers ("tests/...").
+function(vl_use_test_headers target)
+  set(dir ${CMAKE_BINARY_DIR}/include/tests)
+  if(NOT EXISTS ${dir}/tests)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/tests ${dir}/tests SYMBOLIC)
+  endif()
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()
 
 function(vl_add_test name)
   if(NOT VL_BUILD_TESTS OR VL_PORTABLE_ONLY)
@@ -27,8 +37,7 @@ function(vl_add_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE VL_TEST_DATA_DIR="${VL_TEST_DATA_DIR}")
+  vl_use_test_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_TIMEOUT=${A_TIMEOUT}")

@@ -3,7 +3,8 @@
 #include <shlobj.h>
 #include <msxml2.h>
 
-#include "app/FileHelpers.h"
+#include "app/base/FileHelpers.h"
+#include "app/library/AlbumDB.h"
 
 CImportManager::CImportManager()
 {
@@ -30,4 +31,10 @@ CImportManager::~CImportManager()
 void CImportManager::DeleteTempFolder()
 {
     DeleteFolderRecursive(m_strTempFolder, true);
+}
+
+void CImportManager::InstallFactory()
+{
+    CAlbumDB::SetImportManagerFactory({[]() { return new CImportManager; },
+                                       [](CImportManager* manager) { delete manager; }});
 }

@@ -36,6 +36,9 @@ public:
     const CString& GetTempFolder() const { return m_strTempFolder; }
     bool IsImportRunning() const { return m_hImportThread.load() != nullptr; }
 
+    // Installs the album database object's factory for this class.
+    static void InstallFactory();
+
 protected:
     // The running import thread, null when none; the thread closes it and
     // clears the field as its last act.

@@ -1,20 +1,20 @@
 #include "ui/ConfirmDlg.h"
 
-#include "ui/ToolkitTexts.h"
+#include "app/base/LangText.h"
 
-CConfirmDlg::CConfirmDlg(CWnd* pParent) : CDialog(IDD_CONFIRM, pParent) {}
+CConfirmDlg::CConfirmDlg(const Ids& ids, CWnd* pParent) : CDialog(ids.dialog, pParent), m_ids(ids) {}
 
 BOOL CConfirmDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_font.Apply(AfxGetResourceHandle(), this, IDD_CONFIRM, 96.0);
-    SetDlgItemText(IDC_CONFIRM_TEXT, m_strMessage);
-    TranslateToolkitDialog(this, IDD_CONFIRM, false);
+    m_font.Apply(AfxGetResourceHandle(), this, m_ids.dialog, 96.0);
+    SetDlgItemText(m_ids.messageField, m_strMessage);
+    TranslateDialogTexts(this, static_cast<int>(m_ids.dialog), false);
     return TRUE;
 }
 
 void CConfirmDlg::OnOK()
 {
-    m_bNoMore = IsDlgButtonChecked(IDC_CONFIRM_NOMORE) == BST_CHECKED ? 1 : 0;
+    m_bNoMore = IsDlgButtonChecked(m_ids.noMoreBox) == BST_CHECKED ? 1 : 0;
     CDialog::OnOK();
 }

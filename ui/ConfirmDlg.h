@@ -1,17 +1,23 @@
-// CConfirmDlg: asks the user to confirm an action (dialog 141) and offers a
-// check box with which the user stops further questions of that kind; the
-// caller reads m_bNoMore after the dialog and stores the answer.
+// CConfirmDlg: asks the user to confirm an action and offers a check box
+// with which the user stops further questions of that kind; the caller
+// reads m_bNoMore after the dialog and stores the answer. The program owns
+// the dialog template: it names the template, the read-only message field
+// and the check box.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/Afx.h"
-#include "resources/resource.h"
 #include "ui/DialogFont.h"
 
 class CConfirmDlg : public CDialog {
 public:
-    explicit CConfirmDlg(CWnd* pParent = nullptr);
+    struct Ids {
+        unsigned dialog;   // the template
+        int messageField;  // read-only edit that shows the message
+        int noMoreBox;     // "don't ask again" check box
+    };
+    explicit CConfirmDlg(const Ids& ids, CWnd* pParent = nullptr);
 
     void SetMessage(const char* text) { m_strMessage = text; }
     BOOL OnInitDialog() override;
@@ -23,6 +29,7 @@ public:
     int32_t m_bNoMore = 0;
 
 private:
+    Ids m_ids;
     CDialogFont m_font;
     CString m_strMessage;
 };

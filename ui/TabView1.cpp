@@ -3,8 +3,6 @@
 #include "framework/DC.h"
 #include "framework/FrameWnd.h"
 
-CWnd* g_pCurrentTabPane = nullptr;
-
 IMPLEMENT_DYNCREATE(CTabView1, CSplitterWnd)
 
 BEGIN_MESSAGE_MAP(CTabView1, CSplitterWnd)
@@ -43,14 +41,14 @@ CTabView1::CTabView1()
 BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParentWnd, UINT nID,
                        CCreateContext* pContext)
 {
-    // The import screens sit in the frame's rows 13 and 14; every other
-    // tab pane shows a tab's albums.
-    const int frameRow = (static_cast<int>(nID) - 0xE900) / kMaxGrid;
-    const bool importScreen = frameRow == 13 || frameRow == 14;
-    if (importScreen) {
+    // The main splitter that creates this pane says what it holds.
+    if (const CTabView1* parent = DYNAMIC_DOWNCAST(CTabView1, pParentWnd))
+        m_kind = parent->m_creatingKind;
+    if (m_kind != kAlbumPane) {
         if (!CreateStatic(pParentWnd, 1, 1, dwStyle, nID))
             return FALSE;
-        return MakePane(*this, 0, 0, frameRow == 13 ? "CImportPhotoShowImageFormView" : "CImportVideoShowVideoFormView",
+        return MakePane(*this, 0, 0,
+                        m_kind == kPhotoImportPane ? "CImportPhotoShowImageFormView" : "CImportVideoShowVideoFormView",
                         CSize(100, 100), pContext);
     }
     if (!CreateStatic(pParentWnd, 2, 1, dwStyle, nID))
@@ -67,6 +65,25 @@ BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParent
            MakePane(m_wndTop, 0, 2, "CRightTopFormView", CSize(kToolStripWidth, kTopRowHeight), pContext) &&
            MakePane(m_wndBottom, 0, 0, "CVellumarView", CSize(300, 100), pContext) &&
            MakePane(m_wndBottom, 0, 1, "CShowImageFormView", CSize(300, 100), pContext);
+}
+
+BOOL CTabView1::CreateRowView(int row, CRuntimeClass* viewClass, SIZE size, PaneKind kind, CCreateContext* pContext)
+{
+    m_creatingKind = kind;
+    const BOOL created = CreateView(row, 0, viewClass, size, pContext);
+    m_creatingKind = kAlbumPane;
+    return created;
+}
+
+void CTabView1::LayoutColumns(int width)
+{
+    if (m_kind != kAlbumPane || width <= 0 || !m_wndTop.GetSafeHwnd())
+        return;
+    m_wndTop.SetColumnInfo(0, kTreeWidth, kTreeWidth);
+    m_wndTop.SetColumnInfo(1, width - kTreeWidth - kToolStripWidth, 0);
+    m_wndTop.SetColumnInfo(2, kToolStripWidth, 0);
+    m_wndTop.RecalcLayout();
+    RecalcLayout();
 }
 
 void CTabView1::CaptureRows()
@@ -154,21 +171,24 @@ void CTabView1::HideRow(int row, int copyRow)
     ApplyRows();
 }
 
-void CTabView1::ShowRow(int row)
+CWnd* CTabView1::ShowRow(int row)
 {
     CaptureRows();
-    if (m_nRows >= m_nMaxRows || row < 0 || row >= static_cast<int>(m_rows.size()) || IsRowShown(row))
-        return;
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return nullptr;
+    if (IsRowShown(row))
+        return m_rows[static_cast<size_t>(row)].pane;
+    if (m_nRows >= m_nMaxRows)
+        return nullptr;
     SaveShownInfo();
     m_nHiddenRow = -1;
     RowState& state = m_rows[static_cast<size_t>(row)];
     state.shown = true;
     ApplyRows();
-    if (state.pane) {
+    if (state.pane)
         state.pane->ShowWindow(SW_SHOWNA);
-        g_pCurrentTabPane = state.pane;
-    }
     m_nCopiedRow = row;
+    return state.pane;
 }
 
 void CTabView1::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)

@@ -18,16 +18,18 @@
 #include "framework/SplitterWnd.h"
 #include "ui/BottomView.h"
 
-class CTabView1;
-
-// The pane in front: the tab pane (or other pane) the main splitter showed
-// last. Read by the main window and the views.
-extern CWnd* g_pCurrentTabPane;
-
 class CTabView1 : public CSplitterWnd {
     DECLARE_DYNCREATE(CTabView1)
 public:
     CTabView1();
+
+    // What a pane of the main splitter made by this class holds: a tab's
+    // albums (tree, album list and tool strip over the main list and the
+    // photo view) or one of the import screens filling the pane.
+    enum PaneKind { kAlbumPane, kPhotoImportPane, kVideoImportPane };
+    // Main splitter: creates a row's view by run-time class; a CTabView1
+    // made there lays itself out as `kind`.
+    BOOL CreateRowView(int row, CRuntimeClass* viewClass, SIZE size, PaneKind kind, CCreateContext* pContext);
 
     // Dynamic creation as a tab pane: builds the nested splitters and views.
     BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
@@ -36,8 +38,9 @@ public:
     // Hides a shown row while more than one is shown; with copyRow, the
     // hidden row takes copyRow's row information.
     void HideRow(int row, int copyRow = -1);
-    // Shows a hidden row in its place; its pane becomes g_pCurrentTabPane.
-    void ShowRow(int row);
+    // Shows a hidden row in its place; returns its pane (null for no such
+    // row). A row shown already stays as it is.
+    CWnd* ShowRow(int row);
     bool IsRowShown(int row) const;
     // The pane of a row, shown or hidden.
     CWnd* GetRowPane(int row) const;
@@ -58,6 +61,10 @@ public:
     CWnd* GetListView() const { return m_wndBottom.GetPane(0, 0); }
     CWnd* GetPhotoView() const { return m_wndBottom.GetPane(0, 1); }
     CSplitterWnd& GetTopSplitter() { return m_wndTop; }
+    PaneKind GetPaneKind() const { return m_kind; }
+    // An album pane's columns for a client width: tree 130, album list
+    // width - 210, tool strip 80.
+    void LayoutColumns(int width);
     CSplitterWnd& GetBottomSplitter() { return m_wndBottom; }
 
     enum { kHiddenIdBase = 0xE900 + 289 };
@@ -83,6 +90,8 @@ private:
     void ApplyRows();
 
     std::vector<RowState> m_rows;
+    PaneKind m_kind = kAlbumPane;
+    PaneKind m_creatingKind = kAlbumPane;  // for the row view being created
     int m_nHiddenRow = -1;
     int m_nHiddenCol = -1;
     int m_nCopiedRow = -1;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/AlbumDB.h"
-#include "app/XmlHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/XmlHelpers.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "app/AlbumDB.h"
-#include "app/FileHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/FileHelpers.h"
 #include "framework/Afx.h"
 #include "web/HttpClient.h"
-#include "web/WebTexts.h"
+#include "web/WebMessages.h"
 
 namespace {
 

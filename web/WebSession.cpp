@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/AlbumDB.h"
-#include "app/DesktopHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/DesktopHelpers.h"
 #include "framework/Afx.h"
 #include "web/HttpClient.h"
-#include "web/WebTexts.h"
+#include "web/WebMessages.h"
 
 const char* const kWebUrlNames[kWebUrlCount] = {
     "HomeURL",    "ArchiveURL", "CelebrityURL", "LoginURL",      "RegisterURL",       "ShareURL",

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "app/AlbumDB.h"
-#include "app/FileHelpers.h"
-#include "app/PictureHelpers.h"
-#include "app/SqlText.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/FileHelpers.h"
+#include "app/picture/PictureHelpers.h"
+#include "app/library/SqlText.h"
 #include "web/HttpClient.h"
-#include "web/WebTexts.h"
+#include "web/WebMessages.h"
 
 namespace {
 

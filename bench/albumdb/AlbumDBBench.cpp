@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/AlbumDB.h"
-#include "app/RegistryHelpers.h"
-#include "app/SqlText.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/SqlText.h"
 
 namespace {
 

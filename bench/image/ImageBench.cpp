@@ -2,7 +2,7 @@
 // Prints the best-of-three wall time in milliseconds of one pass over the
 // files: decode into the image object, encode at QUALITY, or the import's
 // thumbnail path (file on disk to a 100 x 100 JPEG file).
-#include "app/PictureHelpers.h"
+#include "app/picture/PictureHelpers.h"
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"

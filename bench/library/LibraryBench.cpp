@@ -16,11 +16,11 @@
 #include <objbase.h>
 #endif
 
-#include "app/AlbumDB.h"
-#include "app/FileHelpers.h"
-#include "app/LibraryReadTransaction.h"
-#include "app/RegistryHelpers.h"
-#include "app/SqlText.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/FileHelpers.h"
+#include "app/library/LibraryReadTransaction.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/SqlText.h"
 
 namespace {
 

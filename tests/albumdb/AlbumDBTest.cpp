@@ -18,10 +18,10 @@
 #include <objbase.h>
 #endif
 
-#include "app/AlbumDB.h"
-#include "app/FileHelpers.h"
-#include "app/RegistryHelpers.h"
-#include "app/SqlText.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/SqlText.h"
 
 namespace {
 

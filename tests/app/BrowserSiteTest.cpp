@@ -6,9 +6,9 @@
 #include <exdisp.h>
 #include <mshtmhst.h>
 
-#include "app/BrowserOccManager.h"
+#include "web/page/BrowserOccManager.h"
 #include "tests/framework/FrameworkTestApp.h"
-#include "web/BrowserControlSite.h"
+#include "web/page/BrowserControlSite.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/CommandLine.h"
-#include "app/FileHelpers.h"
+#include "app/base/CommandLine.h"
+#include "app/base/FileHelpers.h"
 #include "AppTestUtil.h"
 
 TEST(CommandLine, ClassifiesEachKindOfStart)

@@ -1,7 +1,7 @@
 // File and folder helpers on real folders.
 #include <gtest/gtest.h>
 
-#include "app/FileHelpers.h"
+#include "app/base/FileHelpers.h"
 #include "AppTestUtil.h"
 
 #ifdef _WIN32

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/Language.h"
+#include "app/base/Language.h"
 #include "resources/resource.h"
 #include "AppTestUtil.h"
 

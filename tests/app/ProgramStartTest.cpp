@@ -10,8 +10,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/AlbumDB.h"
-#include "app/RegistryHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
 #include "resources/resource.h"
 #include "AppTestUtil.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/DesktopHelpers.h"
-#include "app/RegistryHelpers.h"
+#include "app/base/DesktopHelpers.h"
+#include "app/base/RegistryHelpers.h"
 #include "app/SystemRegistration.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/PictureHelpers.h"
+#include "app/picture/PictureHelpers.h"
 #include "image/PixImage.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "app/DateHelpers.h"
-#include "app/TextHelpers.h"
-#include "app/XmlHelpers.h"
+#include "app/base/DateHelpers.h"
+#include "app/base/TextHelpers.h"
+#include "app/base/XmlHelpers.h"
 #include "framework/Afx.h"
 
 namespace {

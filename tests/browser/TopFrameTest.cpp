@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "browser/BrowserTexts.h"
+#include "app/base/LangText.h"
 #include "browser/TopFrame.h"
 #include "framework/Afx.h"
 #include "framework/SplitterWnd.h"
@@ -43,13 +43,13 @@ CString MissingPictureText(const char* key)
 
 class TopFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_previous = SetBrowserTextSource(&EnglishText); }
+    void SetUp() override { m_previous = SetLangTextSource(&EnglishText); }
     void TearDown() override
     {
         if (m_owner)
             m_owner->DestroyWindow();
         delete m_splitter;
-        SetBrowserTextSource(m_previous);
+        SetLangTextSource(m_previous);
     }
 
     // The frame in the one row of a splitter, as the main window holds it.
@@ -77,7 +77,7 @@ protected:
         m_bar->SendMessage(WM_LBUTTONUP, 0, at);
     }
 
-    BrowserTextSource m_previous = nullptr;
+    LangTextSource m_previous = nullptr;
     CFrameWnd* m_owner = nullptr;
     CSplitterWnd* m_splitter = nullptr;
     CTopFrame* m_frame = nullptr;
@@ -147,7 +147,7 @@ TEST_F(TopFrameTest, PicturesAndTooltipsComeFromTheLanguageTexts)
 
 TEST_F(TopFrameTest, MissingPictureFilesLeaveTheTabsWithoutPicturesOnly)
 {
-    SetBrowserTextSource(&MissingPictureText);
+    SetLangTextSource(&MissingPictureText);
     MakeStrip(800);
     ASSERT_EQ(m_bar->GetTabCount(), 7);
     for (int32_t index = 0; index < 7; ++index) {

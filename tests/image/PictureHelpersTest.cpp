@@ -1,6 +1,6 @@
 // The picture helpers: thumbnails, JPEG re-save, fitting into a box.
-#include "app/PictureHelpers.h"
-#include "app/TextHelpers.h"
+#include "app/picture/PictureHelpers.h"
+#include "app/base/TextHelpers.h"
 #include "image/PixImage.h"
 #include "image/codecs/PixImageJPG.h"
 

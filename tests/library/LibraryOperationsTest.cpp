@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "app/FileHelpers.h"
-#include "app/PhotoStore.h"
-#include "app/SqlText.h"
-#include "library/LibraryTestUtil.h"
+#include "app/base/FileHelpers.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "tests/library/LibraryTestUtil.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // connection to the same file (as a worker thread or the screen saver
 // holds): the reads see one state, and the lock is gone when the scope
 // ends, so the other connection's writers are never shut out for longer.
-#include "app/FileHelpers.h"
-#include "app/LibraryReadTransaction.h"
-#include "app/LibraryTransaction.h"
-#include "app/SqlText.h"
+#include "app/base/FileHelpers.h"
+#include "app/library/LibraryReadTransaction.h"
+#include "app/library/LibraryTransaction.h"
+#include "app/library/SqlText.h"
 #include "app/sqlite/SQLiteDatabase.h"
 #include "app/sqlite/SQLiteException.h"
-#include "library/LibraryTestUtil.h"
+#include "tests/library/LibraryTestUtil.h"
 
 namespace {
 

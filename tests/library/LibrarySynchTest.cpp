@@ -1,7 +1,7 @@
 // The synchronisation queries: rows found by service id and update stamp,
 // and the service's albums and photos written into the library.
-#include "app/SqlText.h"
-#include "library/LibraryTestUtil.h"
+#include "app/library/SqlText.h"
+#include "tests/library/LibraryTestUtil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "library/LibraryTestUtil.h"
+#include "tests/library/LibraryTestUtil.h"
 
 #include <ctime>
 #include <filesystem>
@@ -11,10 +11,10 @@
 #include <objbase.h>
 #endif
 
-#include "app/FileHelpers.h"
-#include "app/PhotoStore.h"
-#include "app/RegistryHelpers.h"
-#include "app/SqlText.h"
+#include "app/base/FileHelpers.h"
+#include "app/library/PhotoStore.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/SqlText.h"
 
 namespace fs = std::filesystem;
 

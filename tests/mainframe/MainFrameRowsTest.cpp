@@ -12,13 +12,16 @@
 #include <set>
 #include <string>
 
-#include "app/AlbumDB.h"
-#include "app/FileHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/base/FileHelpers.h"
 #include "app/MainFrameRows.h"
-#include "app/PaneViews.h"
-#include "app/PhotoStore.h"
-#include "app/RegistryHelpers.h"
-#include "app/SqlText.h"
+#include "browser/AlbumTabPane.h"
+#include "browser/LefTopTreeView.h"
+#include "browser/RightTopSortListView.h"
+#include "web/LoginVellumarFormView.h"
+#include "app/library/PhotoStore.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/SqlText.h"
 #include "browser/TopFrame.h"
 #include "framework/Afx.h"
 #include "ui/BottomView.h"
@@ -54,7 +57,6 @@ protected:
     {
         m_frame->DestroyWindow();
         m_splitter.reset();
-        g_pCurrentTabPane = nullptr;
         CoUninitialize();
     }
 
@@ -89,7 +91,9 @@ TEST_F(MainFrameRowsTest, StartShowsOnlyTheTabStripAndTheWallpaperTab)
     CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetPane(1, 0));
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->m_strType, "W");
-    EXPECT_EQ(g_pCurrentTabPane, pane);
+    EXPECT_EQ(pane->GetPaneKind(), CTabView1::kAlbumPane);
+    for (int row : {kPhotoImportRow, kVideoImportRow})
+        EXPECT_NE(DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetRowPane(row))->GetPaneKind(), CTabView1::kAlbumPane);
     int cy = 0, cyMin = 0;
     m_splitter->GetRowInfo(0, cy, cyMin);
     EXPECT_EQ(cy, 65);
@@ -109,13 +113,13 @@ TEST_F(MainFrameRowsTest, SwitchingShowsTheRowsPaneAndMakesItCurrent)
     const int order[] = {3, 7, 8, 15, 2, 13, 1, 9, 14, 6};
     for (int row : order) {
         SCOPED_TRACE(row);
-        SwitchMainRow(*m_splitter, current, row);
+        CWnd* shown = SwitchMainRow(*m_splitter, current, row);
         current = row;
         EXPECT_EQ(m_splitter->GetRowCount(), 2);
         EXPECT_EQ(m_splitter->GetPane(1, 0), m_splitter->GetRowPane(row));
-        EXPECT_EQ(g_pCurrentTabPane, m_splitter->GetRowPane(row));
+        EXPECT_EQ(shown, m_splitter->GetRowPane(row));
         if (row >= kFirstTabRow && row <= kLastTabRow)
-            EXPECT_EQ(DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane)->m_strType, TabTypeOfRow(row));
+            EXPECT_EQ(DYNAMIC_DOWNCAST(CTabView1, shown)->m_strType, TabTypeOfRow(row));
         ExpectIdsConsistent();
     }
 }
@@ -153,7 +157,6 @@ TEST_F(MainFrameRowsTest, WebTabsWhileLoggedOutShowTheLoginViewAndAreRemembered)
         // pane is the current one: the web tab's pane is hidden again.
         EXPECT_EQ(m_splitter->GetRowCount(), 2);
         EXPECT_EQ(m_splitter->GetPane(1, 0), m_splitter->GetRowPane(c.shown));
-        EXPECT_EQ(g_pCurrentTabPane, m_splitter->GetRowPane(c.shown));
         EXPECT_TRUE(m_splitter->GetRowPane(c.shown)->IsKindOf(
             c.shown == kLoginRow ? RUNTIME_CLASS(CLoginVellumarFormView) : RUNTIME_CLASS(CWnd)));
         if (c.shown == kLoginRow)
@@ -172,11 +175,10 @@ TEST_F(MainFrameRowsTest, ATabsTreeFillsOnlyOnItsFirstVisit)
     int current = 1;
     for (int visit = 0; visit < 2; ++visit) {
         for (int row = kFirstTabRow; row <= kLastTabRow; ++row) {
-            SwitchMainRow(*m_splitter, current, row);
+            CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*m_splitter, current, row));
             current = row;
-            CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, g_pCurrentTabPane);
             ASSERT_NE(pane, nullptr);
-            EXPECT_EQ(InitTabPaneOnce(pane), visit == 0);
+            EXPECT_EQ(OpenAlbumTabPane(pane), visit == 0);
             auto* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
             ASSERT_NE(tree, nullptr);
             EXPECT_EQ(tree->GetFillCount(), 1);

@@ -9,7 +9,7 @@
 #include "ui/ConfirmDlg.h"
 #include "ui/DialogFont.h"
 #include "ui/HyperLinkCtrl.h"
-#include "ui/ToolkitTexts.h"
+#include "app/base/LangText.h"
 
 namespace {
 
@@ -117,7 +117,10 @@ struct ConfirmRun {
 
 class CDrivenConfirmDlg : public CConfirmDlg {
 public:
-    explicit CDrivenConfirmDlg(const ConfirmRun& run) : m_run(run) {}
+    explicit CDrivenConfirmDlg(const ConfirmRun& run)
+        : CConfirmDlg({IDD_CONFIRM, IDC_CONFIRM_TEXT, IDC_CONFIRM_NOMORE}), m_run(run)
+    {
+    }
     BOOL OnInitDialog() override
     {
         CConfirmDlg::OnInitDialog();
@@ -152,15 +155,15 @@ TEST(ConfirmDlg, OnlyOkRecordsTheCheckBoxAndTheMessageIsShown)
 
 TEST(ConfirmDlg, TakesItsTextsFromTheInstalledTranslation)
 {
-    const ToolkitDialogTranslator previous =
-        SetToolkitDialogTranslator([](CWnd* pDialog, int dialogId, bool) {
+    const LangDialogTranslator previous =
+        SetLangDialogTranslator([](CWnd* pDialog, int dialogId, bool) {
             if (dialogId == IDD_CONFIRM)
                 pDialog->SetWindowText("Translated");
         });
     CDrivenConfirmDlg dlg({false, IDOK, 0, IDOK});
     dlg.DoModal();
     EXPECT_STREQ(dlg.m_caption, "Translated");
-    SetToolkitDialogTranslator(previous);
+    SetLangDialogTranslator(previous);
 }
 
 TEST(HyperLinkCtrl, UnderlineModesPickTheFontAndTheLinkReportsClicks)

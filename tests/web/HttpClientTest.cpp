@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/FileHelpers.h"
+#include "app/base/FileHelpers.h"
 #include "web/HttpClient.h"
 
 using namespace webtest;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/FileHelpers.h"
-#include "app/SqlText.h"
+#include "app/base/FileHelpers.h"
+#include "app/library/SqlText.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
 

@@ -8,14 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/FileHelpers.h"
-#include "app/RegistryHelpers.h"
-#include "app/SqlText.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/SqlText.h"
 #include "crypt/Sha256.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
 #include "web/WebSession.h"
-#include "web/WebTexts.h"
+#include "web/WebMessages.h"
 
 namespace webtest {
 
@@ -223,7 +223,7 @@ void WebTest::SetUp()
         boxes.push_back(text);
         return IDOK;
     });
-    SetWebTextSource(nullptr);
+    SetLangTextSource(nullptr);
     ASSERT_TRUE(Control("reset"));
 }
 

@@ -1,0 +1,3 @@
+#include "app/CustomerOrderPicTopFormView.h"
+
+IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CPaneView)

@@ -1,0 +1,166 @@
+// The main window in the notification area and its global hot keys: the
+// tray icon's callback, minimising and closing into the tray, and the
+// daily-page, wallpaper and screen-saver keys.
+#include "app/MainFrame.h"
+
+#include "app/VellumarApp.h"
+#include "app/base/DesktopHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "web/WebSession.h"
+
+void CMainFrame::HideForTray()
+{
+    // No progress window of an upload, synchronisation or import exists in
+    // this form of the frame.
+}
+
+void CMainFrame::HideToTray()
+{
+    ShowWindow(SW_HIDE);
+    theApp.m_bHiddenInTray = true;
+    HideForTray();
+}
+
+LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
+{
+    switch (static_cast<UINT>(lParam)) {
+    case WM_RBUTTONDOWN: {
+        SetForegroundWindow();
+        CMenu* tray = theApp.GetTrayMenu().GetSubMenu(0);
+        if (tray) {
+            POINT cursor;
+            ::GetCursorPos(&cursor);
+            ::TrackPopupMenu(tray->GetSafeHmenu(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd,
+                             nullptr);
+        }
+        PostMessage(WM_NULL);
+        break;
+    }
+    case WM_LBUTTONDBLCLK:
+        if (!theApp.m_bHiddenInTray) {
+            HideToTray();
+        } else {
+            ShowWindow(SW_SHOW);
+            SetForegroundWindow();
+            Invalidate();
+            UpdateWindow();
+            theApp.m_bHiddenInTray = false;
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    const UINT command = nID & 0xFFF0;
+    if (command == SC_MINIMIZE)
+        HideForTray();
+    if (theApp.m_bTrayIcon && g_pAlbumDB) {
+        if (command == SC_MINIMIZE && g_pAlbumDB->GetConfigInt("GR_TrayIconMin", -1) != 0) {
+            HideToTray();
+            return;
+        }
+        if (command == SC_CLOSE) {
+            if (g_pAlbumDB->GetConfigInt("GR_TrayIconClose", -1) == 0)
+                theApp.OnTrayQuit();
+            else
+                HideToTray();
+            return;
+        }
+    }
+    CAutoHideFrame::OnSysCommand(nID, lParam);
+}
+
+BOOL CMainFrame::RegisterHotKey(const char* name, const char* key)
+{
+    ATOM* atom = nullptr;
+    const char* atomName = nullptr;
+    if (lstrcmpA(name, "Daily") == 0) {
+        atom = &m_atomDaily;
+        atomName = "VellumarHotKeyDaily";
+    } else if (lstrcmpA(name, "SS") == 0) {
+        atom = &m_atomScreenSaver;
+        atomName = "VellumarHotKeySS";
+    } else if (lstrcmpA(name, "WP") == 0) {
+        atom = &m_atomWallpaper;
+        atomName = "VellumarHotKeyWP";
+    } else {
+        return TRUE;
+    }
+    if (*atom)
+        return *atom;
+    *atom = ::GlobalAddAtomA(atomName);
+    // The key's code is that of the setting's first character, so an
+    // upper-case letter stands for its key.
+    const UINT virtualKey = key && *key ? static_cast<unsigned char>(key[0]) : 0;
+    return ::RegisterHotKey(m_hWnd, *atom, MOD_CONTROL | MOD_SHIFT, virtualKey);
+}
+
+void CMainFrame::UnregisterHotKey(const char* name)
+{
+    ATOM* atom = nullptr;
+    if (lstrcmpA(name, "Daily") == 0)
+        atom = &m_atomDaily;
+    else if (lstrcmpA(name, "SS") == 0)
+        atom = &m_atomScreenSaver;
+    else if (lstrcmpA(name, "WP") == 0)
+        atom = &m_atomWallpaper;
+    if (!atom)
+        return;
+    if (*atom) {
+        ::UnregisterHotKey(m_hWnd, *atom);
+        ::GlobalDeleteAtom(*atom);
+        *atom = 0;
+    }
+    if (atom == &m_atomWallpaper && m_nTimer) {
+        KillTimer(m_nTimer);
+        m_nTimer = 0;
+    }
+}
+
+void CMainFrame::UnregisterAllHotKeys()
+{
+    UnregisterHotKey("Daily");
+    UnregisterHotKey("WP");
+    UnregisterHotKey("SS");
+}
+
+void CMainFrame::RegisterHotKeys()
+{
+    struct HotKey {
+        const char* name;
+        const char* enabledKey;
+        const char* letterKey;
+        const char* defaultLetter;
+    } const kHotKeys[] = {
+        {"Daily", "GR_Daily", "GR_DailyKey", "F"},
+        {"SS", "GR_SS", "GR_SSKey", "S"},
+        {"WP", "GR_WP", "GR_WPKey", "W"},
+    };
+    for (const HotKey& hotKey : kHotKeys) {
+        if (g_pAlbumDB->GetConfigInt(hotKey.enabledKey, -1) != 1)
+            continue;
+        CString letter = g_pAlbumDB->GetConfigString(hotKey.letterKey);
+        if (letter.IsEmpty())
+            letter = hotKey.defaultLetter;
+        RegisterHotKey(hotKey.name, letter);
+    }
+    StartWallpaperTimer();
+}
+
+void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
+{
+    if (nHotKeyId == 0)
+        return;
+    if (nHotKeyId == m_atomDaily) {
+        m_pWebSession->OpenServicePage(m_pWebSession->GetURL(kHomeURL));
+    } else if (nHotKeyId == m_atomWallpaper) {
+        NextWallpaper();
+    } else if (nHotKeyId == m_atomScreenSaver) {
+        m_pWebSession->ApplyScreenSaverSettings(g_pAlbumDB);
+        LaunchScreenSaver();
+    }
+}

@@ -1,0 +1,76 @@
+#include "browser/AlbumTabPane.h"
+
+#include <cstdint>
+
+#include "app/library/AlbumDB.h"
+#include "app/library/LibraryReadTransaction.h"
+#include "browser/LefTopTreeView.h"
+#include "browser/RightTopSortListView.h"
+#include "ui/TabView1.h"
+
+namespace {
+// 1 shown, 0 hidden, -1 left as it is.
+struct TabControls {
+    const char* type;
+    int8_t player;
+    int8_t photo1094;
+    int8_t photo1095;
+    int8_t strip1119;
+    int8_t strip1122;
+    int8_t strip1123;
+};
+const TabControls kTabControls[] = {
+    {"W", -1, 0, 0, -1, -1, 0},
+    {"L", -1, 1, 0, -1, -1, 1},
+    {"O", -1, 1, 1, 1, 1, 1},
+    {"A", -1, 1, 1, -1, -1, 1},
+    {"C", -1, 1, 1, -1, -1, 1},
+    {"F", -1, 1, 1, 1, 1, 1},
+    {"V", 0, 0, -1, 1, 0, 0},
+};
+
+void ShowControl(CWnd* view, int id, int8_t show)
+{
+    if (show < 0 || !view || !view->GetSafeHwnd())
+        return;
+    if (HWND control = ::GetDlgItem(view->m_hWnd, id))
+        ::ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+}
+}  // namespace
+
+void SetUpTabPaneControls(CTabView1* pane)
+{
+    if (!pane)
+        return;
+    for (const TabControls& tab : kTabControls) {
+        if (pane->m_strType != tab.type)
+            continue;
+        CWnd* photo = pane->GetPhotoView();
+        CWnd* strip = pane->GetToolStrip();
+        ShowControl(photo, kPhotoViewPlayerId, tab.player);
+        ShowControl(photo, kPhotoViewControl1094, tab.photo1094);
+        ShowControl(photo, kPhotoViewControl1095, tab.photo1095);
+        ShowControl(strip, kToolStripControl1119, tab.strip1119);
+        ShowControl(strip, kToolStripControl1122, tab.strip1122);
+        ShowControl(strip, kToolStripControl1123, tab.strip1123);
+        return;
+    }
+}
+
+bool OpenAlbumTabPane(CTabView1* pane)
+{
+    if (!pane || pane->m_bShown || pane->GetPaneKind() != CTabView1::kAlbumPane)
+        return false;
+    {
+        // One read transaction for the whole first visit: one shared lock
+        // instead of one per statement.
+        CLibraryReadTransaction reads(g_pAlbumDB);
+        if (CRightTopSortListView* list = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()))
+            list->SetupColumns(pane->m_strType);
+        if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()))
+            tree->FillTree(pane->m_strType);
+    }
+    pane->m_bShown = true;
+    SetUpTabPaneControls(pane);
+    return true;
+}

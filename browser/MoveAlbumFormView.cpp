@@ -1,0 +1,3 @@
+#include "browser/MoveAlbumFormView.h"
+
+IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CPaneView)

@@ -1,0 +1,3 @@
+#include "browser/RightTopFormView.h"
+
+IMPLEMENT_DYNCREATE(CRightTopFormView, CPaneView)

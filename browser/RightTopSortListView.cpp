@@ -1,0 +1,3 @@
+#include "browser/RightTopSortListView.h"
+
+IMPLEMENT_DYNCREATE(CRightTopSortListView, CPaneView)

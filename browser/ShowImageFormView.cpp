@@ -1,0 +1,3 @@
+#include "browser/ShowImageFormView.h"
+
+IMPLEMENT_DYNCREATE(CShowImageFormView, CPaneView)

@@ -1,0 +1,3 @@
+#include "edit/AdvanceEditPhotoFormView.h"
+
+IMPLEMENT_DYNCREATE(CAdvanceEditPhotoFormView, CPaneView)

@@ -1,0 +1,9 @@
+// CAdvanceEditPhotoFormView: the photo editor's view, in its first form: the run-time class the
+// main window's splitters create, painting the panes' background.
+#pragma once
+
+#include "ui/PaneView.h"
+
+class CAdvanceEditPhotoFormView : public CPaneView {
+    DECLARE_DYNCREATE(CAdvanceEditPhotoFormView)
+};

@@ -1,0 +1,3 @@
+#include "edit/AdvanceEidtVideoFormView.h"
+
+IMPLEMENT_DYNCREATE(CAdvanceEidtVideoFormView, CPaneView)

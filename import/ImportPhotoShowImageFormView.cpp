@@ -1,0 +1,3 @@
+#include "import/ImportPhotoShowImageFormView.h"
+
+IMPLEMENT_DYNCREATE(CImportPhotoShowImageFormView, CPaneView)

@@ -1,0 +1,3 @@
+#include "import/ImportVideoShowVideoFormView.h"
+
+IMPLEMENT_DYNCREATE(CImportVideoShowVideoFormView, CPaneView)

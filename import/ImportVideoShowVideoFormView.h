@@ -1,0 +1,9 @@
+// CImportVideoShowVideoFormView: the video import screen, in its first form: the run-time class the
+// main window's splitters create, painting the panes' background.
+#pragma once
+
+#include "ui/PaneView.h"
+
+class CImportVideoShowVideoFormView : public CPaneView {
+    DECLARE_DYNCREATE(CImportVideoShowVideoFormView)
+};

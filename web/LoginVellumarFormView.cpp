@@ -1,0 +1,3 @@
+#include "web/LoginVellumarFormView.h"
+
+IMPLEMENT_DYNCREATE(CLoginVellumarFormView, CPaneView)

@@ -1,0 +1,9 @@
+// CLoginVellumarFormView: the web tabs' login view, in its first form: the run-time class the
+// main window's splitters create, painting the panes' background.
+#pragma once
+
+#include "ui/PaneView.h"
+
+class CLoginVellumarFormView : public CPaneView {
+    DECLARE_DYNCREATE(CLoginVellumarFormView)
+};
