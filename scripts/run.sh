@@ -27,12 +27,13 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 seconds=${VL_RUN_SECONDS:-20}
-disp=99
-while [ -e "/tmp/.X11-unix/X$disp" ] || [ -e "/tmp/.X$disp-lock" ]; do disp=$((disp + 1)); done
-Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$disp"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
+. "$top/scripts/wine-session.sh"
+mkdir -p "$top/build"
+xvfb_start "$top/build/xvfb-run.log" || exit 1
+# A wineserver that already serves the prefix belongs to the user's other
+# programs: this run leaves it alone and ends only its own program.
+server_was_running=false
+if wineserver_running "$prefix"; then server_was_running=true; fi
 
 # No window manager runs on our Xvfb, and Wine leaves maximising a managed
 # window to the window manager: for this run Wine manages Vellumar's windows
@@ -51,8 +52,12 @@ if xwd -root -silent -display "$DISPLAY" | convert-im6.q16 xwd:- "$shot" 2>/dev/
 else
   echo "Could not take a screenshot"
 fi
-kill "$wine_pid" 2>/dev/null || true
+# The program ends the way a user closes it, then for good if it must.
+for _ in $(seq 50); do kill -0 "$wine_pid" 2>/dev/null || break; kill "$wine_pid" 2>/dev/null; sleep 0.1; done
+kill -9 "$wine_pid" 2>/dev/null || true
 wine reg delete "$x11key" /f >/dev/null 2>&1 || true
-wineserver -k 2>/dev/null || true
+if ! $server_was_running; then
+  wineserver -k 2>/dev/null || true
+fi
 kill "$xvfb_pid" 2>/dev/null || true
 echo "Program output: $top/build/run.log"

@@ -1,6 +1,37 @@
 # Sourced by the scripts that run Windows programs in bulk: one Xvfb and a
 # fresh Wine prefix (copied from the template) under the folder $1, with
 # the environment every Wine run of ours uses. wine_session_end stops both.
+# Starts our own Xvfb and exports DISPLAY; Xvfb itself picks a free display
+# and names it, so sessions started side by side never race for one.
+# Sets xvfb_pid. $1: the log file.
+xvfb_start() {
+  local log=$1 fifo
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/vl-xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  xvfb_pid=$!
+  local disp=""
+  read -r -t 30 disp <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$disp" ]; then
+    echo "Xvfb did not start (see $log)" >&2
+    return 1
+  fi
+  export DISPLAY=":$disp"
+}
+
+# True when a wineserver already serves the prefix $1 (its socket is there).
+wineserver_running() {
+  local dev ino name sock
+  read -r dev ino < <(stat -c '%d %i' "$1" 2>/dev/null) || return 1
+  name=$(printf 'server-%x-%x' "$dev" "$ino")
+  # Wine keeps its server folders under a temporary folder of its own.
+  for sock in /tmp/.wine-"$(id -u)"/"$name"/socket /tmp/wine-*/"$name"/socket; do
+    [ -S "$sock" ] && return 0
+  done
+  return 1
+}
+
 wine_session_begin() {
   local dir=$1
   rm -rf "$dir"
@@ -14,13 +45,8 @@ wine_session_begin() {
   printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$dir/asound.conf"
   export ALSA_CONFIG_PATH="$dir/asound.conf"
 
-  # Our own Xvfb on a free display number.
-  local disp=99
-  while [ -e "/tmp/.X11-unix/X$disp" ] || [ -e "/tmp/.X$disp-lock" ]; do disp=$((disp + 1)); done
-  Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-  wine_session_xvfb=$!
-  export DISPLAY=":$disp"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.1; done
+  xvfb_start "$dir/xvfb.log"
+  wine_session_xvfb=$xvfb_pid
 
   # One wineserver for the whole session so each program starts quickly;
   # Wine's services start once here, with their output going nowhere.
