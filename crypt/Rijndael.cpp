@@ -1,6 +1,7 @@
 #include "crypt/Rijndael.h"
 
 #include "crypt/BlockChaining.h"
+#include "crypt/ByteOrder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -90,19 +91,6 @@ const uint32_t* const Td2 = kTables.decrypt[2];
 const uint32_t* const Td3 = kTables.decrypt[3];
 const uint8_t* const Sbox = kTables.sbox;
 const uint8_t* const InverseSbox = kTables.inverseSbox;
-
-inline uint32_t LoadBE32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-inline void StoreBE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
 
 inline uint32_t SubWord(uint32_t w)
 {
