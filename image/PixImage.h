@@ -457,6 +457,8 @@ public:
     bool Combine(CPixImage* r, CPixImage* g, CPixImage* b, CPixImage* a, int32_t colorspace = 0);
 
 protected:
+    // The quarter turn both RotateLeft and RotateRight are.
+    bool QuarterTurn(bool right, CPixImage* iDst);
     bool Rotate180InPlace();
     bool CreateForRows(uint32_t width, uint32_t height, uint32_t bpp);
     void CopyRowIn(const BYTE* src, uint32_t row, uint32_t bpp, uint32_t bytesPerLine);

@@ -72,7 +72,7 @@ void TurnBits(CPixImage& src, CPixImage& dst, bool right)
 
 }  // namespace
 
-bool CPixImage::RotateLeft(CPixImage* iDst)
+bool CPixImage::QuarterTurn(bool right, CPixImage* iDst)
 {
     if (!m_pDib)
         return false;
@@ -88,22 +88,23 @@ bool CPixImage::RotateLeft(CPixImage* iDst)
 
     switch (GetBpp()) {
     case 24:
-        TurnPlane<3>(GetBits(0), GetEffWidth(), imgDest.GetBits(0), imgDest.GetEffWidth(), W, H, false);
+        TurnPlane<3>(GetBits(0), GetEffWidth(), imgDest.GetBits(0), imgDest.GetEffWidth(), W, H, right);
         break;
     case 8:
-        TurnPlane<1>(GetBits(0), GetEffWidth(), imgDest.GetBits(0), imgDest.GetEffWidth(), W, H, false);
+        TurnPlane<1>(GetBits(0), GetEffWidth(), imgDest.GetBits(0), imgDest.GetEffWidth(), W, H, right);
         break;
     case 1:
-        TurnBits(*this, imgDest, false);
+        TurnBits(*this, imgDest, right);
         break;
     default:
         for (int32_t y = 0; y < W; y++)
             for (int32_t x = 0; x < H; x++)
-                imgDest.SetPixelIndex(x, y, BlindGetPixelIndex(y, H - 1 - x));
+                imgDest.SetPixelIndex(x, y,
+                                      right ? BlindGetPixelIndex(W - 1 - y, x) : BlindGetPixelIndex(y, H - 1 - x));
         break;
     }
     if (m_pAlpha)
-        TurnPlane<1>(m_pAlpha, static_cast<size_t>(W), imgDest.m_pAlpha, static_cast<size_t>(H), W, H, false);
+        TurnPlane<1>(m_pAlpha, static_cast<size_t>(W), imgDest.m_pAlpha, static_cast<size_t>(H), W, H, right);
     if (iDst)
         iDst->Transfer(imgDest);
     else
@@ -111,44 +112,9 @@ bool CPixImage::RotateLeft(CPixImage* iDst)
     return true;
 }
 
-bool CPixImage::RotateRight(CPixImage* iDst)
-{
-    if (!m_pDib)
-        return false;
-    int32_t W = static_cast<int32_t>(GetWidth());
-    int32_t H = static_cast<int32_t>(GetHeight());
-    CPixImage imgDest;
-    imgDest.CopyInfo(*this);
-    if (!imgDest.Create(static_cast<uint32_t>(H), static_cast<uint32_t>(W), GetBpp(), GetType()))
-        return false;
-    imgDest.SetPalette(GetPalette(), 256);
-    if (m_pAlpha && !imgDest.AlphaCreate())
-        return false;
+bool CPixImage::RotateLeft(CPixImage* iDst) { return QuarterTurn(false, iDst); }
 
-    switch (GetBpp()) {
-    case 24:
-        TurnPlane<3>(GetBits(0), GetEffWidth(), imgDest.GetBits(0), imgDest.GetEffWidth(), W, H, true);
-        break;
-    case 8:
-        TurnPlane<1>(GetBits(0), GetEffWidth(), imgDest.GetBits(0), imgDest.GetEffWidth(), W, H, true);
-        break;
-    case 1:
-        TurnBits(*this, imgDest, true);
-        break;
-    default:
-        for (int32_t y = 0; y < W; y++)
-            for (int32_t x = 0; x < H; x++)
-                imgDest.SetPixelIndex(x, y, BlindGetPixelIndex(W - 1 - y, x));
-        break;
-    }
-    if (m_pAlpha)
-        TurnPlane<1>(m_pAlpha, static_cast<size_t>(W), imgDest.m_pAlpha, static_cast<size_t>(H), W, H, true);
-    if (iDst)
-        iDst->Transfer(imgDest);
-    else
-        Transfer(imgDest);
-    return true;
-}
+bool CPixImage::RotateRight(CPixImage* iDst) { return QuarterTurn(true, iDst); }
 
 namespace {
 // Swaps row a with row b reversed (pixels of `size` bytes); when a and b are
