@@ -2,6 +2,8 @@
 
 #include "framework/DC.h"
 
+#include <type_traits>
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -15,57 +17,57 @@ IMPLEMENT_DYNAMIC(CImageList, CObject)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
-BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+namespace {
+
+template <class T, class = void>
+struct HasMeasureItem : std::false_type {};
+template <class T>
+struct HasMeasureItem<T, std::void_t<decltype(&T::MeasureItem)>> : std::true_type {};
+
+// A parent reflects WM_DRAWITEM (and, to the controls that measure their
+// items, WM_MEASUREITEM) back to the owner-drawn control it is about; the
+// control's virtual DrawItem / MeasureItem handles it there.
+template <class TControl>
+bool ReflectOwnerDraw(TControl* control, UINT message, LPARAM lParam)
 {
     if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
+        control->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return true;
     }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    if constexpr (HasMeasureItem<TControl>::value) {
+        if (message == WM_MEASUREITEM) {
+            control->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    return ReflectOwnerDraw(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return ReflectOwnerDraw(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return ReflectOwnerDraw(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return ReflectOwnerDraw(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+    return ReflectOwnerDraw(this, message, lParam) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 void CComboBox::GetLBText(int nIndex, CString& text) const
