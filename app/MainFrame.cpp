@@ -14,7 +14,6 @@ namespace {
 const UINT UWM_VLONLYONE = RegisterWindowMessageA("Vellumar-SingleRunning-UWM_VLONLYONE");
 const UINT UWM_VLSHOWPHOTO = RegisterWindowMessageA("Vellumar-ShowPhoto-UWM_VLSHOWPHOTO");
 const UINT kPageBarId = 123;
-const UINT kPageIconId = 128;
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CAutoHideFrame)
@@ -82,13 +81,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         UINT id;
         const char* captionKey;
     } const kPanels[] = {
-        {RUNTIME_CLASS(CEidtPhoto), 186, "IDC_FULLEDIT_CAPTION1"},
-        {RUNTIME_CLASS(CEidtPhotoEffect), 187, "IDC_FULLEDIT_CAPTION2"},
-        {RUNTIME_CLASS(CEidtPhotoNamed), 188, "IDC_FULLEDIT_CAPTION3"},
-        {RUNTIME_CLASS(CEidtPhotoColor), 189, "IDC_FULLEDIT_CAPTION4"},
+        {RUNTIME_CLASS(CEidtPhoto), IDD_EIDTPHOTO, "IDC_FULLEDIT_CAPTION1"},
+        {RUNTIME_CLASS(CEidtPhotoEffect), IDD_EIDTPHOTO_EFFECT, "IDC_FULLEDIT_CAPTION2"},
+        {RUNTIME_CLASS(CEidtPhotoNamed), IDD_EIDTPHOTO_NAMED, "IDC_FULLEDIT_CAPTION3"},
+        {RUNTIME_CLASS(CEidtPhotoColor), IDD_EIDTPHOTO_COLOR, "IDC_FULLEDIT_CAPTION4"},
     };
     for (const Panel& panel : kPanels)
-        m_wndPageBar.AddPage(panel.runtimeClass, panel.id, theApp.GetLangString(panel.captionKey), kPageIconId);
+        m_wndPageBar.AddPage(panel.runtimeClass, panel.id, theApp.GetLangString(panel.captionKey), IDR_MAINFRAME);
     ShowEditBar(FALSE);
     if (g_bPendingHandOver) {
         m_pWebSession->WaitForLinksThread();

@@ -1,5 +1,6 @@
 #include "framework/Time.h"
 
+#include <comdef.h>
 #include <oleauto.h>
 
 CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int nDST)
@@ -105,9 +106,7 @@ int COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nM
 
 bool COleDateTime::ParseDateTime(const char* text, DWORD dwFlags, LCID lcid)
 {
-    int chars = ::MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, nullptr, 0);
-    BSTR wide = ::SysAllocStringLen(nullptr, static_cast<UINT>(chars > 0 ? chars - 1 : 0));
-    ::MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, wide, chars);
+    BSTR wide = _com_util::ConvertStringToBSTR(text ? text : "");
     DATE value = 0;
     HRESULT hr = ::VarDateFromStr(wide, lcid, dwFlags, &value);
     ::SysFreeString(wide);

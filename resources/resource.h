@@ -13,6 +13,30 @@
 #define IDR_MENUIMAGES 175       // toolbar and bitmap: pictures of the translated menu
 #define IDS_OLE_INIT_FAILED 100  // shown when OLE cannot be initialised
 
+// Names of the library's default branch rows (string table), and the same
+// names in English for the string table and for builds that have none.
+#define IDS_BRANCH_ALL_TYPES 129
+#define IDS_BRANCH_ALL_STARS 130
+#define IDS_BRANCH_ALL_FRIENDS 131
+#define IDS_BRANCH_TIME_ORDERED 132
+#define BRANCH_TEXT_ALL_TYPES "All types"
+#define BRANCH_TEXT_ALL_STARS "All stars"
+#define BRANCH_TEXT_ALL_FRIENDS "All net-friends"
+#define BRANCH_TEXT_TIME_ORDERED "Time ordered"
+
+// The built-in files (type OWNER_DATA), written out when missing.
+#define IDR_LANG_CHINESE 135     // Multi_ch.ini
+#define IDR_LANG_ENGLISH 136     // Multi_eng.ini
+#define IDR_SETTING_INI 137      // the default setting.ini
+
+// The photo editor's four panels: each panel's dialog template, which is
+// also its page id on the frame's page bar (the pages show IDR_MAINFRAME's
+// icon).
+#define IDD_EIDTPHOTO 186
+#define IDD_EIDTPHOTO_EFFECT 187
+#define IDD_EIDTPHOTO_NAMED 188
+#define IDD_EIDTPHOTO_COLOR 189
+
 // Commands of the tray and help pop-ups.
 #define ID_TRAY_OPEN 32779
 #define ID_TRAY_SCREENSAVER 32781

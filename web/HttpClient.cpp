@@ -312,7 +312,7 @@ XmlElementPtr CHttpClient::Post(IXMLDOMElement* request, const char* firstPath, 
     const int xmlChars = static_cast<int>(SysStringLen(xml));
     const bool xmlInBody = fileCount == 0 && xmlChars > kMaxHeaderXml;
     CString header = "VLXML: ";
-    header += xmlInBody ? CString("<XMLBody/>") : EscapeLineBreaks(BstrToAnsi(xml, xmlChars));
+    header += xmlInBody ? CString("<XMLBody/>") : EscapeLineBreaks(BstrToAnsi(xml));
     header += "\r\n";
     HttpAddRequestHeadersA(m_hRequest, header, static_cast<DWORD>(-1), 0);
 
@@ -390,8 +390,8 @@ XmlElementPtr CHttpClient::Post(IXMLDOMElement* request, const char* firstPath, 
     XmlElementPtr reply = ParseReply(body);
     if (!reply)
         return reply;
-    if (GetXmlAttribute(reply.Get(), "Status") == "F")
-        WriteSynchLog(GetXmlAttribute(reply.Get(), "Error"), 'F');
+    if (GetXMLAttribute(reply.Get(), "Status") == "F")
+        WriteSynchLog(GetXMLAttribute(reply.Get(), "Error"), 'F');
     else if (logSuccess)
         WriteSynchLog("", 'S');
     return reply;

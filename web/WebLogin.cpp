@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/library/AlbumDB.h"
+#include "app/library/PhotoStore.h"
 #include "app/base/FileHelpers.h"
 #include "framework/Afx.h"
 #include "web/HttpClient.h"
@@ -31,7 +32,7 @@ void WipeWebData(const char* const* statements, int count, const char* const* fo
     }
     db->CommitTransaction();
     for (int i = 0; i < folderCount; ++i) {
-        const CString folder = JoinPath(db->GetDataFolder(), folders[i]);
+        const CString folder = StoreTypeFolder(db->GetDataFolder(), folders[i]);
         if (IsExistingFolder(folder))
             DeleteFolderRecursive(folder, false);
     }
@@ -88,9 +89,9 @@ void CWebSession::SaveLogin(bool withPassword)
 bool CWebSession::Login(const char* userName, const char* password, bool rememberPassword)
 {
     XmlElementPtr login = CreateXmlElement(g_pAlbumDB, "Login");
-    SetXmlAttribute(login.Get(), "UserName", userName);
-    SetXmlAttribute(login.Get(), "PWD", password);
-    SetXmlAttribute(login.Get(), "VLCode", kVellumarClientCode);
+    SetXMLAttribute(login.Get(), "UserName", userName);
+    SetXMLAttribute(login.Get(), "PWD", password);
+    SetXMLAttribute(login.Get(), "VLCode", kVellumarClientCode);
 
     std::unique_ptr<CHttpClient> client(OpenRequest(GetURL(kLoginURL)));
     if (!client) {
@@ -105,9 +106,9 @@ bool CWebSession::Login(const char* userName, const char* password, bool remembe
         return false;
     }
 
-    const CString token = GetXmlAttribute(reply.Get(), "Token");
-    const CString cookieName = GetXmlAttribute(reply.Get(), "CookieName");
-    const CString cookieValue = GetXmlAttribute(reply.Get(), "CookieValue");
+    const CString token = GetXMLAttribute(reply.Get(), "Token");
+    const CString cookieName = GetXMLAttribute(reply.Get(), "CookieName");
+    const CString cookieValue = GetXMLAttribute(reply.Get(), "CookieValue");
     CString previousUser;
     {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -13,11 +13,6 @@
 #include "web/HttpClient.h"
 #include "web/WebMessages.h"
 
-const char* const kWebUrlNames[kWebUrlCount] = {
-    "HomeURL",    "ArchiveURL", "CelebrityURL", "LoginURL",      "RegisterURL",       "ShareURL",
-    "ECardURL",   "PrintURL",   "GiftURL",      "WebViewURL",    "SynchURL",          "SearchURL",
-    "OnlineHelpURL", "SoftwareUpdateURL", "UserFeedbackURL"};
-
 namespace {
 
 const int kDefaultJpegQuality = 75;
@@ -124,11 +119,11 @@ int CWebSession::LoadUrlTable()
         return 1;
     CString urls[kWebUrlCount];
     for (int i = 0; i < kWebUrlCount; ++i)
-        urls[i] = g_pAlbumDB->GetConfigString(kWebUrlNames[i]);
+        urls[i] = g_pAlbumDB->GetConfigString(kWebAddresses[i].key);
     int quality = g_pAlbumDB->GetConfigInt("VLJPEGQUALITY", -1);
     if (quality < 1)
         quality = kDefaultJpegQuality;
-    const CString videoView = g_pAlbumDB->GetConfigString("VideoWebViewURL");
+    const CString videoView = g_pAlbumDB->GetConfigString(kVideoWebViewAddress.key);
 
     std::lock_guard<std::mutex> guard(m_lock);
     for (int i = 0; i < kWebUrlCount; ++i)
@@ -152,10 +147,10 @@ void CWebSession::SaveUrlTable(CAlbumDB* db)
         videoView = m_strVideoWebViewURL;
     }
     for (int i = kArchiveURL; i < kWebUrlCount; ++i)
-        db->SetConfigString(kWebUrlNames[i], urls[i]);
+        db->SetConfigString(kWebAddresses[i].key, urls[i]);
     db->SetConfigInt("VLJPEGQUALITY", quality);
     db->SetConfigInt("PERVIDEOMAXSIZE", limit);
-    db->SetConfigString("VideoWebViewURL", videoView);
+    db->SetConfigString(kVideoWebViewAddress.key, videoView);
 }
 
 int CWebSession::QueryLinksInfo(CAlbumDB* db)
@@ -185,10 +180,10 @@ int CWebSession::QueryLinksInfo(CAlbumDB* db)
     // Read everything first, then publish it in one step.
     CString urls[kWebUrlCount];
     for (int i = kArchiveURL; i < kWebUrlCount; ++i)
-        urls[i] = GetXmlAttribute(links.Get(), kWebUrlNames[i]);
-    const int quality = GetXmlAttributeInt(links.Get(), "VLJPEGQUALITY", 0);
-    const int limit = GetXmlAttributeInt(links.Get(), "VIDEOLIMIT", 0);
-    const CString videoView = GetXmlAttribute(links.Get(), "VideoViewURL");
+        urls[i] = GetXMLAttribute(links.Get(), kWebAddresses[i].key);
+    const int quality = GetXMLAttributeNumber(links.Get(), "VLJPEGQUALITY", 0);
+    const int limit = GetXMLAttributeNumber(links.Get(), "VIDEOLIMIT", 0);
+    const CString videoView = GetXMLAttribute(links.Get(), "VideoViewURL");
     {
         std::lock_guard<std::mutex> guard(m_lock);
         for (int i = kArchiveURL; i < kWebUrlCount; ++i)

@@ -22,34 +22,13 @@
 #include <cstdint>
 #include <mutex>
 
+#include "app/library/WebAddresses.h"
 #include "framework/CString.h"
 #include "web/AlbumDBXml.h"
 
 class CAlbumDB;
 class CHttpClient;
 class CWnd;
-
-// The service pages of the URL table, in the table's order.
-enum WebUrl {
-    kHomeURL,
-    kArchiveURL,
-    kCelebrityURL,
-    kLoginURL,
-    kRegisterURL,
-    kShareURL,
-    kECardURL,
-    kPrintURL,
-    kGiftURL,
-    kWebViewURL,
-    kSynchURL,
-    kSearchURL,
-    kOnlineHelpURL,
-    kSoftwareUpdateURL,
-    kUserFeedbackURL,
-    kWebUrlCount
-};
-// The Config key (and links-page attribute) of each URL.
-extern const char* const kWebUrlNames[kWebUrlCount];
 
 // What an album upload sends and receives back (the album browser's album
 // record fills it).
@@ -120,6 +99,11 @@ public:
     // --- uploads ----------------------------------------------------------
     // 0 when reply is empty or its Status is "F", else 1.
     static int IsReplySuccess(IXMLDOMElement* reply);
+    // What became of a request, by its reply. Every reply is checked here:
+    // no reply shows the connection message, a refusal the service's Error
+    // text or else the language text of refusalKey.
+    enum ReplyCheck { kReplyAccepted, kReplyMissing, kReplyRefused };
+    ReplyCheck CheckReply(IXMLDOMElement* reply, const char* refusalKey);
     // The Synch root with the token, on db's document.
     XmlElementPtr BuildSynchRequest(CAlbumDB* db);
     // Posts the action (entity type "V": the element as it is, with both

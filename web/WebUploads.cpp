@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/library/AlbumDB.h"
+#include "app/library/PhotoStore.h"
 #include "app/base/FileHelpers.h"
 #include "app/picture/PictureHelpers.h"
 #include "app/library/SqlText.h"
@@ -13,41 +14,17 @@
 
 namespace {
 
-// The service's error text, or the language text of fallbackKey.
-void ShowRefusal(IXMLDOMElement* reply, const char* fallbackKey)
-{
-    const CString error = GetXmlAttribute(reply, "Error");
-    if (error.IsEmpty())
-        WebMessageBoxKey(fallbackKey);
-    else
-        WebMessageBox(error);
-}
-
-// Keywords or persons of a row joined with ";".
-CString JoinRows(CAlbumDB* db, const char* column, const char* table, int uid)
-{
-    CString joined;
-    CSQLiteCursor rows = db->ExecuteQuery(SqlText("Select %s From %s Where UID=%d", column, table, uid));
-    while (!rows.AtEnd()) {
-        if (!joined.IsEmpty())
-            joined += ";";
-        joined += rows.GetTextColumn(0);
-        rows.MoveNext();
-    }
-    return joined;
-}
-
 // The seven data attributes of a photo's P child.
 void SetPhotoAttributes(IXMLDOMElement* photo, const char* name, const char* notes, const char* date,
                         const char* place, const char* keywords, const char* persons)
 {
-    SetXmlAttribute(photo, "Name", name);
-    SetXmlAttribute(photo, "Notes", notes);
-    SetXmlAttribute(photo, "Date", date);
-    SetXmlAttribute(photo, "Place", place);
-    SetXmlAttribute(photo, "Keywords", keywords);
-    SetXmlAttribute(photo, "Persons", persons);
-    SetXmlAttribute(photo, "ImageType", "JPG");
+    SetXMLAttribute(photo, "Name", name);
+    SetXMLAttribute(photo, "Notes", notes);
+    SetXMLAttribute(photo, "Date", date);
+    SetXMLAttribute(photo, "Place", place);
+    SetXMLAttribute(photo, "Keywords", keywords);
+    SetXMLAttribute(photo, "Persons", persons);
+    SetXMLAttribute(photo, "ImageType", "JPG");
 }
 
 // The shared document when there is one; a worker without it builds on its
@@ -60,19 +37,35 @@ XmlElementPtr CreateSynchAction(const char* operation)
 {
     XmlElementPtr action = CreateXmlElement(g_pAlbumDB, "Action");
     if (operation)
-        SetXmlAttribute(action.Get(), "Name", operation);
+        SetXMLAttribute(action.Get(), "Name", operation);
     return action;
 }
 
 int CWebSession::IsReplySuccess(IXMLDOMElement* reply)
 {
-    return reply && GetXmlAttribute(reply, "Status") != "F" ? 1 : 0;
+    return reply && GetXMLAttribute(reply, "Status") != "F" ? 1 : 0;
+}
+
+CWebSession::ReplyCheck CWebSession::CheckReply(IXMLDOMElement* reply, const char* refusalKey)
+{
+    if (!reply) {
+        ShowConnectionFailed();
+        return kReplyMissing;
+    }
+    if (IsReplySuccess(reply))
+        return kReplyAccepted;
+    const CString error = GetXMLAttribute(reply, "Error");
+    if (error.IsEmpty())
+        WebMessageBoxKey(refusalKey);
+    else
+        WebMessageBox(error);
+    return kReplyRefused;
 }
 
 XmlElementPtr CWebSession::BuildSynchRequest(CAlbumDB* db)
 {
     XmlElementPtr root = CreateXmlElement(db, "Synch");
-    SetXmlAttribute(root.Get(), "Token", GetToken());
+    SetXMLAttribute(root.Get(), "Token", GetToken());
     return root;
 }
 
@@ -93,7 +86,7 @@ XmlElementPtr CWebSession::SendSynchRequest(IXMLDOMElement* action, const char* 
         reply = client->PostRequestFiles(action, bodyFile, true, secondFile);
     } else {
         XmlElementPtr root = BuildSynchRequest(g_pAlbumDB);
-        AppendXmlChild(root.Get(), action);
+        AppendXMLChild(root.Get(), action);
         reply = client->PostRequest(root.Get(), bodyFile, true);
     }
     if (own)
@@ -104,22 +97,16 @@ XmlElementPtr CWebSession::SendSynchRequest(IXMLDOMElement* action, const char* 
 int CWebSession::SynchAddCategory(const char* name, const char* notes, CHttpClient* client)
 {
     XmlElementPtr action = CreateSynchAction("A");
-    SetXmlAttribute(action.Get(), "Entity", "C");
+    SetXMLAttribute(action.Get(), "Entity", "C");
     XmlElementPtr category = CreateXmlElement(g_pAlbumDB, "C");
-    SetXmlAttribute(category.Get(), "Name", name);
-    SetXmlAttribute(category.Get(), "Notes", notes ? notes : "");
-    AppendXmlChild(action.Get(), category.Get());
+    SetXMLAttribute(category.Get(), "Name", name);
+    SetXMLAttribute(category.Get(), "Notes", notes ? notes : "");
+    AppendXMLChild(action.Get(), category.Get());
 
     XmlElementPtr reply = SendSynchRequest(action.Get(), nullptr, client, "C", nullptr);
-    if (!reply) {
-        ShowConnectionFailed();
+    if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        WebMessageBoxKey("IDS_SYNCH_INCONSISTENT");
-        return 0;
-    }
-    return GetXmlAttributeInt(reply.Get(), "UID", 0);
+    return GetXMLAttributeNumber(reply.Get(), "UID", 0);
 }
 
 int CWebSession::SynchAlbum(WebAlbumInfo& album)
@@ -131,39 +118,33 @@ int CWebSession::SynchAlbum(WebAlbumInfo& album)
     }
     const bool isNew = album.localId <= 0;
     XmlElementPtr action = CreateSynchAction(isNew ? "A" : "U");
-    SetXmlAttribute(action.Get(), "Entity", "A");
-    SetXmlAttributeInt(action.Get(), "CUID", album.categoryServiceId);
-    SetXmlAttributeInt(action.Get(), "UID", album.serviceId);
+    SetXMLAttribute(action.Get(), "Entity", "A");
+    SetXMLAttributeInt(action.Get(), "CUID", album.categoryServiceId);
+    SetXMLAttributeInt(action.Get(), "UID", album.serviceId);
     XmlElementPtr data = CreateXmlElement(g_pAlbumDB, "A");
-    SetXmlAttribute(data.Get(), "Name", album.name);
-    SetXmlAttribute(data.Get(), "Notes", album.notes);
-    SetXmlAttribute(data.Get(), "Date", album.takeDate);
-    SetXmlAttribute(data.Get(), "Place", album.takePlace);
-    SetXmlAttribute(data.Get(), "Keywords", album.keywords);
-    SetXmlAttribute(data.Get(), "Persons", album.persons);
-    AppendXmlChild(action.Get(), data.Get());
+    SetXMLAttribute(data.Get(), "Name", album.name);
+    SetXMLAttribute(data.Get(), "Notes", album.notes);
+    SetXMLAttribute(data.Get(), "Date", album.takeDate);
+    SetXMLAttribute(data.Get(), "Place", album.takePlace);
+    SetXMLAttribute(data.Get(), "Keywords", album.keywords);
+    SetXMLAttribute(data.Get(), "Persons", album.persons);
+    AppendXMLChild(action.Get(), data.Get());
 
     XmlElementPtr reply = SendSynchRequest(action.Get(), nullptr, client.get(), "A", nullptr);
     client->Close();
-    if (!reply) {
-        ShowConnectionFailed();
+    if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        ShowRefusal(reply.Get(), "IDS_SYNCH_INCONSISTENT");
-        return 0;
-    }
     if (isNew) {
         // The album's service id is what every later request names it by:
         // an add without one is of no use.
-        const int serviceId = GetXmlAttributeInt(reply.Get(), "UID", 0);
+        const int serviceId = GetXMLAttributeNumber(reply.Get(), "UID", 0);
         if (serviceId <= 0) {
             WebMessageBoxKey("IDS_SYNCH_INCONSISTENT");
             return 0;
         }
         album.serviceId = serviceId;
     }
-    album.updateStamp = GetXmlAttribute(reply.Get(), "UD");
+    album.updateStamp = GetXMLAttribute(reply.Get(), "UD");
     return 1;
 }
 
@@ -187,11 +168,10 @@ int CWebSession::SynchUploadPhoto(int albumServiceId, int photoId, CHttpClient* 
         place = row.GetTextColumn(3);
         albumId = row.GetIntColumn(6);
     }
-    const CString keywords = JoinRows(db, "Keyword", "PhotoKeyword", photoId);
-    const CString persons = JoinRows(db, "Person", "PhotoPerson", photoId);
+    const CString keywords = db->GetKeywords(photoId, false);
+    const CString persons = db->GetPersons(photoId, false);
 
-    CString picture;
-    picture.Format("%s\\L\\%d\\%d.jpg", static_cast<const char*>(db->GetDataFolder()), albumId, photoId);
+    const CString picture = StorePhotoFile(db->GetDataFolder(), "L", albumId, photoId, true);
     tempPath = picture + ".jpg";
     // A picture that cannot be re-encoded is not sent: the service would
     // keep an empty or stale photo under the new id.
@@ -201,27 +181,22 @@ int CWebSession::SynchUploadPhoto(int albumServiceId, int photoId, CHttpClient* 
     }
 
     XmlElementPtr action = CreateSynchAction("A");
-    SetXmlAttribute(action.Get(), "Entity", "P");
-    SetXmlAttributeInt(action.Get(), "AUID", albumServiceId);
+    SetXMLAttribute(action.Get(), "Entity", "P");
+    SetXMLAttributeInt(action.Get(), "AUID", albumServiceId);
     XmlElementPtr data = CreateXmlElement(RequestDocumentOwner(db), "P");
     SetPhotoAttributes(data.Get(), name, notes, date, place, keywords, persons);
-    AppendXmlChild(action.Get(), data.Get());
+    AppendXMLChild(action.Get(), data.Get());
 
     XmlElementPtr reply = SendSynchRequest(action.Get(), tempPath, client, "P", nullptr);
-    if (!reply) {
-        ShowConnectionFailed();
-        return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        ShowRefusal(reply.Get(), "IDS_SYNCH_INCONSISTENT");
-        return -100;
-    }
-    const int serviceId = GetXmlAttributeInt(reply.Get(), "UID", 0);
+    const ReplyCheck check = CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT");
+    if (check != kReplyAccepted)
+        return check == kReplyRefused ? -100 : 0;
+    const int serviceId = GetXMLAttributeNumber(reply.Get(), "UID", 0);
     if (serviceId <= 0) {
         WebMessageBoxKey("IDS_SYNCH_INCONSISTENT");
         return -100;
     }
-    updateStamp = GetXmlAttribute(reply.Get(), "UD");
+    updateStamp = GetXMLAttribute(reply.Get(), "UD");
     return serviceId;
 }
 
@@ -233,25 +208,19 @@ int CWebSession::SynchUpdatePhotoInfo(WebPhotoInfo& photo)
         return 0;
     }
     XmlElementPtr action = CreateSynchAction("U");
-    SetXmlAttribute(action.Get(), "Entity", "P");
-    SetXmlAttributeInt(action.Get(), "UID", photo.serviceId);
-    SetXmlAttributeInt(action.Get(), "AUID", photo.albumServiceId);
+    SetXMLAttribute(action.Get(), "Entity", "P");
+    SetXMLAttributeInt(action.Get(), "UID", photo.serviceId);
+    SetXMLAttributeInt(action.Get(), "AUID", photo.albumServiceId);
     XmlElementPtr data = CreateXmlElement(g_pAlbumDB, "P");
     SetPhotoAttributes(data.Get(), photo.name, photo.notes, photo.takeDate, photo.takePlace, photo.keywords,
                        photo.persons);
-    AppendXmlChild(action.Get(), data.Get());
+    AppendXMLChild(action.Get(), data.Get());
 
     XmlElementPtr reply = SendSynchRequest(action.Get(), nullptr, client.get(), "P", nullptr);
     client->Close();
-    if (!reply) {
-        ShowConnectionFailed();
+    if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        ShowRefusal(reply.Get(), "IDS_SYNCH_INCONSISTENT");
-        return 0;
-    }
-    photo.updateStamp = GetXmlAttribute(reply.Get(), "UD");
+    photo.updateStamp = GetXMLAttribute(reply.Get(), "UD");
     return 1;
 }
 
@@ -259,26 +228,19 @@ int CWebSession::SynchReplacePhotoFile(int photoServiceId, int photoId, CHttpCli
 {
     if (albumId == 0)
         albumId = g_pAlbumDB->QueryInt(SqlText("Select PUID From Photo Where UID=%d", photoId));
-    CString picture;
-    picture.Format("%s\\O\\%d\\%d.jpg", static_cast<const char*>(g_pAlbumDB->GetDataFolder()), albumId, photoId);
+    const CString picture = StorePhotoFile(g_pAlbumDB->GetDataFolder(), "O", albumId, photoId, true);
 
     XmlElementPtr action = CreateSynchAction("E");
-    SetXmlAttribute(action.Get(), "Entity", "P");
-    SetXmlAttributeInt(action.Get(), "UID", photoServiceId);
+    SetXMLAttribute(action.Get(), "Entity", "P");
+    SetXMLAttributeInt(action.Get(), "UID", photoServiceId);
     XmlElementPtr data = CreateXmlElement(g_pAlbumDB, "P");
-    AppendXmlChild(action.Get(), data.Get());
+    AppendXMLChild(action.Get(), data.Get());
 
     XmlElementPtr reply = SendSynchRequest(action.Get(), picture, client, "P", nullptr);
-    if (!reply) {
-        ShowConnectionFailed();
+    if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        ShowRefusal(reply.Get(), "IDS_SYNCH_INCONSISTENT");
-        return 0;
-    }
     g_pAlbumDB->ExecSQL(SqlText("Update Photo Set Synching='N', LastUpdateF=%Q Where UID=%d",
-                                static_cast<const char*>(GetXmlAttribute(reply.Get(), "UD")), photoId));
+                                static_cast<const char*>(GetXMLAttribute(reply.Get(), "UD")), photoId));
     return 1;
 }
 
@@ -295,19 +257,13 @@ int CWebSession::SynchDelete(int serviceId, const char* entity, CHttpClient* cli
     }
     XmlElementPtr root = BuildSynchRequest(g_pAlbumDB);
     XmlElementPtr action = CreateSynchAction("D");
-    SetXmlAttribute(action.Get(), "Entity", entity);
-    SetXmlAttributeInt(action.Get(), "UID", serviceId);
-    AppendXmlChild(root.Get(), action.Get());
+    SetXMLAttribute(action.Get(), "Entity", entity);
+    SetXMLAttributeInt(action.Get(), "UID", serviceId);
+    AppendXMLChild(root.Get(), action.Get());
     XmlElementPtr reply = client->PostRequest(root.Get(), nullptr, true);
     if (own)
         own->Close();
-    if (!reply) {
-        ShowConnectionFailed();
+    if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        ShowRefusal(reply.Get(), "IDS_SYNCH_INCONSISTENT");
-        return 0;
-    }
     return 1;
 }

@@ -15,19 +15,6 @@
 
 namespace {
 
-CString JoinVideoRows(CAlbumDB* db, const char* column, const char* table, int uid)
-{
-    CString joined;
-    CSQLiteCursor rows = db->ExecuteQuery(SqlText("Select %s From %s Where UID=%d", column, table, uid));
-    while (!rows.AtEnd()) {
-        if (!joined.IsEmpty())
-            joined += ";";
-        joined += rows.GetTextColumn(0);
-        rows.MoveNext();
-    }
-    return joined;
-}
-
 CString LocalTimeStamp()
 {
     SYSTEMTIME now;
@@ -85,8 +72,8 @@ int CWebSession::SynchUploadVideo(int videoId, CHttpClient* client, const char* 
         width = row.GetTextColumn(5);
         height = row.GetTextColumn(6);
     }
-    const CString keywords = JoinVideoRows(db, "Keyword", "PhotoKeyword", videoId);
-    const CString persons = JoinVideoRows(db, "Person", "PhotoPerson", videoId);
+    const CString keywords = db->GetKeywords(videoId, false);
+    const CString persons = db->GetPersons(videoId, false);
     CString size;
     size.Format("%lld", static_cast<long long>(GetFileLength(videoPath)));
 
@@ -101,18 +88,17 @@ int CWebSession::SynchUploadVideo(int videoId, CHttpClient* client, const char* 
         {"Notes", notes},       {"Size", size},          {"Width", width},      {"Height", height},
     };
     for (const auto& attribute : attributes)
-        SetXmlAttribute(root.Get(), attribute.name, attribute.value);
+        SetXMLAttribute(root.Get(), attribute.name, attribute.value);
 
     XmlElementPtr reply = SendSynchRequest(root.Get(), videoPath, client, "V", secondPath);
-    if (!reply) {
-        ShowConnectionFailed();
-        return 0;
-    }
+    const ReplyCheck check = CheckReply(reply.Get(), "IDS_SYNCH_SYSTEMERROR1");
+    if (check != kReplyAccepted)
+        return check == kReplyRefused ? -100 : 0;
     // The ids go into the library as numbers; a reply without them is a
     // refusal, not an upload.
-    const int albumVLUID = GetXmlAttributeInt(reply.Get(), "VLAUID", 0);
-    const int videoVLUID = GetXmlAttributeInt(reply.Get(), "VLUID", 0);
-    if (!IsReplySuccess(reply.Get()) || albumVLUID <= 0 || videoVLUID <= 0) {
+    const int albumVLUID = GetXMLAttributeNumber(reply.Get(), "VLAUID", 0);
+    const int videoVLUID = GetXMLAttributeNumber(reply.Get(), "VLUID", 0);
+    if (albumVLUID <= 0 || videoVLUID <= 0) {
         WebMessageBoxKey("IDS_SYNCH_SYSTEMERROR1");
         return -100;
     }
@@ -166,36 +152,26 @@ int CWebSession::SynchUploadSignature(const char* filePath)
         return 0;
     XmlElementPtr root = BuildSynchRequest(g_pAlbumDB);
     XmlElementPtr action = CreateSynchAction("AU");
-    SetXmlAttribute(action.Get(), "Entity", "S");
-    SetXmlAttribute(action.Get(), "ImageType", "JPG");
-    AppendXmlChild(root.Get(), action.Get());
+    SetXMLAttribute(action.Get(), "Entity", "S");
+    SetXMLAttribute(action.Get(), "ImageType", "JPG");
+    AppendXMLChild(root.Get(), action.Get());
     XmlElementPtr reply = client->PostRequest(root.Get(), filePath, false);
     client->Close();
     client.reset();
-    if (!reply) {
-        ShowConnectionFailed();
+    if (CheckReply(reply.Get(), "IDS_SYNCH_SYSTEMERROR1") != kReplyAccepted)
         return 0;
-    }
-    if (!IsReplySuccess(reply.Get())) {
-        const CString error = GetXmlAttribute(reply.Get(), "Error");
-        if (error.IsEmpty())
-            WebMessageBoxKey("IDS_SYNCH_SYSTEMERROR1");
-        else
-            WebMessageBox(error);
-        return 0;
-    }
-    g_pAlbumDB->SetConfigString("SignatureUD", GetXmlAttribute(reply.Get(), "UD"));
+    g_pAlbumDB->SetConfigString("SignatureUD", GetXMLAttribute(reply.Get(), "UD"));
     return 1;
 }
 
 int CWebSession::DownloadSignature(IXMLDOMElement* signature, CHttpClient* client, CAlbumDB* db)
 {
-    const CString stamp = GetXmlAttribute(signature, "UD");
+    const CString stamp = GetXMLAttribute(signature, "UD");
     if (stamp.IsEmpty() || !IsSignatureChanged(stamp, db))
         return 1;
     // The picture lives at the element's own address, not at the
     // synchronisation page the caller's client is connected to.
-    const CString path = GetXmlAttribute(signature, "Path");
+    const CString path = GetXMLAttribute(signature, "Path");
     if (path.IsEmpty())
         return 0;
     const int result = DownloadURL(path, GetSignatureFilePath());

@@ -6,12 +6,9 @@
 
 #include "framework/CString.h"
 
-// Resource ids (type "OWNER_DATA") of the built-in files.
-enum {
-    IDR_LANG_CHINESE = 135,  // written out as Multi_ch.ini
-    IDR_LANG_ENGLISH = 136,  // written out as Multi_eng.ini
-    IDR_SETTING_INI = 137,   // the default setting.ini
-};
+// The built-in files are the resources IDR_LANG_CHINESE, IDR_LANG_ENGLISH
+// and IDR_SETTING_INI.
+#include "resources/resource.h"
 
 // Turns every written-out "\r\n" (backslash r backslash n) into a real line
 // break.

@@ -7,6 +7,7 @@
 #include "app/base/FileHelpers.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/library/SqlText.h"
+#include "resources/resource.h"
 
 CAlbumDB* g_pAlbumDB = nullptr;
 
@@ -221,9 +222,9 @@ bool CAlbumDB::AddDownloadImage(const char* path)
 CString DefaultBranchName(unsigned id)
 {
     switch (id) {
-    case IDS_BRANCH_ALL_STARS: return "All stars";
-    case IDS_BRANCH_ALL_FRIENDS: return "All net-friends";
-    case IDS_BRANCH_TIME_ORDERED: return "Time ordered";
-    default: return "All types";
+    case IDS_BRANCH_ALL_STARS: return BRANCH_TEXT_ALL_STARS;
+    case IDS_BRANCH_ALL_FRIENDS: return BRANCH_TEXT_ALL_FRIENDS;
+    case IDS_BRANCH_TIME_ORDERED: return BRANCH_TEXT_TIME_ORDERED;
+    default: return BRANCH_TEXT_ALL_TYPES;
     }
 }

@@ -249,13 +249,8 @@ private:
 // The one shared instance of the user-interface thread.
 extern CAlbumDB* g_pAlbumDB;
 
-// Shown names of the default branch rows, from the program's string table.
-enum {
-    IDS_BRANCH_ALL_TYPES = 129,
-    IDS_BRANCH_ALL_STARS = 130,
-    IDS_BRANCH_ALL_FRIENDS = 131,
-    IDS_BRANCH_TIME_ORDERED = 132,
-};
+// Shown names of the default branch rows (IDS_BRANCH_*), from the program's
+// string table.
 CString LoadBranchName(unsigned id);
 // The English names, for programs without the string table.
 CString DefaultBranchName(unsigned id);

@@ -2,67 +2,49 @@
 #include "app/library/AlbumDB.h"
 
 #include "app/library/SqlText.h"
+#include "app/library/WebAddresses.h"
+#include "resources/resource.h"
 
 namespace {
 
-// The web service's root address; the links-info query later replaces the
-// page addresses with the ones the service sends.
-const char kServiceRoot[] = "http://www.vellumar.com";
-
+// Config rows other than the web addresses, which come first.
 struct ConfigDefault {
     const char* key;
     const char* value;
-    bool underRoot;  // value is a path below the service root
 };
 
 const ConfigDefault kConfigDefaults[] = {
-    {"HomeURL", "", true},
-    {"ArchiveURL", "/Archive.aspx", true},
-    {"CelebrityURL", "/Celebrity.aspx", true},
-    {"LoginURL", "/Login.aspx", true},
-    {"RegisterURL", "/Register.aspx", true},
-    {"ShareURL", "/share.aspx", true},
-    {"ECardURL", "/ecard.aspx", true},
-    {"PrintURL", "/print.aspx", true},
-    {"GiftURL", "/gift.aspx", true},
-    {"WebViewURL", "/webview.aspx", true},
-    {"VideoWebViewURL", "/videowebview.aspx", true},
-    {"SynchURL", "/synch.aspx", true},
-    {"SearchURL", "/search.aspx", true},
-    {"OnlineHelpURL", "/help.aspx", true},
-    {"SoftwareUpdateURL", "/SoftwareUpdate.aspx", true},
-    {"UserFeedbackURL", "/UserFeedback.aspx", true},
-    {"VLJPEGQUALITY", "75", false},
-    {"SignatureUD", "", false},
-    {"DefaultModule", "W", false},
-    {"LoginRememberMe", "1", false},
-    {"NoExitConfirm", "0", false},
-    {"GR_TrayIcon", "1", false},
-    {"GR_TaskIcon", "1", false},
-    {"GR_TrayIconMin", "0", false},
-    {"GR_TrayIconClose", "1", false},
-    {"GR_Daily", "1", false},
-    {"GR_DailyKey", "F", false},
-    {"GR_SS", "1", false},
-    {"GR_SSKey", "S", false},
-    {"GR_WP", "1", false},
-    {"GR_WPKey", "W", false},
-    {"WP_UseVL", "1", false},
-    {"WP_ShowTitle", "0", false},
-    {"WP_PlayTime", "5", false},
-    {"SS_UseVL", "1", false},
-    {"SS_ShowTitle", "0", false},
-    {"SS_IdleTime", "30", false},
-    {"SS_PlayTime", "6", false},
-    {"SS_EnableEffect", "1", false},
-    {"SS_EffectTime", "4", false},
-    {"SS_PwdProtect", "1", false},
-    {"IT_NewFullScreen", "1", false},
-    {"IT_NewAsWP", "0", false},
-    {"IT_UseProxy", "0", false},
-    {"IT_ProxyServer", "", false},
-    {"IT_ProxyPort", "", false},
-    {"PERVIDEOMAXSIZE", "1", false},
+    {"VLJPEGQUALITY", "75"},
+    {"SignatureUD", ""},
+    {"DefaultModule", "W"},
+    {"LoginRememberMe", "1"},
+    {"NoExitConfirm", "0"},
+    {"GR_TrayIcon", "1"},
+    {"GR_TaskIcon", "1"},
+    {"GR_TrayIconMin", "0"},
+    {"GR_TrayIconClose", "1"},
+    {"GR_Daily", "1"},
+    {"GR_DailyKey", "F"},
+    {"GR_SS", "1"},
+    {"GR_SSKey", "S"},
+    {"GR_WP", "1"},
+    {"GR_WPKey", "W"},
+    {"WP_UseVL", "1"},
+    {"WP_ShowTitle", "0"},
+    {"WP_PlayTime", "5"},
+    {"SS_UseVL", "1"},
+    {"SS_ShowTitle", "0"},
+    {"SS_IdleTime", "30"},
+    {"SS_PlayTime", "6"},
+    {"SS_EnableEffect", "1"},
+    {"SS_EffectTime", "4"},
+    {"SS_PwdProtect", "1"},
+    {"IT_NewFullScreen", "1"},
+    {"IT_NewAsWP", "0"},
+    {"IT_UseProxy", "0"},
+    {"IT_ProxyServer", ""},
+    {"IT_ProxyPort", ""},
+    {"PERVIDEOMAXSIZE", "1"},
 };
 
 const char kCreateConfigTables[] =
@@ -194,13 +176,22 @@ void CAlbumDB::CreateSchema()
         m_pDatabase->ExecuteUpdate(kCreateConfigTables);
         {
             CSQLiteCommand insert = m_pDatabase->PrepareCommand("Insert into Config(Name, Value) Values (?,?);");
-            for (const ConfigDefault& row : kConfigDefaults) {
-                CString value = row.underRoot ? CString(kServiceRoot) + row.value : CString(row.value);
-                insert.Bind(1, row.key);
+            auto insertRow = [&insert](const char* key, const CString& value) {
+                insert.Bind(1, key);
                 insert.Bind(2, value);
                 insert.ExecuteUpdate();
                 insert.Reset();
+            };
+            auto insertAddress = [&insertRow](const WebAddress& address) {
+                insertRow(address.key, CString(kWebServiceRoot) + address.defaultPath);
+            };
+            for (int i = 0; i < kWebUrlCount; ++i) {
+                insertAddress(kWebAddresses[i]);
+                if (i == kWebViewURL)
+                    insertAddress(kVideoWebViewAddress);
             }
+            for (const ConfigDefault& row : kConfigDefaults)
+                insertRow(row.key, row.value);
         }
         m_pDatabase->ExecuteUpdate(kCreateTreeTables);
         m_pDatabase->ExecuteUpdate(kCreateViews);

@@ -2,10 +2,17 @@
 
 #include "app/base/FileHelpers.h"
 
+CString StoreTypeFolder(const char* root, const char* type)
+{
+    CString path;
+    path.Format("%s\\%s", root, type);
+    return path;
+}
+
 CString StoreAlbumFolder(const char* root, const char* type, int32_t albumUID)
 {
     CString path;
-    path.Format("%s\\%s\\%d", root, type, static_cast<int>(albumUID));
+    path.Format("%s\\%d", static_cast<const char*>(StoreTypeFolder(root, type)), static_cast<int>(albumUID));
     return path;
 }
 

@@ -2,6 +2,7 @@
 // and thumbnails under the data folder, and the file primitives the
 // library operations use on them.
 //
+//   type folder       <root>\<type>
 //   album folder      <root>\<type>\<album>
 //   thumbnail folder  <root>\<type>\<album>\TH
 //   photo             <root>\<type>\<album>\<photo>.jpg (".vlw" for a container)
@@ -15,6 +16,7 @@
 
 #include "framework/CString.h"
 
+CString StoreTypeFolder(const char* root, const char* type);
 CString StoreAlbumFolder(const char* root, const char* type, int32_t albumUID);
 CString StoreThumbFolder(const char* root, const char* type, int32_t albumUID);
 CString StorePhotoFile(const char* root, const char* type, int32_t albumUID, int32_t photoUID, bool isJpeg);

@@ -5,6 +5,7 @@
 //
 // web_upload_bench <service base URL> <folder> <file count>
 #include <windows.h>
+#include <comdef.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -24,20 +25,21 @@ IXMLDOMDocument* g_doc = nullptr;
 XmlElementPtr Element(const char* tag)
 {
     XmlElementPtr element;
-    BSTR name = AnsiToBstr(tag);
-    g_doc->createElement(name, element.GetAddressOf());
-    SysFreeString(name);
+    g_doc->createElement(_bstr_t(tag), element.GetAddressOf());
     return element;
 }
+
+// The service id a reply hands back; 0 when there was no reply.
+int ReplyUid(const XmlElementPtr& reply) { return reply ? GetXMLAttributeNumber(reply.Get(), "UID", 0) : 0; }
 
 XmlElementPtr Synch(const char* token, const char* op, const char* entity, XmlElementPtr& action)
 {
     XmlElementPtr root = Element("Synch");
-    SetXmlAttribute(root.Get(), "Token", token);
+    SetXMLAttribute(root.Get(), "Token", token);
     action = Element("Action");
-    SetXmlAttribute(action.Get(), "Name", op);
-    SetXmlAttribute(action.Get(), "Entity", entity);
-    AppendXmlChild(root.Get(), action.Get());
+    SetXMLAttribute(action.Get(), "Name", op);
+    SetXMLAttribute(action.Get(), "Entity", entity);
+    AppendXMLChild(root.Get(), action.Get());
     return root;
 }
 
@@ -45,8 +47,8 @@ XmlElementPtr Child(IXMLDOMElement* action, const char* tag, const char* const* 
 {
     XmlElementPtr child = Element(tag);
     for (; *names; ++names)
-        SetXmlAttribute(child.Get(), *names, "");
-    AppendXmlChild(action, child.Get());
+        SetXMLAttribute(child.Get(), *names, "");
+    AppendXMLChild(action, child.Get());
     return child;
 }
 
@@ -70,13 +72,17 @@ int main(int argc, char** argv)
     if (!login.Connect((base + "/Login.aspx").c_str(), 0))
         return 1;
     XmlElementPtr request = Element("Login");
-    SetXmlAttribute(request.Get(), "UserName", "bench");
-    SetXmlAttribute(request.Get(), "PWD", "bench");
-    SetXmlAttribute(request.Get(), "VLCode", kVellumarClientCode);
+    SetXMLAttribute(request.Get(), "UserName", "bench");
+    SetXMLAttribute(request.Get(), "PWD", "bench");
+    SetXMLAttribute(request.Get(), "VLCode", kVellumarClientCode);
     XmlElementPtr reply = login.PostRequest(request.Get(), nullptr, false);
-    const CString token = GetXmlAttribute(reply.Get(), "Token");
-    const CString cookieName = GetXmlAttribute(reply.Get(), "CookieName");
-    const CString cookieValue = GetXmlAttribute(reply.Get(), "CookieValue");
+    if (!reply) {
+        std::fprintf(stderr, "no login reply\n");
+        return 1;
+    }
+    const CString token = GetXMLAttribute(reply.Get(), "Token");
+    const CString cookieName = GetXMLAttribute(reply.Get(), "CookieName");
+    const CString cookieValue = GetXMLAttribute(reply.Get(), "CookieValue");
     if (token.IsEmpty()) {
         std::fprintf(stderr, "login refused\n");
         return 1;
@@ -93,19 +99,19 @@ int main(int argc, char** argv)
     XmlElementPtr action;
     XmlElementPtr root = Synch(token, "A", "C", action);
     Child(action.Get(), "C", categoryAttrs);
-    const int category = GetXmlAttributeInt(client.PostRequest(root.Get(), nullptr, false).Get(), "UID", 0);
+    const int category = ReplyUid(client.PostRequest(root.Get(), nullptr, false));
     root = Synch(token, "A", "A", action);
-    SetXmlAttributeInt(action.Get(), "CUID", category);
-    SetXmlAttributeInt(action.Get(), "UID", 0);
+    SetXMLAttributeInt(action.Get(), "CUID", category);
+    SetXMLAttributeInt(action.Get(), "UID", 0);
     Child(action.Get(), "A", albumAttrs);
-    const int album = GetXmlAttributeInt(client.PostRequest(root.Get(), nullptr, false).Get(), "UID", 0);
+    const int album = ReplyUid(client.PostRequest(root.Get(), nullptr, false));
     if (album <= 0)
         return 1;
 
     root = Synch(token, "A", "P", action);
-    SetXmlAttributeInt(action.Get(), "AUID", album);
+    SetXMLAttributeInt(action.Get(), "AUID", album);
     XmlElementPtr photo = Child(action.Get(), "P", albumAttrs);
-    SetXmlAttribute(photo.Get(), "ImageType", "JPG");
+    SetXMLAttribute(photo.Get(), "ImageType", "JPG");
 
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
@@ -115,7 +121,7 @@ int main(int argc, char** argv)
         char path[MAX_PATH];
         std::snprintf(path, sizeof(path), "%s\\photo%03d.jpg", folder.c_str(), i);
         XmlElementPtr answer = client.PostRequest(root.Get(), path, false);
-        if (GetXmlAttributeInt(answer.Get(), "UID", 0) <= 0) {
+        if (ReplyUid(answer) <= 0) {
             std::fprintf(stderr, "upload %d failed\n", i);
             return 1;
         }

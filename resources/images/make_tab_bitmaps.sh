@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Draws the tab strip's bitmaps into the folder given as the only argument:
-# the background and margin tiles, the right-hand piece and, per tab, the
-# whole row of tabs with that tab raised (the bar draws the current tab's
-# picture over the full strip). Every file comes in the English and the
-# Chinese name of the language files; the machine that builds has no CJK
-# font, so the Chinese files carry the English captions.
+# Draws the tab strip's bitmaps listed in TabBitmaps.txt (beside this
+# script) into the folder given as the only argument: the background and
+# margin tiles, the right-hand piece and, per tab, the whole row of tabs with
+# that tab raised (the bar draws the current tab's picture over the full
+# strip). Files that show the same picture are drawn once and copied.
 set -euo pipefail
 out=${1:?usage: make_tab_bitmaps.sh <output folder>}
+list=$(dirname "$0")/TabBitmaps.txt
 convert=${CONVERT:-convert-im6.q16}
 font=DejaVu-Sans
 mkdir -p "$out"
@@ -23,24 +23,39 @@ captions=("Screen saver" "Local album" "Web album" "Treasures" "Pop stars" "Frie
 # 24-bit uncompressed bitmaps: what LoadImage reads everywhere.
 bmp() { echo "BMP3:$1"; }
 
-"$convert" -size 8x65 gradient:"$back_top-$back_bottom" -type TrueColor "$(bmp "$out/back.bmp")"
-"$convert" -size 2x65 xc:"$edge" -type TrueColor "$(bmp "$out/leftmargin.bmp")"
-"$convert" -size 8x2 xc:"$edge" -type TrueColor "$(bmp "$out/topmargin.bmp")"
-"$convert" -size 8x3 xc:"$edge" -type TrueColor "$(bmp "$out/bottommargin.bmp")"
+# draw <file> <picture> [tab number]
+draw() {
+  local file=$1 picture=$2 current=${3:-}
+  case $picture in
+    back) "$convert" -size 8x65 gradient:"$back_top-$back_bottom" -type TrueColor "$(bmp "$file")" ;;
+    leftmargin) "$convert" -size 2x65 xc:"$edge" -type TrueColor "$(bmp "$file")" ;;
+    topmargin) "$convert" -size 8x2 xc:"$edge" -type TrueColor "$(bmp "$file")" ;;
+    bottommargin) "$convert" -size 8x3 xc:"$edge" -type TrueColor "$(bmp "$file")" ;;
+    right)
+      "$convert" -size 220x60 gradient:"$back_top-$back_bottom" -font "$font-Bold" -pointsize 20 -fill "$edge" \
+        -gravity East -annotate +14+0 'Vellumar' -type TrueColor "$(bmp "$file")" ;;
+    tab)
+      local args=() tab face text
+      for tab in 1 2 3 4 5 6 7; do
+        if [ "$tab" = "$current" ]; then face=$current_face; text=$current_text; else face=$tab_face; text=$tab_text; fi
+        args+=( '(' -size 83x32 xc:"$face" -font "$font" -pointsize 11 -fill "$text" -gravity center
+                -annotate 0 "${captions[tab - 1]}" ')' )
+        # The 2-pixel gap after each tab shows the background's top colour.
+        args+=( '(' -size 2x32 xc:"$back_top" ')' )
+      done
+      "$convert" "${args[@]}" +append -type TrueColor "$(bmp "$file")" ;;
+    *) echo "make_tab_bitmaps.sh: unknown picture '$picture' for $file" >&2; exit 1 ;;
+  esac
+}
 
-"$convert" -size 220x60 gradient:"$back_top-$back_bottom" -font "$font-Bold" -pointsize 20 -fill "$edge" \
-  -gravity East -annotate +14+0 'Vellumar' -type TrueColor "$(bmp "$out/righteng.bmp")"
-cp "$out/righteng.bmp" "$out/rightch.bmp"
-
-for current in 1 2 3 4 5 6 7; do
-  args=()
-  for tab in 1 2 3 4 5 6 7; do
-    if [ "$tab" = "$current" ]; then face=$current_face; text=$current_text; else face=$tab_face; text=$tab_text; fi
-    args+=( '(' -size 83x32 xc:"$face" -font "$font" -pointsize 11 -fill "$text" -gravity center
-            -annotate 0 "${captions[tab - 1]}" ')' )
-    # The 2-pixel gap after each tab shows the background's top colour.
-    args+=( '(' -size 2x32 xc:"$back_top" ')' )
-  done
-  "$convert" "${args[@]}" +append -type TrueColor "$(bmp "$out/${current}eng.bmp")"
-  cp "$out/${current}eng.bmp" "$out/${current}ch.bmp"
-done
+declare -A drawn=()
+while read -r file picture current; do
+  case $file in ''|'#'*) continue ;; esac
+  key="$picture $current"
+  if [ -n "${drawn[$key]:-}" ]; then
+    cp "${drawn[$key]}" "$out/$file"
+  else
+    draw "$out/$file" "$picture" "$current"
+    drawn[$key]=$out/$file
+  fi
+done < "$list"

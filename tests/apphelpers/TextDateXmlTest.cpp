@@ -6,7 +6,9 @@
 #include <comdef.h>
 #include <msxml.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/base/DateHelpers.h"
 #include "app/base/TextHelpers.h"
@@ -28,7 +30,7 @@ protected:
                   S_OK);
         VARIANT_BOOL ok = VARIANT_FALSE;
         ASSERT_EQ(doc->loadXML(_bstr_t(L"<Photo Name=\"O'Brien's cat\" Empty=\"\" Letters=\"abc\" "
-                                       L"Num=\"42x\"/>"),
+                                       L"Num=\"42x\" Big=\"99999999999\"/>"),
                                &ok),
                   S_OK);
         ASSERT_EQ(ok, VARIANT_TRUE);
@@ -52,15 +54,22 @@ TEST_F(Helpers, XmlAttributes)
     EXPECT_EQ(std::string(GetXMLAttribute(root, "Name", true)), "O''Brien''s cat");
     EXPECT_EQ(std::string(GetXMLAttribute(root, "Missing")), "");
 
+    // The lenient reader takes what reads as a number; the strict one only a
+    // whole number in range.
     const struct {
         const char* name;
-        int expected;
-    } ints[] = {{"Empty", 7}, {"Missing", 7}, {"Letters", 0}, {"Num", 42}};
-    for (const auto& c : ints)
-        EXPECT_EQ(GetXMLAttributeInt(root, c.name, 7), c.expected) << c.name;
+        int lenient;
+        int strict;
+    } ints[] = {{"Empty", 7, 7}, {"Missing", 7, 7}, {"Letters", 0, 7}, {"Num", 42, 7}};
+    for (const auto& c : ints) {
+        EXPECT_EQ(GetXMLAttributeInt(root, c.name, 7), c.lenient) << c.name;
+        EXPECT_EQ(GetXMLAttributeNumber(root, c.name, 7), c.strict) << c.name;
+    }
+    EXPECT_EQ(GetXMLAttributeNumber(root, "Big", 7), 7);
 
     SetXMLAttributeInt(root, "Num", -15);
     EXPECT_EQ(GetXMLAttributeInt(root, "Num", 0), -15);
+    EXPECT_EQ(GetXMLAttributeNumber(root, "Num", 0), -15);
 
     IXMLDOMNode* child = AppendXMLChild(nullptr, root, "Item");
     ASSERT_NE(child, nullptr);
@@ -85,6 +94,53 @@ TEST_F(Helpers, XmlAttributes)
 
     EXPECT_THROW(GetXMLAttribute(nullptr, "Name"), _com_error);
     EXPECT_THROW(GetXMLAttributeInt(nullptr, "Name", 0), _com_error);
+}
+
+TEST_F(Helpers, XmlChildrenTagsAndTexts)
+{
+    SetXMLAttribute(root, "Name", "a <b> & 'c'");
+    EXPECT_EQ(std::string(GetXMLAttribute(root, "Name")), "a <b> & 'c'");
+    EXPECT_EQ(std::string(GetXMLTagName(root)), "Photo");
+
+    IXMLDOMElement* made = nullptr;
+    ASSERT_EQ(doc->createElement(_bstr_t(L"Made"), &made), S_OK);
+    AppendXMLChild(root, made);
+    IXMLDOMText* text = nullptr;
+    ASSERT_EQ(doc->createTextNode(_bstr_t(L"between"), &text), S_OK);
+    AppendXMLChild(root, text);
+    IXMLDOMNode* last = AppendXMLChild(nullptr, root, "Last");
+    // Only elements count as children, in document order.
+    const std::vector<XmlElementPtr> children = GetXMLChildElements(root);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(std::string(GetXMLTagName(children[0].Get())), "Made");
+    EXPECT_EQ(std::string(GetXMLTagName(children[1].Get())), "Last");
+    last->Release();
+    text->Release();
+    made->Release();
+}
+
+TEST_F(Helpers, XmlMissingElementIsAnInvalidPointer)
+{
+    IXMLDOMElement* none = nullptr;
+    const std::function<void()> calls[] = {
+        [&] { GetXMLAttribute(none, "Name"); },
+        [&] { GetXMLAttributeInt(none, "Name", 0); },
+        [&] { SetXMLAttribute(none, "Name", "x"); },
+        [&] { SetXMLAttributeInt(none, "Name", 1); },
+        [&] { AppendXMLChild(nullptr, none, "Item"); },
+        [&] { AppendXMLChild(root, static_cast<IXMLDOMNode*>(nullptr)); },
+        [&] { AppendXMLChild(static_cast<IXMLDOMNode*>(nullptr), root); },
+        [&] { GetXMLTagName(none); },
+        [&] { GetXMLChildElements(none); },
+    };
+    for (size_t i = 0; i < sizeof(calls) / sizeof(calls[0]); ++i) {
+        try {
+            calls[i]();
+            ADD_FAILURE() << "call " << i << " raised nothing";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), E_POINTER) << "call " << i;
+        }
+    }
 }
 
 TEST_F(Helpers, DatesReadAndWritten)

@@ -24,14 +24,14 @@ protected:
     XmlElementPtr LoginOfLength(int chars)
     {
         XmlElementPtr login = CreateXmlElement(g_pAlbumDB, "Login");
-        SetXmlAttribute(login.Get(), "PWD", "");
-        SetXmlAttribute(login.Get(), "VLCode", kVellumarClientCode);
-        SetXmlAttribute(login.Get(), "UserName", "");
+        SetXMLAttribute(login.Get(), "PWD", "");
+        SetXMLAttribute(login.Get(), "VLCode", kVellumarClientCode);
+        SetXMLAttribute(login.Get(), "UserName", "");
         BSTR xml = nullptr;
         login->get_xml(&xml);
         const int base = static_cast<int>(SysStringLen(xml));
         SysFreeString(xml);
-        SetXmlAttribute(login.Get(), "UserName", std::string(chars - base, 'u').c_str());
+        SetXMLAttribute(login.Get(), "UserName", std::string(chars - base, 'u').c_str());
         return login;
     }
 };
@@ -97,7 +97,7 @@ TEST_F(HttpClientTest, FileBodiesArriveWholeWhateverTheirSize)
         WriteFileBytes(folder + "\\second.bin", c.second);
         auto client = Connected("/synch.aspx");
         XmlElementPtr synch = CreateXmlElement(g_pAlbumDB, "Synch");
-        SetXmlAttribute(synch.Get(), "Token", "none");
+        SetXMLAttribute(synch.Get(), "Token", "none");
         XmlElementPtr reply =
             c.two ? client->PostRequestFiles(synch.Get(), (folder + "\\first.bin").c_str(), true,
                                              (folder + "\\second.bin").c_str())
@@ -134,9 +134,9 @@ TEST_F(HttpClientTest, LineBreaksInValuesReachTheServiceUnchanged)
 {
     auto client = Connected("/Login.aspx");
     XmlElementPtr login = CreateXmlElement(g_pAlbumDB, "Login");
-    SetXmlAttribute(login.Get(), "UserName", "first line\r\nsecond line\nthird");
-    SetXmlAttribute(login.Get(), "PWD", "it's <100%> & \"quoted\"");
-    SetXmlAttribute(login.Get(), "VLCode", kVellumarClientCode);
+    SetXMLAttribute(login.Get(), "UserName", "first line\r\nsecond line\nthird");
+    SetXMLAttribute(login.Get(), "PWD", "it's <100%> & \"quoted\"");
+    SetXMLAttribute(login.Get(), "VLCode", kVellumarClientCode);
     ASSERT_TRUE(client->PostRequest(login.Get(), nullptr, true));
     auto received = TakeReceived();
     ASSERT_EQ(received.size(), 1u);

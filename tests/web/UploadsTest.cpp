@@ -305,8 +305,8 @@ TEST_F(UploadsTest, SignatureDownloadFetchesItsPathAndKeepsTheFileOnFailure)
 
     auto element = [](const char* stamp, const std::string& path) {
         XmlElementPtr signature = CreateXmlElement(g_pAlbumDB, "Signature");
-        SetXmlAttribute(signature.Get(), "UD", stamp);
-        SetXmlAttribute(signature.Get(), "Path", path.c_str());
+        SetXMLAttribute(signature.Get(), "UD", stamp);
+        SetXMLAttribute(signature.Get(), "Path", path.c_str());
         return signature;
     };
     // Nothing to do: no stamp, or the stamp held.

@@ -30,11 +30,11 @@ TEST_F(WebSessionTest, ElementsAreDistinctUnattachedAndJoinable)
     Microsoft::WRL::ComPtr<IXMLDOMNode> parent;
     a->get_parentNode(parent.GetAddressOf());
     EXPECT_FALSE(parent);
-    ASSERT_TRUE(AppendXmlChild(a.Get(), b.Get()));
-    auto children = GetXmlChildElements(a.Get());
+    ASSERT_NO_THROW(AppendXMLChild(a.Get(), b.Get()));
+    auto children = GetXMLChildElements(a.Get());
     ASSERT_EQ(children.size(), 1u);
-    EXPECT_EQ(std::string(GetXmlTagName(children[0].Get())), "B");
-    EXPECT_TRUE(GetXmlChildElements(b.Get()).empty());
+    EXPECT_EQ(std::string(GetXMLTagName(children[0].Get())), "B");
+    EXPECT_TRUE(GetXMLChildElements(b.Get()).empty());
 }
 
 TEST_F(WebSessionTest, MissingDocumentRaisesEPointer)
@@ -55,9 +55,9 @@ TEST_F(WebSessionTest, ThreadsBuildOnTheSharedDocumentTogether)
         for (int i = 0; i < 300; ++i) {
             XmlElementPtr root = CreateXmlElement(g_pAlbumDB, tag);
             XmlElementPtr child = CreateXmlElement(g_pAlbumDB, "P");
-            SetXmlAttributeInt(child.Get(), "UID", i);
-            AppendXmlChild(root.Get(), child.Get());
-            if (GetXmlChildElements(root.Get()).size() != 1 || GetXmlAttributeInt(child.Get(), "UID", -1) != i)
+            SetXMLAttributeInt(child.Get(), "UID", i);
+            AppendXMLChild(root.Get(), child.Get());
+            if (GetXMLChildElements(root.Get()).size() != 1 || GetXMLAttributeNumber(child.Get(), "UID", -1) != i)
                 ++wrong;
         }
         CoUninitialize();

@@ -122,7 +122,7 @@ XmlElementPtr Control(const std::string& what, const std::string& body)
 std::vector<XmlElementPtr> TakeReceived()
 {
     XmlElementPtr all = Control("received?clear=1");
-    return all ? GetXmlChildElements(all.Get()) : std::vector<XmlElementPtr>();
+    return all ? GetXMLChildElements(all.Get()) : std::vector<XmlElementPtr>();
 }
 
 XmlElementPtr ServiceState() { return Control("state"); }
@@ -134,8 +134,8 @@ XmlElementPtr Find(IXMLDOMElement* element, const std::string& path)
     std::string tag;
     while (current && std::getline(steps, tag, '/')) {
         XmlElementPtr next;
-        for (const XmlElementPtr& child : GetXmlChildElements(current.Get())) {
-            if (std::string(GetXmlTagName(child.Get())) == tag) {
+        for (const XmlElementPtr& child : GetXMLChildElements(current.Get())) {
+            if (std::string(GetXMLTagName(child.Get())) == tag) {
                 next = child;
                 break;
             }
@@ -148,21 +148,21 @@ XmlElementPtr Find(IXMLDOMElement* element, const std::string& path)
 std::vector<XmlElementPtr> FindAll(IXMLDOMElement* element, const std::string& tag)
 {
     std::vector<XmlElementPtr> out;
-    for (const XmlElementPtr& child : GetXmlChildElements(element))
-        if (std::string(GetXmlTagName(child.Get())) == tag)
+    for (const XmlElementPtr& child : GetXMLChildElements(element))
+        if (std::string(GetXMLTagName(child.Get())) == tag)
             out.push_back(child);
     return out;
 }
 
 std::string Attr(IXMLDOMElement* element, const char* name)
 {
-    return std::string(GetXmlAttribute(element, name));
+    return std::string(GetXMLAttribute(element, name));
 }
 
 std::string ReceivedHeader(IXMLDOMElement* request, const char* name)
 {
     for (const XmlElementPtr& header : FindAll(request, "Header"))
-        if (CString(GetXmlAttribute(header.Get(), "Name")).CompareNoCase(name) == 0)
+        if (CString(GetXMLAttribute(header.Get(), "Name")).CompareNoCase(name) == 0)
             return Attr(header.Get(), "Value");
     return "";
 }
@@ -238,12 +238,8 @@ void WebTest::TearDown()
 
 void WebTest::PointConfigAt(const std::string& base)
 {
-    static const char* const pages[kWebUrlCount] = {
-        "",          "/Archive.aspx", "/Celebrity.aspx", "/Login.aspx",  "/Register.aspx",
-        "/share.aspx", "/ecard.aspx", "/print.aspx",     "/gift.aspx",   "/webview.aspx",
-        "/synch.aspx", "/search.aspx", "/help.aspx",     "/SoftwareUpdate.aspx", "/UserFeedback.aspx"};
     for (int i = 0; i < kWebUrlCount; ++i)
-        g_pAlbumDB->SetConfigString(kWebUrlNames[i], (base + pages[i]).c_str());
+        g_pAlbumDB->SetConfigString(kWebAddresses[i].key, (base + kWebAddresses[i].defaultPath).c_str());
 }
 
 int WebTest::Count(const char* sql) { return g_pAlbumDB->QueryInt(sql); }
