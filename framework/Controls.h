@@ -1,6 +1,6 @@
 // The control wrappers: CStatic, CButton, CEdit, CComboBox, CListBox,
-// CScrollBar, CProgressCtrl, CSliderCtrl, CHeaderCtrl, CListCtrl, CTreeCtrl
-// and CImageList.
+// CScrollBar, CProgressCtrl, CSliderCtrl, CHeaderCtrl, CTabCtrl, CListCtrl,
+// CTreeCtrl and CImageList.
 //
 // Behave as the framework's documented control classes: each is a CWnd over
 // the system control class, made with Create (styles plus WS_CHILD) or bound
@@ -16,6 +16,7 @@
 #include "framework/Wnd.h"
 
 class CImageList;
+class CBitmap;
 
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
@@ -251,6 +252,38 @@ public:
     BOOL Draw(class CDC* pDC, int nImage, POINT pt, UINT nStyle);
     COLORREF SetBkColor(COLORREF c) { return ImageList_SetBkColor(m_hImageList, c); }
     BOOL GetImageInfo(int nImage, IMAGEINFO* pInfo) const { return ImageList_GetImageInfo(m_hImageList, nImage, pInfo); }
+    int Add(CBitmap* pbmImage, CBitmap* pbmMask);
+    int Add(CBitmap* pbmImage, COLORREF crMask);
+    BOOL Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask);
+    // Grows with empty images or drops the last ones.
+    BOOL SetImageCount(UINT uNewCount) { return ImageList_SetImageCount(m_hImageList, uNewCount); }
+
+    // Drag images: one drag runs at a time in the whole thread, so all but
+    // BeginDrag act on that drag whatever list they are called on. Points
+    // are relative to the locked window's top-left corner (its window
+    // rectangle, not its client area); a null window locks the desktop.
+    BOOL BeginDrag(int nImage, CPoint ptHotSpot) { return ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y); }
+    static BOOL DragEnter(CWnd* pWndLock, CPoint point);
+    static BOOL DragMove(CPoint pt) { return ImageList_DragMove(pt.x, pt.y); }
+    static BOOL DragLeave(CWnd* pWndLock);
+    // Shows or hides the image without locking the window's updates.
+    static BOOL DragShowNolock(BOOL bShow) { return ImageList_DragShowNolock(bShow); }
+    static void EndDrag() { ImageList_EndDrag(); }
+};
+
+class CTabCtrl : public CWnd {
+    DECLARE_DYNAMIC(CTabCtrl)
+public:
+    int GetItemCount() const { return static_cast<int>(SendMessage(TCM_GETITEMCOUNT)); }
+    BOOL GetItem(int nItem, TCITEMA* pItem) const
+    {
+        return static_cast<BOOL>(SendMessage(TCM_GETITEMA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(pItem)));
+    }
+    BOOL SetItem(int nItem, TCITEMA* pItem)
+    {
+        return static_cast<BOOL>(SendMessage(TCM_SETITEMA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(pItem)));
+    }
+    int GetCurSel() const { return static_cast<int>(SendMessage(TCM_GETCURSEL)); }
 };
 
 class CListCtrl : public CWnd {

@@ -13,6 +13,9 @@
 class CDocument;
 class CFrameWnd;
 
+// The style a frame gives its views.
+constexpr DWORD AFX_WS_DEFAULT_VIEW = WS_CHILD | WS_VISIBLE | WS_BORDER;
+
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
 public:

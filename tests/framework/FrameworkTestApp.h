@@ -41,3 +41,7 @@ struct ScopedMessageBoxAnswer {
     std::vector<std::string> captions;
     AfxMessageBoxHandler previous;
 };
+
+// Saves what the window shows as the PNG file `name` in the build folder
+// (for looking at new screens).
+bool SaveWindowImage(HWND hWnd, const char* name);
