@@ -3,14 +3,13 @@
 
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
-SETUP_STAMPS := .deps/stamps/wineprefix .deps/stamps/gtest-x86_64 .deps/stamps/jpeg-x86_64 .deps/stamps/jpeg-i686 .deps/stamps/sqlite-x86_64 .deps/stamps/sqlite-i686
 
 .PHONY: all setup build build-win build-native build-i686 test run bench clean
 
 all: build
 
 setup:
-	@if [ -n "$$(for s in $(SETUP_STAMPS); do [ -f $$s ] || echo $$s; done)" ] || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	@if ! bash scripts/setup.sh --check; then \
 	  if [ "$$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi; \
 	fi
 

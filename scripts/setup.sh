@@ -3,11 +3,16 @@
 #
 # Run as root (or through sudo). Idempotent: every step leaves a stamp in
 # .deps/stamps and is skipped the next time, so a second run takes seconds.
+# The stamps of the source-package builds hold the version they were built
+# from; a change of the pinned version below rebuilds them.
+# `setup.sh --check` changes nothing (and needs no root): it exits 0 when
+# the set-up is complete and current, 1 when this script has work to do.
 #
 # What it does:
 #   1. installs the Debian packages the build, the tests and the benchmarks use;
 #   2. adds a deb-src entry for bookworm main in a sources file of its own and
-#      fetches the sqlite3 and libjpeg-turbo source packages;
+#      fetches the sqlite3 and libjpeg-turbo source packages, at the versions
+#      pinned below;
 #   3. cross-builds SQLite (from its amalgamation) and libjpeg-turbo (static,
 #      SIMD through nasm) for x86_64 MinGW and i686 MinGW;
 #   4. cross-builds GoogleTest for x86_64 MinGW from /usr/src/googletest;
@@ -15,20 +20,23 @@
 # Everything it builds lands under .deps/, which git ignores.
 set -euo pipefail
 
+# The source packages built into .deps, as Debian 12 has them: a build is
+# the same on every machine, and a new version is taken on purpose (change
+# the pin; the next run fetches it and rebuilds what came from it).
+SQLITE_VERSION=3.40.1-2+deb12u2
+JPEG_VERSION=1:2.1.5-2
+
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/.deps"
 stamps="$deps/stamps"
-mkdir -p "$stamps" "$deps/src"
 jobs=$(nproc)
 
 say() { printf '\n== %s\n' "$*" >&2; }
-done_() { [ -f "$stamps/$1" ]; }
-mark() { touch "$stamps/$1"; }
+# done_ NAME [VERSION]: the step has run (from that source package version,
+# when given).
+done_() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "${2:-}" ]; }
+mark() { printf '%s' "${2:-}" >"$stamps/$1"; }
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
-# 1. Packages ---------------------------------------------------------------
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev tcl nasm git
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
@@ -38,10 +46,45 @@ packages=(
   clang libclang-rt-14-dev fonts-dejavu-core
   sqlite3 libjpeg-turbo-progs libvips-tools
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+# One query for all of them: the check runs before every build.
+mapfile -t missing < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>&1 |
+  awk -v want="${packages[*]}" '/ install ok installed$/ { have[$1] = 1 }
+    END { n = split(want, w, " "); for (i = 1; i <= n; i++) if (!have[w[i]]) print w[i] }')
+
+# The steps built from a source package: step, package, pinned version.
+versioned=(
+  "sqlite-amalgamation sqlite3 $SQLITE_VERSION"
+  "sqlite-x86_64 sqlite3 $SQLITE_VERSION"
+  "sqlite-i686 sqlite3 $SQLITE_VERSION"
+  "jpeg-x86_64 libjpeg-turbo $JPEG_VERSION"
+  "jpeg-i686 libjpeg-turbo $JPEG_VERSION"
+)
+# The description file apt-get source leaves beside the unpacked source.
+src_dsc() { echo "$deps/src/${1}_${2#*:}.dsc"; }   # $1 = package, $2 = version
+# A stamp from before the versions were recorded is empty; that step was
+# built from the one source package fetched then, still in src/. Is it the
+# pinned one? ($1 = step, $2 = package, $3 = version)
+unversioned_current() { [ -f "$stamps/$1" ] && [ ! -s "$stamps/$1" ] && [ -f "$(src_dsc "$2" "$3")" ]; }
+
+if [ "${1:-}" = "--check" ]; then
+  [ ${#missing[@]} -eq 0 ] || exit 1
+  for step in wineprefix gtest-x86_64; do done_ "$step" || exit 1; done
+  for v in "${versioned[@]}"; do
+    read -r step pkg version <<<"$v"
+    done_ "$step" "$version" || unversioned_current "$step" "$pkg" "$version" || exit 1
+  done
+  exit 0
+fi
+mkdir -p "$stamps" "$deps/src"
+for v in "${versioned[@]}"; do
+  read -r step pkg version <<<"$v"
+  if unversioned_current "$step" "$pkg" "$version"; then mark "$step" "$version"; fi
 done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# 1. Packages ---------------------------------------------------------------
 if [ ${#missing[@]} -gt 0 ]; then
   say "installing packages: ${missing[*]}"
   $SUDO apt-get update -qq
@@ -62,28 +105,36 @@ EOF
   $SUDO apt-get update -qq
 fi
 
-fetch_source() {   # $1 = source package, $2 = glob of the unpacked folder
-  local dir
-  dir=$(ls -d "$deps/src/"$2 2>/dev/null | head -n 1 || true)
-  if [ -z "$dir" ]; then
-    say "fetching source package $1"
-    (cd "$deps/src" && apt-get source -qq "$1" >/dev/null)
-    dir=$(ls -d "$deps/src/"$2 | head -n 1)
+fetch_source() {   # $1 = source package, $2 = version; prints the unpacked folder
+  local pkg=$1 version=$2 upstream dir
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  dir="$deps/src/$pkg-$upstream"
+  if [ ! -f "$(src_dsc "$pkg" "$version")" ] || [ ! -d "$dir" ]; then
+    say "fetching source package $pkg $version"
+    rm -rf "${deps:?}/src/$pkg"-[0-9]* "$deps/src/$pkg"_*
+    if ! (cd "$deps/src" && apt-get source -qq "$pkg=$version" >/dev/null); then
+      echo "setup: the source package $pkg $version cannot be fetched; Debian offers:" >&2
+      apt-cache showsrc "$pkg" | sed -n 's/^Version: /  /p' >&2
+      echo "setup: pin one of them in scripts/setup.sh" >&2
+      exit 1
+    fi
+    [ -d "$dir" ] || { echo "setup: $pkg $version did not unpack to $dir" >&2; exit 1; }
   fi
   echo "$dir"
 }
 
 # 3a. SQLite: amalgamation built natively, compiled with MinGW ---------------
-sqlite_src=$(fetch_source sqlite3 'sqlite3-3*/')
-if ! done_ sqlite-amalgamation; then
+sqlite_src=$(fetch_source sqlite3 "$SQLITE_VERSION")
+if ! done_ sqlite-amalgamation "$SQLITE_VERSION"; then
   say "building the SQLite amalgamation"
   rm -rf "$deps/build/sqlite-amal"
   mkdir -p "$deps/build/sqlite-amal"
   (cd "$deps/build/sqlite-amal" && "$sqlite_src/configure" --quiet >/dev/null && make -s sqlite3.c >/dev/null)
-  mark sqlite-amalgamation
+  mark sqlite-amalgamation "$SQLITE_VERSION"
 fi
 for arch in x86_64 i686; do
-  if ! done_ "sqlite-$arch"; then
+  if ! done_ "sqlite-$arch" "$SQLITE_VERSION"; then
     say "cross-building SQLite for $arch MinGW"
     prefix="$deps/$arch-w64-mingw32"
     mkdir -p "$prefix/lib" "$prefix/include"
@@ -93,14 +144,14 @@ for arch in x86_64 i686; do
     rm -f "$prefix/lib/libsqlite3.a"
     "$arch-w64-mingw32-ar" rcs "$prefix/lib/libsqlite3.a" "$obj"
     cp "$deps/build/sqlite-amal/sqlite3.h" "$deps/build/sqlite-amal/sqlite3ext.h" "$prefix/include/"
-    mark "sqlite-$arch"
+    mark "sqlite-$arch" "$SQLITE_VERSION"
   fi
 done
 
 # 3b. libjpeg-turbo with SIMD ------------------------------------------------
-jpeg_src=$(fetch_source libjpeg-turbo 'libjpeg-turbo-*/')
+jpeg_src=$(fetch_source libjpeg-turbo "$JPEG_VERSION")
 for arch in x86_64 i686; do
-  if ! done_ "jpeg-$arch"; then
+  if ! done_ "jpeg-$arch" "$JPEG_VERSION"; then
     say "cross-building libjpeg-turbo for $arch MinGW"
     prefix="$deps/$arch-w64-mingw32"
     bdir="$deps/build/jpeg-$arch"
@@ -113,7 +164,7 @@ for arch in x86_64 i686; do
     cmake --build "$bdir" -j "$jobs" --target jpeg-static >/dev/null
     cp "$bdir/libjpeg.a" "$prefix/lib/"
     cp "$bdir/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$prefix/include/"
-    mark "jpeg-$arch"
+    mark "jpeg-$arch" "$JPEG_VERSION"
   fi
 done
 
