@@ -50,11 +50,6 @@ std::string ScratchDir()
 
 std::string Fixture(const std::string& name) { return HostPath(std::string(VL_IMAGE_FIXTURES) + "/" + name); }
 
-std::string Regression(const std::string& name)
-{
-    return HostPath(std::string(VL_IMAGE_REGRESSION) + "/" + name);
-}
-
 std::string TempPath(const std::string& name) { return ScratchDir() + name; }
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path)

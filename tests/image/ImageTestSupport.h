@@ -9,8 +9,6 @@
 
 // Absolute path of a file made by make_fixtures.py (reachable under Wine).
 std::string Fixture(const std::string& name);
-// Path of a committed regression input.
-std::string Regression(const std::string& name);
 // A fresh path in a scratch folder of this test run.
 std::string TempPath(const std::string& name);
 
