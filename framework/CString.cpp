@@ -253,20 +253,6 @@ CString& CString::MakeLower()
     return *this;
 }
 
-CString& CString::MakeReverse()
-{
-    // Reverse by characters so double-byte characters stay intact.
-    std::string out;
-    out.reserve(m_str.size());
-    for (size_t i = 0; i < m_str.size();) {
-        const size_t len = CharLen(m_str, i);
-        out.insert(0, m_str, i, len);
-        i += len;
-    }
-    m_str.swap(out);
-    return *this;
-}
-
 CString& CString::TrimLeft()
 {
     size_t i = 0;

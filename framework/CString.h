@@ -78,7 +78,6 @@ public:
 
     CString& MakeUpper();
     CString& MakeLower();
-    CString& MakeReverse();
     CString& TrimLeft();
     CString& TrimLeft(char target);
     CString& TrimLeft(const char* targets);

@@ -17,15 +17,7 @@ class CTimeSpan {
 public:
     CTimeSpan() = default;
     explicit CTimeSpan(int64_t seconds) : m_span(seconds) {}
-    CTimeSpan(LONG days, int hours, int minutes, int seconds)
-        : m_span(((static_cast<int64_t>(days) * 24 + hours) * 60 + minutes) * 60 + seconds) {}
     int64_t GetTotalSeconds() const { return m_span; }
-    int64_t GetTotalMinutes() const { return m_span / 60; }
-    int64_t GetTotalHours() const { return m_span / 3600; }
-    int64_t GetDays() const { return m_span / 86400; }
-    int GetHours() const { return static_cast<int>(m_span / 3600 % 24); }
-    int GetMinutes() const { return static_cast<int>(m_span / 60 % 60); }
-    int GetSeconds() const { return static_cast<int>(m_span % 60); }
 
 private:
     int64_t m_span = 0;
@@ -54,8 +46,6 @@ public:
     BOOL GetAsSystemTime(SYSTEMTIME& st) const;
 
     CTimeSpan operator-(CTime other) const { return CTimeSpan(m_time - other.m_time); }
-    CTime operator+(CTimeSpan span) const { return CTime(m_time + span.GetTotalSeconds()); }
-    CTime operator-(CTimeSpan span) const { return CTime(m_time - span.GetTotalSeconds()); }
     bool operator==(CTime t) const { return m_time == t.m_time; }
     bool operator!=(CTime t) const { return m_time != t.m_time; }
     bool operator<(CTime t) const { return m_time < t.m_time; }
@@ -66,17 +56,6 @@ public:
 private:
     std::tm Local() const;
     int64_t m_time = 0;
-};
-
-class COleDateTimeSpan {
-public:
-    COleDateTimeSpan() = default;
-    explicit COleDateTimeSpan(double days) : m_span(days) {}
-    COleDateTimeSpan(LONG days, int hours, int minutes, int seconds)
-        : m_span(days + (hours + (minutes + seconds / 60.0) / 60.0) / 24.0) {}
-    double GetTotalDays() const { return m_span; }
-    double GetTotalSeconds() const { return m_span * 86400.0; }
-    double m_span = 0;
 };
 
 class COleDateTime {
@@ -110,9 +89,6 @@ public:
     CString Format(const char* format) const;
     operator DATE() const { return m_dt; }
 
-    COleDateTimeSpan operator-(const COleDateTime& other) const { return COleDateTimeSpan(m_dt - other.m_dt); }
-    COleDateTime operator+(const COleDateTimeSpan& span) const { return COleDateTime(m_dt + span.m_span); }
-    COleDateTime operator-(const COleDateTimeSpan& span) const { return COleDateTime(m_dt - span.m_span); }
     bool operator<(const COleDateTime& o) const { return m_dt < o.m_dt; }
     bool operator>(const COleDateTime& o) const { return m_dt > o.m_dt; }
     bool operator==(const COleDateTime& o) const { return m_status == o.m_status && m_dt == o.m_dt; }
