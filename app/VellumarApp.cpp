@@ -29,6 +29,8 @@ bool g_bPendingHandOver = false;
 namespace {
 const char kDirectXDownloadURL[] = "http://www.vellumar.com/download/directx.htm";
 const char kMediaPlayerDownloadURL[] = "http://www.vellumar.com/download/mediaplayer.htm";
+// Spelled as it is on purpose: the settings already stored under
+// HKCU\Software live under this key, and a corrected name would lose them.
 const char kRegistryKey[] = "Application Wizard Genrate Local Application";
 // The toolkit's dialogs take their texts from the language file too.
 void TranslateToolkitDialogText(CWnd* pDialog, int dialogId, bool video)
