@@ -81,7 +81,8 @@ for exe in "$bin"/fuzz_*; do
   log="$seeds/$name.log"
   start=${EPOCHREALTIME/./}
   # -runs=0: every seed once, no mutation, so the run is the same each time.
-  if "$exe" -runs=0 -timeout=60 "$seeds/$name" >"$log" 2>&1; then
+  # A crashing input is saved beside the log, not in the working folder.
+  if "$exe" -runs=0 -timeout=60 -artifact_prefix="$seeds/$name-" "$seeds/$name" >"$log" 2>&1; then
     ms=$(((${EPOCHREALTIME/./} - start) / 1000))
     printf '%-22s %4d seeds  %6d ms  ok\n' "$name" "$n" "$ms"
   else
