@@ -52,6 +52,7 @@ INT_PTR RunDialog(std::vector<std::function<bool()>> steps, DWORD* elapsed = nul
     CFullScreenPictureDlg dialog;
     auto* picture = new CPixImage;
     picture->Create(160, 120, 24);
+    picture->Clear(0xC8);
     dialog.m_wndPicture.SetImage(picture);
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, RunStep);
     const DWORD start = ::GetTickCount();
@@ -73,6 +74,8 @@ TEST(FullScreenPictureDlg, CoversTheMonitorAndClosesOnEsc)
     ::SetCursorPos(5, 5);
     RECT covered = {};
     RECT monitor = {};
+    COLORREF centre = 0;
+    COLORREF corner = 0;
     const INT_PTR result = RunDialog({
         [] { return ShownDialog() != nullptr; },
         [&] {
@@ -84,6 +87,9 @@ TEST(FullScreenPictureDlg, CoversTheMonitorAndClosesOnEsc)
             ::GetMonitorInfoA(::MonitorFromWindow(dialog, MONITOR_DEFAULTTOPRIMARY), &info);
             monitor = info.rcMonitor;
             SaveWindowShot(dialog, "full_screen_picture.bmp");
+            // The picture in the middle, on black.
+            centre = PixelOf(dialog, CPoint((covered.right - covered.left) / 2, (covered.bottom - covered.top) / 2));
+            corner = PixelOf(dialog, CPoint(4, 4));
             return DialogReady();
         },
         [] {
@@ -94,6 +100,8 @@ TEST(FullScreenPictureDlg, CoversTheMonitorAndClosesOnEsc)
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(::EqualRect(&covered, &monitor)) << covered.right << "x" << covered.bottom;
     EXPECT_GT(covered.right - covered.left, 0);
+    EXPECT_EQ(centre, RGB(0xC8, 0xC8, 0xC8));
+    EXPECT_EQ(corner, RGB(0, 0, 0));
 }
 
 TEST(FullScreenPictureDlg, ClosesOnAClick)
