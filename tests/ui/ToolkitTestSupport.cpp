@@ -87,6 +87,11 @@ int CountPixelsOtherThan(HWND window, const CRect& client, COLORREF colour)
     return count;
 }
 
+int CountPixelsOf(HWND window, const CRect& client, COLORREF colour)
+{
+    return client.Width() * client.Height() - CountPixelsOtherThan(window, client, colour);
+}
+
 std::string ProgramFolder()
 {
     char path[MAX_PATH] = {0};

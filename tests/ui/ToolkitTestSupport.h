@@ -19,6 +19,8 @@ void PressKey(WORD virtualKey);
 COLORREF PixelOf(HWND window, CPoint client);
 // How many pixels of the client rectangle differ from colour.
 int CountPixelsOtherThan(HWND window, const CRect& client, COLORREF colour);
+// How many pixels of the client rectangle are of colour.
+int CountPixelsOf(HWND window, const CRect& client, COLORREF colour);
 // Saves the window as a 24-bit bitmap file in "screenshots" beside the
 // test program.
 void SaveWindowShot(HWND window, const char* name);
