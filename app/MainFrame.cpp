@@ -34,6 +34,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CAutoHideFrame)
     ON_COMMAND(ID_HELP_ONLINE, &CMainFrame::OnHelpOnline)
     ON_COMMAND(ID_HELP_UPDATE, &CMainFrame::OnHelpUpdate)
     ON_COMMAND(ID_HELP_ABOUT, &CMainFrame::OnHelpAbout)
+    ON_COMMAND(ID_TRAY_OPTIONS, &CMainFrame::ShowOptions)
+    ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()

@@ -73,6 +73,16 @@ public:
     // Starts the screen saver now when a wallpaper album holds an active
     // photo; otherwise says there is none.
     void StartScreenSaver();
+    // The options sheet and the two import screens; this version does not
+    // have them yet and says so.
+    void ShowOptions();
+    void ShowImportPhotoView();
+    void ShowImportVideoView();
+    // A click on a hot area of the banner (CTopTabBar::HotArea) whose
+    // bottom-left corner is at screenPoint.
+    void OnBannerHotArea(int area, CPoint screenPoint);
+    // The translated menu's pop-up that the banner's help area shows.
+    enum { kHelpPopup = 1 };
 
     // The running upload or synchronisation: kind 1 album upload, 2 and 3
     // synchronisation of the "O" and "F" tabs, 4 video upload; set by the
@@ -118,11 +128,13 @@ protected:
     afx_msg void OnHelpOnline();
     afx_msg void OnHelpUpdate();
     afx_msg void OnHelpAbout();
+    afx_msg LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void CreateWebSession();
+    void ShowNotYetAvailable();
     // Hides the frame into the notification area.
     void HideToTray();
 

@@ -20,9 +20,12 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
     if (!CreateMainRows(m_wndSplitter, this, pContext))
         return FALSE;
     // The tab strip lives in the toolkit, which knows nothing of the main
-    // frame: a click reaches the frame through this handler.
-    if (CTopTabBar* bar = TopTabBarOf(m_wndSplitter))
+    // frame: clicks on its tabs and hot areas reach the frame through these
+    // handlers.
+    if (CTopTabBar* bar = TopTabBarOf(m_wndSplitter)) {
         bar->SetTabSelectHandler([this](int32_t row) { SelectTab(row); });
+        bar->SetHotAreaHandler([this](CTopTabBar::HotArea area, CPoint at) { OnBannerHotArea(area, at); });
+    }
     SetTabTags();
     m_nCurrentRow = kFirstTabRow;
     m_bLayoutEnabled = true;

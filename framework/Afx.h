@@ -13,6 +13,7 @@
 #include "framework/DC.h"
 #include "framework/Menu.h"
 #include "framework/Controls.h"
+#include "framework/ToolTipCtrl.h"
 #include "framework/WinApp.h"
 #include "framework/Document.h"
 #include "framework/View.h"

@@ -17,13 +17,27 @@ if(NOT TARGET vl_language_files)
   add_custom_target(vl_language_files DEPENDS ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini)
 endif()
 
+# The category tree's pictures are drawn at build time beside the language
+# files, where the resource script finds them.
+set(VL_TREE_BITMAPS TreeClosed.bmp TreeOpen.bmp TreeCategory.bmp TreeCategorySelected.bmp)
+list(TRANSFORM VL_TREE_BITMAPS PREPEND ${VL_LANGUAGE_OUT}/)
+if(NOT TARGET vl_tree_bitmaps)
+  add_custom_command(
+    OUTPUT ${VL_TREE_BITMAPS}
+    COMMAND Python3::Interpreter ${VL_RESOURCE_DIR}/images/make_tree_bitmaps.py ${VL_LANGUAGE_OUT}
+    DEPENDS ${VL_RESOURCE_DIR}/images/make_tree_bitmaps.py
+    COMMENT "Drawing the category tree's pictures")
+  add_custom_target(vl_tree_bitmaps DEPENDS ${VL_TREE_BITMAPS})
+endif()
+
 function(vl_add_program_resources target)
   set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
   set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
   target_sources(${target} PRIVATE ${VL_RESOURCE_DIR}/Vellumar.rc)
   target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
-  add_dependencies(${target} vl_language_files)
+  add_dependencies(${target} vl_language_files vl_tree_bitmaps)
   set_property(SOURCE ${VL_RESOURCE_DIR}/Vellumar.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
-    ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h)
+    ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h
+    ${VL_TREE_BITMAPS})
 endfunction()

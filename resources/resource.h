@@ -9,6 +9,12 @@
 #define IDD_CONFIRM 141          // confirmation with "don't ask again"
 #define IDC_CONFIRM_NOMORE 1037    // confirmation: "don't ask again" check box
 #define IDC_CONFIRM_TEXT 1038      // confirmation: the read-only message field
+#define IDD_FULLSCREEN_PICTURE 196  // a picture over the whole monitor
+#define IDC_FULLSCREEN_PICTURE 196  // full-screen picture: the picture box
+#define IDB_TREE_OPEN 178               // category tree: open branch
+#define IDB_TREE_CATEGORY_SELECTED 179  // category tree: selected category
+#define IDB_TREE_CLOSED 180             // category tree: closed branch
+#define IDB_TREE_CATEGORY 181           // category tree: category
 #define IDR_TRAYMENU 151         // the translated menu: tray and context pop-ups
 #define IDR_MENUIMAGES 175       // toolbar and bitmap: pictures of the translated menu
 #define IDS_OLE_INIT_FAILED 100  // shown when OLE cannot be initialised

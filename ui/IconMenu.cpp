@@ -359,6 +359,68 @@ BOOL CIconMenu::ModifyOwnerDrawnItem(const wchar_t* text, UINT nID, CImageList* 
     return TRUE;
 }
 
+CIconMenu* CIconMenu::FindMenu(HMENU hMenu)
+{
+    if (m_hMenu == hMenu)
+        return this;
+    for (auto& sub : m_subMenus)
+        if (CIconMenu* found = sub->FindMenu(hMenu))
+            return found;
+    return nullptr;
+}
+
+LRESULT CIconMenu::FindKeyboardShortcut(UINT nChar, UINT, HMENU hMenu)
+{
+    CIconMenu* menu = FindMenu(hMenu);
+    if (!menu || !nChar)
+        return 0;
+    // The program's windows are ANSI: the character is in the system code
+    // page (a double-byte one with its lead byte high), the texts are wide.
+    wchar_t wanted = static_cast<wchar_t>(nChar & 0xFFFF);
+    if (wanted >= 0x80) {
+        char bytes[2] = {static_cast<char>(wanted >> 8), static_cast<char>(wanted & 0xFF)};
+        const bool pair = bytes[0] != 0;
+        if (::MultiByteToWideChar(CP_ACP, 0, pair ? bytes : bytes + 1, pair ? 2 : 1, &wanted, 1) != 1)
+            return 0;
+    }
+    ::CharLowerBuffW(&wanted, 1);
+    std::vector<int> matches;
+    int highlighted = -1;
+    const int count = ::GetMenuItemCount(hMenu);
+    for (int position = 0; position < count; ++position) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA | MIIM_STATE;
+        if (!::GetMenuItemInfoW(hMenu, static_cast<UINT>(position), TRUE, &info))
+            continue;
+        if (info.fState & MFS_HILITE)
+            highlighted = position;
+        const Item* item = menu->FindRecord(info.dwItemData);
+        if (!item)
+            continue;
+        std::wstring text = item->text;
+        if (!text.empty())
+            ::CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
+        for (size_t at = text.find(L'&'); at != std::wstring::npos && at + 1 < text.size();
+             at = text.find(L'&', at + 2)) {
+            // "&&" stands for a plain ampersand, no mnemonic.
+            if (text[at + 1] == L'&')
+                continue;
+            if (text[at + 1] == wanted)
+                matches.push_back(position);
+            break;
+        }
+    }
+    if (matches.empty())
+        return 0;
+    if (matches.size() == 1)
+        return MAKELRESULT(matches.front(), MNC_EXECUTE);
+    for (int position : matches)
+        if (position > highlighted)
+            return MAKELRESULT(position, MNC_SELECT);
+    return MAKELRESULT(matches.front(), MNC_SELECT);
+}
+
 const CIconMenu::Item* CIconMenu::FindRecord(ULONG_PTR data) const
 {
     for (const auto& item : m_items)

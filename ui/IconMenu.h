@@ -49,6 +49,14 @@ public:
     BOOL ModifyOwnerDrawnItem(const char* text, UINT nID, CImageList* pImageList, int nImage);
     BOOL ModifyOwnerDrawnItem(const wchar_t* text, UINT nID, CImageList* pImageList, int nImage);
 
+    // Answers WM_MENUCHAR for hMenu, this menu or one of its pop-ups: owner-
+    // drawn items have no text the system could search, so the item whose
+    // text holds "&" and the character (either case) is looked up here.
+    // One such item is chosen (MNC_EXECUTE); of several, the next after
+    // the highlighted one is selected (MNC_SELECT); none gives 0, and the
+    // window then does its default handling.
+    LRESULT FindKeyboardShortcut(UINT nChar, UINT nFlags, HMENU hMenu);
+
     void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
     void MeasureItem(LPMEASUREITEMSTRUCT lpMIS) override;
 
@@ -82,6 +90,8 @@ private:
     Item* FindItem(UINT nIDOrPosition, UINT nFlags, CIconMenu** ppMenu, int* pPosition);
     const Item* FindItem(UINT nIDOrPosition, UINT nFlags) const;
     CIconMenu* GetRoot();
+    // This menu or the pop-up below it with that handle; null when none.
+    CIconMenu* FindMenu(HMENU hMenu);
     // The record behind an item's data, searched in this menu and below.
     const Item* FindRecord(ULONG_PTR data) const;
     void DrawXpItem(HDC hDC, const RECT& rc, const Item& item, UINT state);

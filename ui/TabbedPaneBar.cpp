@@ -16,9 +16,18 @@ namespace {
 const COLORREF kGrey = RGB(128, 128, 128);
 const COLORREF kTabStripFill = RGB(247, 243, 233);
 
-// Cuts two characters at a time off the end (at most ten times) until the
-// text fits, then marks the cut with "...".
-CString FitText(HDC dc, const CString& text, int32_t width)
+// The text without its last count characters (fewer when it is shorter).
+CString CutCharacters(const CString& text, int32_t count, UINT codePage)
+{
+    const char* start = text;
+    const char* end = start + text.GetLength();
+    for (int32_t i = 0; i < count && end > start; ++i)
+        end = ::CharPrevExA(static_cast<WORD>(codePage), start, end, 0);
+    return text.Left(static_cast<int>(end - start));
+}
+}  // namespace
+
+CString CTabbedPaneBar::FitText(HDC dc, const CString& text, int32_t width, UINT codePage)
 {
     CString fitted = text;
     SIZE extent;
@@ -27,14 +36,13 @@ CString FitText(HDC dc, const CString& text, int32_t width)
         ::GetTextExtentPoint32A(dc, fitted, fitted.GetLength(), &extent);
         if (extent.cx <= width)
             break;
-        fitted = fitted.Left(std::max(0, fitted.GetLength() - 2));
+        fitted = CutCharacters(fitted, 2, codePage);
         cut = true;
     }
     if (cut)
-        fitted = fitted.Left(std::max(0, fitted.GetLength() - 2)) + "...";
+        fitted = CutCharacters(fitted, 2, codePage) + "...";
     return fitted;
 }
-}  // namespace
 
 CTabbedPaneBar::CTabbedPaneBar()
 {

@@ -34,6 +34,12 @@ public:
     CTabbedPaneBar();
     ~CTabbedPaneBar() override;
 
+    // A title shortened to fit width on dc: two characters at a time are
+    // cut off the end (at most ten times), then two more and "..." is
+    // appended. Characters, not bytes: a double-byte character of the code
+    // page is never split.
+    static CString FitText(HDC dc, const CString& text, int32_t width, UINT codePage = CP_ACP);
+
     // Makes pWnd a hidden child page of the bar with its title and icon
     // resource (0: none); the first page added becomes the active one. The
     // bar keeps the item; the window stays the caller's. TRUE.

@@ -2,12 +2,36 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+#include "app/base/LangText.h"
 #include "framework/DC.h"
 
 namespace {
 // Tooltip tools of the tabs: one id a tab, so each tab keeps its own text.
 constexpr UINT_PTR kTabToolFirstId = 12345678;
 constexpr COLORREF kTipBackColour = 0xF7ECE7;
+
+// The hot areas: the first four measured from the right edge (R), the
+// others from the left; each tab-dependent one belongs to one tab. The
+// tab buttons share one tool, which is moved from tab to tab; its id is
+// outside the tabs' own tool ids.
+struct HotAreaInfo {
+    bool fromRight;
+    RECT rect;  // left and right as offsets from R when fromRight
+    UINT_PTR toolId;
+    const char* textKey;
+    int32_t tab;  // -1: every tab
+};
+constexpr HotAreaInfo kHotAreas[CTopTabBar::kHotAreaCount] = {
+    {true, {57, 4, 4, 32}, 4444440, "VISIT_VELLUMAR_SITE", -1},
+    {true, {83, 41, 4, 56}, 4444441, "BACK_VIEWS_TOOLTIP", -1},
+    {true, {191, 7, 111, 25}, 4444442, "ONLINE_HELP", -1},
+    {true, {274, 7, 196, 25}, 4444443, "SOFTWARE_SETTING", -1},
+    {false, {2, 38, 82, 56}, 4444444, "SCREENSAVE_TOOLTIP", 0},
+    {false, {88, 38, 166, 56}, 4444444, "IMPORT_PHOTO_TOOLTIP", 1},
+    {false, {513, 38, 592, 58}, 4444444, "IMPORT_VIDEO_TOOLTIP", 6},
+};
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTopTabBar, CWnd)
@@ -17,6 +41,8 @@ BEGIN_MESSAGE_MAP(CTopTabBar, CWnd)
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
     ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CTopTabBar::CTopTabBar() = default;
@@ -208,7 +234,7 @@ BOOL CTopTabBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     ::GetCursorPos(&point);
     ScreenToClient(&point);
     const int32_t tab = TabFromPoint(point);
-    if (tab >= 0 && tab != m_nCurrentTab) {
+    if ((tab >= 0 && tab != m_nCurrentTab) || (tab < 0 && HotAreaFromPoint(point) != kHotAreaCount)) {
         ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
         return TRUE;
     }
@@ -220,11 +246,118 @@ void CTopTabBar::OnLButtonDown(UINT, CPoint point)
     for (int32_t index = 0; index < GetTabCount(); ++index) {
         if (index == m_nCurrentTab || !m_tabs[index].rect.PtInRect(point))
             continue;
-        m_nCurrentTab = index;
+        SetCurrentTab(index);
         Invalidate(TRUE);
         if (m_onSelect)
             m_onSelect(index + 1);
         return;
     }
+    // Every shown hot area under the point runs, the fixed ones first.
+    for (int32_t area = HotAreaFromPoint(point); area != kHotAreaCount;
+         area = HotAreaFromPoint(point, area + 1))
+        RunHotArea(static_cast<HotArea>(area));
     Default();
+}
+
+UINT_PTR CTopTabBar::HotAreaToolId(HotArea area) { return kHotAreas[area].toolId; }
+
+const char* CTopTabBar::HotAreaTextKey(HotArea area) { return kHotAreas[area].textKey; }
+
+CRect CTopTabBar::GetHotAreaRect(HotArea area) const
+{
+    const HotAreaInfo& info = kHotAreas[area];
+    if (!info.fromRight)
+        return CRect(info.rect);
+    CRect client(0, 0, 0, 0);
+    if (GetSafeHwnd())
+        GetClientRect(&client);
+    const int32_t right = client.right;
+    return CRect(right - info.rect.left, info.rect.top, right - info.rect.right, info.rect.bottom);
+}
+
+bool CTopTabBar::IsHotAreaShown(HotArea area) const
+{
+    return kHotAreas[area].tab < 0 || kHotAreas[area].tab == m_nCurrentTab;
+}
+
+CTopTabBar::HotArea CTopTabBar::HotAreaFromPoint(CPoint point, int32_t first) const
+{
+    for (int32_t area = std::max(first, 0); area < kHotAreaCount; ++area) {
+        const HotArea which = static_cast<HotArea>(area);
+        if (IsHotAreaShown(which) && GetHotAreaRect(which).PtInRect(point))
+            return which;
+    }
+    return kHotAreaCount;
+}
+
+void CTopTabBar::RunHotArea(HotArea area)
+{
+    const CRect rect = GetHotAreaRect(area);
+    CPoint corner(rect.left, rect.bottom);
+    ClientToScreen(&corner);
+    if (m_onHotArea)
+        m_onHotArea(area, corner);
+}
+
+void CTopTabBar::UpdateHotAreaTool(HotArea area)
+{
+    if (!m_hToolTip)
+        return;
+    const CString text = LangString(HotAreaTextKey(area));
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_hWnd;
+    tool.uId = HotAreaToolId(area);
+    tool.rect = GetHotAreaRect(area);
+    tool.lpszText = const_cast<char*>(static_cast<const char*>(text));
+    // A tool added at every move would pile up: the area's one tool is
+    // moved and re-labelled instead.
+    TOOLINFOA existing = {};
+    existing.cbSize = sizeof(existing);
+    existing.hwnd = m_hWnd;
+    existing.uId = tool.uId;
+    if (::SendMessageA(m_hToolTip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&existing))) {
+        ::SendMessageA(m_hToolTip, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageA(m_hToolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        ::SendMessageA(m_hToolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    ::SendMessageA(m_hToolTip, TTM_SETTIPBKCOLOR, kTipBackColour, 0);
+    ::SendMessageA(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
+}
+
+void CTopTabBar::OnMouseMove(UINT, CPoint point)
+{
+    Default();
+    for (int32_t area = HotAreaFromPoint(point); area != kHotAreaCount; area = HotAreaFromPoint(point, area + 1)) {
+        ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+        UpdateHotAreaTool(static_cast<HotArea>(area));
+    }
+}
+
+void CTopTabBar::DeleteTool(UINT_PTR id)
+{
+    if (!m_hToolTip)
+        return;
+    TOOLINFOA tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_hWnd;
+    tool.uId = id;
+    ::SendMessageA(m_hToolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CTopTabBar::SetCurrentTab(int32_t index)
+{
+    if (index != m_nCurrentTab)
+        DeleteTool(HotAreaToolId(kScreenSaver));
+    m_nCurrentTab = index;
+}
+
+void CTopTabBar::OnSize(UINT, int, int)
+{
+    Default();
+    // The right-hand areas moved with the edge: their tools come back at
+    // the next mouse move, at the new place.
+    for (int32_t area = kHomePage; area <= kSettings; ++area)
+        DeleteTool(HotAreaToolId(static_cast<HotArea>(area)));
 }

@@ -2,7 +2,10 @@
 // strip is painted from bitmap files: a tiled background and margins, a
 // right-hand piece, and over them the picture of the current tab (each
 // tab's picture is the whole strip drawn with that tab raised). A click on
-// another tab's rectangle makes it current and tells the owner.
+// another tab's rectangle makes it current and tells the owner. Hot areas
+// drawn into the pictures (the service's home page, feedback, the help
+// menu, the settings, and on three tabs a button of that tab) show the hand
+// cursor and a tooltip, and a click on one tells the owner which.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,13 @@ class CTopTabBar : public CWnd {
 public:
     // Receives the 1-based number of the tab the user clicked.
     using TabSelectHandler = std::function<void(int32_t tabNumber)>;
+
+    // The hot areas. The first four stand at the bar's right edge; each of
+    // the others shows only on its own tab.
+    enum HotArea { kHomePage, kFeedback, kHelp, kSettings, kScreenSaver, kPhotoImport, kVideoImport, kHotAreaCount };
+    // Receives the hot area clicked and its bottom-left corner on the
+    // screen (where a menu of it opens).
+    using HotAreaHandler = std::function<void(HotArea area, CPoint screenPoint)>;
 
     CTopTabBar();
     ~CTopTabBar() override;
@@ -44,11 +54,23 @@ public:
     // The current tab (0-based). Setting it does not repaint: the owner
     // invalidates the bar when it changes the tab from outside.
     int32_t GetCurrentTab() const { return m_nCurrentTab; }
-    void SetCurrentTab(int32_t index) { m_nCurrentTab = index; }
+    // The tab's own hot-area tooltip goes with the old tab.
+    void SetCurrentTab(int32_t index);
     // The tab whose rectangle holds point, -1 for none.
     int32_t TabFromPoint(CPoint point) const;
 
     void SetTabSelectHandler(TabSelectHandler handler) { m_onSelect = std::move(handler); }
+    void SetHotAreaHandler(HotAreaHandler handler) { m_onHotArea = std::move(handler); }
+
+    // The area's rectangle in client coordinates at the bar's present
+    // width; whether it is shown on the current tab.
+    CRect GetHotAreaRect(HotArea area) const;
+    bool IsHotAreaShown(HotArea area) const;
+    // The area's tooltip tool id and the language key of its text.
+    static UINT_PTR HotAreaToolId(HotArea area);
+    static const char* HotAreaTextKey(HotArea area);
+    // The bar's tooltip control (null before the bar is created).
+    HWND GetToolTip() const { return m_hToolTip; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -59,6 +81,8 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
 
     DECLARE_MESSAGE_MAP()
 
@@ -78,6 +102,13 @@ private:
     static void FreePicture(Picture& picture);
     void FreeTabs();
     bool IsTab(int32_t index) const { return index >= 0 && index < GetTabCount(); }
+    // The shown hot area at point, trying them in click order from first;
+    // kHotAreaCount when none.
+    HotArea HotAreaFromPoint(CPoint point, int32_t first = 0) const;
+    // Adds the area's tool, or moves and re-labels the one it has.
+    void UpdateHotAreaTool(HotArea area);
+    void RunHotArea(HotArea area);
+    void DeleteTool(UINT_PTR id);
     // Draws the picture over the rectangle in rows and columns of its own
     // size; the last row and column may reach past the rectangle.
     static void TilePicture(CDC& target, CDC& source, const Picture& picture, const CRect& rect);
@@ -92,4 +123,5 @@ private:
     int32_t m_nCurrentTab = 0;
     HWND m_hToolTip = nullptr;
     TabSelectHandler m_onSelect;
+    HotAreaHandler m_onHotArea;
 };

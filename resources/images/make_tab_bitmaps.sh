@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Draws the tab strip's bitmaps listed in TabBitmaps.txt (beside this
 # script) into the folder given as the only argument: the background and
-# margin tiles, the right-hand piece and, per tab, the whole row of tabs with
-# that tab raised (the bar draws the current tab's picture over the full
-# strip). Files that show the same picture are drawn once and copied.
+# margin tiles, the right-hand piece with the strip's fixed buttons and, per
+# tab, the whole row of tabs with that tab raised and the tab's own button
+# under it (the bar draws the current tab's picture over the full strip).
+# Files that show the same picture are drawn once and copied.
 set -euo pipefail
 out=${1:?usage: make_tab_bitmaps.sh <output folder>}
 list=$(dirname "$0")/TabBitmaps.txt
@@ -18,10 +19,21 @@ tab_face='#4a7ab5'
 tab_text='white'
 current_face='#f7fbff'
 current_text='#1f3f6b'
+button_face='#fdfdfd'
+button_text='#1f3f6b'
+link='#1a4fa0'
 captions=("Screen saver" "Local album" "Web album" "Treasures" "Pop stars" "Friends" "Video")
 
 # 24-bit uncompressed bitmaps: what LoadImage reads everywhere.
 bmp() { echo "BMP3:$1"; }
+
+# Appends to ops the drawing of a flat button: a rounded face with its
+# caption, over x0,y0-x1,y1 (inclusive).
+button() { # x0 y0 x1 y1 caption
+  ops+=( -fill "$button_face" -stroke "$edge" -draw "roundrectangle $1,$2 $3,$4 3,3" -stroke none
+         -fill "$button_text" -font "$font" -pointsize 10 -gravity NorthWest
+         -annotate "+$(( $1 + 6 ))+$(( $2 + ($4 - $2 - 12) / 2 ))" "$5" )
+}
 
 # draw <file> <picture> [tab number]
 draw() {
@@ -32,8 +44,20 @@ draw() {
     topmargin) "$convert" -size 8x2 xc:"$edge" -type TrueColor "$(bmp "$file")" ;;
     bottommargin) "$convert" -size 8x3 xc:"$edge" -type TrueColor "$(bmp "$file")" ;;
     right)
-      "$convert" -size 220x60 gradient:"$back_top-$back_bottom" -font "$font-Bold" -pointsize 20 -fill "$edge" \
-        -gravity East -annotate +14+0 'Vellumar' -type TrueColor "$(bmp "$file")" ;;
+      # The fixed hot areas: the bar places this piece at its right edge, 2
+      # pixels down, so an area at (R - a, y) stands at (280 - a, y - 2)
+      # here: settings, help, the home page and feedback.
+      ops=()
+      button 6 5 83 22 'Soft setup'
+      button 89 5 168 22 'Help'
+      "$convert" -size 280x60 gradient:"$back_top-$back_bottom" "${ops[@]}" \
+        -fill "$button_face" -stroke "$edge" -draw "roundrectangle 223,2 275,29 4,4" -stroke none \
+        -fill "$edge" -draw "polygon 249,6 235,17 263,17" -draw "rectangle 239,17 259,26" \
+        -fill "$button_face" -draw "rectangle 246,20 252,26" \
+        -fill "$edge" -font "$font-Bold" -pointsize 18 -gravity NorthWest -annotate +8+31 'Vellumar' \
+        -fill "$link" -font "$font" -pointsize 10 -annotate +198+40 'Feedback' \
+        -draw "line 198,52 250,52" \
+        -type TrueColor "$(bmp "$file")" ;;
     tab)
       local args=() tab face text
       for tab in 1 2 3 4 5 6 7; do
@@ -43,7 +67,17 @@ draw() {
         # The 2-pixel gap after each tab shows the background's top colour.
         args+=( '(' -size 2x32 xc:"$back_top" ')' )
       done
-      "$convert" "${args[@]}" +append -type TrueColor "$(bmp "$file")" ;;
+      # Under the row of tabs, the band of the background; three tabs carry
+      # a button of their own there.
+      ops=()
+      case $current in
+        1) button 2 38 81 55 'Preview' ;;
+        2) button 88 38 165 55 'Import photos' ;;
+        7) button 513 38 591 57 'Import video' ;;
+      esac
+      "$convert" -size 595x65 gradient:"$back_top-$back_bottom" -crop 595x60+0+0 +repage \
+        '(' "${args[@]}" +append ')' -gravity NorthWest -composite "${ops[@]}" \
+        -type TrueColor "$(bmp "$file")" ;;
     *) echo "make_tab_bitmaps.sh: unknown picture '$picture' for $file" >&2; exit 1 ;;
   esac
 }

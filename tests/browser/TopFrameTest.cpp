@@ -7,7 +7,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/base/LangText.h"
@@ -28,6 +30,14 @@ CString EnglishText(const char* key)
         {"TAB1_PIC", "1eng.bmp"}, {"TAB2_PIC", "2eng.bmp"}, {"TAB3_PIC", "3eng.bmp"}, {"TAB4_PIC", "4eng.bmp"},
         {"TAB5_PIC", "5eng.bmp"}, {"TAB6_PIC", "6eng.bmp"}, {"TAB7_PIC", "7eng.bmp"}, {"TAB_RIGHT", "righteng.bmp"},
         {"TAB2_TOOLTIP", "Local album"},
+        {"VISIT_VELLUMAR_SITE", "Visit www.vellumar.com"},
+        {"BACK_VIEWS_TOOLTIP", "Please feedback us your suggestions and opinions to our website"},
+        {"ONLINE_HELP", "On-line Help"},
+        {"SOFTWARE_SETTING", "Soft setup"},
+        {"SCREENSAVE_TOOLTIP", "Preview your screen savers"},
+        {"IMPORT_PHOTO_TOOLTIP",
+         "Load graphics in your PC or connected euqipment (such as camera) to Vellumar for management"},
+        {"IMPORT_VIDEO_TOOLTIP", "Load video in your PC or connected euqipment (such as DV) to Vellumar for management"},
     };
     for (const auto& text : texts)
         if (std::strcmp(text.key, key) == 0)
@@ -66,6 +76,10 @@ protected:
         ASSERT_NE(m_frame, nullptr);
         m_bar = &m_frame->GetTabBar();
         m_bar->SetTabSelectHandler([this](int32_t number) { m_selected.push_back(number); });
+        m_bar->SetHotAreaHandler([this](CTopTabBar::HotArea area, CPoint at) {
+            m_areas.push_back(area);
+            m_areaPoints.push_back(at);
+        });
         m_owner->ShowWindow(SW_SHOW);
         m_owner->UpdateWindow();
     }
@@ -83,6 +97,58 @@ protected:
     CTopFrame* m_frame = nullptr;
     CTopTabBar* m_bar = nullptr;
     std::vector<int32_t> m_selected;
+    std::vector<CTopTabBar::HotArea> m_areas;
+    std::vector<CPoint> m_areaPoints;
+
+    void SaveBarShot(const char* name)
+    {
+        m_bar->RedrawWindow();
+        CRect rect;
+        m_bar->GetWindowRect(&rect);
+        HDC screen = ::GetDC(nullptr);
+        HDC memory = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, rect.Width(), rect.Height());
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, rect.Width(), rect.Height(), screen, rect.left, rect.top, SRCCOPY);
+        ::SelectObject(memory, old);
+        BITMAPINFOHEADER header = {sizeof(header), rect.Width(), rect.Height(), 1, 24, BI_RGB};
+        const DWORD stride = ((static_cast<DWORD>(rect.Width()) * 3 + 3) / 4) * 4;
+        std::vector<BYTE> pixels(stride * static_cast<DWORD>(rect.Height()));
+        ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(rect.Height()), pixels.data(),
+                    reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+        BITMAPFILEHEADER file = {0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(header)};
+        file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+        ::CreateDirectoryA("screenshots", nullptr);
+        if (FILE* out = std::fopen((std::string("screenshots\\") + name).c_str(), "wb")) {
+            std::fwrite(&file, sizeof(file), 1, out);
+            std::fwrite(&header, sizeof(header), 1, out);
+            std::fwrite(pixels.data(), 1, pixels.size(), out);
+            std::fclose(out);
+        }
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(nullptr, screen);
+    }
+
+    void MoveOver(CPoint point) { m_bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(point.x, point.y)); }
+
+    // The bar's tool of that id: its rectangle and text; false when the
+    // bar has no such tool.
+    bool ToolOf(UINT_PTR id, CRect* rect, std::string* text)
+    {
+        TOOLINFOA tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = m_bar->GetSafeHwnd();
+        tool.uId = id;
+        if (!::SendMessageA(m_bar->GetToolTip(), TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)))
+            return false;
+        *rect = tool.rect;
+        char buffer[1024] = {0};
+        tool.lpszText = buffer;
+        ::SendMessageA(m_bar->GetToolTip(), TTM_GETTEXTA, sizeof(buffer), reinterpret_cast<LPARAM>(&tool));
+        *text = buffer;
+        return true;
+    }
 };
 
 TEST_F(TopFrameTest, BarFillsTheFrameWithSevenTabsEightyFivePixelsApart)
@@ -195,6 +261,108 @@ TEST_F(TopFrameTest, TheStripShowsTheCurrentTabsPicture)
     ::ReleaseDC(m_bar->GetSafeHwnd(), dc);
     EXPECT_EQ(raised, RGB(0xF7, 0xFB, 0xFF));
     EXPECT_EQ(plain, RGB(0x4A, 0x7A, 0xB5));
+}
+
+TEST_F(TopFrameTest, EachHotAreaShowsItsTooltipAndAClickRunsItsCommand)
+{
+    MakeStrip(1000);
+    CRect client;
+    m_bar->GetClientRect(&client);
+    const int32_t r = client.right;
+    struct Case {
+        CTopTabBar::HotArea area;
+        int32_t tab;  // the tab current for it
+        CRect rect;
+        const char* text;
+    } cases[] = {
+        {CTopTabBar::kHomePage, 3, CRect(r - 57, 4, r - 4, 32), "Visit www.vellumar.com"},
+        {CTopTabBar::kFeedback, 5, CRect(r - 83, 41, r - 4, 56),
+         "Please feedback us your suggestions and opinions to our website"},
+        {CTopTabBar::kHelp, 0, CRect(r - 191, 7, r - 111, 25), "On-line Help"},
+        {CTopTabBar::kSettings, 2, CRect(r - 274, 7, r - 196, 25), "Soft setup"},
+        {CTopTabBar::kScreenSaver, 0, CRect(2, 38, 82, 56), "Preview your screen savers"},
+        {CTopTabBar::kPhotoImport, 1, CRect(88, 38, 166, 56),
+         "Load graphics in your PC or connected euqipment (such as camera) to Vellumar for management"},
+        {CTopTabBar::kVideoImport, 6, CRect(513, 38, 592, 58),
+         "Load video in your PC or connected euqipment (such as DV) to Vellumar for management"},
+    };
+    const int toolsBefore = static_cast<int>(::SendMessageA(m_bar->GetToolTip(), TTM_GETTOOLCOUNT, 0, 0));
+    for (const Case& c : cases) {
+        if (c.tab != m_bar->GetCurrentTab())
+            Click(CPoint(85 * c.tab + 41, 16));
+        ASSERT_EQ(m_bar->GetCurrentTab(), c.tab);
+        EXPECT_EQ(m_bar->GetHotAreaRect(c.area), c.rect) << c.text;
+        // Many moves over it: one tool, at the area, with its text.
+        for (int i = 0; i < 20; ++i)
+            MoveOver(CPoint(c.rect.left + 1 + i % 3, c.rect.top + 1));
+        CRect toolRect;
+        std::string toolText;
+        ASSERT_TRUE(ToolOf(CTopTabBar::HotAreaToolId(c.area), &toolRect, &toolText)) << c.text;
+        EXPECT_EQ(toolRect, c.rect);
+        // The control gives back at most 80 characters of a tool's text.
+        EXPECT_EQ(toolText, std::string(c.text).substr(0, 80));
+        // A click at its centre runs its command, with the corner where a
+        // menu of it opens.
+        m_areas.clear();
+        m_areaPoints.clear();
+        Click(c.rect.CenterPoint());
+        ASSERT_EQ(m_areas.size(), 1u) << c.text;
+        EXPECT_EQ(m_areas[0], c.area);
+        CPoint corner(c.rect.left, c.rect.bottom);
+        m_bar->ClientToScreen(&corner);
+        EXPECT_EQ(m_areaPoints[0], corner);
+    }
+    // Four fixed tools and the one that moves from tab to tab.
+    EXPECT_LE(::SendMessageA(m_bar->GetToolTip(), TTM_GETTOOLCOUNT, 0, 0), toolsBefore + 5);
+    SaveBarShot("banner_hot_areas.bmp");
+}
+
+TEST_F(TopFrameTest, ATabsOwnHotAreaWorksOnlyOnItsTab)
+{
+    MakeStrip(1000);
+    for (int32_t tab = 0; tab < 7; ++tab) {
+        if (tab != m_bar->GetCurrentTab())
+            Click(CPoint(85 * tab + 41, 16));
+        m_areas.clear();
+        Click(CPoint(40, 45));
+        if (tab == 0) {
+            ASSERT_EQ(m_areas.size(), 1u);
+            EXPECT_EQ(m_areas[0], CTopTabBar::kScreenSaver);
+        } else {
+            EXPECT_TRUE(m_areas.empty()) << "tab " << tab;
+        }
+        // The screen-saver tooltip does not stay on the other tabs.
+        MoveOver(CPoint(40, 45));
+        CRect rect;
+        std::string text;
+        EXPECT_EQ(ToolOf(CTopTabBar::HotAreaToolId(CTopTabBar::kScreenSaver), &rect, &text) && text ==
+                      "Preview your screen savers", tab == 0) << "tab " << tab;
+    }
+}
+
+TEST_F(TopFrameTest, AfterWideningTheFeedbackTooltipStandsAtTheNewPlace)
+{
+    MakeStrip(800);
+    CRect client;
+    m_bar->GetClientRect(&client);
+    const int32_t before = client.right;
+    MoveOver(CPoint(before - 40, 48));
+    CRect rect;
+    std::string text;
+    ASSERT_TRUE(ToolOf(CTopTabBar::HotAreaToolId(CTopTabBar::kFeedback), &rect, &text));
+    EXPECT_EQ(rect, CRect(before - 83, 41, before - 4, 56));
+    m_splitter->MoveWindow(0, 0, 1100, 65);
+    m_splitter->RecalcLayout();
+    m_bar->GetClientRect(&client);
+    const int32_t after = client.right;
+    ASSERT_GE(after, before + 250);
+    // Gone with the resize, back at the next move over the new place only.
+    EXPECT_FALSE(ToolOf(CTopTabBar::HotAreaToolId(CTopTabBar::kFeedback), &rect, &text));
+    MoveOver(CPoint(before - 40, 48));
+    EXPECT_FALSE(ToolOf(CTopTabBar::HotAreaToolId(CTopTabBar::kFeedback), &rect, &text));
+    MoveOver(CPoint(after - 40, 48));
+    ASSERT_TRUE(ToolOf(CTopTabBar::HotAreaToolId(CTopTabBar::kFeedback), &rect, &text));
+    EXPECT_EQ(rect, CRect(after - 83, 41, after - 4, 56));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "resources/resource.h"
 #include "tests/framework/FrameworkTestApp.h"
+#include "tests/ui/ToolkitTestSupport.h"
 #include "ui/IconMenu.h"
 
 namespace {
@@ -210,6 +211,76 @@ TEST(IconMenu, APopupShownByAWindowIsMeasuredAndDrawnByTheMenu)
     for (UINT height : owner.heights)
         EXPECT_TRUE(height == 3u || height >= 22u) << height;
     EXPECT_GE(owner.drawn, 10);
+    owner.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// A window that shows the menu and hands WM_MENUCHAR to it, as the
+// program's frame does.
+class CMnemonicOwnerWnd : public CWnd {
+public:
+    CIconMenu* menu = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_MENUCHAR && menu)
+            if (const LRESULT found = menu->FindKeyboardShortcut(LOWORD(wParam), HIWORD(wParam),
+                                                                  reinterpret_cast<HMENU>(lParam)))
+                return found;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(IconMenu, MnemonicsOfOwnerDrawnItemsSelectTheirItem)
+{
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TRAYMENU));
+    ASSERT_TRUE(menu.SetMenuText(ID_TRAY_OPEN, "&Open", MF_BYCOMMAND));
+    ASSERT_TRUE(menu.SetMenuText(ID_TRAY_DAILY, "&Daily update", MF_BYCOMMAND));
+    ASSERT_TRUE(menu.SetMenuText(ID_TRAY_SEARCH, "&Search", MF_BYCOMMAND));
+    ASSERT_TRUE(menu.SetMenuText(ID_TRAY_SCREENSAVER, "&Screen saver", MF_BYCOMMAND));
+    ASSERT_TRUE(menu.SetMenuText(ID_TRAY_STARS, "Stars && idols", MF_BYCOMMAND));
+    ASSERT_TRUE(menu.SetMenuText(ID_TRAY_QUIT, "&Quit", MF_BYCOMMAND));
+    HMENU tray = ::GetSubMenu(menu.GetSafeHmenu(), 0);
+    const int quit = [&] {
+        for (int i = 0; i < ::GetMenuItemCount(tray); ++i)
+            if (::GetMenuItemID(tray, i) == ID_TRAY_QUIT)
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(quit, 0);
+
+    struct Case {
+        UINT ch;
+        LRESULT expected;
+    } cases[] = {
+        {'o', MAKELRESULT(0, MNC_EXECUTE)},    // one item: chosen
+        {'O', MAKELRESULT(0, MNC_EXECUTE)},    // either case
+        {'q', MAKELRESULT(quit, MNC_EXECUTE)},
+        {'x', 0},                              // none: default handling
+        {'i', 0},                              // "&&" is no mnemonic
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(menu.FindKeyboardShortcut(c.ch, MF_POPUP, tray), c.expected) << static_cast<char>(c.ch);
+    // Two items share "s": the first is selected, not run.
+    const LRESULT shared = menu.FindKeyboardShortcut('s', MF_POPUP, tray);
+    EXPECT_EQ(HIWORD(shared), MNC_SELECT);
+    EXPECT_EQ(::GetMenuItemID(tray, LOWORD(shared)), static_cast<UINT>(ID_TRAY_SEARCH));
+    EXPECT_EQ(menu.FindKeyboardShortcut('o', MF_POPUP, reinterpret_cast<HMENU>(0x1234)), 0);
+
+    // A real pop-up under real key presses.
+    CMnemonicOwnerWnd owner;
+    owner.menu = &menu;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                               nullptr));
+    owner.SetForegroundWindow();
+    PumpPending();
+    PressKey('Q');
+    const UINT chosen = static_cast<UINT>(
+        ::TrackPopupMenu(tray, TPM_RETURNCMD | TPM_NONOTIFY, 10, 10, 0, owner.GetSafeHwnd(), nullptr));
+    EXPECT_EQ(chosen, static_cast<UINT>(ID_TRAY_QUIT));
     owner.DestroyWindow();
 }
 
