@@ -487,3 +487,52 @@ TEST_F(ProgramStartTest, DamagedLibraryAtStartIsReportedAndLeftAsItWas)
     EXPECT_NE(-1, program.WaitForExit(10000)) << "start-up ends after the message";
     EXPECT_EQ(before, ReadWholeFile(DatabasePath())) << "the damaged library is not replaced or changed";
 }
+
+TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
+{
+    // Minimising goes to the tray too; closing does by default.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+        library.SetConfigInt("GR_TrayIconMin", 1);
+    }
+    CoUninitialize();
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
+        Sleep(25);
+
+    const UINT trayNotify = WM_USER + 100;
+    auto waitVisible = [&](bool visible) {
+        for (int i = 0; i < 200 && (IsWindowVisible(frame) != FALSE) != visible; ++i)
+            Sleep(25);
+        return (IsWindowVisible(frame) != FALSE) == visible;
+    };
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case hides[] = {
+        {"a tray double-click", trayNotify, 128, WM_LBUTTONDBLCLK},
+        {"minimising", WM_SYSCOMMAND, SC_MINIMIZE, 0},
+        {"the close box", WM_SYSCOMMAND, SC_CLOSE, 0},
+    };
+    for (const Case& c : hides) {
+        PostMessageA(frame, c.message, c.wParam, c.lParam);
+        EXPECT_TRUE(waitVisible(false)) << c.what << " hides the window";
+        EXPECT_EQ(-1, program.WaitForExit(0)) << c.what << " keeps the program running";
+        // Other mouse messages on the icon change nothing.
+        PostMessageA(frame, trayNotify, 128, WM_MOUSEMOVE);
+        PostMessageA(frame, trayNotify, 128, WM_LBUTTONDBLCLK);
+        EXPECT_TRUE(waitVisible(true)) << "a tray double-click after " << c.what << " brings it back";
+    }
+    EXPECT_FALSE(HotKeyIsFree('W')) << "the hot keys stay while the window is in the tray";
+
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
+}
