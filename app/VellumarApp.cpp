@@ -2,8 +2,11 @@
 
 #include <comdef.h>
 
+#include <new>
+
 #include "app/AboutDlg.h"
 #include "app/library/AlbumDB.h"
+#include "app/library/LibraryFailure.h"
 #include "web/page/BrowserOccManager.h"
 #include "app/base/DesktopHelpers.h"
 #include "app/base/FileHelpers.h"
@@ -151,6 +154,51 @@ CMainFrame* CVellumarApp::GetMainFrame() const
 }
 
 BOOL CVellumarApp::InitInstance()
+{
+    try {
+        return StartUp();
+    } catch (...) {
+        // The library or a system component failed before the message loop
+        // runs: the user is told, and the program ends.
+        AfxMessageBox(DescribeCurrentFailure(), MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+}
+
+LRESULT CVellumarApp::ProcessWndProcException(const MSG* pMsg)
+{
+    AfxMessageBox(DescribeCurrentFailure(), MB_OK | MB_ICONSTOP);
+    if (pMsg && pMsg->message == WM_CREATE)
+        return -1;
+    if (pMsg && pMsg->message == WM_PAINT && pMsg->hwnd)
+        ValidateRect(pMsg->hwnd, nullptr);
+    return 0;
+}
+
+CString CVellumarApp::DescribeCurrentFailure() const
+{
+    try {
+        throw;
+    } catch (const CSQLiteException& e) {
+        return DescribeLibraryFailure(e, LibraryFilePath());
+    } catch (const _com_error& e) {
+        CString text;
+        text.Format("A system component failed (error 0x%08lX), so the last action could not be completed.",
+                    static_cast<unsigned long>(e.Error()));
+        return text;
+    } catch (const std::bad_alloc&) {
+        return "There is not enough memory to complete the last action.";
+    } catch (...) {
+    }
+    // Anything else: the program's own word for unexpected trouble, once
+    // the language texts are there.
+    CString text = m_language.GetString("IDS_SYNCH_SYSTEMERROR1");
+    if (text.IsEmpty() || text == "Not found")
+        text = "Sorry, the system meets unexpected trouble, please try again later.";
+    return text;
+}
+
+BOOL CVellumarApp::StartUp()
 {
     // What the command line asks for.
     CString commandLine(m_lpCmdLine);

@@ -26,8 +26,14 @@ public:
     CVellumarApp();
     ~CVellumarApp() override;
 
+    // Runs the start-up; a failure that escapes it is shown and ends the
+    // program.
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // A handler let a failure out: the user is told what failed (for the
+    // library, which file and why) and the program goes on; the library
+    // file is left as the failed statement found it.
+    LRESULT ProcessWndProcException(const MSG* pMsg) override;
 
     // Language texts of the chosen language file.
     CString GetLangString(const char* key) const { return m_language.GetString(key); }
@@ -79,6 +85,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    BOOL StartUp();
+    // Inside a catch handler: the user's text for what was thrown.
+    CString DescribeCurrentFailure() const;
     // Shows a refusal of the prerequisite check and offers the download.
     void OfferDownload(const CString& text, const char* url);
     CMainFrame* GetMainFrame() const;

@@ -23,8 +23,14 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_INITDIALOG) {
         CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-        if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CDialog)))
-            return static_cast<CDialog*>(pWnd)->OnInitDialog();
+        if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CDialog))) {
+            try {
+                return static_cast<CDialog*>(pWnd)->OnInitDialog();
+            } catch (...) {
+                AfxProcessWndProcException(hWnd, message);
+                return FALSE;
+            }
+        }
     }
     return FALSE;
 }

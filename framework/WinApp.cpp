@@ -8,6 +8,7 @@
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
 #include "framework/FrameWnd.h"
+#include "framework/MessageBox.h"
 #include "framework/ThreadState.h"
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -33,6 +34,16 @@ BOOL CWinThread::PumpMessage()
         ::DispatchMessageA(&m_msgCur);
     }
     return TRUE;
+}
+
+LRESULT CWinThread::ProcessWndProcException(const MSG* pMsg)
+{
+    AfxMessageBox("An unexpected error occurred. The last action was not completed.", MB_OK | MB_ICONSTOP);
+    if (pMsg && pMsg->message == WM_CREATE)
+        return -1;
+    if (pMsg && pMsg->message == WM_PAINT && pMsg->hwnd)
+        ::ValidateRect(pMsg->hwnd, nullptr);
+    return 0;
 }
 
 BOOL CWinThread::PreTranslateMessage(MSG* pMsg)

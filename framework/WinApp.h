@@ -42,6 +42,13 @@ public:
     // The message loop; returns ExitInstance's result.
     virtual int Run();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Called when a message or command handler lets an exception out of the
+    // window procedure. It runs inside the framework's catch handler, so an
+    // override may rethrow (`throw;`) to learn what was thrown. The result
+    // is the message's result: the default tells the user, answers -1 to
+    // WM_CREATE (the window is not made) and validates the window for
+    // WM_PAINT (no endless repaint), 0 otherwise.
+    virtual LRESULT ProcessWndProcException(const MSG* pMsg);
     // Idle work between messages: count 0 updates the main window's bars
     // (WM_IDLEUPDATECMDUI), count 1 frees the temporary handle objects.
     // Returns TRUE while more idle work is wanted.

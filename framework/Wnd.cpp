@@ -295,11 +295,37 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         pWnd->m_pCtrlCont = nullptr;
         delete pCtrlCont;
     }
-    LRESULT result = pWnd->WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    try {
+        result = pWnd->WindowProc(message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind through the system's window procedure code:
+        // the program would end without a word.
+        result = AfxProcessWndProcException(hWnd, message, wParam, lParam);
+    }
     if (message == WM_NCDESTROY && CWnd::FromHandlePermanent(hWnd) == pWnd)
         pWnd->HandleNcDestroy();
     state->lastSentMsg = saved;
     return result;
+}
+
+LRESULT AfxProcessWndProcException(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg = {};
+    msg.hwnd = hWnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    CWinThread* pThread = AfxGetThread();
+    if (!pThread)
+        pThread = AfxGetApp();
+    try {
+        if (pThread)
+            return pThread->ProcessWndProcException(&msg);
+    } catch (...) {
+        // A failing report must not take the program down either.
+    }
+    return message == WM_CREATE ? -1 : 0;
 }
 
 BOOL CWnd::WalkPreTranslateTree(HWND hWndStop, MSG* pMsg)

@@ -339,6 +339,10 @@ private:
 
 // The one window procedure of every framework window.
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Called from inside a catch handler for an exception that a handler of
+// this message let out: hands it to the thread's ProcessWndProcException
+// and returns the message's result.
+LRESULT AfxProcessWndProcException(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // Window creation: the object given to AfxHookWindowCreate is attached and
 // subclassed when the next window of this thread is created (before its

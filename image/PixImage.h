@@ -154,6 +154,8 @@ public:
     uint32_t GetEffWidth() const { return m_info.dwEffWidth; }
     uint32_t GetNumColors() const { return m_head.biClrUsed; }
     uint16_t GetBpp() const { return m_head.biBitCount; }
+    // 4 with an alpha plane, else 2 above 8 bits a pixel, else 1 (indexed).
+    BYTE GetColorType() const { return AlphaIsValid() ? 4 : (GetBpp() > 8 ? 2 : 1); }
     uint32_t GetType() const { return m_info.dwType; }
     bool SetType(uint32_t type);
     const char* GetLastError() const { return m_info.szLastError; }
@@ -195,6 +197,10 @@ public:
     bool Decode(CPixFile* hFile, uint32_t imagetype);
     bool Decode(FILE* hFile, uint32_t imagetype);
     bool Decode(BYTE* buffer, uint32_t size, uint32_t imagetype);
+#if defined(_WIN32)
+    // Decodes a resource of the module in place (its bytes are not copied).
+    bool LoadResource(HRSRC hRes, uint32_t imagetype, HMODULE hModule = nullptr);
+#endif
     bool Encode(CPixFile* hFile, uint32_t imagetype);
     bool Encode(FILE* hFile, uint32_t imagetype);
     // Encodes into a new buffer that the caller frees with FreeMemory;

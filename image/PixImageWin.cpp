@@ -3,6 +3,7 @@
 // pixels. The packed-DIB parsing behind CreateFromHANDLE is portable
 // (PixImageDIB.cpp).
 #include "image/PixImage.h"
+#include "image/PixMemFile.h"
 
 #include <windows.h>
 
@@ -591,4 +592,19 @@ long CPixImage::DrawStringEx(HDC hdc, int32_t x, int32_t y, tagPixTextInfo* pTex
     if (ownDc)
         ReleaseDC(nullptr, hdc);
     return 1;
+}
+
+bool CPixImage::LoadResource(HRSRC hRes, uint32_t imagetype, HMODULE hModule)
+{
+    const DWORD size = ::SizeofResource(hModule, hRes);
+    HGLOBAL loaded = ::LoadResource(hModule, hRes);
+    if (!loaded) {
+        SetLastError("Unable to load resource!");
+        return false;
+    }
+    BYTE* bytes = static_cast<BYTE*>(::LockResource(loaded));
+    if (!bytes)
+        return false;
+    CPixMemFile file(bytes, size);
+    return Decode(&file, imagetype);
 }

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#include "app/base/FileHelpers.h"
+#include "app/base/RegistryHelpers.h"
 #include "app/library/AlbumDB.h"
+#include "app/library/LibraryFailure.h"
 #include "app/base/DesktopHelpers.h"
 #include "framework/Afx.h"
 #include "web/HttpClient.h"
@@ -97,8 +100,15 @@ unsigned __stdcall CWebSession::LinksInfoThreadProc(void* param)
         db = new CAlbumDB;
         session->QueryLinksInfo(db);
         session->m_nLinksLoaded = 1;
+    } catch (const CSQLiteException& e) {
+        // The library itself failed (held busy by another program, damaged):
+        // the table stays as Config had it, and the user learns which file.
+        const CString file = JoinPath(db ? db->GetDataFolder() : GetDataBasePath(), CAlbumDB::kDatabaseFileName);
+        AfxShowMessageBox(nullptr, DescribeLibraryFailure(e, file), "Vellumar",
+                          MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
     } catch (...) {
-        // A failed links query leaves the table as Config had it.
+        // A failed links query (no answer, a reply it cannot read) leaves
+        // the table as Config had it.
     }
     delete db;
     CoUninitialize();

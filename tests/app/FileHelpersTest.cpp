@@ -6,7 +6,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
+
+#include <cstdint>
 
 TEST(FileHelpers, NamesAndExtensions)
 {
@@ -65,6 +70,56 @@ TEST(FileHelpers, LengthAndExistence)
     EXPECT_EQ(0, PathExistsOrCreate(folder.c_str(), true));
     EXPECT_TRUE(IsExistingFolder(folder.c_str()));
     EXPECT_EQ(1, PathExistsOrCreate(folder.c_str(), true));
+}
+
+namespace {
+
+// Sets the file's length without writing its bytes: the file stays sparse,
+// so sizes past 4 GB cost no disk space.
+bool MakeSparseFile(const std::string& path, int64_t length)
+{
+#ifdef _WIN32
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = length;
+    const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+#else
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\')
+            c = '/';
+    const int fd = open(native.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ftruncate(fd, static_cast<off_t>(length)) == 0;
+    close(fd);
+    return ok;
+#endif
+}
+
+}  // namespace
+
+// Lengths whose low 32 bits alone, or read as a signed 32-bit value, would
+// give a wrong size.
+TEST(FileHelpers, LengthPastFourGigabytes)
+{
+    CTempFolder temp;
+    const int64_t lengths[] = {
+        (int64_t{1} << 32) + 5,
+        (int64_t{1} << 32) - 1,
+        (int64_t{2} << 32) + 0x80000000LL,
+    };
+    for (const int64_t length : lengths) {
+        const std::string file = temp.Path() + "\\large.bin";
+        ASSERT_TRUE(MakeSparseFile(file, length)) << length;
+        EXPECT_EQ(length, GetFileLength(file.c_str()));
+    }
 }
 
 TEST(FileHelpers, CreateDirectoryRecursiveMovesABlockingFileAside)

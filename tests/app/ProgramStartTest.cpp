@@ -178,6 +178,53 @@ bool ConfirmQuit(DWORD pid, DWORD timeoutMs)
     return false;
 }
 
+// The text of the program's first message box, answered with OK; empty when
+// none came before the time-out.
+std::string AnswerMessageBox(DWORD pid, DWORD timeoutMs)
+{
+    const DWORD until = GetTickCount() + timeoutMs;
+    do {
+        HWND dialog = nullptr;
+        while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(dialog, &owner);
+            char text[1024] = {0};
+            // The system message box keeps its text in the static 0xFFFF.
+            if (owner == pid && GetDlgItemTextA(dialog, 0xFFFF, text, sizeof(text)) > 0) {
+                PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                return text;
+            }
+        }
+        Sleep(50);
+    } while (GetTickCount() < until);
+    return std::string();
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+// Makes a new library in the test's data folder, as the program would.
+void CreateLibrary()
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+    }
+    CoUninitialize();
+}
+
 }  // namespace
 
 TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
@@ -356,4 +403,136 @@ TEST_F(ProgramStartTest, RegisterAndUnregister)
     HKEY gone = nullptr;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kOwnKey, 0, KEY_READ, &gone));
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, "vellumar.autoplay", 0, KEY_READ, &gone));
+}
+
+TEST_F(ProgramStartTest, LibraryHeldBusyByAnotherProgramIsReportedAndLeftAsItWas)
+{
+    CreateLibrary();
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
+        Sleep(25);
+
+    // Another program takes the library whole; every statement of Vellumar
+    // then fails once its busy time-out has passed.
+    CSQLiteDatabase other;
+    other.Open(DatabasePath().c_str());
+    other.ExecuteUpdate("BEGIN EXCLUSIVE");
+    const std::string before = ReadWholeFile(DatabasePath());
+    ASSERT_FALSE(before.empty());
+
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {
+        {"a tray command while working", WM_COMMAND, ID_TRAY_SCREENSAVER},
+        {"closing the window", WM_SYSCOMMAND, SC_CLOSE},
+        {"quitting", WM_COMMAND, ID_TRAY_QUIT},
+    };
+    for (const Case& c : cases) {
+        PostMessageA(frame, c.message, c.wParam, 0);
+        const std::string text = AnswerMessageBox(program.Pid(), 30000);
+        EXPECT_NE(std::string::npos, text.find(DatabasePath())) << c.what << ": " << text;
+        EXPECT_NE(std::string::npos, text.find("in use by another program")) << c.what << ": " << text;
+        EXPECT_EQ(-1, program.WaitForExit(500)) << c.what << ": the program goes on";
+        EXPECT_TRUE(IsWindow(frame)) << c.what;
+    }
+    EXPECT_EQ(before, ReadWholeFile(DatabasePath())) << "the library file is as it was";
+
+    // Once the other program lets go, the same quit works.
+    other.ExecuteUpdate("ROLLBACK");
+    other.Close();
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 15000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
+}
+
+TEST_F(ProgramStartTest, DamagedLibraryAtStartIsReportedAndLeftAsItWas)
+{
+    CreateLibrary();
+    int pageSize = 0;
+    int configPage = 0;
+    {
+        CSQLiteDatabase db;
+        db.Open(DatabasePath().c_str());
+        CSQLiteCursor size = db.ExecuteQuery("PRAGMA page_size");
+        pageSize = size.GetIntColumn(0);
+        CSQLiteCursor root = db.ExecuteQuery("Select rootpage from sqlite_master where name='Config'");
+        ASSERT_FALSE(root.AtEnd());
+        configPage = root.GetIntColumn(0);
+    }
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(configPage, 1);
+    // The Config table's page, read first at every start, is overwritten.
+    {
+        HANDLE file = CreateFileA(DatabasePath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        SetFilePointer(file, (configPage - 1) * pageSize, nullptr, FILE_BEGIN);
+        const std::string junk(static_cast<size_t>(pageSize), '\x5A');
+        DWORD written = 0;
+        WriteFile(file, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    const std::string before = ReadWholeFile(DatabasePath());
+
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    const std::string text = AnswerMessageBox(program.Pid(), 20000);
+    EXPECT_NE(std::string::npos, text.find(DatabasePath())) << text;
+    EXPECT_NE(std::string::npos, text.find("damaged")) << text;
+    EXPECT_NE(-1, program.WaitForExit(10000)) << "start-up ends after the message";
+    EXPECT_EQ(before, ReadWholeFile(DatabasePath())) << "the damaged library is not replaced or changed";
+}
+
+TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
+{
+    // Minimising goes to the tray too; closing does by default.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+        library.SetConfigInt("GR_TrayIconMin", 1);
+    }
+    CoUninitialize();
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
+        Sleep(25);
+
+    const UINT trayNotify = WM_USER + 100;
+    auto waitVisible = [&](bool visible) {
+        for (int i = 0; i < 200 && (IsWindowVisible(frame) != FALSE) != visible; ++i)
+            Sleep(25);
+        return (IsWindowVisible(frame) != FALSE) == visible;
+    };
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case hides[] = {
+        {"a tray double-click", trayNotify, 128, WM_LBUTTONDBLCLK},
+        {"minimising", WM_SYSCOMMAND, SC_MINIMIZE, 0},
+        {"the close box", WM_SYSCOMMAND, SC_CLOSE, 0},
+    };
+    for (const Case& c : hides) {
+        PostMessageA(frame, c.message, c.wParam, c.lParam);
+        EXPECT_TRUE(waitVisible(false)) << c.what << " hides the window";
+        EXPECT_EQ(-1, program.WaitForExit(0)) << c.what << " keeps the program running";
+        // Other mouse messages on the icon change nothing.
+        PostMessageA(frame, trayNotify, 128, WM_MOUSEMOVE);
+        PostMessageA(frame, trayNotify, 128, WM_LBUTTONDBLCLK);
+        EXPECT_TRUE(waitVisible(true)) << "a tray double-click after " << c.what << " brings it back";
+    }
+    EXPECT_FALSE(HotKeyIsFree('W')) << "the hot keys stay while the window is in the tray";
+
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
 }

@@ -3,6 +3,8 @@
 // default processing, and notifications are reflected to the controls.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/framework/FrameworkTestApp.h"
 
 namespace {
@@ -144,6 +146,62 @@ TEST(MessageMap, CreateFailsAndTheObjectIsGoneWhenOnCreateRefuses)
     EXPECT_FALSE(wnd->CreateEx(0, nullptr, "refuses", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     // PostNcDestroy ran on WM_NCDESTROY and deleted the object.
     EXPECT_EQ(1, CRefusingWnd::destroyed);
+}
+
+// Handlers that let an exception out: the window procedure must not let it
+// unwind through the system's code, or the program ends without a word.
+class CThrowingWnd : public CWnd {
+public:
+    bool throwOnCreate = false;
+    int paints = 0;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (throwOnCreate)
+            throw 7;
+        return CWnd::OnCreate(lpcs);
+    }
+    afx_msg void OnTimer(UINT_PTR) { throw std::runtime_error("timer"); }
+    afx_msg void OnPaint()
+    {
+        ++paints;
+        throw 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowingWnd, CWnd)
+    ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(MessageMap, AnExceptionFromAHandlerIsReportedAndTheWindowGoesOn)
+{
+    ScopedMessageBoxAnswer answer(IDOK);
+    CThrowingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "throws", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    EXPECT_EQ(0, wnd.SendMessage(WM_TIMER, 1));
+    ASSERT_EQ(1u, answer.texts.size()) << "the user is told";
+    EXPECT_TRUE(IsWindow(wnd.m_hWnd));
+
+    // A paint that fails validates the window: no endless repaint loop.
+    wnd.ShowWindow(SW_SHOWNA);
+    wnd.UpdateWindow();
+    PumpPending();
+    EXPECT_EQ(1, wnd.paints);
+    RECT dirty;
+    EXPECT_FALSE(GetUpdateRect(wnd.m_hWnd, &dirty, FALSE));
+    EXPECT_EQ(2u, answer.texts.size());
+    wnd.DestroyWindow();
+
+    // A failure while the window is made means it is not made.
+    CThrowingWnd refused;
+    refused.throwOnCreate = true;
+    EXPECT_FALSE(refused.CreateEx(0, nullptr, "refused", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(nullptr, refused.m_hWnd);
+    EXPECT_EQ(3u, answer.texts.size());
 }
 
 // A control that handles some notifications itself (reflection).

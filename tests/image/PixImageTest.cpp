@@ -216,3 +216,20 @@ TEST(ImageIterator, RowsAndLimits)
     EXPECT_EQ(it2.GetRowPointer(4), img.GetBits(3));
     EXPECT_EQ(it2.GetRowPointer(-1), img.GetBits(3));
 }
+
+TEST(PixImage, ColorTypeByDepthAndAlpha)
+{
+    struct Case {
+        uint16_t bpp;
+        bool alpha;
+        int type;
+    };
+    const Case cases[] = {{1, false, 1}, {4, false, 1}, {8, false, 1}, {24, false, 2}, {24, true, 4}, {8, true, 4}};
+    for (const Case& c : cases) {
+        CPixImage img;
+        ASSERT_NE(img.Create(4, 3, c.bpp), nullptr);
+        if (c.alpha)
+            ASSERT_TRUE(img.AlphaCreate());
+        EXPECT_EQ(c.type, img.GetColorType()) << c.bpp << " bits, alpha " << c.alpha;
+    }
+}

@@ -312,3 +312,25 @@ TEST(Metafile, LargeMetafilesAreCappedAt4000)
 }
 
 }  // namespace
+
+TEST(Resource, DecodesTheModulesOwnBytes)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(self, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    ASSERT_NE(nullptr, found);
+    CPixImage image;
+    ASSERT_TRUE(image.LoadResource(found, PIXIMAGE_FORMAT_BMP, self)) << image.GetLastError();
+    EXPECT_EQ(2u, image.GetWidth());
+    EXPECT_EQ(1u, image.GetHeight());
+    const RGBQUAD left = image.GetPixelColor(0, 0);
+    const RGBQUAD right = image.GetPixelColor(1, 0);
+    EXPECT_EQ(255, left.rgbRed);
+    EXPECT_EQ(0, left.rgbBlue);
+    EXPECT_EQ(255, right.rgbBlue);
+    EXPECT_EQ(0, right.rgbRed);
+
+    // The resource is a BMP, not a GIF: the codec refuses it and says so.
+    CPixImage wrong;
+    EXPECT_FALSE(wrong.LoadResource(found, PIXIMAGE_FORMAT_GIF, self));
+    EXPECT_FALSE(wrong.IsValid());
+}
