@@ -62,7 +62,9 @@ TEST(IconMenu, LoadingMakesEveryItemOfEveryPopupOwnerDrawnWithItsText)
             separators += (type & MFT_SEPARATOR) ? 1 : 0;
         }
     }
-    EXPECT_EQ(separators, 3);  // two in the tray pop-up, one in Help
+    // Tray 2, Image 3, Help 1, Album 2, EditAlbum 1, Video 1, and the only
+    // item of each of the four pop-ups without commands.
+    EXPECT_EQ(separators, 14);
     EXPECT_STREQ(menu.GetMenuText(0, MF_BYPOSITION), "TrayIcon");
     EXPECT_STREQ(menu.GetMenuText(ID_TRAY_QUIT, MF_BYCOMMAND), "Quit");
     EXPECT_STREQ(menu.GetMenuText(ID_HELP_ABOUT, MF_BYCOMMAND), "About");
@@ -88,14 +90,14 @@ TEST(IconMenu, TextsAreSetByCommandOrPositionAndRefusedBeyondTheList)
         {tray, count - 1, MF_BYPOSITION, "Quit now", TRUE},
         {tray, count, MF_BYPOSITION, "beyond", FALSE},
         {&menu, 4711, MF_BYCOMMAND, "no such command", FALSE},
-        {&menu, 1, MF_BYPOSITION, "Help me", TRUE},  // a pop-up item of the top level
+        {&menu, 2, MF_BYPOSITION, "Help me", TRUE},  // a pop-up item of the top level
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.target->SetMenuText(c.where, c.text, c.flags), c.set) << c.text;
     EXPECT_STREQ(menu.GetMenuText(ID_TRAY_DAILY, MF_BYCOMMAND), "Browse daily update");
     EXPECT_STREQ(tray->GetMenuText(0, MF_BYPOSITION), "Open Vellumar");
     EXPECT_STREQ(menu.GetMenuText(ID_TRAY_QUIT, MF_BYCOMMAND), "Quit now");
-    EXPECT_STREQ(menu.GetMenuText(1, MF_BYPOSITION), "Help me");
+    EXPECT_STREQ(menu.GetMenuText(2, MF_BYPOSITION), "Help me");
 }
 
 TEST(IconMenu, PicturesComeFromTheToolbarAndForeignListsAreCopied)
@@ -105,12 +107,12 @@ TEST(IconMenu, PicturesComeFromTheToolbarAndForeignListsAreCopied)
     ASSERT_TRUE(menu.LoadMenu(IDR_TRAYMENU));
     menu.SetBitmapBackColor(RGB(255, 0, 255));
     ASSERT_TRUE(menu.LoadToolbar(IDR_MENUIMAGES));
-    EXPECT_EQ(menu.GetImageList()->GetImageCount(), 11);
+    EXPECT_EQ(menu.GetImageList()->GetImageCount(), 52);  // one for each command of every pop-up
     EXPECT_FALSE(menu.LoadToolbar(4711));
 
     ASSERT_TRUE(menu.LoadToolbar(IDR_MENUIMAGES));
     EXPECT_TRUE(menu.ModifyOwnerDrawnItem(static_cast<const char*>(nullptr), ID_TRAY_OPEN, menu.GetImageList(), 0));
-    EXPECT_EQ(menu.GetImageList()->GetImageCount(), 11);  // its own list: used as it is
+    EXPECT_EQ(menu.GetImageList()->GetImageCount(), 52);  // its own list: used as it is
     EXPECT_STREQ(menu.GetMenuText(ID_TRAY_OPEN, MF_BYCOMMAND), "Open");
 
     CImageList other;
@@ -121,7 +123,7 @@ TEST(IconMenu, PicturesComeFromTheToolbarAndForeignListsAreCopied)
     ASSERT_GE(other.Add(bitmap, RGB(255, 0, 255)), 0);
     DeleteObject(bitmap);
     EXPECT_TRUE(menu.ModifyOwnerDrawnItem("Quit Vellumar", ID_TRAY_QUIT, &other, 3));
-    EXPECT_EQ(menu.GetImageList()->GetImageCount(), 12);
+    EXPECT_EQ(menu.GetImageList()->GetImageCount(), 53);
     EXPECT_STREQ(menu.GetMenuText(ID_TRAY_QUIT, MF_BYCOMMAND), "Quit Vellumar");
     EXPECT_FALSE(menu.ModifyOwnerDrawnItem("none", 4711, &other, 0));
 }
