@@ -93,11 +93,17 @@ def check_script(script, ids, keys, errors):
             if number is None:
                 errors.append("dialog %s has no id" % dialog.group(1))
                 continue
-            if "IDD_%d_TITLE" % number not in keys:
+            # A dialog without a caption bar (a full-screen one) shows no title.
+            header = lines[i + 1:i + 4]
+            has_caption = any(re.match(r"\s*CAPTION\b", h) for h in header)
+            if has_caption and "IDD_%d_TITLE" % number not in keys:
                 errors.append("dialog %s (%d) has no language caption" % (dialog.group(1), number))
             for item in blocks(lines, i):
                 m = re.match(r'\s*(\w+)\s+(?:"[^"]*"|\w+)\s*,\s*(-?\w+)', item)
                 if not m or m.group(1) in NO_CAPTION:
+                    continue
+                # A control with an empty text (a picture, a frame) shows none of its own.
+                if re.match(r'\s*\w+\s+""', item):
                     continue
                 control = value_of(m.group(2), ids)
                 if control is None:
