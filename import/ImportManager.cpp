@@ -140,7 +140,7 @@ bool CImportManager::StartImport(IXMLDOMElement* list)
     }
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_strProgress.Empty();
+        m_progressTexts.clear();
         m_failures.clear();
     }
     m_bStop = false;
@@ -207,9 +207,9 @@ void CImportManager::StageFiles()
         text.Format(LangString("IMPORT_PHOTO_PROGRESS"), m_nProgressIndex, count, static_cast<const char*>(percent));
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            m_strProgress = text;
+            m_progressTexts.push_back(text);
         }
-        Notify(kImportProgress);
+        Notify(kImportProgress, m_nProgressIndex);
     }
     FinishStaging();
 }
@@ -271,11 +271,17 @@ bool CImportManager::StageVideo(const CString& path, IXMLDOMElement* element)
         AddFailure(path);
         return false;
     }
-    // The frame is written beside the staged copy under a name of its own
-    // (only the extension changes, never a folder or title that happens to
-    // hold the same letters).
-    const CString frameBmp = StripExtension(staged) + "_frame.bmp";
-    const CString frameJpg = StripExtension(frameBmp) + ".jpg";
+    // The frame goes to a file name of its own, so that no staged file can be
+    // overwritten (or removed) by it.
+    char unique[MAX_PATH] = {0};
+    if (!GetTempFileNameA(m_strTempFolder, "vlf", 0, unique)) {
+        DeleteFileA(staged);
+        AddFailure(path);
+        return false;
+    }
+    DeleteFileA(unique);
+    const CString frameBmp = StripExtension(unique) + ".bmp";
+    const CString frameJpg = StripExtension(unique) + ".jpg";
     CFrameGrabber grabber;
     const HRESULT hr = grabber.GrabFrame(path, frameBmp, 0);
     const bool thumbOk = SUCCEEDED(hr) && MakeThumbnailFromJpegFile(frameJpg, thumb, nullptr, nullptr);
@@ -312,7 +318,7 @@ void CImportManager::AddFailure(const CString& text)
 CString CImportManager::GetProgressText() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_strProgress;
+    return m_progressTexts.empty() ? CString() : m_progressTexts.back();
 }
 
 std::vector<CString> CImportManager::GetStagingFailures() const
@@ -321,15 +327,15 @@ std::vector<CString> CImportManager::GetStagingFailures() const
     return m_failures;
 }
 
-void CImportManager::Notify(ImportEvent event)
+void CImportManager::Notify(ImportEvent event, int32_t index)
 {
     if (m_hNotify)
-        PostMessageA(m_hNotify, kNotifyMessage, static_cast<WPARAM>(event), 0);
+        PostMessageA(m_hNotify, kNotifyMessage, static_cast<WPARAM>(event), static_cast<LPARAM>(index));
 }
 
 void CImportManager::FinishStaging()
 {
-    Notify(kImportFinished);
+    Notify(kImportFinished, 0);
 }
 
 LRESULT CALLBACK CImportManager::NotifyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -355,8 +361,19 @@ LRESULT CALLBACK CImportManager::NotifyWndProc(HWND hwnd, UINT message, WPARAM w
             AfxShowMessageBox(self->m_hMessageOwner, text, "Vellumar", MB_OK | MB_ICONWARNING);
         }
     }
+    // Progress arrives after the thread may have moved on: each message
+    // shows the text of its own file.
+    CString progress;
+    {
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        const size_t index = static_cast<size_t>(lParam);
+        if (index >= 1 && index <= self->m_progressTexts.size())
+            progress = self->m_progressTexts[index - 1];
+        else if (!self->m_progressTexts.empty())
+            progress = self->m_progressTexts.back();
+    }
     if (self->m_observer)
-        self->m_observer(event);
+        self->m_observer(event, progress);
     return 0;
 }
 

@@ -37,7 +37,8 @@ class CImportManager {
 public:
     // What the worker reports to the thread that made the manager.
     enum ImportEvent { kImportProgress = 1, kImportFinished = 2 };
-    using ImportObserver = std::function<void(ImportEvent event)>;
+    // progress is the progress text the event was sent with.
+    using ImportObserver = std::function<void(ImportEvent event, const CString& progress)>;
 
     // Sets the temp folder to "<application data>\Vellumar\Tem" and makes it
     // with its "Th" sub-folder (emptied of earlier leftovers); a folder that
@@ -127,7 +128,8 @@ private:
     // taken); *thumb receives its thumbnail path.
     CString MakeStagedName(const CString& title, const CString& ext, CString* thumb) const;
     void AddFailure(const CString& text);
-    void Notify(ImportEvent event);
+    // index: the progress text the event carries (1-based), 0 for none.
+    void Notify(ImportEvent event, int32_t index);
     void FinishStaging();
     // The staged entries in order, as (element, staged name).
     std::vector<XmlElementPtr> StagedEntries();
@@ -138,7 +140,7 @@ private:
     std::atomic<int32_t> m_nStagedTotal{0};
     int32_t m_nProgressIndex = 0;
     mutable std::mutex m_lock;  // the progress text and the failures
-    CString m_strProgress;
+    std::vector<CString> m_progressTexts;  // one per file of the run
     std::vector<CString> m_failures;
     HWND m_hNotify = nullptr;  // message-only window of the manager's thread
     HWND m_hMessageOwner = nullptr;

@@ -58,9 +58,9 @@ void CImportPhotoShowImageFormView::SetImportManager(CImportManager* manager)
     if (!manager)
         return;
     manager->SetMessageOwner(GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd);
-    manager->SetObserver([this](CImportManager::ImportEvent event) {
+    manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
         if (m_hProgress)
-            ::SetWindowTextA(m_hProgress, m_pManager->GetProgressText());
+            ::SetWindowTextA(m_hProgress, progress);
         if (event == CImportManager::kImportFinished)
             RefreshStagedList();
     });

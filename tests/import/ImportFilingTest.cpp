@@ -21,6 +21,7 @@
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
+#include "tests/import/AviFixture.h"
 #include "tests/library/LibraryTestUtil.h"
 
 namespace {
@@ -71,7 +72,11 @@ CString Today()
 
 CString ProgressText(const char* key)
 {
-    return CString(key) == "IMPORT_PHOTO_PROGRESS" ? CString("%d of %d (%s)") : CString(key);
+    if (CString(key) == "IMPORT_PHOTO_PROGRESS")
+        return "%d of %d (%s)";
+    if (CString(key) == "IDS_FRAMEGRABBER_ERROR")
+        return "no frame in %s";
+    return key;
 }
 
 class ImportFilingTest : public LibraryTest {
@@ -86,9 +91,9 @@ protected:
         });
         m_source = CString(m_folder.c_str()) + "\\source";
         m_manager.reset(new CImportManager);
-        m_manager->SetObserver([this](CImportManager::ImportEvent event) {
+        m_manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
             if (event == CImportManager::kImportProgress)
-                m_progress.push_back(m_manager->GetProgressText());
+                m_progress.push_back(progress);
             else
                 m_finished = true;
         });
@@ -305,6 +310,59 @@ TEST_F(ImportFilingTest, AFailedMoveLeavesLibraryAndStagingAsTheyWere)
     EXPECT_EQ((std::vector<CString>{"O'Brien.jpg", "a.jpg", "a_1.jpg"}),
               FilesIn(m_manager->GetTempFolder() + "\\Th"));
     RemoveDirectoryA(StorePhotoFile(db().GetDataFolder(), "L", album, nextUID, true));
+    ExpectConsistent();
+}
+
+TEST_F(ImportFilingTest, VideosAreStagedWithAFrameThumbnailAndFiledIntoAVideoAlbum)
+{
+    const int32_t album = AddAlbum("V", AddCategory("V", "Clips"), "Summer");
+    AddVideo(album, "older", "avi");
+    CreateDirectoryRecursive(m_source);
+    ASSERT_TRUE(WriteQuadrantAvi(m_source + "\\Clip.AVI", 320, 240, 3));
+    ASSERT_TRUE(WriteQuadrantAvi(m_source + "\\trip.part1.avi", 160, 120, 3));
+    WriteFile(m_source + "\\broken.avi", "no video here");
+    m_manager->SetVideoMode(true);
+    XmlElementPtr list =
+        MakeList({m_source + "\\Clip.AVI", m_source + "\\broken.avi", m_source + "\\trip.part1.avi"});
+    Stage(list.Get());
+
+    const CString temp = m_manager->GetTempFolder();
+    EXPECT_EQ((std::vector<CString>{"Clip.avi", "trip.part1.avi"}), FilesIn(temp)) << "no frame file is left";
+    EXPECT_EQ((std::vector<CString>{"Clip.avi", "trip.part1.avi"}), FilesIn(temp + "\\Th"));
+    CPixImageJPG thumb;
+    ASSERT_TRUE(thumb.Load(temp + "\\Th\\Clip.avi"));
+    EXPECT_EQ(100u, thumb.GetWidth());
+    EXPECT_EQ(2, m_manager->GetStagedTotal());
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(-1, m_messages[0].Find("broken.avi"));
+
+    CString error;
+    EXPECT_EQ(2, m_manager->FileVideos(db(), album, &error, nullptr));
+    EXPECT_STREQ("", error);
+    CSQLiteCursor rows = db().ExecuteQuery(
+        SqlText("Select UID, Name, ExName, OrderNum, Width, Height From Video Where PUID=%d And OrderNum>1 "
+                "Order By OrderNum",
+                album));
+    struct Row {
+        const char* name;
+        int orderNum, width, height;
+    };
+    for (const Row& row : {Row{"Clip", 2, 320, 240}, Row{"trip.part1", 3, 160, 120}}) {
+        ASSERT_FALSE(rows.AtEnd());
+        const int32_t uid = rows.GetIntColumn(0);
+        EXPECT_STREQ(row.name, rows.GetTextColumn(1));
+        EXPECT_STREQ("avi", rows.GetTextColumn(2));
+        EXPECT_EQ(row.orderNum, rows.GetIntColumn(3));
+        EXPECT_EQ(row.width, rows.GetIntColumn(4));
+        EXPECT_EQ(row.height, rows.GetIntColumn(5));
+        EXPECT_TRUE(IsExistingFile(StoreVideoFile(db().GetDataFolder(), "V", album, uid, "avi")));
+        EXPECT_TRUE(IsExistingFile(StoreVideoThumb(db().GetDataFolder(), "V", album, uid, "avi")));
+        if (row.orderNum == 2)
+            EXPECT_EQ(uid, db().GetDUID(album, "AlbumV")) << "the first filed clip is the cover";
+        rows.MoveNext();
+    }
+    EXPECT_EQ(3, db().GetVideoAlbumCount(album));
+    EXPECT_TRUE(FilesIn(temp).empty());
     ExpectConsistent();
 }
 
