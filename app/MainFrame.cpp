@@ -138,6 +138,7 @@ void CMainFrame::HandleHandOver()
         SetUSBDriver("");
         // The import screens read the drive from here when they open.
         m_strHandOffDrive = drive;
+        ImportDrivePictures(nullptr);
     }
     // Received pictures stay queued in DownloadImages until the frame can
     // file them; nothing is dropped here.

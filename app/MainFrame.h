@@ -17,6 +17,7 @@
 #include "ui/TabView1.h"
 
 class CWebSession;
+struct IXMLDOMElement;
 
 class CMainFrame : public CAutoHideFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -42,6 +43,13 @@ public:
     // Reads the hand-off of a second start: a drive from AutoPlay, or the
     // received pictures queued in the database.
     void HandleHandOver();
+    // Shows the photo import screen in place of the current tab and hands
+    // it the library's import manager.
+    void ShowImportPhotoView();
+    // Shows the import screen and, for a hand-off drive or folder, stages
+    // its pictures (top level, ".jpg" and ".jpeg"). The answer element is
+    // always null: the request is only a trigger.
+    IXMLDOMElement* ImportDrivePictures(IXMLDOMElement* request);
     // Hides the progress windows that belong to the visible frame before it
     // goes to the tray.
     void HideForTray();
@@ -73,10 +81,9 @@ public:
     // Starts the screen saver now when a wallpaper album holds an active
     // photo; otherwise says there is none.
     void StartScreenSaver();
-    // The options sheet and the two import screens; this version does not
+    // The options sheet and the video import screen; this version does not
     // have them yet and says so.
     void ShowOptions();
-    void ShowImportPhotoView();
     void ShowImportVideoView();
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.

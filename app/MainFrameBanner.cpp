@@ -46,8 +46,6 @@ void CMainFrame::ShowNotYetAvailable()
 
 void CMainFrame::ShowOptions() { ShowNotYetAvailable(); }
 
-void CMainFrame::ShowImportPhotoView() { ShowNotYetAvailable(); }
-
 void CMainFrame::ShowImportVideoView() { ShowNotYetAvailable(); }
 
 LRESULT CMainFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu)

@@ -1,36 +1,439 @@
 #include "import/ImportManager.h"
 
+#include <process.h>
 #include <shlobj.h>
-#include <msxml2.h>
+#include <msxml.h>
+#include <comdef.h>
 
+#include "app/base/DateHelpers.h"
 #include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
 #include "app/library/AlbumDB.h"
+#include "app/picture/PictureHelpers.h"
+#include "framework/MessageBox.h"
+#include "image/codecs/PixImageJPG.h"
+#include "import/FrameGrabber.h"
+
+namespace {
+
+const UINT kNotifyMessage = WM_APP + 0x41;
+const char kNotifyClass[] = "VellumarImportNotify";
+
+// The album database object's document, which every list is made on.
+IXMLDOMDocument* SharedDocument()
+{
+    IXMLDOMDocument* document = g_pAlbumDB ? g_pAlbumDB->GetXmlDocument() : nullptr;
+    if (!document)
+        _com_issue_error(E_POINTER);
+    return document;
+}
+
+XmlElementPtr NewElement(const char* tag)
+{
+    CXmlDocumentLock lock;
+    XmlElementPtr element;
+    _bstr_t name(tag);
+    HRESULT hr = SharedDocument()->createElement(name, element.GetAddressOf());
+    if (FAILED(hr))
+        _com_issue_error(hr);
+    return element;
+}
+
+// The file name part of a path.
+CString FileNameOf(const CString& path)
+{
+    const int slash = (std::max)(path.ReverseFind('\\'), path.ReverseFind('/'));
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+void SplitName(const CString& name, CString* title, CString* ext)
+{
+    const int dot = name.ReverseFind('.');
+    if (dot < 0) {
+        *title = name;
+        ext->Empty();
+    } else {
+        *title = name.Left(dot);
+        *ext = name.Mid(dot + 1);
+    }
+}
+
+CString LocalDateOfFileTime(const FILETIME& time)
+{
+    FILETIME local;
+    SYSTEMTIME st;
+    CString text;
+    if (FileTimeToLocalFileTime(&time, &local) && FileTimeToSystemTime(&local, &st))
+        text.Format("%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
+    else
+        text = "0-0-0";
+    return text;
+}
+
+}  // namespace
 
 CImportManager::CImportManager()
 {
     m_strTempFolder = GetSpecialFolderPath(CSIDL_APPDATA, "\\Vellumar\\Tem");
-    CreateDirectoryRecursive(m_strTempFolder + "\\Th");
+    m_strThumbFolder = m_strTempFolder + "\\Th";
+    CreateDirectoryRecursive(m_strThumbFolder);
+    DeleteTempFolder();
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NotifyWndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kNotifyClass;
+    RegisterClassA(&wc);  // fails harmlessly when a second manager registers again
+    m_hNotify = CreateWindowExA(0, kNotifyClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (m_hNotify)
+        SetWindowLongPtrA(m_hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 CImportManager::~CImportManager()
 {
-    m_bStop = true;
-    while (m_hImportThread.load()) {
-        // The thread reports by sending messages to windows of this thread;
-        // they are answered while waiting, or neither side could go on.
-        MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        Sleep(100);
+    StopImport();
+    if (m_hNotify) {
+        SetWindowLongPtrA(m_hNotify, GWLP_USERDATA, 0);
+        DestroyWindow(m_hNotify);
     }
+    DeleteTempFolder();
+    CXmlDocumentLock lock;
     if (m_pImportList) {
         m_pImportList->Release();
         m_pImportList = nullptr;
+    }
+    if (m_pStagedList) {
+        m_pStagedList->Release();
+        m_pStagedList = nullptr;
     }
 }
 
 void CImportManager::DeleteTempFolder()
 {
     DeleteFolderRecursive(m_strTempFolder, true);
+}
+
+void CImportManager::StopImport()
+{
+    m_bStop = true;
+    while (m_hImportThread.load()) {
+        // The thread may be sending to windows of this thread (a message box
+        // over the main window): those calls are answered while waiting, or
+        // neither side could go on.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    m_bStop = false;
+}
+
+bool CImportManager::StartImport(IXMLDOMElement* list)
+{
+    if (m_hImportThread.load() || !list)
+        return false;
+    {
+        CXmlDocumentLock lock;
+        list->AddRef();
+        if (m_pImportList)
+            m_pImportList->Release();
+        m_pImportList = list;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_progressTexts.clear();
+        m_failures.clear();
+    }
+    m_bStop = false;
+    unsigned id = 0;
+    // Started suspended so the handle is in place before the thread can end
+    // and clear it.
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ImportThreadProc, this, CREATE_SUSPENDED, &id));
+    if (!thread)
+        return false;
+    m_hImportThread = thread;
+    ResumeThread(thread);
+    return true;
+}
+
+unsigned __stdcall CImportManager::ImportThreadProc(void* param)
+{
+    CImportManager* self = static_cast<CImportManager*>(param);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    try {
+        self->StageFiles();
+    } catch (...) {
+        self->AddFailure(LangString("IDS_SYNCH_SYSTEMERROR1"));
+        self->FinishStaging();
+    }
+    self->m_bStop = false;
+    CoUninitialize();
+    HANDLE handle = self->m_hImportThread.exchange(nullptr);
+    CloseHandle(handle);
+    return 1;
+}
+
+void CImportManager::StageFiles()
+{
+    std::vector<XmlElementPtr> children;
+    int32_t count = 0;
+    {
+        CXmlDocumentLock lock;
+        if (!m_pImportList)
+            return;
+        if (GetXMLTagName(m_pImportList) == "ImportRoot") {
+            children = GetXMLChildElements(m_pImportList);
+            count = static_cast<int32_t>(children.size());
+        } else {
+            count = 1;
+        }
+    }
+    m_nStagedTotal += count;
+    m_nProgressIndex = 0;
+    for (const XmlElementPtr& child : children) {
+        if (m_bStop)
+            break;
+        ++m_nProgressIndex;
+        CString path;
+        {
+            CXmlDocumentLock lock;
+            path = GetXMLAttribute(child.Get(), "Name");
+        }
+        const bool staged = m_bVideo ? StageVideo(path, child.Get()) : StagePhoto(path, child.Get());
+        if (!staged)
+            --m_nStagedTotal;
+        CString percent;
+        percent.Format("%.1f%%", static_cast<float>(m_nProgressIndex) / static_cast<float>(count) * 100.0f);
+        CString text;
+        text.Format(LangString("IMPORT_PHOTO_PROGRESS"), m_nProgressIndex, count, static_cast<const char*>(percent));
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_progressTexts.push_back(text);
+        }
+        Notify(kImportProgress, m_nProgressIndex);
+    }
+    FinishStaging();
+}
+
+CString CImportManager::MakeStagedName(const CString& title, const CString& ext, CString* thumb) const
+{
+    const CString dotExt = ext.IsEmpty() ? CString() : "." + ext;
+    CString name = title + dotExt;
+    for (int n = 1; PathExistsOrCreate(JoinPath(m_strTempFolder, name), false); ++n)
+        name.Format("%s_%d%s", static_cast<const char*>(title), n, static_cast<const char*>(dotExt));
+    if (thumb)
+        *thumb = JoinPath(m_strThumbFolder, name);
+    return name;
+}
+
+bool CImportManager::StagePhoto(const CString& path, IXMLDOMElement* element)
+{
+    CString title, ext;
+    SplitName(FileNameOf(path), &title, &ext);
+    CString thumb;
+    const CString name = MakeStagedName(title, ext, &thumb);
+    const CString staged = JoinPath(m_strTempFolder, name);
+    if (!CopyFileA(path, staged, TRUE)) {
+        AddFailure(path);
+        return false;
+    }
+    // The header gives the size and the date taken; the thumbnail comes
+    // from a scaled decode, which also proves the picture can be read.
+    CPixImageJPG header;
+    header.SetEscape(-1);
+    int32_t width = 0, height = 0;
+    if (!header.Load(staged) || !MakeThumbnailFromJpegFile(staged, thumb, &width, &height)) {
+        DeleteFileA(staged);
+        DeleteFileA(thumb);
+        AddFailure(path);
+        return false;
+    }
+    const CString date = GetTakeDate(header.m_exifinfo.IsExif ? header.m_exifinfo.DateTime : "");
+    {
+        CXmlDocumentLock lock;
+        SetXMLAttribute(element, "Name", name);
+        SetXMLAttribute(element, "Date", date);
+        SetXMLAttributeInt(element, "W", width);
+        SetXMLAttributeInt(element, "H", height);
+        AddToStagedList(element);
+    }
+    return true;
+}
+
+bool CImportManager::StageVideo(const CString& path, IXMLDOMElement* element)
+{
+    CString title, ext;
+    SplitName(FileNameOf(path), &title, &ext);
+    ext.MakeLower();
+    CString thumb;
+    const CString name = MakeStagedName(title, ext, &thumb);
+    const CString staged = JoinPath(m_strTempFolder, name);
+    if (!CopyFileA(path, staged, TRUE)) {
+        AddFailure(path);
+        return false;
+    }
+    // The frame goes to a file name of its own, so that no staged file can be
+    // overwritten (or removed) by it.
+    char unique[MAX_PATH] = {0};
+    if (!GetTempFileNameA(m_strTempFolder, "vlf", 0, unique)) {
+        DeleteFileA(staged);
+        AddFailure(path);
+        return false;
+    }
+    DeleteFileA(unique);
+    const CString frameBmp = StripExtension(unique) + ".bmp";
+    const CString frameJpg = StripExtension(unique) + ".jpg";
+    CFrameGrabber grabber;
+    const HRESULT hr = grabber.GrabFrame(path, frameBmp, 0);
+    const bool thumbOk = SUCCEEDED(hr) && MakeThumbnailFromJpegFile(frameJpg, thumb, nullptr, nullptr);
+    DeleteFileA(frameJpg);
+    if (!thumbOk) {
+        DeleteFileA(staged);
+        DeleteFileA(thumb);
+        CString text;
+        text.Format(LangString("IDS_FRAMEGRABBER_ERROR"), static_cast<const char*>(path));
+        AddFailure(text);
+        return false;
+    }
+    CString date = "0-0-0";
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, &info))
+        date = LocalDateOfFileTime(info.ftCreationTime);
+    {
+        CXmlDocumentLock lock;
+        SetXMLAttribute(element, "Name", name);
+        SetXMLAttribute(element, "Date", date);
+        SetXMLAttributeInt(element, "W", grabber.GetWidth());
+        SetXMLAttributeInt(element, "H", grabber.GetHeight());
+        AddToStagedList(element);
+    }
+    return true;
+}
+
+void CImportManager::AddFailure(const CString& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failures.push_back(text);
+}
+
+CString CImportManager::GetProgressText() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_progressTexts.empty() ? CString() : m_progressTexts.back();
+}
+
+std::vector<CString> CImportManager::GetStagingFailures() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_failures;
+}
+
+void CImportManager::Notify(ImportEvent event, int32_t index)
+{
+    if (m_hNotify)
+        PostMessageA(m_hNotify, kNotifyMessage, static_cast<WPARAM>(event), static_cast<LPARAM>(index));
+}
+
+void CImportManager::FinishStaging()
+{
+    Notify(kImportFinished, 0);
+}
+
+LRESULT CALLBACK CImportManager::NotifyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kNotifyMessage)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    CImportManager* self = reinterpret_cast<CImportManager*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self)
+        return 0;
+    const ImportEvent event = static_cast<ImportEvent>(wParam);
+    if (event == kImportFinished) {
+        // The thread posts this as its last work; once it has gone, a new
+        // run may start from the observer.
+        while (self->m_hImportThread.load())
+            Sleep(1);
+        // One message for the run names every file that was left out; the
+        // others were staged.
+        const std::vector<CString> failures = self->GetStagingFailures();
+        if (!failures.empty()) {
+            CString text = LangString("IDS_IMPORT_FILE_ERROR");
+            for (const CString& failure : failures)
+                text += "\r\n" + failure;
+            AfxShowMessageBox(self->m_hMessageOwner, text, "Vellumar", MB_OK | MB_ICONWARNING);
+        }
+    }
+    // Progress arrives after the thread may have moved on: each message
+    // shows the text of its own file.
+    CString progress;
+    {
+        std::lock_guard<std::mutex> guard(self->m_lock);
+        const size_t index = static_cast<size_t>(lParam);
+        if (index >= 1 && index <= self->m_progressTexts.size())
+            progress = self->m_progressTexts[index - 1];
+        else if (!self->m_progressTexts.empty())
+            progress = self->m_progressTexts.back();
+    }
+    if (self->m_observer)
+        self->m_observer(event, progress);
+    return 0;
+}
+
+XmlElementPtr CImportManager::GetStagedList()
+{
+    CXmlDocumentLock lock;
+    if (!m_pStagedList)
+        m_pStagedList = NewElement("ImportRootAll").Detach();
+    return XmlElementPtr(m_pStagedList);
+}
+
+void CImportManager::ClearStagedList()
+{
+    CXmlDocumentLock lock;
+    if (!m_pStagedList)
+        return;
+    for (const XmlElementPtr& child : GetXMLChildElements(m_pStagedList)) {
+        Microsoft::WRL::ComPtr<IXMLDOMNode> removed;
+        m_pStagedList->removeChild(child.Get(), removed.GetAddressOf());
+    }
+}
+
+void CImportManager::AddToStagedList(IXMLDOMElement* element)
+{
+    CXmlDocumentLock lock;
+    XmlElementPtr list = GetStagedList();
+    Microsoft::WRL::ComPtr<IXMLDOMNode> node;
+    node.Attach(AppendXMLChild(nullptr, list.Get(), "Import"));
+    XmlElementPtr entry;
+    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(entry.GetAddressOf()))))
+        _com_issue_error(E_NOINTERFACE);
+    SetXMLAttribute(entry.Get(), "Action", "Image");
+    for (const char* name : {"Name", "Date", "W", "H"})
+        SetXMLAttribute(entry.Get(), name, GetXMLAttribute(element, name));
+}
+
+std::vector<XmlElementPtr> CImportManager::StagedEntries()
+{
+    CXmlDocumentLock lock;
+    return m_pStagedList ? GetXMLChildElements(m_pStagedList) : std::vector<XmlElementPtr>();
+}
+
+CString CImportManager::StripExtension(const char* name)
+{
+    CString text(name);
+    const int dot = text.ReverseFind('.');
+    return dot >= 0 ? text.Left(dot) : text;
+}
+
+CString CImportManager::GetTakeDate(const char* exifDateTime)
+{
+    COleDateTime date = COleDateTime::GetCurrentTime();
+    if (exifDateTime && *exifDateTime)
+        date = StringToDate(exifDateTime);
+    CString text;
+    if (date.GetStatus() == COleDateTime::valid)
+        text.Format("%04d-%02d-%02d", date.GetYear(), date.GetMonth(), date.GetDay());
+    else
+        text.Format("%04d-%02d-%02d", -1, -1, -1);
+    return text;
 }
 
 void CImportManager::InstallFactory()

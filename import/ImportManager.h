@@ -1,29 +1,51 @@
 // CImportManager: the import of pictures and clips into the library.
 //
-// The album database object makes it on first request and keeps it. It
-// owns the import temp folder under the user's application-data folder
-// (pictures are staged there, thumbnails in its "Th" sub-folder, before
-// they are filed into an album), the import list, and the import thread
-// while one runs; destroying the manager stops that thread and waits for
-// it.
+// Importing has two stages. Staging copies the chosen files into a private
+// temp folder under the user's application-data folder ("Vellumar\Tem",
+// thumbnails in its "Th" sub-folder) on a worker thread and describes each
+// one in the staged list; nothing reaches the database. Filing then moves
+// what was staged into an album: rows, order numbers, cover, count, files
+// and thumbnails in one step.
+//
+// The album database object makes the manager on first request and keeps
+// it; destroying it stops a running import thread and waits for it.
+//
+// Lists are elements of the album database object's XML document:
+//   import list  "ImportRoot" with "Import" children (Action "Image", Name =
+//                source path); staging rewrites each child to the staged
+//                name with "Date", "W" and "H".
+//   staged list  "ImportRootAll", a copy of every element staged since the
+//                last successful filing.
+// The worker touches them only under CXmlDocumentLock, as the user-interface
+// thread's builders do.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
 
+#include "app/base/XmlHelpers.h"
 #include "framework/CString.h"
 
-struct IXMLDOMElement;
+class CAlbumDB;
+class CPixImageJPG;
 
 class CImportManager {
 public:
+    // What the worker reports to the thread that made the manager.
+    enum ImportEvent { kImportProgress = 1, kImportFinished = 2 };
+    // progress is the progress text the event was sent with.
+    using ImportObserver = std::function<void(ImportEvent event, const CString& progress)>;
+
     // Sets the temp folder to "<application data>\Vellumar\Tem" and makes it
-    // with its "Th" sub-folder; a folder that cannot be made shows itself
-    // later, when a file cannot be staged.
+    // with its "Th" sub-folder (emptied of earlier leftovers); a folder that
+    // cannot be made shows itself later, when a file cannot be staged.
     CImportManager();
     // Asks a running import thread to stop and waits until it has ended,
-    // then releases the import list.
+    // then empties the temp folder and releases the lists.
     virtual ~CImportManager();
     CImportManager(const CImportManager&) = delete;
     CImportManager& operator=(const CImportManager&) = delete;
@@ -36,6 +58,54 @@ public:
     const CString& GetTempFolder() const { return m_strTempFolder; }
     bool IsImportRunning() const { return m_hImportThread.load() != nullptr; }
 
+    // Starts staging the files of list (an "ImportRoot" element; the manager
+    // takes a reference of its own) on the import thread. Returns false when
+    // a run is already in progress; the running list is then left alone.
+    bool StartImport(IXMLDOMElement* list);
+    // Asks the running thread to stop after the file in hand and waits for
+    // it, answering what the thread sends meanwhile.
+    void StopImport();
+    // Called on the manager's own thread for progress and at the end of a
+    // run (after the failures were reported); null for none.
+    void SetObserver(ImportObserver observer) { m_observer = std::move(observer); }
+    // The window over which the end-of-run message is shown; null for none.
+    void SetMessageOwner(HWND owner) { m_hMessageOwner = owner; }
+
+    // 0 stages photos, 1 videos.
+    void SetVideoMode(bool video) { m_bVideo = video; }
+    bool IsVideoMode() const { return m_bVideo; }
+    // How many pictures the staging area is believed to hold.
+    int32_t GetStagedTotal() const { return m_nStagedTotal.load(); }
+    void SetStagedTotal(int32_t total) { m_nStagedTotal = total; }
+    // The last progress text of the run ("3 of 5 ..."); empty before the
+    // first file.
+    CString GetProgressText() const;
+    // The source files the last run could not stage, one line each.
+    std::vector<CString> GetStagingFailures() const;
+
+    // "ImportRootAll", made on first use; the caller releases it.
+    XmlElementPtr GetStagedList();
+    // Removes every entry of the staged list (after a successful filing).
+    void ClearStagedList();
+    // Appends a copy of element (Name, Date, W, H) to the staged list.
+    void AddToStagedList(IXMLDOMElement* element);
+
+    // Files every staged photo whose file is still staged into the local
+    // photo album (or videos into the video album): new rows after the
+    // album's last, the first filed item as the cover, the album's count,
+    // files and thumbnails moved into the photo store, all in one step.
+    // Returns how many were filed; on failure 0 with *error naming it (may
+    // be null) and nothing changed in the library. Entries whose staged
+    // file cannot be read are skipped and named in *skipped (may be null).
+    int32_t FilePhotos(CAlbumDB& db, int32_t albumUID, CString* error, std::vector<CString>* skipped);
+    int32_t FileVideos(CAlbumDB& db, int32_t albumUID, CString* error, std::vector<CString>* skipped);
+
+    // The name up to its last '.'.
+    static CString StripExtension(const char* name);
+    // "YYYY-MM-DD" of the EXIF date text when there is one that reads as a
+    // date, else of today; "-001--1--1" for a date that cannot be shown.
+    static CString GetTakeDate(const char* exifDateTime);
+
     // Installs the album database object's factory for this class.
     static void InstallFactory();
 
@@ -43,8 +113,36 @@ protected:
     // The running import thread, null when none; the thread closes it and
     // clears the field as its last act.
     std::atomic<HANDLE> m_hImportThread{nullptr};
-    // Set to ask the import thread to stop; it polls the flag.
+    // Set to ask the import thread to stop; it tests the flag after each file.
     std::atomic<bool> m_bStop{false};
     IXMLDOMElement* m_pImportList = nullptr;
     CString m_strTempFolder;
+
+private:
+    static unsigned __stdcall ImportThreadProc(void* param);
+    static LRESULT CALLBACK NotifyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void StageFiles();
+    bool StagePhoto(const CString& path, IXMLDOMElement* element);
+    bool StageVideo(const CString& path, IXMLDOMElement* element);
+    // A free name for title.ext in the temp folder (title_1.ext, ... when
+    // taken); *thumb receives its thumbnail path.
+    CString MakeStagedName(const CString& title, const CString& ext, CString* thumb) const;
+    void AddFailure(const CString& text);
+    // index: the progress text the event carries (1-based), 0 for none.
+    void Notify(ImportEvent event, int32_t index);
+    void FinishStaging();
+    // The staged entries in order, as (element, staged name).
+    std::vector<XmlElementPtr> StagedEntries();
+
+    CString m_strThumbFolder;
+    IXMLDOMElement* m_pStagedList = nullptr;
+    bool m_bVideo = false;
+    std::atomic<int32_t> m_nStagedTotal{0};
+    int32_t m_nProgressIndex = 0;
+    mutable std::mutex m_lock;  // the progress text and the failures
+    std::vector<CString> m_progressTexts;  // one per file of the run
+    std::vector<CString> m_failures;
+    HWND m_hNotify = nullptr;  // message-only window of the manager's thread
+    HWND m_hMessageOwner = nullptr;
+    ImportObserver m_observer;
 };

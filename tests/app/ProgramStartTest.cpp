@@ -6,13 +6,18 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <string>
 
 #include "app/library/AlbumDB.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
+#include "image/PixImage.h"
+#include "import/ImportPhotoShowImageFormView.h"
 #include "resources/resource.h"
 #include "AppTestUtil.h"
 
@@ -319,6 +324,72 @@ TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
     PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
     ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
     EXPECT_EQ(0, program.WaitForExit(10000));
+}
+
+// A staged-list box of the import screen that lists `count` names; null
+// until one does or on time-out.
+struct FoundList {
+    int count;
+    HWND list;
+};
+
+BOOL CALLBACK FindStagedList(HWND window, LPARAM param)
+{
+    FoundList* found = reinterpret_cast<FoundList*>(param);
+    char name[32] = {0};
+    GetClassNameA(window, name, sizeof(name));
+    if (lstrcmpiA(name, "ListBox") == 0 && GetDlgCtrlID(window) == CImportPhotoShowImageFormView::kStagedListId &&
+        IsWindowVisible(window) && SendMessageA(window, LB_GETCOUNT, 0, 0) == found->count) {
+        found->list = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST_F(ProgramStartTest, HandedOverFolderIsStagedAndShownInTheImportScreen)
+{
+    // What AutoPlay hands over: a folder with two pictures at its top, a
+    // text file and a picture in a sub-folder, which are not taken.
+    const std::string card = m_folder.Path() + "\\card";
+    CreateDirectoryA(card.c_str(), nullptr);
+    CreateDirectoryA((card + "\\DCIM").c_str(), nullptr);
+    for (const char* name : {"\\IMG_0001.JPG", "\\beach.jpeg", "\\DCIM\\deep.jpg"}) {
+        CPixImage image;
+        ASSERT_TRUE(image.Create(160, 120, 24, PIXIMAGE_FORMAT_JPG));
+        ASSERT_TRUE(image.Save((card + name).c_str(), PIXIMAGE_FORMAT_JPG));
+    }
+    WriteTextFile(card + "\\notes.txt", "not a picture");
+    char appData[MAX_PATH] = {0};
+    ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE));
+    const std::string temp = std::string(appData) + "\\Vellumar\\Tem";
+
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, "\"" + card + "\""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+    FoundList found = {2, nullptr};
+    for (DWORD until = GetTickCount() + 20000; !found.list && GetTickCount() < until; Sleep(50))
+        EnumChildWindows(frame, FindStagedList, reinterpret_cast<LPARAM>(&found));
+    ASSERT_NE(nullptr, found.list) << "the import screen lists the two staged pictures";
+    // Read as wide text: that is how the list's texts cross between processes.
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 2; ++i) {
+        wchar_t text[MAX_PATH] = {0};
+        SendMessageW(found.list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"IMG_0001.JPG", L"beach.jpeg"}), names);
+    for (const char* name : {"\\IMG_0001.JPG", "\\beach.jpeg", "\\Th\\IMG_0001.JPG", "\\Th\\beach.jpeg"})
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + name).c_str())) << name;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + "\\deep.jpg").c_str()));
+    EXPECT_STREQ("", GetUSBDriver()) << "the hand-off is read once";
+
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + "\\beach.jpeg").c_str()))
+        << "the staging folder is emptied when the program ends";
 }
 
 TEST_F(ProgramStartTest, BackgroundStartStaysInTheTray)
