@@ -88,8 +88,6 @@ public:
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);
-    // The translated menu's pop-up that the banner's help area shows.
-    enum { kHelpPopup = 1 };
 
     // The running upload or synchronisation: kind 1 album upload, 2 and 3
     // synchronisation of the "O" and "F" tabs, 4 video upload; set by the

@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 
 #include "app/VellumarApp.h"
+#include "resources/resource.h"
 #include "ui/TopTabBar.h"
 #include "web/WebSession.h"
 
@@ -18,8 +19,10 @@ void CMainFrame::OnBannerHotArea(int area, CPoint screenPoint)
         m_pWebSession->OpenServicePage(m_pWebSession->GetURL(kUserFeedbackURL));
         break;
     case CTopTabBar::kHelp:
-        // The translated menu's "Help" pop-up; its commands come here.
-        if (CMenu* help = theApp.GetTrayMenu().GetSubMenu(kHelpPopup))
+        // The translated menu's "Help" pop-up, the one that holds the
+        // on-line help (found by its command: the pop-ups' order is the
+        // menu resource's); its commands come here.
+        if (CMenu* help = theApp.GetTrayMenu().FindMenuOfCommand(ID_HELP_ONLINE))
             ::TrackPopupMenu(help->GetSafeHmenu(), 0, screenPoint.x, screenPoint.y, 0, m_hWnd, nullptr);
         break;
     case CTopTabBar::kSettings:

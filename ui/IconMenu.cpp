@@ -359,6 +359,17 @@ BOOL CIconMenu::ModifyOwnerDrawnItem(const wchar_t* text, UINT nID, CImageList* 
     return TRUE;
 }
 
+CIconMenu* CIconMenu::FindMenuOfCommand(UINT nID, int* pPosition)
+{
+    CIconMenu* owner = nullptr;
+    int position = -1;
+    if (!nID || !FindItem(nID, MF_BYCOMMAND, &owner, &position))
+        return nullptr;
+    if (pPosition)
+        *pPosition = position;
+    return owner;
+}
+
 CIconMenu* CIconMenu::FindMenu(HMENU hMenu)
 {
     if (m_hMenu == hMenu)

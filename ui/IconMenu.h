@@ -49,6 +49,10 @@ public:
     BOOL ModifyOwnerDrawnItem(const char* text, UINT nID, CImageList* pImageList, int nImage);
     BOOL ModifyOwnerDrawnItem(const wchar_t* text, UINT nID, CImageList* pImageList, int nImage);
 
+    // The menu (this one or a pop-up below it) that holds the command, and
+    // its position there; null when no item has that command.
+    CIconMenu* FindMenuOfCommand(UINT nID, int* pPosition = nullptr);
+
     // Answers WM_MENUCHAR for hMenu, this menu or one of its pop-ups: owner-
     // drawn items have no text the system could search, so the item whose
     // text holds "&" and the character (either case) is looked up here.

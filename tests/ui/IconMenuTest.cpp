@@ -287,3 +287,30 @@ TEST(IconMenu, MnemonicsOfOwnerDrawnItemsSelectTheirItem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IconMenu, TheMenuOfACommandIsThePopupThatHoldsIt)
+{
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_TRAYMENU));
+    struct Case {
+        UINT command;
+        const char* popup;
+    } cases[] = {{ID_HELP_ONLINE, "Help"}, {ID_HELP_ABOUT, "Help"}, {ID_TRAY_QUIT, "TrayIcon"}};
+    for (const Case& c : cases) {
+        int position = -1;
+        CIconMenu* owner = menu.FindMenuOfCommand(c.command, &position);
+        ASSERT_NE(owner, nullptr) << c.popup;
+        EXPECT_EQ(::GetMenuItemID(owner->GetSafeHmenu(), position), c.command);
+        // The pop-up's own name, as the resource gives it.
+        bool named = false;
+        for (int p = 0; p < ::GetMenuItemCount(menu.GetSafeHmenu()); ++p)
+            if (::GetSubMenu(menu.GetSafeHmenu(), p) == owner->GetSafeHmenu())
+                named = menu.GetMenuText(static_cast<UINT>(p), MF_BYPOSITION) == c.popup;
+        EXPECT_TRUE(named) << c.popup;
+    }
+    EXPECT_EQ(menu.FindMenuOfCommand(4711), nullptr);
+}
+
+}  // namespace
