@@ -30,7 +30,8 @@ public:
     virtual ~CAlbumDB();
 
     CSQLiteCursor ExecuteQuery(const char* sql);
-    // Returns the new row's id when wantRowId is set, else -1.
+    // Runs one statement (a text holding a second one throws and runs
+    // nothing). Returns the new row's id when wantRowId is set, else -1.
     int ExecSQL(const char* sql, bool wantRowId = false);
     // First column of the first row; NULL reads as 0, no row gives -1.
     int QueryInt(const char* sql);

@@ -253,6 +253,23 @@ TEST_F(LibraryOperationsTest, NamesWithQuotesAndChineseBytesAreStoredAsGiven)
     ExpectConsistent();
 }
 
+// ExecSQL runs one statement: a text that carries a second one runs
+// neither, and the transaction statements go the same way.
+TEST_F(LibraryOperationsTest, ExecSQLRunsOneStatementOnly)
+{
+    const int32_t keys = db().QueryInt("select count(*) from Config");
+    ASSERT_GT(keys, 0);
+    EXPECT_THROW(db().ExecSQL("Update Config Set Value='x' Where Name='GR_TrayIcon'; Delete From Config"),
+                 CSQLiteException);
+    EXPECT_EQ(db().QueryInt("select count(*) from Config"), keys);
+    EXPECT_NE(db().GetConfigString("GR_TrayIcon"), "x");
+    EXPECT_FALSE(InTransaction(db()));
+    ASSERT_TRUE(db().BeginTransaction());
+    EXPECT_TRUE(InTransaction(db()));
+    EXPECT_TRUE(db().RollbackTransaction());
+    EXPECT_FALSE(InTransaction(db()));
+}
+
 TEST_F(LibraryOperationsTest, ReceivedPictureIsFiledLastAsContainerAndCover)
 {
     bool created = false;
