@@ -95,7 +95,7 @@ public:
     static CSQLiteCursor QueryGAlbums(const char* type, int32_t categoryUID);
     static CSQLiteCursor QueryVAlbums(const char* type, int32_t categoryUID);
     static CSQLiteCursor QueryYearAlbums(const char* type, int32_t yearCategoryUID);
-    static int32_t GetFirstAlbumUID(const char* type);  // 0 when none
+    static int32_t GetFirstAlbumUID(const char* type);  // of that type by name; 0 when none
     static bool AlbumExists(const char* type, int32_t albumUID);
     static int32_t GetAlbumViewPhotoCount(const char* type, int32_t albumUID);  // 0 when none
     static int32_t GetAlbumCount(const char* type);                             // 0 when none
