@@ -145,7 +145,8 @@ public:
     bool CreateAlbumThumbFolder(int32_t albumUID, const char* type);
     void RenameCategory(int32_t categoryUID, const char* name);
     // Files a received picture (attributes Type, Name, Notes, UID, PHName)
-    // as the album's new last photo and cover; the new photo UID.
+    // as the AlbumG album's new last photo and cover; the new photo UID.
+    // A Type other than A, C or G (read as A) throws and writes nothing.
     int32_t InsertReceivedPhoto(const CXmlAttributeSource& picture, int32_t albumUID, int32_t width, int32_t height,
                                 int32_t fileSize);
     void SetPhotoSize(int32_t photoUID, int32_t width, int32_t height, int32_t fileSize);

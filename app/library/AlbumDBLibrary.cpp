@@ -202,8 +202,11 @@ int32_t CAlbumDB::InsertReceivedPhoto(const CXmlAttributeSource& picture, int32_
         type = "A";
         subType = "G";
     }
+    // Received pictures are star and friend pictures only; their albums are
+    // AlbumG rows (made by service id), whatever else the text says.
+    if (type != "A" && type != "C")
+        throw CSQLiteException(SQLITE_MISMATCH, "a received picture is of type A or C");
     const int32_t serviceId = LibraryServiceInt(picture, "UID");
-    const char* suffix = AlbumTableSuffix(type) [0] == 'W' ? "W" : "G";
     CLibraryTransaction transaction(*this);
     int32_t orderNum = 1;
     if (QueryInt(SqlText("select count(*) as count from photo where puid=%d and type='%q'", albumUID,
@@ -219,7 +222,7 @@ int32_t CAlbumDB::InsertReceivedPhoto(const CXmlAttributeSource& picture, int32_
                 (const char*)picture.GetAttribute("Notes"), (const char*)picture.GetAttribute("PHName"), albumUID,
                 serviceId, width, height, fileSize, orderNum),
         true);
-    ExecSQL(SqlText("Update Album%s Set Photos=Photos+1, DUID=%d Where UID=%d", suffix, uid, albumUID));
+    ExecSQL(SqlText("Update AlbumG Set Photos=Photos+1, DUID=%d Where UID=%d", uid, albumUID));
     transaction.Commit();
     return uid;
 }
