@@ -205,8 +205,9 @@ public:
     int32_t FindSyncedPhoto(int32_t albumUID, int32_t serviceId, const char* type, const char* stamp,
                             const char* fileStamp, bool* infoChanged, bool* fileChanged);
     int32_t SaveSyncedCategory(int32_t serviceId, const char* name, const char* type);
-    // Service values that must be numbers (UID, W, H) and are not throw
-    // before anything is written.
+    // Service values that must be numbers (UID, W, H) and are not, service
+    // ids below 1 and negative sizes throw before anything is written (the
+    // ...ByVLUID operations and SaveSyncedCategory refuse such ids too).
     void SaveSyncedAlbum(const CXmlAttributeSource& album, int32_t* localUID, const char* type, int32_t categoryUID);
     int32_t SaveSyncedPhoto(const CXmlAttributeSource& photo, const char* type, int32_t albumUID, int32_t orderNum);
 
