@@ -318,6 +318,12 @@ TEST_F(ProgramStartTest, RegisterAndUnregister)
     GetWindowsDirectoryA(folder, sizeof(folder));
     const std::string systemIni = std::string(folder) + "\\system.ini";
 
+    // The screen saver is installed only when it lies beside the program.
+    const std::string saverFile = m_program.substr(0, m_program.rfind('\\')) + "\\VLSaver.scr";
+    HANDLE file = CreateFileA(saverFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+
     CProgram reg;
     ASSERT_TRUE(reg.Start(m_program, "/register"));
     EXPECT_EQ(nullptr, reg.WaitForFrame(false, 1000));

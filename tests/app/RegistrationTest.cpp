@@ -157,9 +157,23 @@ TEST(DesktopHelpers, ScreenSaverOnAndOff)
     const std::string systemIni = std::string(folder) + "\\system.ini";
     char saver[MAX_PATH];
 
+    // A saver file that is not there is never installed: the system would
+    // be left with a screen saver it cannot start.
+    DeleteFileA("C:\\Savers\\VLSaver.scr");
+    WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", "C:\\before.scr", "system.ini");
+    EXPECT_FALSE(SetScreenSaver(true, "\"C:\\Savers\\VLSaver.scr\""));
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), systemIni.c_str());
+    EXPECT_STREQ("C:\\before.scr", saver);
+
+    CreateDirectoryA("C:\\Savers", nullptr);
+    HANDLE file = CreateFileA("C:\\Savers\\VLSaver.scr", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
     EXPECT_TRUE(SetScreenSaver(true, "\"C:\\Savers\\VLSaver.scr\""));
     GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), systemIni.c_str());
     EXPECT_STREQ("C:\\Savers\\VLSaver.scr", saver);
+    DeleteFileA("C:\\Savers\\VLSaver.scr");
+    RemoveDirectoryA("C:\\Savers");
     BOOL active = FALSE;
     SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
     EXPECT_TRUE(active);
