@@ -331,7 +331,7 @@ TEST_F(ProgramStartTest, RegisterAndUnregister)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(DatabasePath().c_str())) << "no library is made";
 
     EXPECT_STREQ("Vellumar.Extension", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", nullptr));
-    EXPECT_STREQ((m_program + " \"%1\"").c_str(),
+    EXPECT_STREQ(("\"" + m_program + "\" \"%1\"").c_str(),
                  ReadRegString(HKEY_CLASSES_ROOT, "Vellumar.Extension\\shell\\open\\command", nullptr));
     EXPECT_STREQ("Copy pictures to Vellumar",
                  ReadRegString(HKEY_LOCAL_MACHINE,

@@ -43,7 +43,9 @@ const char kProgram[] = "C:\\Program Files\\Vellumar\\Vellumar.exe";
 TEST_F(RegistrationTest, WritesFileTypeAutoPlayAndViewerEntries)
 {
     RegisterSystem(kProgram, "Copy pictures to Vellumar");
-    const std::string command = std::string(kProgram) + " \"%1\"";
+    // The program path holds a blank: unquoted, the shell would start
+    // "C:\Program" with the rest as arguments.
+    const std::string command = "\"" + std::string(kProgram) + "\" \"%1\"";
     EXPECT_STREQ("Vellumar.Extension", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", nullptr));
     EXPECT_STREQ("application/x-vellumar", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", "Content Type"));
     EXPECT_STREQ(command.c_str(), ReadRegString(HKEY_CLASSES_ROOT, "Vellumar.Extension\\shell\\open\\command", nullptr));
