@@ -1,10 +1,28 @@
 #include "web/HttpClient.h"
 
+#include <mutex>
+
 #include <string>
 #include <vector>
 
 HWND g_hProgressWnd = nullptr;
+
+namespace {
+std::mutex g_progressLock;
 CString g_strProgressText;
+}  // namespace
+
+CString GetProgressText()
+{
+    std::lock_guard<std::mutex> guard(g_progressLock);
+    return g_strProgressText;
+}
+
+void SetProgressText(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_progressLock);
+    g_strProgressText = text;
+}
 
 const char* const kVellumarClientCode = "VvbfvroFqjEkmmbv34593996";
 
@@ -102,10 +120,12 @@ void CHttpClient::ReportProgress(int64_t done, int64_t total)
 {
     if (total <= 0)
         return;
-    g_strProgressText.Format(": %d%%", static_cast<int>(done * 100 / total));
+    CString text;
+    text.Format(": %d%%", static_cast<int>(done * 100 / total));
+    SetProgressText(text);
     if (g_hProgressWnd)
         SendMessageA(g_hProgressWnd, GetRequestStatusMessage(), 0, 0);
-    WriteSynchLog(g_strProgressText, 'A');
+    WriteSynchLog(text, 'A');
 }
 
 int CHttpClient::Connect(const char* url, int timeoutMs)

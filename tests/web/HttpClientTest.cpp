@@ -3,7 +3,9 @@
 // at all, downloads, and the progress notices.
 #include "tests/web/WebTestSupport.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/base/FileHelpers.h"
 #include "web/HttpClient.h"
@@ -228,7 +230,7 @@ TEST_F(HttpClientTest, UploadReportsProgressInWholePercent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        g_strProgressText = "";
+        SetProgressText("");
         g_hProgressWnd = window;
         WriteFileBytes(folder + "\\upload.bin", std::string(c.bytes, 'z'));
         auto client = Connected("/synch.aspx");
@@ -238,9 +240,36 @@ TEST_F(HttpClientTest, UploadReportsProgressInWholePercent)
         const LONG_PTR notices = GetWindowLongPtrA(window, GWLP_USERDATA);
         EXPECT_GE(notices, c.fewest);
         EXPECT_LE(notices, c.most);
-        EXPECT_EQ(std::string(g_strProgressText), ": 100%");
+        EXPECT_EQ(std::string(GetProgressText()), ": 100%");
     }
     DestroyWindow(window);
+}
+
+// Two transfers report at once while the window's thread reads: every text
+// read is one whole report.
+TEST_F(HttpClientTest, ProgressFromTwoThreadsIsReadWhole)
+{
+    std::atomic<bool> stop(false);
+    std::atomic<int> torn(0);
+    std::thread reader([&] {
+        while (!stop) {
+            const std::string text(GetProgressText());
+            if (!text.empty() && (text.size() < 4 || text.compare(0, 2, ": ") != 0 || text.back() != '%'))
+                ++torn;
+        }
+    });
+    auto report = [](int64_t total) {
+        CHttpClient client;
+        for (int i = 0; i < 20000; ++i)
+            client.ReportProgress(i % total, total);
+    };
+    std::thread first(report, 7);
+    std::thread second(report, 1000003);
+    first.join();
+    second.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
 }
 
 }  // namespace
