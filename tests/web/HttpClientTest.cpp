@@ -172,6 +172,57 @@ TEST_F(HttpClientTest, BrokenRepliesGiveNoElement)
         EXPECT_FALSE(dead.PostRequest(LoginOfLength(100).Get(), nullptr, true));
 }
 
+std::string QueryEscaped(const std::string& text)
+{
+    std::string out;
+    for (unsigned char ch : text) {
+        if (isalnum(ch) || ch == '-' || ch == '_' || ch == '.') {
+            out += static_cast<char>(ch);
+        } else {
+            char hex[4];
+            wsprintfA(hex, "%%%02X", ch);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Replies are data, never instructions to the parser: a reply that brings a
+// document type definition (internal entities that would expand, external
+// ones that would read a local file) is refused; a plain one still reads.
+TEST_F(HttpClientTest, RepliesWithADocumentTypeAreRefused)
+{
+    const std::string secret = folder + "\\secret.txt";
+    WriteFileBytes(secret, "SECRET");
+    std::string fileUrl = "file:///" + secret;
+    for (char& ch : fileUrl)
+        if (ch == '\\')
+            ch = '/';
+    const std::string bodies[] = {
+        "<!DOCTYPE Login [<!ENTITY t \"EXPANDED\">]><Login Token=\"&t;\" CookieName=\"c\"/>",
+        "<!DOCTYPE Login [<!ENTITY x SYSTEM \"" + fileUrl + "\">]><Login Token=\"t\">&x;</Login>",
+        "<!DOCTYPE Login [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Login Token=\"&c;\"/>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE Login SYSTEM \"" + fileUrl + "\"><Login Token=\"t\"/>",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        Control("fault?path=/Login.aspx&kind=body&error=" + QueryEscaped(body));
+        auto client = Connected("/Login.aspx");
+        XmlElementPtr reply = client->PostRequest(LoginOfLength(100).Get(), nullptr, true);
+        EXPECT_FALSE(reply);
+        if (reply) {
+            EXPECT_EQ(Attr(reply.Get(), "Token").find("EXPANDED"), std::string::npos);
+            EXPECT_EQ(Attr(reply.Get(), "Token").find("aaaa"), std::string::npos);
+        }
+    }
+    Control("fault?path=/Login.aspx&kind=body&error=" + QueryEscaped("<?xml version=\"1.0\"?><Login Token=\"t&amp;1\"/>"));
+    auto client = Connected("/Login.aspx");
+    XmlElementPtr reply = client->PostRequest(LoginOfLength(100).Get(), nullptr, true);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Attr(reply.Get(), "Token"), "t&1");
+}
+
 TEST_F(HttpClientTest, DownloadSucceedsOnlyWithStatusAndFullBody)
 {
     const std::string picture = "\xFF\xD8 picture bytes " + std::string(70000, 'p');
