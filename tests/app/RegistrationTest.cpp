@@ -130,6 +130,9 @@ TEST(DesktopHelpers, ProgramFolderIsCutAtTheLastBackslash)
         {"C:\\vellumar.exe\\Vellumar.exe", "c:\\vellumar.exe\\"},
         {"C:\\Tools\\Vellumar.exe.bak\\Vellumar.exe", "c:\\tools\\vellumar.exe.bak\\"},
         {"Vellumar.exe", ""},
+        // Under the process's own code page (1252 here) an accented folder
+        // name keeps its separator.
+        {"C:\\Jos\xE9\\Vellumar.exe", "c:\\jos\xE9\\"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.folder, ProgramFolderFromModulePath(c.module)) << c.module;
