@@ -313,11 +313,24 @@ void CPixImage::CopyRowIn(const BYTE* src, uint32_t row, uint32_t bpp, uint32_t 
     }
 }
 
+namespace {
+// 32-bit rows are read pixel by pixel, four bytes each: a stride shorter
+// than that would read past the caller's rows.
+bool StrideHoldsRow(uint32_t width, uint32_t bpp, uint32_t bytesPerLine)
+{
+    return bpp != 32 || static_cast<uint64_t>(width) * 4 <= bytesPerLine;
+}
+}  // namespace
+
 bool CPixImage::CreateFromArray(BYTE* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
                                 uint32_t dwBytesperline, bool bFlipImage)
 {
     if (!pArray)
         return false;
+    if (!StrideHoldsRow(dwWidth, dwBitsperpixel, dwBytesperline)) {
+        SetLastError("row stride shorter than a row");
+        return false;
+    }
     if (!CreateForRows(dwWidth, dwHeight, dwBitsperpixel))
         return false;
     for (uint32_t y = 0; y < dwHeight; y++) {
@@ -333,6 +346,10 @@ bool CPixImage::CreateFromMatrix(BYTE** ppMatrix, uint32_t dwWidth, uint32_t dwH
 {
     if (!ppMatrix)
         return false;
+    if (!StrideHoldsRow(dwWidth, dwBitsperpixel, dwBytesperline)) {
+        SetLastError("row stride shorter than a row");
+        return false;
+    }
     if (!CreateForRows(dwWidth, dwHeight, dwBitsperpixel))
         return false;
     for (uint32_t y = 0; y < dwHeight; y++) {
