@@ -66,8 +66,28 @@ void CPixImage::SetLastError(const char* text)
 {
     if (!text)
         text = "";
+    // A codec's error path may hand back the text already set.
+    if (text == m_info.szLastError)
+        return;
     strncpy(m_info.szLastError, text, sizeof(m_info.szLastError) - 1);
     m_info.szLastError[sizeof(m_info.szLastError) - 1] = 0;
+}
+
+bool CPixImage::CheckDecodeSize(uint64_t width, uint64_t height, int64_t codedBytes, const char* shortText)
+{
+    // A header is a few bytes: without these tests a file of 60 bytes
+    // can make a decoder set aside and fill a gigabyte.
+    if (width > 0xFFFFFFFFull || height > 0xFFFFFFFFull || width * height > kMaxDecodePixels) {
+        SetLastError("PIXIMAGE_MAX_MEMORY exceeded");
+        return false;
+    }
+    const uint64_t pixels = width * height;
+    if (codedBytes >= 0 && pixels > kFreeDecodePixels &&
+        pixels / kMaxPixelsPerCodedByte > static_cast<uint64_t>(codedBytes)) {
+        SetLastError(shortText);
+        return false;
+    }
+    return true;
 }
 
 bool CPixImage::Destroy()
