@@ -102,10 +102,10 @@ LONG DeleteRegEntry(HKEY root, const char* subKey, const char* valueName)
 
 void RegisterSystem(const char* programPath, const char* actionText)
 {
-    // Only the argument is quoted: the shell starts the program by its
-    // unquoted path.
+    // The program path is quoted as well as the argument: a path with a
+    // blank ("C:\Program Files\...") would otherwise start "C:\Program".
     CString command;
-    command.Format("%s \"%%1\"", programPath);
+    command.Format("\"%s\" \"%%1\"", programPath);
 
     // The file type, in the classes root and in the applications list.
     RegisterFileType(HKEY_CLASSES_ROOT, "", command);

@@ -1,15 +1,83 @@
 #include "framework/CString.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+// The lead-byte table of the code page in use, built on first use. A new
+// code page fills the other of two tables, so a reader never sees one
+// half-written.
+struct LeadTable {
+    bool lead[256];
+};
+LeadTable g_leadTables[2];
+int g_nextTable = 0;
+std::mutex g_leadLock;
+std::atomic<const LeadTable*> g_leadTable{nullptr};
+std::atomic<unsigned> g_codePage{0};
+
+const LeadTable* BuildLeadTable()
+{
+    std::lock_guard<std::mutex> guard(g_leadLock);
+    LeadTable& table = g_leadTables[g_nextTable];
+    g_nextTable ^= 1;
+    GetCodePageLeadBytes(g_codePage.load(), table.lead);
+    g_leadTable.store(&table, std::memory_order_release);
+    return &table;
+}
+
+}  // namespace
+
+void SetStringCodePage(unsigned codePage)
+{
+    g_codePage.store(codePage);
+    BuildLeadTable();
+}
+
+unsigned GetStringCodePage()
+{
+    return g_codePage.load();
+}
+
+bool IsStringLeadByte(unsigned char ch)
+{
+    const LeadTable* table = g_leadTable.load(std::memory_order_acquire);
+    if (!table)
+        table = BuildLeadTable();
+    return table->lead[ch];
+}
+
+#ifndef _WIN32
+void GetCodePageLeadBytes(unsigned codePage, bool lead[256])
+{
+    for (int i = 0; i < 256; ++i) {
+        switch (codePage) {
+        case 932:  // Japanese: 0x81-0x9F and 0xE0-0xFC
+            lead[i] = (i >= 0x81 && i <= 0x9F) || (i >= 0xE0 && i <= 0xFC);
+            break;
+        case 936:  // Chinese (simplified), Korean and Chinese (traditional)
+        case 949:
+        case 950:
+            lead[i] = i >= 0x81 && i <= 0xFE;
+            break;
+        default:  // 0 (no system to ask) and the single-byte pages
+            lead[i] = false;
+            break;
+        }
+    }
+}
+#endif
 
 namespace {
 
 // Length in bytes of the character that starts at index i.
 inline size_t CharLen(const std::string& s, size_t i)
 {
-    if (IsLeadByte936(static_cast<unsigned char>(s[i])) && i + 1 < s.size())
+    if (IsStringLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size())
         return 2;
     return 1;
 }
@@ -108,7 +176,7 @@ int CString::CompareNoCase(const char* text) const
         const unsigned char b = i < other.size() ? static_cast<unsigned char>(other[i]) : 0;
         if (a == 0 || b == 0)
             return static_cast<int>(a) - static_cast<int>(b);
-        if (IsLeadByte936(a) || IsLeadByte936(b)) {
+        if (IsStringLeadByte(a) || IsStringLeadByte(b)) {
             // Double-byte characters compare as they are, both bytes.
             if (a != b)
                 return static_cast<int>(a) - static_cast<int>(b);

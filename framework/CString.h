@@ -2,10 +2,12 @@
 //
 // Behaves as the framework's multibyte string class: texts are stored in the
 // program's ANSI code page unchanged, and every search, replacement, trim and
-// case change walks the text character by character, treating a code-page-936
-// lead byte (0x81-0xFE) and the byte after it as one character. So a search
-// for "\\" never matches the trail byte of a Chinese character, and case
-// changes leave double-byte characters alone.
+// case change walks the text character by character, treating a lead byte of
+// the active code page's double-byte characters and the byte after it as
+// one character. So under code page 936 a search for "\\" never matches the
+// trail byte of a Chinese character, and case changes leave double-byte
+// characters alone; under a single-byte code page (1252) every byte, "é"
+// included, is a character of its own.
 //
 // Portable: it builds natively as well as for Windows.
 #pragma once
@@ -132,5 +134,13 @@ inline bool operator!=(const CString& a, const char* b) { return a.Compare(b) !=
 inline bool operator!=(const char* a, const CString& b) { return b.Compare(a) != 0; }
 inline bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
 
-// True for a byte that starts a double-byte character in code page 936.
-inline bool IsLeadByte936(unsigned char ch) { return ch >= 0x81 && ch <= 0xFE; }
+// The code page whose double-byte characters strings walk as one: 0 (the
+// default) is the process's active ANSI code page on Windows and the
+// single-byte 1252 elsewhere; tests set another (936, 1252, ...).
+void SetStringCodePage(unsigned codePage);
+unsigned GetStringCodePage();
+// True for a byte that starts a double-byte character in that code page.
+bool IsStringLeadByte(unsigned char ch);
+// Natively: the lead bytes of the double-byte code pages this program
+// meets (932, 936, 949, 950); none for any other. Windows asks the system.
+void GetCodePageLeadBytes(unsigned codePage, bool lead[256]);

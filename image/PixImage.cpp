@@ -66,8 +66,28 @@ void CPixImage::SetLastError(const char* text)
 {
     if (!text)
         text = "";
+    // A codec's error path may hand back the text already set.
+    if (text == m_info.szLastError)
+        return;
     strncpy(m_info.szLastError, text, sizeof(m_info.szLastError) - 1);
     m_info.szLastError[sizeof(m_info.szLastError) - 1] = 0;
+}
+
+bool CPixImage::CheckDecodeSize(uint64_t width, uint64_t height, int64_t codedBytes, const char* shortText)
+{
+    // A header is a few bytes: without these tests a file of 60 bytes
+    // can make a decoder set aside and fill a gigabyte.
+    if (width > 0xFFFFFFFFull || height > 0xFFFFFFFFull || width * height > kMaxDecodePixels) {
+        SetLastError("PIXIMAGE_MAX_MEMORY exceeded");
+        return false;
+    }
+    const uint64_t pixels = width * height;
+    if (codedBytes >= 0 && pixels > kFreeDecodePixels &&
+        pixels / kMaxPixelsPerCodedByte > static_cast<uint64_t>(codedBytes)) {
+        SetLastError(shortText);
+        return false;
+    }
+    return true;
 }
 
 bool CPixImage::Destroy()
@@ -313,11 +333,24 @@ void CPixImage::CopyRowIn(const BYTE* src, uint32_t row, uint32_t bpp, uint32_t 
     }
 }
 
+namespace {
+// 32-bit rows are read pixel by pixel, four bytes each: a stride shorter
+// than that would read past the caller's rows.
+bool StrideHoldsRow(uint32_t width, uint32_t bpp, uint32_t bytesPerLine)
+{
+    return bpp != 32 || static_cast<uint64_t>(width) * 4 <= bytesPerLine;
+}
+}  // namespace
+
 bool CPixImage::CreateFromArray(BYTE* pArray, uint32_t dwWidth, uint32_t dwHeight, uint32_t dwBitsperpixel,
                                 uint32_t dwBytesperline, bool bFlipImage)
 {
     if (!pArray)
         return false;
+    if (!StrideHoldsRow(dwWidth, dwBitsperpixel, dwBytesperline)) {
+        SetLastError("row stride shorter than a row");
+        return false;
+    }
     if (!CreateForRows(dwWidth, dwHeight, dwBitsperpixel))
         return false;
     for (uint32_t y = 0; y < dwHeight; y++) {
@@ -333,6 +366,10 @@ bool CPixImage::CreateFromMatrix(BYTE** ppMatrix, uint32_t dwWidth, uint32_t dwH
 {
     if (!ppMatrix)
         return false;
+    if (!StrideHoldsRow(dwWidth, dwBitsperpixel, dwBytesperline)) {
+        SetLastError("row stride shorter than a row");
+        return false;
+    }
     if (!CreateForRows(dwWidth, dwHeight, dwBitsperpixel))
         return false;
     for (uint32_t y = 0; y < dwHeight; y++) {

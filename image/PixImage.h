@@ -482,6 +482,16 @@ protected:
     // (created beforehand at the same size); the source may be the pixels.
     void Bitfield2RGB(BYTE* src, uint16_t redmask, uint16_t greenmask, uint16_t bluemask, BYTE bpp);
     static int CompareColors(const void* elem1, const void* elem2);
+    // The size a file declares, checked before a decoder makes the picture:
+    // at most kMaxDecodePixels, and no more than `codedBytes` of the file's
+    // data can hold (kMaxPixelsPerCodedByte each, past a small picture that
+    // any file may give). False with the last-error text set: the library's
+    // memory text for the limit, `shortText` for a file too small. A
+    // negative codedBytes (a stream of unknown length) skips the second test.
+    bool CheckDecodeSize(uint64_t width, uint64_t height, int64_t codedBytes, const char* shortText);
+    static const uint64_t kMaxDecodePixels = 1ull << 28;
+    static const uint64_t kFreeDecodePixels = 1ull << 20;
+    static const uint64_t kMaxPixelsPerCodedByte = 4096;
     // Reads a packed DIB (header, palette, pixels) of `size` bytes; every
     // count and offset in it is checked against that size. The portable
     // half of CreateFromHANDLE.

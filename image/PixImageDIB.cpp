@@ -183,6 +183,11 @@ bool CPixImage::ReadPackedDIB(const BYTE* block, size_t size)
         SetLastError("bad DIB size");
         return false;
     }
+    // The header may claim any size: the block it came in bounds what it
+    // can hold (rows it lacks stay black, but not without end).
+    if (!CheckDecodeSize(static_cast<uint32_t>(bih.biWidth), static_cast<uint32_t>(bih.biHeight),
+                         static_cast<int64_t>(size - sizeof(bih)), "DIB block too small"))
+        return false;
     if (!Create(static_cast<uint32_t>(bih.biWidth), static_cast<uint32_t>(bih.biHeight), bpp, 0))
         return false;
     SetXDPI(DpiOf(bih.biXPelsPerMeter));

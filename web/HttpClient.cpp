@@ -1,10 +1,28 @@
 #include "web/HttpClient.h"
 
+#include <mutex>
+
 #include <string>
 #include <vector>
 
 HWND g_hProgressWnd = nullptr;
+
+namespace {
+std::mutex g_progressLock;
 CString g_strProgressText;
+}  // namespace
+
+CString GetProgressText()
+{
+    std::lock_guard<std::mutex> guard(g_progressLock);
+    return g_strProgressText;
+}
+
+void SetProgressText(const char* text)
+{
+    std::lock_guard<std::mutex> guard(g_progressLock);
+    g_strProgressText = text;
+}
 
 const char* const kVellumarClientCode = "VvbfvroFqjEkmmbv34593996";
 
@@ -12,6 +30,46 @@ namespace {
 
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+// setProperty of the document's second interface (IXMLDOMDocument2), called
+// by name through its dispatch interface: msxml.h, which the program
+// uses, does not declare that interface.
+void SetBoolProperty(IXMLDOMDocument* doc, const wchar_t* name, bool value)
+{
+    LPOLESTR method = const_cast<LPOLESTR>(L"setProperty");
+    DISPID id = 0;
+    if (FAILED(doc->GetIDsOfNames(IID_NULL, &method, 1, LOCALE_USER_DEFAULT, &id)))
+        return;
+    // Arguments go in reverse order.
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    args[0].vt = VT_BOOL;
+    args[0].boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    VariantInit(&args[1]);
+    args[1].vt = VT_BSTR;
+    args[1].bstrVal = SysAllocString(name);
+    DISPPARAMS params = {args, nullptr, 2, 0};
+    doc->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    VariantClear(&args[1]);
+}
+
+// A service reply is data: no document type definition, no entity that
+// expands (a few bytes can grow into gigabytes) or reads a local file or
+// another address. MSXML is told so, and since not every MSXML honours
+// those settings, a reply that declares a document type is refused before
+// it reaches the parser.
+void LockDownParser(IXMLDOMDocument* doc)
+{
+    doc->put_validateOnParse(VARIANT_FALSE);
+    doc->put_resolveExternals(VARIANT_FALSE);
+    SetBoolProperty(doc, L"ProhibitDTD", true);
+    SetBoolProperty(doc, L"ResolveExternals", false);
+}
+
+bool DeclaresDocumentType(const std::string& body)
+{
+    return body.find("<!DOCTYPE") != std::string::npos || body.find("<!ENTITY") != std::string::npos;
+}
 
 // Request documents up to this many characters travel in the header.
 const int kMaxHeaderXml = 1000;
@@ -81,6 +139,7 @@ CHttpClient::CHttpClient(const char* extraHeader) : m_strExtraHeader(extraHeader
                                    reinterpret_cast<void**>(&doc))) &&
         doc) {
         doc->put_async(VARIANT_FALSE);
+        LockDownParser(doc);
         m_pReplyDoc = doc;
     }
 }
@@ -102,10 +161,12 @@ void CHttpClient::ReportProgress(int64_t done, int64_t total)
 {
     if (total <= 0)
         return;
-    g_strProgressText.Format(": %d%%", static_cast<int>(done * 100 / total));
+    CString text;
+    text.Format(": %d%%", static_cast<int>(done * 100 / total));
+    SetProgressText(text);
     if (g_hProgressWnd)
         SendMessageA(g_hProgressWnd, GetRequestStatusMessage(), 0, 0);
-    WriteSynchLog(g_strProgressText, 'A');
+    WriteSynchLog(text, 'A');
 }
 
 int CHttpClient::Connect(const char* url, int timeoutMs)
@@ -246,7 +307,7 @@ bool CHttpClient::ReadBody(std::string& body, int64_t expected)
 XmlElementPtr CHttpClient::ParseReply(const std::string& body)
 {
     XmlElementPtr root;
-    if (!m_pReplyDoc || body.empty()) {
+    if (!m_pReplyDoc || body.empty() || DeclaresDocumentType(body)) {
         WriteSynchLog("", 'F');
         return root;
     }

@@ -9,8 +9,8 @@
 // The client never throws: a failure is a result of 0 or an empty element,
 // and its text is kept as the last error text.
 //
-// Transfers report their progress process-wide: g_strProgressText holds the
-// last ": N%" text and the window g_hProgressWnd, when set, is sent the
+// Transfers report their progress process-wide: the progress text holds
+// the last ": N%" text and the window g_hProgressWnd, when set, is sent the
 // registered progress message.
 #pragma once
 
@@ -24,8 +24,11 @@
 
 // The window that receives progress notices; zero when nobody listens.
 extern HWND g_hProgressWnd;
-// ": <percent>%" of the last progress notice.
-extern CString g_strProgressText;
+// ": <percent>%" of the last progress notice. Transfers on several threads
+// (an album upload beside a synchronisation) report at once, and the
+// window reads it on its own thread: the text is kept under a lock.
+CString GetProgressText();
+void SetProgressText(const char* text);
 // The registered progress message (wParam 0, lParam 0).
 UINT GetRequestStatusMessage();
 
@@ -62,7 +65,7 @@ public:
     // Kinds: 'S' success, 'I' information, 'F' failure, 'A' progress. Only a
     // failure is kept (as the last error text).
     void WriteSynchLog(const char* text, char kind);
-    // Sets g_strProgressText and notifies g_hProgressWnd. A total not above
+    // Sets the progress text and notifies g_hProgressWnd. A total not above
     // 0 reports nothing.
     void ReportProgress(int64_t done, int64_t total);
 

@@ -87,10 +87,13 @@ public:
 
     // --- login ------------------------------------------------------------
     // Signs the user in. A different user (letter case aside) wipes the
-    // local web albums and videos first. The login is remembered; the
-    // password only with rememberPassword.
+    // local web albums and the uploaded videos first. The login is
+    // remembered; the password only with rememberPassword.
     bool Login(const char* userName, const char* password, bool rememberPassword);
+    // Web albums and photos (O, F) with their folders.
     void ClearOnlineData();
+    // Videos with a service id, and video albums and categories of the
+    // account left empty; the user's own videos stay.
     void ClearVideoData();
     // Writes "<user>|<password>" (the password only when asked) as the
     // profile value VLDataP.

@@ -16,7 +16,8 @@ CString ProgramFolderFromModulePath(const char* modulePath);
 CString GetDefaultSaverPath();
 // Makes the saver (quotes removed; the default one without a path) the
 // system screen saver and switches screen saving on, or empties the entry
-// and switches it off. True when both steps succeeded.
+// and switches it off. True when both steps succeeded; a saver file that
+// does not exist is not installed (false, nothing written).
 bool SetScreenSaver(bool on, const char* path = nullptr);
 // Idle time in seconds and whether waking asks for the password.
 void SetScreenSaverTimeout(int seconds, bool password);

@@ -23,6 +23,11 @@ bool SetScreenSaver(bool on, const char* path)
     saver.Remove('"');
     if (saver.IsEmpty())
         saver = GetDefaultSaverPath();
+    // A saver that is not there would leave the system with a screen saver
+    // it cannot start (and a program folder without one writes it at every
+    // start): only a file that exists is installed.
+    if (on && GetFileAttributesA(saver) == INVALID_FILE_ATTRIBUTES)
+        return false;
     if (!WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", on ? static_cast<const char*>(saver) : "", "system.ini"))
         return false;
     return SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, on ? TRUE : FALSE, nullptr,

@@ -16,6 +16,15 @@ const char* const CAlbumDB::kDatabaseFileName = "VellumarXP.data";
 namespace {
 // Library connections wait this long for another connection's lock.
 const int kLibraryBusyTimeout = 10000;
+
+// Runs one statement to its end (rows it gives are not read). A text with
+// a second statement is refused before anything runs.
+void RunStatement(CSQLiteDatabase& db, const char* sql)
+{
+    CSQLiteCursor cursor = db.ExecuteQuery(sql);
+    while (!cursor.AtEnd())
+        cursor.MoveNext();
+}
 }  // namespace
 
 CAlbumDB::CAlbumDB() : m_bOpened(false), m_pDatabase(nullptr), m_pXmlDoc(nullptr)
@@ -116,7 +125,7 @@ int CAlbumDB::ExecSQL(const char* sql, bool wantRowId)
 {
     if (!m_pDatabase)
         return -1;
-    m_pDatabase->ExecuteUpdate(sql);
+    RunStatement(*m_pDatabase, sql);
     return wantRowId ? static_cast<int>(m_pDatabase->GetLastInsertId()) : -1;
 }
 
@@ -139,7 +148,7 @@ CString CAlbumDB::QueryString(const char* sql)
 bool CAlbumDB::BeginTransaction()
 {
     try {
-        m_pDatabase->ExecuteUpdate("BEGIN TRANSACTION");
+        RunStatement(*m_pDatabase, "BEGIN TRANSACTION");
         return true;
     } catch (...) {
         return false;
@@ -149,7 +158,7 @@ bool CAlbumDB::BeginTransaction()
 bool CAlbumDB::CommitTransaction()
 {
     try {
-        m_pDatabase->ExecuteUpdate("COMMIT");
+        RunStatement(*m_pDatabase, "COMMIT");
         return true;
     } catch (...) {
         return false;
@@ -159,7 +168,7 @@ bool CAlbumDB::CommitTransaction()
 bool CAlbumDB::RollbackTransaction()
 {
     try {
-        m_pDatabase->ExecuteUpdate("ROLLBACK");
+        RunStatement(*m_pDatabase, "ROLLBACK");
         return true;
     } catch (...) {
         return false;
@@ -207,9 +216,18 @@ bool CAlbumDB::AddDownloadImage(const char* path)
     try {
         db->Open(dbPath);
         // The queue holds only the latest file; both writes land together.
-        db->ExecuteUpdate(SqlText("BEGIN; Delete from DownloadImages; "
-                                  "Insert into DownloadImages(Path) Values('%q'); COMMIT;",
-                                  path));
+        RunStatement(*db, "BEGIN IMMEDIATE");
+        try {
+            RunStatement(*db, "Delete from DownloadImages");
+            RunStatement(*db, SqlText("Insert into DownloadImages(Path) Values('%q')", path));
+            RunStatement(*db, "COMMIT");
+        } catch (...) {
+            try {
+                RunStatement(*db, "ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
         ok = true;
     } catch (...) {
         ok = false;

@@ -30,7 +30,8 @@ public:
     virtual ~CAlbumDB();
 
     CSQLiteCursor ExecuteQuery(const char* sql);
-    // Returns the new row's id when wantRowId is set, else -1.
+    // Runs one statement (a text holding a second one throws and runs
+    // nothing). Returns the new row's id when wantRowId is set, else -1.
     int ExecSQL(const char* sql, bool wantRowId = false);
     // First column of the first row; NULL reads as 0, no row gives -1.
     int QueryInt(const char* sql);
@@ -94,7 +95,7 @@ public:
     static CSQLiteCursor QueryGAlbums(const char* type, int32_t categoryUID);
     static CSQLiteCursor QueryVAlbums(const char* type, int32_t categoryUID);
     static CSQLiteCursor QueryYearAlbums(const char* type, int32_t yearCategoryUID);
-    static int32_t GetFirstAlbumUID(const char* type);  // 0 when none
+    static int32_t GetFirstAlbumUID(const char* type);  // of that type by name; 0 when none
     static bool AlbumExists(const char* type, int32_t albumUID);
     static int32_t GetAlbumViewPhotoCount(const char* type, int32_t albumUID);  // 0 when none
     static int32_t GetAlbumCount(const char* type);                             // 0 when none
@@ -144,7 +145,8 @@ public:
     bool CreateAlbumThumbFolder(int32_t albumUID, const char* type);
     void RenameCategory(int32_t categoryUID, const char* name);
     // Files a received picture (attributes Type, Name, Notes, UID, PHName)
-    // as the album's new last photo and cover; the new photo UID.
+    // as the AlbumG album's new last photo and cover; the new photo UID.
+    // A Type other than A, C or G (read as A) throws and writes nothing.
     int32_t InsertReceivedPhoto(const CXmlAttributeSource& picture, int32_t albumUID, int32_t width, int32_t height,
                                 int32_t fileSize);
     void SetPhotoSize(int32_t photoUID, int32_t width, int32_t height, int32_t fileSize);
@@ -203,8 +205,9 @@ public:
     int32_t FindSyncedPhoto(int32_t albumUID, int32_t serviceId, const char* type, const char* stamp,
                             const char* fileStamp, bool* infoChanged, bool* fileChanged);
     int32_t SaveSyncedCategory(int32_t serviceId, const char* name, const char* type);
-    // Service values that must be numbers (UID, W, H) and are not throw
-    // before anything is written.
+    // Service values that must be numbers (UID, W, H) and are not, service
+    // ids below 1 and negative sizes throw before anything is written (the
+    // ...ByVLUID operations and SaveSyncedCategory refuse such ids too).
     void SaveSyncedAlbum(const CXmlAttributeSource& album, int32_t* localUID, const char* type, int32_t categoryUID);
     int32_t SaveSyncedPhoto(const CXmlAttributeSource& photo, const char* type, int32_t albumUID, int32_t orderNum);
 

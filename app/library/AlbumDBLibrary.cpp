@@ -76,6 +76,28 @@ int32_t LibraryServiceInt(const CXmlAttributeSource& element, const char* name)
     return value;
 }
 
+int32_t CheckServiceId(int32_t serviceId)
+{
+    // 0 is the mark of a row the service never knew, and -1 reads back as
+    // "no row": neither may name a row from the service.
+    if (serviceId <= 0)
+        throw CSQLiteException(SQLITE_MISMATCH, SqlText("%d is no service id", serviceId));
+    return serviceId;
+}
+
+int32_t LibraryServiceId(const CXmlAttributeSource& element, const char* name)
+{
+    return CheckServiceId(LibraryServiceInt(element, name));
+}
+
+int32_t LibraryServiceSize(const CXmlAttributeSource& element, const char* name)
+{
+    const int32_t value = LibraryServiceInt(element, name);
+    if (value < 0)
+        throw CSQLiteException(SQLITE_MISMATCH, SqlText("the attribute %s is negative", name));
+    return value;
+}
+
 int32_t CAlbumDB::GetOrAddCategory(bool* wasMissing, const char* type, const char* name, int32_t branchFID, bool add,
                                    bool makeDefault)
 {
@@ -107,6 +129,7 @@ int32_t CAlbumDB::GetOrAddCategory(bool* wasMissing, const char* type, const cha
 int32_t CAlbumDB::GetOrAddCategoryByVLUID(bool* created, const char* type, const char* name, int32_t serviceId,
                                           bool makeDefault)
 {
+    CheckServiceId(serviceId);
     const int32_t found = QueryInt(SqlText("Select UID From Category where Type='%q' and VLUID=%d", type, serviceId));
     if (found != -1) {
         if (created)
@@ -165,6 +188,7 @@ int32_t CAlbumDB::GetOrAddAlbum(bool* created, const char* type, const char* nam
 int32_t CAlbumDB::GetOrAddAlbumByVLUID(bool* created, const char* type, const char* name, int32_t serviceId,
                                        int32_t categoryUID, int32_t photoCount, bool makeCover)
 {
+    CheckServiceId(serviceId);
     CLibraryTransaction transaction(*this);
     int32_t uid = QueryInt(
         SqlText("Select UID From AlbumG where Type='%q' and PUID=%d and VLUID=%d", type, categoryUID, serviceId));
@@ -202,8 +226,11 @@ int32_t CAlbumDB::InsertReceivedPhoto(const CXmlAttributeSource& picture, int32_
         type = "A";
         subType = "G";
     }
-    const int32_t serviceId = LibraryServiceInt(picture, "UID");
-    const char* suffix = AlbumTableSuffix(type) [0] == 'W' ? "W" : "G";
+    // Received pictures are star and friend pictures only; their albums are
+    // AlbumG rows (made by service id), whatever else the text says.
+    if (type != "A" && type != "C")
+        throw CSQLiteException(SQLITE_MISMATCH, "a received picture is of type A or C");
+    const int32_t serviceId = LibraryServiceId(picture, "UID");
     CLibraryTransaction transaction(*this);
     int32_t orderNum = 1;
     if (QueryInt(SqlText("select count(*) as count from photo where puid=%d and type='%q'", albumUID,
@@ -219,7 +246,7 @@ int32_t CAlbumDB::InsertReceivedPhoto(const CXmlAttributeSource& picture, int32_
                 (const char*)picture.GetAttribute("Notes"), (const char*)picture.GetAttribute("PHName"), albumUID,
                 serviceId, width, height, fileSize, orderNum),
         true);
-    ExecSQL(SqlText("Update Album%s Set Photos=Photos+1, DUID=%d Where UID=%d", suffix, uid, albumUID));
+    ExecSQL(SqlText("Update AlbumG Set Photos=Photos+1, DUID=%d Where UID=%d", uid, albumUID));
     transaction.Commit();
     return uid;
 }

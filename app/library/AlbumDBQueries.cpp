@@ -130,8 +130,13 @@ CSQLiteCursor CAlbumDB::QueryYearAlbums(const char* type, int32_t yearCategoryUI
 
 int32_t CAlbumDB::GetFirstAlbumUID(const char* type)
 {
-    return ZeroWhenNone(
-        SharedAlbumDB().QueryInt(SqlText("select uid from album%s order by name limit 1", AlbumTableSuffix(type))));
+    // AlbumG holds five letters (and AlbumV rows carry theirs too): only
+    // AlbumW has no type column, it holds nothing but W.
+    const char* suffix = AlbumTableSuffix(type);
+    if (suffix[0] == 'W')
+        return ZeroWhenNone(SharedAlbumDB().QueryInt("select uid from albumw order by name limit 1"));
+    return ZeroWhenNone(SharedAlbumDB().QueryInt(
+        SqlText("select uid from album%s where type='%q' order by name limit 1", suffix, type ? type : "")));
 }
 
 bool CAlbumDB::AlbumExists(const char* type, int32_t albumUID)

@@ -53,6 +53,7 @@ int32_t CAlbumDB::FindSyncedPhoto(int32_t albumUID, int32_t serviceId, const cha
 
 int32_t CAlbumDB::SaveSyncedCategory(int32_t serviceId, const char* name, const char* type)
 {
+    CheckServiceId(serviceId);
     int32_t uid = -1;
     CString stored;
     {
@@ -75,7 +76,7 @@ int32_t CAlbumDB::SaveSyncedCategory(int32_t serviceId, const char* name, const 
 void CAlbumDB::SaveSyncedAlbum(const CXmlAttributeSource& album, int32_t* localUID, const char* type,
                                int32_t categoryUID)
 {
-    const int32_t serviceId = LibraryServiceInt(album, "UID");
+    const int32_t serviceId = LibraryServiceId(album, "UID");
     const CString name = album.GetAttribute("Name");
     const CString notes = album.GetAttribute("Notes");
     const CString date = album.GetAttribute("Date");
@@ -116,9 +117,9 @@ void CAlbumDB::SaveSyncedAlbum(const CXmlAttributeSource& album, int32_t* localU
 int32_t CAlbumDB::SaveSyncedPhoto(const CXmlAttributeSource& photo, const char* type, int32_t albumUID,
                                   int32_t orderNum)
 {
-    const int32_t serviceId = LibraryServiceInt(photo, "UID");
-    const int32_t width = LibraryServiceInt(photo, "W");
-    const int32_t height = LibraryServiceInt(photo, "H");
+    const int32_t serviceId = LibraryServiceId(photo, "UID");
+    const int32_t width = LibraryServiceSize(photo, "W");
+    const int32_t height = LibraryServiceSize(photo, "H");
     const CString name = photo.GetAttribute("Name");
     const CString notes = photo.GetAttribute("Notes");
     const CString date = photo.GetAttribute("Date");

@@ -13,7 +13,7 @@ CLibraryReadTransaction::CLibraryReadTransaction(CAlbumDB* db) : m_pDb(db), m_bO
     try {
         // Deferred: the first read takes the shared lock, no write lock is
         // ever asked for, so other connections' writers are not refused.
-        db->GetDatabase()->ExecuteUpdate("BEGIN");
+        db->ExecSQL("BEGIN");
         m_bOwner = true;
     } catch (...) {
         // Without the transaction each read locks on its own: slower, not wrong.

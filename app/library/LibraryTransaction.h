@@ -1,9 +1,11 @@
 // CLibraryTransaction: one write transaction around a library operation
 // that changes several rows.
 //
-// Nested use joins the transaction already open on the connection, so an
-// operation made of smaller ones commits or rolls back as a whole. Leaving
-// the scope without Commit rolls back.
+// Nested use (inside a larger operation or a read scope) works on a
+// savepoint of the transaction already open on the connection: leaving the
+// scope without Commit takes back this scope's rows whole, and the outer
+// transaction decides whether the rest is kept. The outermost scope commits
+// or rolls back for real.
 #pragma once
 
 #include "app/library/AlbumDB.h"
@@ -12,8 +14,9 @@ class CLibraryTransaction {
 public:
     explicit CLibraryTransaction(CAlbumDB& db);
     ~CLibraryTransaction();
-    // Commits when this scope opened the transaction; throws
-    // CSQLiteException when the commit fails (the rows are then rolled back).
+    // Commits when this scope opened the transaction, else releases its
+    // savepoint into the outer one; throws CSQLiteException when that fails
+    // (the rows are then rolled back).
     void Commit();
     // True when this scope opened the transaction (it is the outermost).
     bool IsOutermost() const { return m_bOwner; }

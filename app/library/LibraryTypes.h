@@ -19,3 +19,8 @@ class CXmlAttributeSource;
 // decimal number that fits 32 bits (a service value must never reach SQL
 // as text).
 int32_t LibraryServiceInt(const CXmlAttributeSource& element, const char* name);
+// A service id (a number above 0), else throws CSQLiteException.
+int32_t LibraryServiceId(const CXmlAttributeSource& element, const char* name);
+int32_t CheckServiceId(int32_t serviceId);
+// A width or height from the service: a number, 0 or more.
+int32_t LibraryServiceSize(const CXmlAttributeSource& element, const char* name);

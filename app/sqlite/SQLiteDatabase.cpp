@@ -94,14 +94,46 @@ sqlite3_stmt* CSQLiteDatabase::Prepare(const char* sql)
 {
     CheckOpen();
     sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, &tail);
     if (rc != SQLITE_OK)
         throw CSQLiteException(rc, "");
     if (!stmt) {
         // Only blanks or a comment: there is nothing to run.
         throw CSQLiteException(CSQLiteException::SQLITEWRAP_ERROR, "Null Virtual Machine pointer");
     }
+    // A query or command is one statement. Whatever follows the first one
+    // would be dropped without a word, and a value spliced into the text
+    // could carry a statement of its own: a second statement is refused.
+    if (HoldsAnotherStatement(tail)) {
+        sqlite3_finalize(stmt);
+        throw CSQLiteException(CSQLiteException::SQLITEWRAP_ERROR, "More than one statement in the SQL text");
+    }
     return stmt;
+}
+
+bool CSQLiteDatabase::HoldsAnotherStatement(const char* tail) const
+{
+    while (tail && *tail) {
+        const char ch = *tail;
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ';') {
+            ++tail;
+            continue;
+        }
+        // Comments and anything else: let SQLite say whether a statement
+        // starts here (it compiles to no statement for a lone comment).
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, tail, -1, &next, &rest);
+        if (rc != SQLITE_OK || next) {
+            sqlite3_finalize(next);
+            return true;
+        }
+        if (!rest || rest == tail)
+            return false;
+        tail = rest;
+    }
+    return false;
 }
 
 void CSQLiteDatabase::CheckOpen() const

@@ -28,8 +28,11 @@ public:
 
     // Runs one or more statements; returns the rows the last one changed.
     int ExecuteUpdate(const char* sql);
-    // Compiles the first statement and steps once.
+    // Compiles the statement and steps once. The text must hold one
+    // statement (a trailing ";", blanks and comments are allowed); a text
+    // with a second statement throws SQLITEWRAP_ERROR and runs nothing.
     CSQLiteCursor ExecuteQuery(const char* sql);
+    // One statement, as ExecuteQuery.
     CSQLiteCommand PrepareCommand(const char* sql);
 
     sqlite3* GetHandle() const { return m_db; }
@@ -39,6 +42,7 @@ private:
     CSQLiteDatabase& operator=(const CSQLiteDatabase&) = delete;
 
     sqlite3_stmt* Prepare(const char* sql);
+    bool HoldsAnotherStatement(const char* tail) const;
     void CheckOpen() const;
 
     sqlite3* m_db;

@@ -26,6 +26,16 @@ inline void PutLE32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// Bytes left between the stream's position and its end; -1 when the
+// stream cannot tell.
+inline int64_t StreamBytesLeft(CPixFile* f)
+{
+    int32_t pos = f->Tell(), size = f->Size();
+    if (pos < 0 || size < 0 || size < pos)
+        return -1;
+    return static_cast<int64_t>(size) - pos;
+}
+
 // Bytes left between the stream's position and its end (0 when unknown).
 inline uint64_t BytesLeft(CPixFile* f)
 {

@@ -137,6 +137,10 @@ bool CPixImageBMP::Decode(CPixFile* hFile)
             if (rowBytes * height > BytesLeft(hFile) + static_cast<uint64_t>(offBits))
                 throw BmpError{"BMP file truncated"};
         }
+        // Run-length data may cover much with little, but not without end.
+        const bool rle = compression == 1 || compression == 2;
+        if (!CheckDecodeSize(width, height, rle ? StreamBytesLeft(hFile) : -1, "BMP file truncated"))
+            throw BmpError{GetLastError()};
         if (!Create(width, height, bpp, PIXIMAGE_FORMAT_BMP))
             throw BmpError{"Can't allocate memory"};
         SetXDPI(static_cast<int32_t>(floor(bih.biXPelsPerMeter * 254.0 / 10000.0 + 0.5)));

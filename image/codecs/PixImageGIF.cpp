@@ -444,6 +444,11 @@ bool CPixImageGIF::Decode(CPixFile* fp)
         }
         if (static_cast<uint64_t>(scrW) * static_cast<uint64_t>(scrH) > kMaxCanvasPixels)
             throw GifTextError{"GIF logical screen too large"};
+        // Every frame lies inside the screen, and the screen is made whole:
+        // the file must hold enough data for a screen of that size.
+        if (!CheckDecodeSize(static_cast<uint32_t>(scrW), static_cast<uint32_t>(scrH), StreamBytesLeft(fp),
+                             "corrupted GIF"))
+            throw GifTextError{GetLastError()};
 
         std::vector<uint8_t> data(static_cast<size_t>(BytesLeft(fp)));
         size_t got = fp->Read(data.data(), 1, data.size());

@@ -1,5 +1,7 @@
 #include "image/codecs/PixImageJPG.h"
 
+#include "image/codecs/CodecBytes.h"
+
 #include "image/ImageIterator.h"
 #include "image/PixIOFile.h"
 #include "image/codecs/JpegLib.h"
@@ -323,6 +325,17 @@ bool CPixImageJPG::Decode(CPixFile* hFile)
         m_head.biHeight = static_cast<LONG>(cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return true;
+    }
+
+    // The frame header is a few bytes; the coded data after it must be able
+    // to hold the picture it declares (libjpeg would fill a missing rest
+    // with grey, a gigabyte from a file of a few hundred bytes).
+    const int64_t streamLeft = StreamBytesLeft(hFile);
+    const int64_t codedBytes =
+        streamLeft < 0 ? -1 : streamLeft + static_cast<int64_t>(cinfo.src->bytes_in_buffer);
+    if (!CheckDecodeSize(cinfo.image_width, cinfo.image_height, codedBytes, "Premature end of JPEG file")) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
     }
 
     jpeg_start_decompress(&cinfo);

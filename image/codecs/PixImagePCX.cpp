@@ -108,6 +108,8 @@ bool CPixImagePCX::Decode(CPixFile* hFile)
         uint32_t bpp = (planes >= 3 && bits == 8) ? 24 : (planes == 4 && bits == 1) ? 4 : static_cast<uint32_t>(bits);
         if (planes == 2 || planes == 3)
             bpp = bits == 8 ? 24 : 4;
+        if (!CheckDecodeSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height), -1, "corrupted PCX"))
+            throw PcxError{GetLastError()};
         if (!Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), bpp, PIXIMAGE_FORMAT_PCX))
             throw PcxError{GetLastError()};
         SetXDPI(GetLE16(h + 12));

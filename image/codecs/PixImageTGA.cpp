@@ -105,6 +105,8 @@ bool CPixImageTGA::Decode(CPixFile* hFile)
             throw TgaError{"corrupted TGA"};
         if (h.idLength && !hFile->Seek(h.idLength, SEEK_CUR))
             throw TgaError{"corrupted TGA"};
+        if (!CheckDecodeSize(h.width, h.height, -1, "corrupted TGA"))
+            throw TgaError{GetLastError()};
         if (!Create(h.width, h.height, h.bpp == 8 ? 8 : 24, PIXIMAGE_FORMAT_TGA))
             throw TgaError{"TGA Create failed"};
         if (h.bpp == 32 && !AlphaCreate())

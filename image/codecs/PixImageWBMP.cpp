@@ -65,6 +65,10 @@ bool CPixImageWBMP::Decode(CPixFile* hFile)
             error = "Corrupted WBMP";
             break;
         }
+        if (!CheckDecodeSize(width, height, -1, "Corrupted WBMP")) {
+            error = GetLastError();
+            break;
+        }
         if (!Create(width, height, 1, PIXIMAGE_FORMAT_WBMP)) {
             error = "WBMP Create failed";
             break;

@@ -29,12 +29,17 @@ TEST(FileHelpers, NamesAndExtensions)
         {"C:\\a\\gift.VLW", "VLW", false, true},
         {"jpg", "", false, false},
         {".jpg", "jpg", true, false},
+        // Accented names of a Western system (code page 1252).
+        {"C:\\Caf\xE9\\Caf\xE9.gif", "gif", false, false},
+        {"C:\\Jos\xE9\\p\xE9.jpg", "jpg", true, false},
     };
+    SetStringCodePage(1252);
     for (const Case& c : cases) {
         EXPECT_STREQ(c.extension, GetFileExtension(c.path)) << c.path;
         EXPECT_EQ(c.jpeg, IsJpegFileName(c.path)) << c.path;
         EXPECT_EQ(c.container, IsContainerFileName(c.path)) << c.path;
     }
+    SetStringCodePage(0);
 }
 
 TEST(FileHelpers, PathInsideFolder)

@@ -436,6 +436,12 @@ TEST_F(ProgramStartTest, RegisterAndUnregister)
     GetWindowsDirectoryA(folder, sizeof(folder));
     const std::string systemIni = std::string(folder) + "\\system.ini";
 
+    // The screen saver is installed only when it lies beside the program.
+    const std::string saverFile = m_program.substr(0, m_program.rfind('\\')) + "\\VLSaver.scr";
+    HANDLE file = CreateFileA(saverFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+
     CProgram reg;
     ASSERT_TRUE(reg.Start(m_program, "/register"));
     EXPECT_EQ(nullptr, reg.WaitForFrame(false, 1000));
@@ -443,7 +449,7 @@ TEST_F(ProgramStartTest, RegisterAndUnregister)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(DatabasePath().c_str())) << "no library is made";
 
     EXPECT_STREQ("Vellumar.Extension", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", nullptr));
-    EXPECT_STREQ((m_program + " \"%1\"").c_str(),
+    EXPECT_STREQ(("\"" + m_program + "\" \"%1\"").c_str(),
                  ReadRegString(HKEY_CLASSES_ROOT, "Vellumar.Extension\\shell\\open\\command", nullptr));
     EXPECT_STREQ("Copy pictures to Vellumar",
                  ReadRegString(HKEY_LOCAL_MACHINE,

@@ -43,7 +43,9 @@ const char kProgram[] = "C:\\Program Files\\Vellumar\\Vellumar.exe";
 TEST_F(RegistrationTest, WritesFileTypeAutoPlayAndViewerEntries)
 {
     RegisterSystem(kProgram, "Copy pictures to Vellumar");
-    const std::string command = std::string(kProgram) + " \"%1\"";
+    // The program path holds a blank: unquoted, the shell would start
+    // "C:\Program" with the rest as arguments.
+    const std::string command = "\"" + std::string(kProgram) + "\" \"%1\"";
     EXPECT_STREQ("Vellumar.Extension", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", nullptr));
     EXPECT_STREQ("application/x-vellumar", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", "Content Type"));
     EXPECT_STREQ(command.c_str(), ReadRegString(HKEY_CLASSES_ROOT, "Vellumar.Extension\\shell\\open\\command", nullptr));
@@ -128,6 +130,9 @@ TEST(DesktopHelpers, ProgramFolderIsCutAtTheLastBackslash)
         {"C:\\vellumar.exe\\Vellumar.exe", "c:\\vellumar.exe\\"},
         {"C:\\Tools\\Vellumar.exe.bak\\Vellumar.exe", "c:\\tools\\vellumar.exe.bak\\"},
         {"Vellumar.exe", ""},
+        // Under the process's own code page (1252 here) an accented folder
+        // name keeps its separator.
+        {"C:\\Jos\xE9\\Vellumar.exe", "c:\\jos\xE9\\"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.folder, ProgramFolderFromModulePath(c.module)) << c.module;
@@ -157,9 +162,23 @@ TEST(DesktopHelpers, ScreenSaverOnAndOff)
     const std::string systemIni = std::string(folder) + "\\system.ini";
     char saver[MAX_PATH];
 
+    // A saver file that is not there is never installed: the system would
+    // be left with a screen saver it cannot start.
+    DeleteFileA("C:\\Savers\\VLSaver.scr");
+    WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", "C:\\before.scr", "system.ini");
+    EXPECT_FALSE(SetScreenSaver(true, "\"C:\\Savers\\VLSaver.scr\""));
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), systemIni.c_str());
+    EXPECT_STREQ("C:\\before.scr", saver);
+
+    CreateDirectoryA("C:\\Savers", nullptr);
+    HANDLE file = CreateFileA("C:\\Savers\\VLSaver.scr", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
     EXPECT_TRUE(SetScreenSaver(true, "\"C:\\Savers\\VLSaver.scr\""));
     GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), systemIni.c_str());
     EXPECT_STREQ("C:\\Savers\\VLSaver.scr", saver);
+    DeleteFileA("C:\\Savers\\VLSaver.scr");
+    RemoveDirectoryA("C:\\Savers");
     BOOL active = FALSE;
     SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
     EXPECT_TRUE(active);

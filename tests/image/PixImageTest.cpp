@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 TEST(PixImageCreate, LayoutByDepth)
@@ -164,6 +166,34 @@ TEST(PixImage, CreateFromArray32KeepsAlphaOnItsRow)
     EXPECT_EQ(img.GetBits(0)[0], 4);
     EXPECT_EQ(img.AlphaGet(0, 0), 20);
     EXPECT_FALSE(img.CreateFromArray(src, 1, 2, 16, 4, true));
+}
+
+// 32-bit rows are four bytes a pixel: a stride that cannot hold a row is
+// refused instead of reading past the caller's rows (each row here is a
+// block of its own, so a read past it is caught).
+TEST(PixImage, CreateFromRowsRefusesAStrideShorterThanA32BitRow)
+{
+    const uint32_t width = 4, height = 3, stride = 8;  // a row needs 16 bytes
+    std::vector<BYTE> array(static_cast<size_t>(stride) * height, 7);
+    std::vector<std::vector<BYTE>> rows(height, std::vector<BYTE>(stride, 7));
+    std::vector<BYTE*> matrix;
+    for (auto& row : rows)
+        matrix.push_back(row.data());
+    CPixImage img;
+    EXPECT_FALSE(img.CreateFromArray(array.data(), width, height, 32, stride, false));
+    EXPECT_FALSE(img.IsValid());
+    EXPECT_FALSE(img.CreateFromMatrix(matrix.data(), width, height, 32, stride, false));
+    EXPECT_FALSE(img.IsValid());
+    EXPECT_STREQ(img.GetLastError(), "row stride shorter than a row");
+    // Other depths copy what the stride holds, as before.
+    EXPECT_TRUE(img.CreateFromArray(array.data(), width, height, 24, stride, false));
+    for (auto& row : rows)
+        row.resize(16, 9);
+    matrix.clear();
+    for (auto& row : rows)
+        matrix.push_back(row.data());
+    EXPECT_TRUE(img.CreateFromMatrix(matrix.data(), width, height, 32, 16, false));
+    EXPECT_EQ(img.AlphaGet(3, 0), 9);
 }
 
 TEST(PixImagePixels, IndexedAccessAndNearestColour)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,93 @@ TEST(HostileHeaders, AreRefusedOrBounded)
     }
 }
 
+// A small JPEG whose frame header is made to declare width x height.
+std::vector<BYTE> JpegDeclaring(uint16_t width, uint16_t height)
+{
+    CPixImage small(16, 16, 24, PIXIMAGE_FORMAT_JPG);
+    BYTE* buffer = nullptr;
+    int32_t size = 0;
+    if (!small.Encode(buffer, size, PIXIMAGE_FORMAT_JPG))
+        return {};
+    std::vector<BYTE> bytes(buffer, buffer + size);
+    CPixImage::FreeMemory(buffer);
+    for (size_t i = 0; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            bytes[i + 5] = static_cast<BYTE>(height >> 8);
+            bytes[i + 6] = static_cast<BYTE>(height);
+            bytes[i + 7] = static_cast<BYTE>(width >> 8);
+            bytes[i + 8] = static_cast<BYTE>(width);
+            return bytes;
+        }
+    }
+    return {};
+}
+
+// A GIF of a few dozen bytes with a screen and one frame of that size.
+std::vector<BYTE> GifDeclaring(uint16_t width, uint16_t height)
+{
+    std::vector<BYTE> g = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    PutLE16(&g[6], width);
+    PutLE16(&g[8], height);
+    const BYTE frame[] = {',', 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'};
+    g.insert(g.end(), frame, frame + sizeof(frame));
+    PutLE16(&g[19 + 5], width);
+    PutLE16(&g[19 + 7], height);
+    return g;
+}
+
+// Sizes a few bytes cannot hold: refused with the library's texts, and
+// fast. (Decoding them as declared takes seconds and up to gigabytes.)
+TEST(HostileSizes, AreRefusedWithinMilliseconds)
+{
+    std::vector<BYTE> rleEnd = {0x40, 0x40, 0x40, 0, 0, 1};  // one colour, then "end of bitmap"
+    std::vector<BYTE> tga = {0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x2E, 0xE0, 0x2E, 8, 0, 0xFF, 0};
+    std::vector<BYTE> pcx(130, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    PutLE16(&pcx[8], 11999);
+    PutLE16(&pcx[10], 11999);
+    pcx[65] = 1;
+    PutLE16(&pcx[66], 12000);
+    pcx[128] = 0xFF;
+    Hostile cases[] = {
+        {"RLE8 BMP 40000 x 40000", PIXIMAGE_FORMAT_BMP, Bmp(40000, 40000, 8, 1, 1, rleEnd), false,
+         "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"RLE8 BMP 12000 x 12000", PIXIMAGE_FORMAT_BMP, Bmp(12000, 12000, 8, 1, 1, rleEnd), false,
+         "BMP file truncated"},
+        {"RLE4 BMP 12000 x 12000", PIXIMAGE_FORMAT_BMP, Bmp(12000, 12000, 4, 2, 1, rleEnd), false,
+         "BMP file truncated"},
+        {"JPEG 40000 x 40000", PIXIMAGE_FORMAT_JPG, JpegDeclaring(40000, 40000), false,
+         "PIXIMAGE_MAX_MEMORY exceeded"},
+        {"JPEG 12000 x 12000", PIXIMAGE_FORMAT_JPG, JpegDeclaring(12000, 12000), false,
+         "Premature end of JPEG file"},
+        {"GIF 11000 x 11000", PIXIMAGE_FORMAT_GIF, GifDeclaring(11000, 11000), false, "corrupted GIF"},
+        {"RLE TGA 12000 x 12000", PIXIMAGE_FORMAT_TGA, tga, false, "corrupted TGA"},
+        {"PCX 12000 x 12000", PIXIMAGE_FORMAT_PCX, pcx, false, "corrupted PCX"},
+        {"WBMP 40000 x 40000", PIXIMAGE_FORMAT_WBMP, {0, 0, 0x82, 0xB8, 0x40, 0x82, 0xB8, 0x40, 0}, false,
+         "Corrupted WBMP"},
+        // What a small file may still declare: a picture of a megapixel.
+        {"RLE8 BMP 1000 x 1000", PIXIMAGE_FORMAT_BMP, Bmp(1000, 1000, 8, 1, 1, rleEnd), true, ""},
+        {"JPEG 1024 x 1024", PIXIMAGE_FORMAT_JPG, JpegDeclaring(1024, 1024), true, ""},
+    };
+    for (Hostile& h : cases) {
+        ASSERT_FALSE(h.bytes.empty()) << h.what;
+        CPixImage img;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = img.Decode(h.bytes.data(), static_cast<uint32_t>(h.bytes.size()), h.type);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(h.ok, ok) << h.what << ": " << img.GetLastError();
+        if (!h.ok) {
+            EXPECT_STREQ(h.text, img.GetLastError()) << h.what;
+            EXPECT_FALSE(img.IsValid()) << h.what;
+        }
+        EXPECT_LT(ms, 250) << h.what;
+    }
+}
+
 TEST(HostileHeaders, UnknownFilesFailDetectionWithoutHanging)
 {
     // Every unknown file reaches the metafile reader last.
@@ -242,18 +330,30 @@ TEST(FuzzRegressions, SlowInputsFinish)
         const char* file;
         uint32_t width, height;
         bool encode;
+        const char* refused;  // the text, when the file cannot hold its size
     } inputs[] = {
-        {"bmp-rle-8m-wide.bmp", 7995429, 23, false},      // a few run bytes for an 8-megapixel-wide picture
-        {"gif-tall-screen-rle-encode.gif", 37, 26113, true},  // then written by the run-length writer
-        {"gif-mosaic-104m-screen.gif", 14875, 7037, false},  // true-colour mosaic on a 104-megapixel screen
+        // A few run bytes for an 8-megapixel-wide picture.
+        {"bmp-rle-8m-wide.bmp", 7995429, 23, false, "BMP file truncated"},
+        {"gif-tall-screen-rle-encode.gif", 37, 26113, true, nullptr},  // then written by the run-length writer
+        // A true-colour mosaic on a 104-megapixel screen.
+        {"gif-mosaic-104m-screen.gif", 14875, 7037, false, "corrupted GIF"},
     };
     for (const Input& in : inputs) {
         std::vector<unsigned char> bytes = ReadBytes(CodecRegression(in.file));
         ASSERT_FALSE(bytes.empty()) << in.file;
         CPixImage img;
         img.SetCodecOption(2, PIXIMAGE_FORMAT_GIF);
-        ASSERT_TRUE(img.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), PIXIMAGE_FORMAT_UNKNOWN))
-            << in.file << ": " << img.GetLastError();
+        const bool ok = img.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), PIXIMAGE_FORMAT_UNKNOWN);
+        if (in.refused) {
+            // Format detection ends in its own text: the format's decoder
+            // says why.
+            EXPECT_FALSE(ok) << in.file;
+            const uint32_t type = in.file[0] == 'b' ? PIXIMAGE_FORMAT_BMP : PIXIMAGE_FORMAT_GIF;
+            EXPECT_FALSE(img.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), type)) << in.file;
+            EXPECT_STREQ(in.refused, img.GetLastError()) << in.file;
+            continue;
+        }
+        ASSERT_TRUE(ok) << in.file << ": " << img.GetLastError();
         EXPECT_EQ(in.width, img.GetWidth()) << in.file;
         EXPECT_EQ(in.height, img.GetHeight()) << in.file;
         if (in.encode) {

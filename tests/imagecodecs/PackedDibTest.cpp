@@ -83,6 +83,30 @@ TEST(PackedDib, ShortPixelDataLeavesTheRestBlack)
     EXPECT_EQ(0, d.GetPixelColor(0, 3).rgbRed);
 }
 
+// A header that claims far more than its block can hold is refused before
+// any memory is set aside for it.
+TEST(PackedDib, SizesTheBlockCannotHoldAreRefused)
+{
+    const struct {
+        int32_t w, h;
+        uint16_t bpp;
+        uint32_t compression;
+        const char* text;
+    } cases[] = {
+        {40000, 40000, 8, 1, "PIXIMAGE_MAX_MEMORY exceeded"},
+        {12000, 12000, 8, 1, "DIB block too small"},
+        {12000, 12000, 24, 0, "DIB block too small"},
+    };
+    for (const auto& c : cases) {
+        std::vector<BYTE> block = Header(c.w, c.h, c.bpp, c.compression, c.bpp <= 8 ? 1 : 0);
+        block.resize(block.size() + 8, 0);
+        DibReader img;
+        EXPECT_FALSE(img.Read(block)) << c.w;
+        EXPECT_STREQ(img.GetLastError(), c.text) << c.w;
+        EXPECT_FALSE(img.IsValid());
+    }
+}
+
 TEST(PackedDib, RunsStayInsideThePicture)
 {
     std::vector<BYTE> b = Header(4, 2, 8, 1, 2);

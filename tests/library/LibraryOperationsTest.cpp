@@ -253,6 +253,23 @@ TEST_F(LibraryOperationsTest, NamesWithQuotesAndChineseBytesAreStoredAsGiven)
     ExpectConsistent();
 }
 
+// ExecSQL runs one statement: a text that carries a second one runs
+// neither, and the transaction statements go the same way.
+TEST_F(LibraryOperationsTest, ExecSQLRunsOneStatementOnly)
+{
+    const int32_t keys = db().QueryInt("select count(*) from Config");
+    ASSERT_GT(keys, 0);
+    EXPECT_THROW(db().ExecSQL("Update Config Set Value='x' Where Name='GR_TrayIcon'; Delete From Config"),
+                 CSQLiteException);
+    EXPECT_EQ(db().QueryInt("select count(*) from Config"), keys);
+    EXPECT_NE(db().GetConfigString("GR_TrayIcon"), "x");
+    EXPECT_FALSE(InTransaction(db()));
+    ASSERT_TRUE(db().BeginTransaction());
+    EXPECT_TRUE(InTransaction(db()));
+    EXPECT_TRUE(db().RollbackTransaction());
+    EXPECT_FALSE(InTransaction(db()));
+}
+
 TEST_F(LibraryOperationsTest, ReceivedPictureIsFiledLastAsContainerAndCover)
 {
     bool created = false;
@@ -283,6 +300,37 @@ TEST_F(LibraryOperationsTest, ReceivedPictureIsFiledLastAsContainerAndCover)
     const CTestAttributes badId{{"Type", "A"}, {"Name", "x"}, {"UID", "1); drop table Photo; --"}};
     EXPECT_THROW(db().InsertReceivedPhoto(badId, album, 1, 1, 1), CSQLiteException);
     EXPECT_EQ(db().GetAlbumPhotoCount(album, "A"), 2);
+}
+
+// Received pictures belong to the A and C tabs ("G" is read as A); any
+// other letter is refused before a row is written, and the album that
+// gets the count and cover is the AlbumG row the picture went into, never
+// a wallpaper album that happens to have the same UID.
+TEST_F(LibraryOperationsTest, ReceivedPictureOfAnUnknownTypeIsRefused)
+{
+    bool created = false;
+    const int32_t category = db().GetOrAddCategoryByVLUID(&created, "C", "Stars", 502, true);
+    const int32_t album = db().GetOrAddAlbumByVLUID(&created, "C", "Idol", 78, category, 0, true);
+    // A wallpaper album whose UID is the received album's.
+    const int32_t wallCategory = AddCategory("W", "Walls");
+    db().ExecSQL(SqlText("Insert into AlbumW(UID,Name,PUID,Photos,DUID) values(%d,'Wall',%d,0,0)", album, wallCategory));
+    db().CreateAlbumThumbFolder(album, "W");
+
+    for (const char* type : {"W", "L", "O", "F", "V", "", "a", "AC", "A'"}) {
+        SCOPED_TRACE(type);
+        const CTestAttributes picture{{"Type", type}, {"Name", "x"}, {"UID", "9100"}};
+        EXPECT_THROW(db().InsertReceivedPhoto(picture, album, 10, 10, 10), CSQLiteException);
+        EXPECT_EQ(db().QueryInt("select count(*) from Photo"), 0);
+    }
+    const CTestAttributes picture{{"Type", "C"}, {"Name", "x"}, {"UID", "9101"}};
+    const int32_t photo = db().InsertReceivedPhoto(picture, album, 10, 10, 10);
+    WriteFile(StorePhotoFile(db().GetDataFolder(), "C", album, photo, false), "vlw");
+    WriteFile(StorePhotoThumb(db().GetDataFolder(), "C", album, photo), "th");
+    EXPECT_EQ(db().GetAlbumPhotoCount(album, "C"), 1);
+    EXPECT_EQ(db().GetAlbumDUID(album, false), photo);
+    EXPECT_EQ(db().GetAlbumPhotoCount(album, "W"), 0);
+    EXPECT_EQ(db().GetAlbumDUID(album, true), 0);
+    ExpectConsistent();
 }
 
 TEST_F(LibraryOperationsTest, YearCategoryFollowsItsAlbums)

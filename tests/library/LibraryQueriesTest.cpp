@@ -64,6 +64,28 @@ TEST_F(LibraryQueriesTest, TreeAndAlbumListsOfEachTab)
     EXPECT_EQ(Names(CAlbumDB::QueryWAlbums(0)).size(), 3u);
 }
 
+// The album tables hold several type letters (AlbumG: L, O, A, C, F): the
+// first album by name is that of the asked type, whatever others hold.
+TEST_F(LibraryQueriesTest, FirstAlbumIsOfTheAskedType)
+{
+    struct Case {
+        const char* type;
+        const char* name;
+    };
+    // Each later letter's album sorts before every earlier one's.
+    const Case cases[] = {{"W", "g"}, {"L", "f"}, {"O", "e"}, {"A", "d"}, {"C", "c"}, {"F", "b"}, {"V", "a"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CAlbumDB::GetFirstAlbumUID(c.type), 0) << c.type;
+    std::vector<int32_t> albums;
+    for (const Case& c : cases) {
+        const int32_t category = AddCategory(c.type, "c");
+        albums.push_back(AddAlbum(c.type, category, c.name));
+        AddAlbum(c.type, category, "z");
+    }
+    for (size_t i = 0; i < albums.size(); ++i)
+        EXPECT_EQ(CAlbumDB::GetFirstAlbumUID(cases[i].type), albums[i]) << cases[i].type;
+}
+
 TEST_F(LibraryQueriesTest, UnknownTypeLetterGivesACursorWithoutStatement)
 {
     for (const char* type : {"X", "", "LL", "'"}) {

@@ -72,6 +72,35 @@ TEST_F(LibraryReadTransactionTest, InsideAWriteTransactionItJoinsAndCommitsNothi
     EXPECT_TRUE(OtherCanWrite());
 }
 
+// A write operation that fails inside a read scope leaves nothing of its
+// work behind when the scope ends; one that succeeds is kept.
+TEST_F(LibraryReadTransactionTest, AWriteInsideItIsKeptWholeOrNotAtAll)
+{
+    const int32_t category = AddCategory("L", "Kept");
+    const int32_t album = AddAlbum("L", category, "Kept");
+    const int32_t a = AddPhoto("L", album, "a");
+    const int32_t b = AddPhoto("L", album, "b");
+    db().SetKeywords(a, "k", false, true);
+    db().ExecSQL("Create Trigger fail_album_delete Before Delete On AlbumG Begin Select raise(abort,'injected'); End");
+    {
+        CLibraryReadTransaction reads(&db());
+        int32_t c = 0;
+        EXPECT_THROW(db().DeleteAlbum(album, &c, "L", true), CSQLiteException);
+    }
+    EXPECT_EQ(OrderedPhotos("L", album), (std::vector<int32_t>{a, b}));
+    EXPECT_EQ(db().GetKeywords(a, false), "k");
+    ExpectConsistent();
+
+    db().ExecSQL("Drop Trigger fail_album_delete");
+    {
+        CLibraryReadTransaction reads(&db());
+        EXPECT_TRUE(db().DeletePhoto(b, album, "L", true, true));
+    }
+    EXPECT_EQ(OrderedPhotos("L", album), (std::vector<int32_t>{a}));
+    EXPECT_TRUE(OtherCanWrite());
+    ExpectConsistent();
+}
+
 TEST_F(LibraryReadTransactionTest, NoDatabaseDoesNothing)
 {
     CLibraryReadTransaction reads(nullptr);

@@ -1,5 +1,7 @@
 // The synchronisation queries: rows found by service id and update stamp,
 // and the service's albums and photos written into the library.
+#include <cstdlib>
+
 #include "app/library/SqlText.h"
 #include "tests/library/LibraryTestUtil.h"
 
@@ -107,6 +109,42 @@ TEST_F(LibrarySynchTest, ServiceNumbersThatAreNotNumbersWriteNothing)
     }
     EXPECT_EQ(db().QueryInt("Select count(*) From AlbumG"), 0);
     EXPECT_EQ(db().QueryInt("Select count(*) From Photo"), 0);
+}
+
+// A service id names a row on the service: 0 means "never uploaded" and -1
+// reads back as "no row", so neither (nor any id below) may be stored; nor
+// may a negative width or height. Nothing is written for them.
+TEST_F(LibrarySynchTest, ServiceIdsBelowOneAndNegativeSizesWriteNothing)
+{
+    const int32_t category = db().SaveSyncedCategory(7, "c", "O");
+    const int32_t rows = db().QueryInt("Select (Select count(*) From Category) + (Select count(*) From AlbumG)"
+                                       " + (Select count(*) From Photo)");
+    for (const char* id : {"0", "-1", "-2147483648"}) {
+        SCOPED_TRACE(id);
+        int32_t album = 0;
+        EXPECT_THROW(db().SaveSyncedAlbum(CTestAttributes{{"UID", id}, {"Name", "n"}}, &album, "O", category),
+                     CSQLiteException);
+        EXPECT_EQ(album, 0);
+        EXPECT_THROW(db().SaveSyncedPhoto(CTestAttributes{{"UID", id}, {"W", "1"}, {"H", "1"}}, "O", 1, 1),
+                     CSQLiteException);
+        const CTestAttributes received{{"Type", "A"}, {"Name", "x"}, {"UID", id}};
+        EXPECT_THROW(db().InsertReceivedPhoto(received, 1, 1, 1, 1), CSQLiteException);
+        const int32_t number = std::atoi(id);
+        bool created = false;
+        EXPECT_THROW(db().SaveSyncedCategory(number, "c", "O"), CSQLiteException);
+        EXPECT_THROW(db().GetOrAddCategoryByVLUID(&created, "A", "c", number, true), CSQLiteException);
+        EXPECT_THROW(db().GetOrAddAlbumByVLUID(&created, "A", "a", number, category, 0, true), CSQLiteException);
+    }
+    for (const auto& size : {std::make_pair("-1", "1"), std::make_pair("1", "-1"), std::make_pair("-5", "-5")}) {
+        EXPECT_THROW(
+            db().SaveSyncedPhoto(CTestAttributes{{"UID", "5"}, {"W", size.first}, {"H", size.second}}, "O", 1, 1),
+            CSQLiteException);
+    }
+    EXPECT_EQ(db().QueryInt("Select (Select count(*) From Category) + (Select count(*) From AlbumG)"
+                            " + (Select count(*) From Photo)"),
+              rows);
+    // Zero sizes are "not known yet", as the service sends for a new file.
+    EXPECT_GT(db().SaveSyncedPhoto(CTestAttributes{{"UID", "5"}, {"W", "0"}, {"H", "0"}}, "O", 1, 1), 0);
 }
 
 }  // namespace

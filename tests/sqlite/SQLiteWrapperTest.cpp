@@ -203,3 +203,32 @@ TEST_F(SQLiteWrapper, CloseWithLiveCursorIsSafe)
 }
 
 }  // namespace
+
+namespace {
+
+// A query or a command is one statement: a text that carries a second one
+// (as a value spliced into SQL may) is refused and runs nothing, while a
+// trailing separator, blanks or a comment are no second statement.
+TEST_F(SQLiteWrapper, OneStatementPerQueryOrCommand)
+{
+    const int before = db.ExecuteQuery("select count(*) from T").GetIntColumn(0);
+    for (const char* sql : {"select 1; delete from T", "update T set n=7; delete from T",
+                            "insert into T(name) values('x');drop table T"}) {
+        SCOPED_TRACE(sql);
+        const CSQLiteException e = Thrown([&] { db.ExecuteQuery(sql); });
+        EXPECT_EQ(e.GetErrorCode(), CSQLiteException::SQLITEWRAP_ERROR);
+        EXPECT_EQ(Thrown([&] { db.PrepareCommand(sql); }).GetErrorCode(), CSQLiteException::SQLITEWRAP_ERROR);
+        EXPECT_EQ(db.ExecuteQuery("select count(*) from T").GetIntColumn(0), before);
+        EXPECT_EQ(db.ExecuteQuery("select count(*) from T where n=7").GetIntColumn(0), 0);
+        EXPECT_EQ(LiveStatements(db.GetHandle()), 0);
+    }
+    for (const char* sql : {"select count(*) from T;", "select count(*) from T ;  \n", "select count(*) from T; -- end",
+                            "select count(*) from T; /* end */ ;"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(db.ExecuteQuery(sql).GetIntColumn(0), before);
+        CSQLiteCommand command = db.PrepareCommand(sql);
+        EXPECT_NO_THROW(command.Finalize());
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
-// CString: the counted 8-bit string, with code-page-936 double-byte
-// characters treated as one character by searches, trims and case changes.
+// CString: the counted 8-bit string, with the double-byte characters of the
+// code page in use (936 here: Chinese) treated as one character by
+// searches, trims and case changes, and every byte of a single-byte code
+// page (1252: Western) as a character of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +17,17 @@ const char kPhoto[] = "\xd5\xd5\xc6\xac";
 
 std::string S(const CString& s) { return std::string(s.GetString(), s.GetLength()); }
 
-TEST(CString, SearchesSkipTrailBytes)
+// Runs a test under a given code page and puts the process's own back.
+template <unsigned CodePage>
+class CStringCodePage : public ::testing::Test {
+protected:
+    void SetUp() override { SetStringCodePage(CodePage); }
+    void TearDown() override { SetStringCodePage(0); }
+};
+using CStringChinese = CStringCodePage<936>;
+using CStringWestern = CStringCodePage<1252>;
+
+TEST_F(CStringChinese, SearchesSkipTrailBytes)
 {
     const CString path = CString("C:") + kTrailBackslash + "\\a\\" + kTrailBackslash;
     // Bytes: C : 81 5c \ a \ 81 5c
@@ -30,7 +42,7 @@ TEST(CString, SearchesSkipTrailBytes)
     EXPECT_EQ(CString("abc").Find("c", 9), -1);
 }
 
-TEST(CString, EditsSkipTrailBytes)
+TEST_F(CStringChinese, EditsSkipTrailBytes)
 {
     CString s = CString(kTrailBackslash) + "\\x\\";
     CString replaced = s;
@@ -52,7 +64,7 @@ TEST(CString, EditsSkipTrailBytes)
     EXPECT_EQ(S(spaced), kPhoto);
 }
 
-TEST(CString, CaseChangesLeaveDoubleByteCharactersAlone)
+TEST_F(CStringChinese, CaseChangesLeaveDoubleByteCharactersAlone)
 {
     // "\x81\x61": a lead byte followed by the byte of 'a'.
     CString s = CString("ab\x81\x61") + "c";
@@ -64,6 +76,46 @@ TEST(CString, CaseChangesLeaveDoubleByteCharactersAlone)
     EXPECT_NE(CString("\x81\x61").CompareNoCase("\x81\x41"), 0);
     EXPECT_LT(CString("abc").CompareNoCase("ABD"), 0);
     EXPECT_GT(CString("abcd").CompareNoCase("ABC"), 0);
+}
+
+// On a Western system the bytes 0x81..0xFE are letters such as é: a folder
+// "José" or a file "Café.gif" must not swallow the separator after them.
+TEST_F(CStringWestern, AccentedLettersAreCharactersOfTheirOwn)
+{
+    EXPECT_EQ(GetStringCodePage(), 1252u);
+    EXPECT_FALSE(IsStringLeadByte(0xE9));
+    const CString path("C:\\Jos\xE9\\Vellumar.exe");
+    EXPECT_EQ(path.ReverseFind('\\'), 7);
+    EXPECT_EQ(S(path.Left(path.ReverseFind('\\') + 1)), "C:\\Jos\xE9\\");
+    const CString file("Caf\xE9.gif");
+    EXPECT_EQ(file.ReverseFind('.'), 4);
+    EXPECT_EQ(file.Find(".gif"), 4);
+    CString names("\xC9t\xE9\\Caf\xE9\\");
+    EXPECT_EQ(names.Replace('\\', '/'), 2);
+    EXPECT_EQ(S(names), "\xC9t\xE9/Caf\xE9/");
+    CString trimmed("Caf\xE9 ");
+    trimmed.TrimRight();
+    EXPECT_EQ(S(trimmed), "Caf\xE9");
+    int position = 0;
+    EXPECT_EQ(S(CString("Jos\xE9;Ana").Tokenize(";", position)), "Jos\xE9");
+    EXPECT_EQ(CString("Caf\xE9").CompareNoCase("CAF\xE9"), 0);
+}
+
+// The code page decides; switching to 936 makes the same bytes one
+// character again.
+TEST(CString, CodePageDecidesWhatIsALeadByte)
+{
+    const struct {
+        unsigned codePage;
+        int backslash;  // where ReverseFind finds the separator
+    } cases[] = {{1252, 7}, {936, 2}, {1252, 7}};
+    const CString path("C:\\Jos\xE9\\x");
+    for (const auto& c : cases) {
+        SetStringCodePage(c.codePage);
+        EXPECT_EQ(GetStringCodePage(), c.codePage);
+        EXPECT_EQ(path.ReverseFind('\\'), c.backslash) << c.codePage;
+    }
+    SetStringCodePage(0);
 }
 
 TEST(CString, ExtractionClampsToTheText)
@@ -81,7 +133,7 @@ TEST(CString, ExtractionClampsToTheText)
         EXPECT_EQ(S(c.got), c.want);
 }
 
-TEST(CString, TokenizeWalksFields)
+TEST_F(CStringChinese, TokenizeWalksFields)
 {
     const CString keywords = CString(";sea;") + kPhoto + ";;sky";
     int position = 0;

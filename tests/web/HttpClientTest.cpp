@@ -3,7 +3,9 @@
 // at all, downloads, and the progress notices.
 #include "tests/web/WebTestSupport.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/base/FileHelpers.h"
 #include "web/HttpClient.h"
@@ -170,6 +172,57 @@ TEST_F(HttpClientTest, BrokenRepliesGiveNoElement)
         EXPECT_FALSE(dead.PostRequest(LoginOfLength(100).Get(), nullptr, true));
 }
 
+std::string QueryEscaped(const std::string& text)
+{
+    std::string out;
+    for (unsigned char ch : text) {
+        if (isalnum(ch) || ch == '-' || ch == '_' || ch == '.') {
+            out += static_cast<char>(ch);
+        } else {
+            char hex[4];
+            wsprintfA(hex, "%%%02X", ch);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Replies are data, never instructions to the parser: a reply that brings a
+// document type definition (internal entities that would expand, external
+// ones that would read a local file) is refused; a plain one still reads.
+TEST_F(HttpClientTest, RepliesWithADocumentTypeAreRefused)
+{
+    const std::string secret = folder + "\\secret.txt";
+    WriteFileBytes(secret, "SECRET");
+    std::string fileUrl = "file:///" + secret;
+    for (char& ch : fileUrl)
+        if (ch == '\\')
+            ch = '/';
+    const std::string bodies[] = {
+        "<!DOCTYPE Login [<!ENTITY t \"EXPANDED\">]><Login Token=\"&t;\" CookieName=\"c\"/>",
+        "<!DOCTYPE Login [<!ENTITY x SYSTEM \"" + fileUrl + "\">]><Login Token=\"t\">&x;</Login>",
+        "<!DOCTYPE Login [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Login Token=\"&c;\"/>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE Login SYSTEM \"" + fileUrl + "\"><Login Token=\"t\"/>",
+    };
+    for (const std::string& body : bodies) {
+        SCOPED_TRACE(body);
+        Control("fault?path=/Login.aspx&kind=body&error=" + QueryEscaped(body));
+        auto client = Connected("/Login.aspx");
+        XmlElementPtr reply = client->PostRequest(LoginOfLength(100).Get(), nullptr, true);
+        EXPECT_FALSE(reply);
+        if (reply) {
+            EXPECT_EQ(Attr(reply.Get(), "Token").find("EXPANDED"), std::string::npos);
+            EXPECT_EQ(Attr(reply.Get(), "Token").find("aaaa"), std::string::npos);
+        }
+    }
+    Control("fault?path=/Login.aspx&kind=body&error=" + QueryEscaped("<?xml version=\"1.0\"?><Login Token=\"t&amp;1\"/>"));
+    auto client = Connected("/Login.aspx");
+    XmlElementPtr reply = client->PostRequest(LoginOfLength(100).Get(), nullptr, true);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Attr(reply.Get(), "Token"), "t&1");
+}
+
 TEST_F(HttpClientTest, DownloadSucceedsOnlyWithStatusAndFullBody)
 {
     const std::string picture = "\xFF\xD8 picture bytes " + std::string(70000, 'p');
@@ -228,7 +281,7 @@ TEST_F(HttpClientTest, UploadReportsProgressInWholePercent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        g_strProgressText = "";
+        SetProgressText("");
         g_hProgressWnd = window;
         WriteFileBytes(folder + "\\upload.bin", std::string(c.bytes, 'z'));
         auto client = Connected("/synch.aspx");
@@ -238,9 +291,36 @@ TEST_F(HttpClientTest, UploadReportsProgressInWholePercent)
         const LONG_PTR notices = GetWindowLongPtrA(window, GWLP_USERDATA);
         EXPECT_GE(notices, c.fewest);
         EXPECT_LE(notices, c.most);
-        EXPECT_EQ(std::string(g_strProgressText), ": 100%");
+        EXPECT_EQ(std::string(GetProgressText()), ": 100%");
     }
     DestroyWindow(window);
+}
+
+// Two transfers report at once while the window's thread reads: every text
+// read is one whole report.
+TEST_F(HttpClientTest, ProgressFromTwoThreadsIsReadWhole)
+{
+    std::atomic<bool> stop(false);
+    std::atomic<int> torn(0);
+    std::thread reader([&] {
+        while (!stop) {
+            const std::string text(GetProgressText());
+            if (!text.empty() && (text.size() < 4 || text.compare(0, 2, ": ") != 0 || text.back() != '%'))
+                ++torn;
+        }
+    });
+    auto report = [](int64_t total) {
+        CHttpClient client;
+        for (int i = 0; i < 20000; ++i)
+            client.ReportProgress(i % total, total);
+    };
+    std::thread first(report, 7);
+    std::thread second(report, 1000003);
+    first.join();
+    second.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

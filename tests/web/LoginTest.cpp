@@ -30,36 +30,82 @@ protected:
         WebTest::TearDown();
     }
 
-    // Local copies of web albums and videos, rows and folders.
+    // Local copies of web albums and videos, rows and folders, beside the
+    // user's own albums and videos; some of the user's rows share a UID
+    // with a web row of another table (the link tables are keyed by UID).
     void SeedWebData()
     {
         const char* const statements[] = {
             "Insert Into Category(UID, VLUID, Name, Type, PUID) Values(901, 11, 'Trips', 'O', 0)",
             "Insert Into Category(UID, VLUID, Name, Type, PUID) Values(902, 12, 'Friends', 'F', 0)",
-            "Insert Into Category(UID, VLUID, Name, Type, PUID) Values(903, 13, 'Clips', 'V', 0)",
+            "Insert Into Category(UID, VLUID, Name, Type, PUID) Values(903, 13, 'Clips', 'V', "
+            "(Select UID From Branch Where Type='V' and FID=0))",
+            "Insert Into Category(UID, VLUID, Name, Type, PUID) Values(904, 14, 'Shared', 'V', "
+            "(Select UID From Branch Where Type='V' and FID=0))",
+            "Update Branch Set DUID=904 Where Type='V' and FID=0",
             "Insert Into AlbumG(UID, VLUID, Name, Type, PUID) Values(911, 21, 'Rome', 'O', 901)",
+            "Insert Into AlbumG(UID, VLUID, Name, Type, PUID) Values(912, 22, 'Paris', 'O', 901)",
             "Insert Into AlbumKeyword(UID, Keyword) Values(911, 'sun')",
             "Insert Into Photo(UID, VLUID, Name, Type, PUID) Values(921, 31, 'a', 'O', 911)",
+            "Insert Into Photo(UID, VLUID, Name, Type, PUID) Values(922, 32, 'b', 'O', 911)",
             "Insert Into PhotoKeyword(UID, Keyword) Values(921, 'sea')",
-            "Insert Into AlbumV(UID, VLUID, Name, PUID) Values(931, 41, 'Holiday', 903)",
-            "Insert Into Video(UID, VLUID, Name, ExName, Type, PUID) Values(941, 51, 'v', 'avi', 'V', 931)",
+            // Uploaded video albums: 931 also holds a video of the user's
+            // that never reached the service, 933 only uploaded ones.
+            "Insert Into AlbumV(UID, VLUID, Name, PUID, Videos, DUID) Values(931, 41, 'Holiday', 903, 2, 941)",
+            "Insert Into AlbumV(UID, VLUID, Name, PUID, Videos, DUID) Values(933, 42, 'Party', 904, 1, 944)",
+            "Insert Into Video(UID, VLUID, Name, ExName, Type, PUID, OrderNum) Values(941, 51, 'v', 'avi', 'V', 931, 1)",
+            "Insert Into Video(UID, Name, ExName, Type, PUID, OrderNum) Values(943, 'mine', 'avi', 'V', 931, 2)",
+            "Insert Into Video(UID, VLUID, Name, ExName, Type, PUID, OrderNum) Values(944, 52, 'w', 'avi', 'V', 933, 1)",
+            "Insert Into PhotoKeyword(UID, Keyword) Values(941, 'v')",
+            // The user's own video album (never uploaded) and video.
+            "Insert Into AlbumV(UID, Name, PUID, Videos, DUID) Values(912, 'Home videos', 903, 1, 922)",
+            "Insert Into AlbumKeyword(UID, Keyword) Values(912, 'clip')",
+            "Insert Into Video(UID, Name, ExName, Type, PUID, OrderNum) Values(922, 'cat', 'avi', 'V', 912, 1)",
+            "Insert Into PhotoKeyword(UID, Keyword) Values(922, 'cat')",
             // Local albums and photos stay whoever logs in.
             "Insert Into AlbumG(UID, Name, Type, PUID) Values(811, 'Home', 'L', 0)",
+            "Insert Into AlbumG(UID, Name, Type, PUID) Values(933, 'Garden', 'L', 0)",
+            "Insert Into AlbumKeyword(UID, Keyword) Values(933, 'home')",
             "Insert Into Photo(UID, Name, Type, PUID) Values(821, 'h', 'L', 811)",
+            "Insert Into Photo(UID, Name, Type, PUID) Values(944, 'd', 'L', 811)",
+            "Insert Into PhotoKeyword(UID, Keyword) Values(944, 'dog')",
         };
         for (const char* sql : statements)
             g_pAlbumDB->ExecSQL(sql);
-        for (const char* sub : {"\\O\\911", "\\F\\1", "\\V\\931", "\\L\\811"}) {
-            CreateDirectoryRecursive((folder + sub).c_str());
-            WriteFileBytes(folder + sub + "\\1.jpg", "x");
+        for (const char* file : {"\\O\\911\\921.jpg", "\\F\\1\\1.jpg", "\\V\\931\\941.avi",
+                                 "\\V\\931\\TH\\941.avi", "\\V\\931\\943.avi", "\\V\\933\\944.avi",
+                                 "\\V\\912\\922.avi", "\\L\\811\\1.jpg"}) {
+            const std::string path = folder + file;
+            CreateDirectoryRecursive(path.substr(0, path.rfind('\\')).c_str());
+            WriteFileBytes(path, "x");
         }
     }
+    // Rows that came from the service (and the link rows of web items).
     int WebRows()
     {
-        return Count("Select (Select count(*) From Category Where Type in ('O','F','V'))"
-                     " + (Select count(*) From AlbumG Where Type in ('O','F')) + (Select count(*) From AlbumV)"
-                     " + (Select count(*) From Photo Where Type in ('O','F')) + (Select count(*) From Video)"
-                     " + (Select count(*) From AlbumKeyword) + (Select count(*) From PhotoKeyword)");
+        return Count("Select (Select count(*) From Category Where Type in ('O','F') or (Type='V' and VLUID>0))"
+                     " + (Select count(*) From AlbumG Where Type in ('O','F')) + (Select count(*) From AlbumV Where VLUID>0)"
+                     " + (Select count(*) From Photo Where Type in ('O','F')) + (Select count(*) From Video Where VLUID>0)"
+                     " + (Select count(*) From AlbumKeyword Where Keyword='sun')"
+                     " + (Select count(*) From PhotoKeyword Where Keyword in ('sea','v'))");
+    }
+    static constexpr int kSeededWebRows = 15;
+    // What the user made on this machine.
+    std::string LocalRows()
+    {
+        std::string rows;
+        for (const char* sql :
+             {"Select group_concat(UID) From (Select UID From AlbumV order by UID)",
+              "Select group_concat(UID||':'||OrderNum) From (Select UID, OrderNum From Video order by UID)",
+              "Select group_concat(UID||'='||Videos||'/'||DUID||'/'||VLUID) From (Select * From AlbumV order by UID)",
+              "Select group_concat(UID||'/'||DUID||'/'||VLUID) From (Select * From Category Where Type='V' order by UID)",
+              "Select DUID From Branch Where Type='V' and FID=0",
+              "Select group_concat(Keyword) From (Select Keyword From AlbumKeyword order by Keyword)",
+              "Select group_concat(Keyword) From (Select Keyword From PhotoKeyword order by Keyword)",
+              "Select group_concat(UID) From (Select UID From Photo Where Type='L' order by UID)"}) {
+            rows += std::string(g_pAlbumDB->QueryString(sql)) + " | ";
+        }
+        return rows;
     }
     std::string SavedLogin()
     {
@@ -116,9 +162,14 @@ TEST_F(LoginTest, RefusedLoginShowsTheLoginTextAndLogsOut)
     EXPECT_FALSE(session->IsLoggedIn());
     EXPECT_EQ(std::string(session->GetUserName()), "Ann");
     EXPECT_EQ(SavedLogin(), "Ann|pw");
-    EXPECT_EQ(WebRows(), 9);
+    EXPECT_EQ(WebRows(), kSeededWebRows);
 }
 
+// Another user's login wipes what came from the previous account: the web
+// albums and photos, and the uploaded videos; the user's own videos (no
+// service id) stay with their albums and files, an uploaded album that
+// still holds one of them stays as the user's album, and link rows of the
+// user's items that share a UID with a wiped row stay.
 TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
 {
     const struct {
@@ -131,6 +182,7 @@ TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
         {"Ann", "ANN", false},
         {"Ann", "Ann", false},
     };
+    std::string seeded;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);
         AfxGetApp()->WriteProfileString("General", nullptr, nullptr);
@@ -138,21 +190,32 @@ TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
         session->WaitForLinksThread();
         if (c.first)
             ASSERT_TRUE(session->Login(c.first, std::string(c.first) == "bob" ? "pw2" : "pw", true));
-        g_pAlbumDB->ExecSQL("Delete From Category Where UID>900");
-        g_pAlbumDB->ExecSQL("Delete From AlbumG");
-        g_pAlbumDB->ExecSQL("Delete From Photo");
-        g_pAlbumDB->ExecSQL("Delete From AlbumV");
-        g_pAlbumDB->ExecSQL("Delete From Video");
-        g_pAlbumDB->ExecSQL("Delete From AlbumKeyword");
-        g_pAlbumDB->ExecSQL("Delete From PhotoKeyword");
+        for (const char* table : {"Category Where UID>900", "AlbumG", "Photo", "AlbumV", "Video", "AlbumKeyword",
+                                  "PhotoKeyword"})
+            g_pAlbumDB->ExecSQL((std::string("Delete From ") + table).c_str());
         SeedWebData();
+        ASSERT_EQ(WebRows(), kSeededWebRows);
+        if (seeded.empty())
+            seeded = LocalRows();
         ASSERT_TRUE(session->Login(c.second, "pw", true));
-        EXPECT_EQ(WebRows(), c.wiped ? 0 : 9);
+        EXPECT_EQ(WebRows(), c.wiped ? 0 : kSeededWebRows);
         EXPECT_EQ(IsExistingFolder((folder + "\\O").c_str()), !c.wiped);
         EXPECT_EQ(IsExistingFolder((folder + "\\F").c_str()), !c.wiped);
-        EXPECT_EQ(IsExistingFolder((folder + "\\V").c_str()), !c.wiped);
-        // The local library is never touched.
-        EXPECT_EQ(Count("Select count(*) From Photo Where Type='L'"), 1);
+        EXPECT_EQ(IsExistingFolder((folder + "\\V\\933").c_str()), !c.wiped);
+        EXPECT_EQ(IsExistingFile((folder + "\\V\\931\\941.avi").c_str()), !c.wiped);
+        EXPECT_EQ(IsExistingFile((folder + "\\V\\931\\TH\\941.avi").c_str()), !c.wiped);
+        if (c.wiped) {
+            // Album 931 keeps the user's video, now first and its cover, and
+            // no longer names the previous account's album; the emptied
+            // category 904 goes and the branch default moves on.
+            EXPECT_EQ(LocalRows(), "912,931 | 922:1,943:1 | 912=1/922/0,931=1/943/0 | 903/0/0 | 903 | "
+                                   "clip,home | cat,dog | 821,944 | ");
+        } else {
+            EXPECT_EQ(LocalRows(), seeded);
+        }
+        // The user's own files are never touched.
+        EXPECT_TRUE(IsExistingFile((folder + "\\V\\931\\943.avi").c_str()));
+        EXPECT_TRUE(IsExistingFile((folder + "\\V\\912\\922.avi").c_str()));
         EXPECT_TRUE(IsExistingFile((folder + "\\L\\811\\1.jpg").c_str()));
     }
     EXPECT_TRUE(boxes.empty());
@@ -179,7 +242,7 @@ TEST_F(LoginTest, FaultsShowTheConnectionTextAndChangeNothing)
             EXPECT_EQ(std::string(session->GetToken()), std::string(token));
             EXPECT_EQ(std::string(session->GetUserName()), "bob");
         }
-        EXPECT_EQ(WebRows(), 9);
+        EXPECT_EQ(WebRows(), kSeededWebRows);
         EXPECT_EQ(SavedLogin(), "bob|pw2");
     }
 }

@@ -20,7 +20,8 @@ rather than on the program's own reading of it:
        kind: refuse (Status="F" with Error), close (no reply at all),
        notxml, nolength (no Content-Length), nostatus (no VLStatus),
        404 (with a body), notjpeg (a file that is not a JPEG), delay (ms),
-       attrs (the reply's attributes overridden by error="Name:value,...")
+       attrs (the reply's attributes overridden by error="Name:value,..."),
+       body (the reply's body is the error text as it stands)
        path: the request path the fault applies to ("*" for any);
        count: how many requests it hits (default 1, -1 for all)
   GET  /_control/clearfaults                forget the faults not yet used up
@@ -186,6 +187,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = ET.tostring(element, encoding="unicode").encode("utf-8")
         if fault and fault["kind"] == "notxml":
             body = b"<html><body>Service unavailable"
+        if fault and fault["kind"] == "body":
+            body = fault["error"].encode("utf-8")
         self.reply(200, body, length=not (fault and fault["kind"] == "nolength"))
 
     def drop(self):
