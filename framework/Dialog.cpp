@@ -77,14 +77,8 @@ INT_PTR CDialog::DoModal()
     if (m_hWnd || !m_lpszTemplateName)
         return -1;
 
-    // The owner is the top-level window of the parent (or the main window).
-    HWND hOwner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (!hOwner) {
-        CWnd* pMain = AfxGetMainWnd();
-        hOwner = pMain ? pMain->m_hWnd : nullptr;
-    }
-    while (hOwner && (::GetWindowLongPtrA(hOwner, GWL_STYLE) & WS_CHILD))
-        hOwner = ::GetParent(hOwner);
+    HWND hOwner = nullptr;
+    GetSafeOwner(m_pParentWnd, &hOwner);
     bool ownerDisabled = false;
     if (hOwner && ::IsWindowEnabled(hOwner)) {
         ::EnableWindow(hOwner, FALSE);

@@ -214,13 +214,8 @@ INT_PTR CPropertySheet::DoModal()
     if (m_hWnd || m_pages.empty())
         return -1;
 
-    HWND hOwner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (!hOwner) {
-        CWnd* pMain = AfxGetMainWnd();
-        hOwner = pMain ? pMain->m_hWnd : nullptr;
-    }
-    while (hOwner && (::GetWindowLongPtrA(hOwner, GWL_STYLE) & WS_CHILD))
-        hOwner = ::GetParent(hOwner);
+    HWND hOwner = nullptr;
+    GetSafeOwner(m_pParentWnd, &hOwner);
 
     std::vector<HPROPSHEETPAGE> handles;
     for (CPropertyPage* pPage : m_pages) {

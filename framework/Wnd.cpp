@@ -38,6 +38,20 @@ CWnd::~CWnd()
 
 CWnd* CWnd::FromHandle(HWND hWnd) { return AfxGetThreadState()->wndMap.FromHandle(hWnd); }
 
+CWnd* CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
+{
+    HWND hOwner = pParent ? pParent->m_hWnd : nullptr;
+    if (!hOwner) {
+        CWnd* pMain = AfxGetMainWnd();
+        hOwner = pMain ? pMain->m_hWnd : nullptr;
+    }
+    while (hOwner && (::GetWindowLongPtrA(hOwner, GWL_STYLE) & WS_CHILD))
+        hOwner = ::GetParent(hOwner);
+    if (pWndTop)
+        *pWndTop = hOwner;
+    return hOwner ? FromHandle(hOwner) : nullptr;
+}
+
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)
 {
     return hWnd ? AfxGetThreadState()->wndMap.LookupPermanent(hWnd) : nullptr;

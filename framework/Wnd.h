@@ -66,6 +66,12 @@ public:
     // permanent one (freed at idle time); FromHandlePermanent never does.
     static CWnd* FromHandle(HWND hWnd);
     static CWnd* FromHandlePermanent(HWND hWnd);
+    // The window a modal dialog or sheet is owned by: the top-level window
+    // of pParent, or of the main window when pParent is null. A child
+    // window cannot own a pop-up, and disabling only the child would leave
+    // the rest of the frame live under the dialog. pWndTop, when given,
+    // receives the same handle.
+    static CWnd* GetSafeOwner(CWnd* pParent = nullptr, HWND* pWndTop = nullptr);
     // Attach makes a permanent map entry without subclassing; Detach removes
     // it and returns the handle. Neither changes the window.
     BOOL Attach(HWND hWnd);

@@ -40,6 +40,27 @@ int32_t FileSizeOf(const char* path)
     return static_cast<int32_t>((std::min)(size, static_cast<int64_t>(INT32_MAX)));
 }
 
+// Reads one entry of the staging list. False when there is nothing to file:
+// the entry has no name, or its file was deleted from the preview since it
+// was staged. A clip's size comes from the list (the grabber measured it);
+// a photo's from its own decode later.
+bool ReadStagedItem(const XmlElementPtr& entry, const CString& tempFolder, const CString& thumbFolder,
+                    bool withSize, FilingItem& item)
+{
+    {
+        CXmlDocumentLock lock;
+        item.name = GetXMLAttribute(entry.Get(), "Name");
+        item.date = GetXMLAttribute(entry.Get(), "Date");
+        if (withSize) {
+            item.width = GetXMLAttributeInt(entry.Get(), "W", 0);
+            item.height = GetXMLAttributeInt(entry.Get(), "H", 0);
+        }
+    }
+    item.staged = JoinPath(tempFolder, item.name);
+    item.stagedThumb = JoinPath(thumbFolder, item.name);
+    return !item.name.IsEmpty() && IsExistingFile(item.staged);
+}
+
 // Puts back what a failed filing had already moved into the store.
 void MoveBack(const std::vector<FilingItem>& items, size_t moved)
 {
@@ -129,15 +150,7 @@ int32_t CImportManager::FilePhotos(CAlbumDB& db, int32_t albumUID, CString* erro
     std::vector<FilingItem> items;
     for (const XmlElementPtr& entry : StagedEntries()) {
         FilingItem item;
-        {
-            CXmlDocumentLock lock;
-            item.name = GetXMLAttribute(entry.Get(), "Name");
-            item.date = GetXMLAttribute(entry.Get(), "Date");
-        }
-        item.staged = JoinPath(m_strTempFolder, item.name);
-        item.stagedThumb = JoinPath(m_strThumbFolder, item.name);
-        // Deleted from the preview since it was staged: nothing to file.
-        if (item.name.IsEmpty() || !IsExistingFile(item.staged))
+        if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, false, item))
             continue;
         CPixImageJPG image;
         if (!image.Load(item.staged) || !MakeThumbnail(&image, item.stagedThumb)) {
@@ -159,16 +172,7 @@ int32_t CImportManager::FileVideos(CAlbumDB& db, int32_t albumUID, CString* erro
     std::vector<FilingItem> items;
     for (const XmlElementPtr& entry : StagedEntries()) {
         FilingItem item;
-        {
-            CXmlDocumentLock lock;
-            item.name = GetXMLAttribute(entry.Get(), "Name");
-            item.date = GetXMLAttribute(entry.Get(), "Date");
-            item.width = GetXMLAttributeInt(entry.Get(), "W", 0);
-            item.height = GetXMLAttributeInt(entry.Get(), "H", 0);
-        }
-        item.staged = JoinPath(m_strTempFolder, item.name);
-        item.stagedThumb = JoinPath(m_strThumbFolder, item.name);
-        if (item.name.IsEmpty() || !IsExistingFile(item.staged))
+        if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, true, item))
             continue;
         item.exName = GetFileExtension(item.name);
         item.exName.MakeLower();
