@@ -398,12 +398,14 @@ void CListViewEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
         lvItem.stateMask = LVIS_SELECTED;
         list.GetItem(&lvItem);
         const bool selected = (lvItem.state & LVIS_SELECTED) != 0;
+        // The picture square where the control put the image: centred
+        // across the icon rectangle, from its top.
+        const int left = icon.left + (icon.Width() - kThumbSize) / 2;
+        const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
         if (selected || !m_bDragging)
-            ::ImageList_Draw(m_thumbnails, lvItem.iImage, hdc, icon.left + 8, icon.top + 2, ILD_TRANSPARENT);
-        if (!m_bDragMode) {
-            const CRect square(icon.left + 8, icon.top + 2, icon.left + 8 + kThumbSize, icon.top + 2 + kThumbSize);
-            DrawFrame(hdc, icon, square, selected);
-        }
+            ::ImageList_Draw(m_thumbnails, lvItem.iImage, hdc, left, top, ILD_TRANSPARENT);
+        if (!m_bDragMode)
+            DrawFrame(hdc, icon, CRect(left, top, left + kThumbSize, top + kThumbSize), selected);
         *pResult = CDRF_SKIPDEFAULT;
     }
 }
