@@ -47,18 +47,22 @@ void PumpOnce()
 }
 
 // True when image `index` of the list holds a rendered thumbnail: its
-// frame's corner is RGB(192, 0, 0).
+// frame's corner is RGB(192, 0, 0). The list draws the image into a bitmap
+// of ours: its own bitmap stays selected in its own device context, where
+// no other context can read it.
 bool HasThumbnail(HIMAGELIST images, int index)
 {
-    IMAGEINFO info = {};
-    if (!::ImageList_GetImageInfo(images, index, &info))
-        return false;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, info.hbmImage);
-    const COLORREF corner = ::GetPixel(dc, info.rcImage.left, info.rcImage.top);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 1, 1);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const bool drawn = ::ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL) != FALSE;
+    const COLORREF corner = ::GetPixel(dc, 0, 0);
     ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
     ::DeleteDC(dc);
-    return corner == RGB(192, 0, 0);
+    return drawn && corner == RGB(192, 0, 0);
 }
 
 double DecodeLoop(const std::vector<CString>& files)
