@@ -124,6 +124,7 @@ int main(int argc, char** argv)
 
         // The probe: another thread sends a message and times the answer.
         std::atomic<bool> probing(true);
+        std::atomic<bool> probeEnded(false);
         std::atomic<long long> worstUs(0);
         HWND target = grid->GetSafeHwnd();
         std::thread probe([&] {
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
                     worstUs.store(us);
                 ::Sleep(2);
             }
+            probeEnded.store(true);
         });
 
         const auto start = Clock::now();
@@ -159,7 +161,13 @@ int main(int argc, char** argv)
                 firstScreen = Ms(start, Clock::now());
         }
         const double loaded = Ms(start, Clock::now());
+        // The loader's finished message and the probe's last message both
+        // wait for this thread: keep answering until both are done, or the
+        // wait itself would show up as a blocked user interface.
+        grid->StopLoader();
         probing.store(false);
+        while (!probeEnded.load())
+            PumpOnce();
         probe.join();
         const double decodeSecond = DecodeLoop(files);
         const double decode = std::min(decodeFirst, decodeSecond);

@@ -226,6 +226,25 @@ TEST_F(AlbumBrowserTest, ATabShowsItsTreeAlbumsAndTheDefaultAlbumsThumbnails)
         EXPECT_EQ(items[i].selected, i == 4) << i;
     }
     EXPECT_EQ(grid->GetItemUid(4), cover);
+    // The grid's rows: 108 pixels apart from x = 8, a new row once the next
+    // picture would reach the right edge.
+    CRect client;
+    grid->GetClientRect(&client);
+    ASSERT_GE(client.Width(), 8 + 108 + 100 + 1) << "the grid is too narrow to show rows";
+    POINT origin = {};
+    ::SendMessageA(grid->GetSafeHwnd(), LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&origin));
+    int x = 8, row = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && x + 100 >= client.Width()) {
+            x = 8;
+            ++row;
+        }
+        POINT at = {};
+        ::SendMessageA(grid->GetSafeHwnd(), LVM_GETITEMPOSITION, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&at));
+        EXPECT_EQ(at.x - origin.x, x - 8) << i;
+        EXPECT_EQ(at.y > origin.y, row > 0) << i;
+        x += 108;
+    }
     EXPECT_EQ(::ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(
                   ::SendMessageA(grid->GetSafeHwnd(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0))),
               12);
