@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "browser/BrowserHost.h"
+
 #include "app/AboutDlg.h"
 #include "app/library/AlbumDB.h"
 #include "app/base/RegistryHelpers.h"
@@ -41,10 +43,12 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame()
 {
     CreateWebSession();
+    InstallBrowserHost();
 }
 
 CMainFrame::~CMainFrame()
 {
+    SetBrowserHost(nullptr);
     delete m_pWebSession;
 }
 

@@ -67,6 +67,9 @@ public:
     CTabView1& GetSplitter() { return m_wndSplitter; }
     // The tab pane shown now; null when the current row is no tab pane.
     CTabView1* GetCurrentTabPane() const;
+    bool IsImportMode() const { return m_bImportMode; }
+    // Lets the album browser's windows reach this frame.
+    void InstallBrowserHost();
     CAutoHidePageBar& GetPageBar() { return m_wndPageBar; }
     // Shows the photo editor's page bar (at the next layout) or hides it
     // at once.

@@ -1,10 +1,135 @@
 #include "app/VellumarView.h"
 
-IMPLEMENT_DYNCREATE(CVellumarView, CView)
+#include <cstdlib>
 
-void CVellumarView::OnDraw(CDC* pDC)
+#include "app/MainFrame.h"
+#include "app/library/AlbumDB.h"
+#include "ui/TabView1.h"
+
+IMPLEMENT_DYNCREATE(CVellumarView, CListViewEx)
+
+namespace {
+const UINT UWM_THUMBNAILS_LOADED = ::RegisterWindowMessageA("VELLUMAR_16238BA5E530483aB599AFB94BFD8FAD");
+}
+
+BEGIN_MESSAGE_MAP(CVellumarView, CListViewEx)
+    ON_WM_RBUTTONDOWN()
+    ON_WM_SIZE()
+    ON_REGISTERED_MESSAGE(UWM_THUMBNAILS_LOADED, &CVellumarView::OnThumbnailsLoaded)
+    ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CVellumarView::OnItemChanged)
+    ON_NOTIFY_REFLECT(NM_DBLCLK, &CVellumarView::OnDblClk)
+END_MESSAGE_MAP()
+
+CString CVellumarView::TabType() const
 {
-    CRect client;
-    GetClientRect(&client);
-    pDC->FillSolidRect(&client, RGB(0xE7, 0xE7, 0xE7));
+    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
+            if (!pane->m_strType.IsEmpty())
+                return pane->m_strType;
+    CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    CTabView1* current = frame ? frame->GetCurrentTabPane() : nullptr;
+    return current ? current->m_strType : CString();
+}
+
+bool CVellumarView::IsImportMode() const
+{
+    CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    return frame && frame->IsImportMode();
+}
+
+bool CVellumarView::SetCurrentUid(int uid)
+{
+    const bool changed = uid != m_nCurrentUid;
+    m_nCurrentUid = uid;
+    return changed;
+}
+
+int CVellumarView::GetItemUid(int item) const
+{
+    const char* key = GetItemKey(item);
+    if (!key)
+        return 0;
+    CString name(key);
+    name.MakeLower();
+    // Whatever the extension, the UID is the part before it.
+    const int dot = name.Find('.');
+    return std::atoi(dot >= 0 ? static_cast<const char*>(name.Left(dot)) : static_cast<const char*>(name));
+}
+
+void CVellumarView::SetAsAlbumCover(int uid)
+{
+    const CString type = TabType();
+    if (uid <= 0 || !g_pAlbumDB || type.IsEmpty())
+        return;
+    const char* table = type == "V" ? "AlbumV" : type == "W" ? "AlbumW" : "AlbumG";
+    const int32_t album = g_pAlbumDB->GetParentUID(uid, type == "V" ? "Video" : "Photo");
+    if (album > 0)
+        g_pAlbumDB->SetDUID(album, table, uid);
+}
+
+void CVellumarView::ShowSelectedPhoto()
+{
+    CListCtrl& list = GetListCtrl();
+    if (list.GetItemCount() == 0)
+        return;
+    int item = list.GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0)
+        item = GetItemToSelect();
+    if (item < 0)
+        return;
+    // The preview pane shows it once the photo view is built; the item
+    // is remembered as the one shown.
+    SetCurrentUid(GetItemUid(item));
+}
+
+void CVellumarView::OnItemSelected(int item)
+{
+    Invalidate();
+    if (IsImportMode() || item < 0)
+        return;
+    const int uid = GetItemUid(item);
+    if (TabType() == "V") {
+        SetAsAlbumCover(uid);
+        return;
+    }
+    if (SetCurrentUid(uid)) {
+        ShowSelectedPhoto();
+        SetAsAlbumCover(uid);
+    }
+}
+
+void CVellumarView::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+    if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+        OnItemSelected(GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
+}
+
+void CVellumarView::OnDblClk(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+}
+
+void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    CListViewEx::OnRButtonDown(nFlags, point);
+    if (IsImportMode())
+        return;
+    Invalidate();
+    const int item = GetListCtrl().HitTest(point);
+    if (item < 0)
+        return;
+    const int uid = GetItemUid(item);
+    if (SetCurrentUid(uid))
+        SetAsAlbumCover(uid);
+}
+
+LRESULT CVellumarView::OnThumbnailsLoaded(WPARAM, LPARAM)
+{
+    if (!AfxGetMainWnd() && !GetParent())
+        return 0;
+    if (!IsImportMode())
+        ShowSelectedPhoto();
+    return 1;
 }

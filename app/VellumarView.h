@@ -1,14 +1,44 @@
-// CVellumarView: the main list view of the frame's first pane. In this form
-// it fills the frame's client area with the browser panes' background; the
-// thumbnails join it with the album browser.
+// CVellumarView: the thumbnail list of one album in a tab pane (and of the
+// import screens): a CListViewEx that ties the list to the rest of the tab.
+// A selected item becomes its album's default item (cover) and is shown in
+// the preview pane; the loader's finished message shows the selected item.
+//
+// Item data is the view's own copy of the item's key (<UID>.jpg, .vlw or
+// the video's extension); GetItemUid reads the UID from it.
 #pragma once
 
-#include "framework/Afx.h"
+#include <cstdint>
 
-class CVellumarView : public CView {
+#include "browser/ListViewEx.h"
+
+class CTabView1;
+
+class CVellumarView : public CListViewEx {
     DECLARE_DYNCREATE(CVellumarView)
 public:
     CVellumarView() = default;
 
-    void OnDraw(CDC* pDC) override;
+    // Stores the UID; true when it differed from the stored one.
+    bool SetCurrentUid(int uid);
+    int GetCurrentUid() const { return m_nCurrentUid; }
+    // The UID an item's key names; 0 for no such item.
+    int GetItemUid(int item) const;
+    // Shows the selected item (else the loader's remembered one) in the
+    // tab's preview pane.
+    void ShowSelectedPhoto();
+    // Makes the item the default item (DUID) of its album.
+    void SetAsAlbumCover(int uid);
+    void OnItemSelected(int item);
+
+protected:
+    afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg LRESULT OnThumbnailsLoaded(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+    CString TabType() const;
+    bool IsImportMode() const;
+
+    int m_nCurrentUid = 0;
 };

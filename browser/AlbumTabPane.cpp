@@ -5,6 +5,7 @@
 #include "app/library/AlbumDB.h"
 #include "app/library/LibraryReadTransaction.h"
 #include "browser/LefTopTreeView.h"
+#include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
 #include "ui/TabView1.h"
 
@@ -67,8 +68,17 @@ bool OpenAlbumTabPane(CTabView1* pane)
         CLibraryReadTransaction reads(g_pAlbumDB);
         if (CRightTopSortListView* list = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()))
             list->SetupColumns(pane->m_strType);
-        if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()))
-            tree->FillTree(pane->m_strType);
+        if (CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()))
+            thumbnails->SetThumbnailMode(true);
+        if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
+            try {
+                tree->GetTreeCtrl().DeleteAllItems();
+                tree->RefillTree(TRUE, pane);
+            } catch (...) {
+                // A library that cannot be read shows an empty tree.
+                tree->GetTreeCtrl().DeleteAllItems();
+            }
+        }
     }
     pane->m_bShown = true;
     SetUpTabPaneControls(pane);

@@ -1,16 +1,61 @@
-// CRightTopSortListView: the album list of a tab pane, in its first form:
-// it keeps the type its columns are set up for.
+// CRightTopSortListView: the album list of a tab pane: the albums of the
+// category chosen in the tree, as sortable report rows keyed by album UID.
+// A click on a row shows the album's pictures in the pane's thumbnail
+// list; on the wallpaper tab the rows' check boxes switch albums on and off
+// for the wallpaper rotation and the screen saver.
 #pragma once
 
-#include "ui/PaneView.h"
+#include <cstdint>
 
-class CRightTopSortListView : public CPaneView {
+#include "browser/SortListViewEx.h"
+
+class CTabView1;
+
+class CRightTopSortListView : public CSortListViewEx {
     DECLARE_DYNCREATE(CRightTopSortListView)
 public:
-    // Sets the list's columns up for the type.
-    void SetupColumns(const char* type) { m_strType = type; }
+    CRightTopSortListView() = default;
+
+    // The tab's columns (headers from the language texts) and header.
+    void SetupColumns(const char* type);
     const CString& GetType() const { return m_strType; }
 
-private:
+    // Shows an album's pictures in the thumbnail list of the pane (the
+    // current one when null), its cover selected.
+    void ShowAlbumContents(int32_t albumUID, bool dragMode, CTabView1* pane = nullptr);
+    // Deletes an album with its pictures and files (on tab "O" on the
+    // service first), asking first when `ask` and the user still wants to
+    // be asked; with refresh the tree reopens at the neighbouring album.
+    // False when the user or the service refused.
+    BOOL DeleteAlbum(const char* type, int32_t albumUID, bool ask, bool refresh);
+    // Copies an album's photos into the wallpaper album of the same name
+    // (made when missing, in the wallpaper category of the source's
+    // category name), each photo once, rows and files all or nothing.
+    // False when nothing could be copied (the library is unchanged).
+    bool AddAlbumToWallpaper(const char* type, int32_t albumUID);
+
+    int32_t GetShownAlbum() const { return m_nShownAlbum; }
+    void SetShownAlbum(int32_t uid) { m_nShownAlbum = uid; }
+    int32_t GetCurrentAlbum() const { return m_nCurrentAlbum; }
+    // While the tree fills the rows, state changes are not the user's.
+    void BeginFilling() { m_bFilling = true; }
+    void EndFilling() { m_bFilling = false; }
+
+protected:
+    afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnIgnoredButton(UINT nFlags, CPoint point) {}
+    DECLARE_MESSAGE_MAP()
+
+    CTabView1* PaneOf() const;
+    void SetActive(int row);
+
+    int32_t m_nCurrentAlbum = 0;
+    int32_t m_nCurrentCategory = 0;
+    int32_t m_nShownAlbum = 0;
+    bool m_bAskBeforeDelete = true;
+    bool m_bFilling = false;
     CString m_strType;
 };

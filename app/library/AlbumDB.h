@@ -171,6 +171,16 @@ public:
     bool DeleteVideo(int32_t videoUID, int32_t albumUID, const char* type, bool fixCover, bool closeGap);
     // *categoryUID 0: read from the album and handed back.
     bool DeleteAlbum(int32_t albumUID, int32_t* categoryUID, const char* type, bool fixCover);
+    // Files a JPEG photo (IsJPG "Y") as the album's last photo, counted,
+    // and its cover when the album has none; the new UID. The caller puts
+    // its file and thumbnail in the store. takeDate null or empty: now.
+    int32_t AddLocalPhoto(const char* type, int32_t albumUID, const char* name, int32_t width, int32_t height,
+                          int32_t fileSize, const char* takeDate);
+    // Files the album under another category of its type. The old
+    // category's cover moves to its first remaining album (0 when none); a
+    // category without cover takes the album. False when the album or the
+    // category does not exist.
+    bool MoveAlbum(int32_t albumUID, int32_t categoryUID, const char* type);
     bool DeleteCategory(int32_t categoryUID, const char* type, bool fixBranch);
     bool DeleteCategoryRow(int32_t categoryUID, const char* type, bool fixBranch);
     // Lists are joined with ";" (blanks also separate on the way in).

@@ -495,6 +495,45 @@ bool CAlbumDB::DeleteAlbum(int32_t albumUID, int32_t* categoryUID, const char* t
     return true;
 }
 
+int32_t CAlbumDB::AddLocalPhoto(const char* type, int32_t albumUID, const char* name, int32_t width, int32_t height,
+                                int32_t fileSize, const char* takeDate)
+{
+    const char* suffix = AlbumTableSuffix(type);
+    CLibraryTransaction transaction(*this);
+    const int32_t last = QueryInt(SqlText("select max(ordernum) from photo where puid=%d and type='%q'", albumUID, type));
+    const int32_t uid = ExecSQL(SqlText("Insert into Photo(Name,Type,PUID,IsJPG,OrderNum,Width,Height,FileSize,TakeDate)"
+                                        " values('%q','%q',%d,'Y',%d,%d,%d,%d,coalesce(%Q,CURRENT_TIMESTAMP))",
+                                        name, type, albumUID, last > 0 ? last + 1 : 1, width, height, fileSize,
+                                        takeDate && *takeDate ? takeDate : nullptr),
+                                true);
+    if (QueryInt(SqlText("Select DUID From Album%s Where UID=%d", suffix, albumUID)) <= 0)
+        ExecSQL(SqlText("Update Album%s Set DUID=%d Where UID=%d", suffix, uid, albumUID));
+    ExecSQL(SqlText("Update Album%s Set Photos=Photos+1 Where UID=%d", suffix, albumUID));
+    transaction.Commit();
+    return uid;
+}
+
+bool CAlbumDB::MoveAlbum(int32_t albumUID, int32_t categoryUID, const char* type)
+{
+    const char* suffix = AlbumTableSuffix(type);
+    const int32_t from = QueryInt(SqlText("Select PUID From Album%s Where UID=%d", suffix, albumUID));
+    if (from == -1 || QueryInt(SqlText("Select UID From Category Where UID=%d", categoryUID)) == -1)
+        return false;
+    if (from == categoryUID)
+        return true;
+    CLibraryTransaction transaction(*this);
+    ExecSQL(SqlText("Update Album%s Set PUID=%d Where UID=%d", suffix, categoryUID, albumUID));
+    // The old category's cover must not name an album it no longer holds.
+    if (QueryInt(SqlText("Select DUID From Category Where UID=%d", from)) == albumUID) {
+        const int32_t first = QueryInt(SqlText("Select UID From Album%s Where PUID=%d Order by Name LIMIT 1", suffix, from));
+        ExecSQL(SqlText("Update Category Set DUID=%d Where UID=%d", first < 0 ? 0 : first, from));
+    }
+    if (QueryInt(SqlText("Select DUID From Category Where UID=%d", categoryUID)) <= 0)
+        ExecSQL(SqlText("Update Category Set DUID=%d Where UID=%d", albumUID, categoryUID));
+    transaction.Commit();
+    return true;
+}
+
 bool CAlbumDB::DeleteCategory(int32_t categoryUID, const char* type, bool fixBranch)
 {
     std::vector<CString> folders;

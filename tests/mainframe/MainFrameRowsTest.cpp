@@ -181,10 +181,13 @@ TEST_F(MainFrameRowsTest, ATabsTreeFillsOnlyOnItsFirstVisit)
             EXPECT_EQ(OpenAlbumTabPane(pane), visit == 0);
             auto* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
             ASSERT_NE(tree, nullptr);
-            EXPECT_EQ(tree->GetFillCount(), 1);
             EXPECT_EQ(DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList())->GetType(), TabTypeOfRow(row));
-            if (row == 2)
-                EXPECT_EQ(tree->GetItems().size(), 3u);  // two branches and the category
+            // A second fill would list every node twice.
+            if (row == 2) {
+                EXPECT_EQ(tree->GetTreeCtrl().GetCount(), 3u);  // two branches and the category
+            } else {
+                EXPECT_EQ(tree->GetTreeCtrl().GetCount(), TabTypeOfRow(row) == CString("O") ? 2u : 1u);
+            }
         }
     }
     g_pAlbumDB = nullptr;

@@ -1,0 +1,191 @@
+// bench_thumbnails [PHOTOS]: an album of PHOTOS generated photos (10,000 by
+// default) with real 100 x 100 thumbnail files, filled into a thumbnail
+// grid on a real window. Reports, in one run:
+//   - the time from the fill to the loader's finished state, beside the
+//     time the image library alone takes to decode the same files in one
+//     loop (and their ratio);
+//   - when the first screen of thumbnails was on the grid;
+//   - the worst time the user-interface thread took to answer a sent
+//     message while the loader ran (a probe thread sends every 2 ms).
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/base/RegistryHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/PhotoStore.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/ListViewEx.h"
+#include "framework/Afx.h"
+#include "image/PixImage.h"
+
+CWinApp theBenchApp("VellumarThumbnailBench");
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void PumpOnce()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+// True when image `index` of the list holds a rendered thumbnail: its
+// frame's corner is RGB(192, 0, 0). The list draws the image into a bitmap
+// of ours: its own bitmap stays selected in its own device context, where
+// no other context can read it.
+bool HasThumbnail(HIMAGELIST images, int index)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 1, 1);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const bool drawn = ::ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL) != FALSE;
+    const COLORREF corner = ::GetPixel(dc, 0, 0);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return drawn && corner == RGB(192, 0, 0);
+}
+
+double DecodeLoop(const std::vector<CString>& files)
+{
+    const auto start = Clock::now();
+    int decoded = 0;
+    for (const CString& file : files) {
+        CPixImage image;
+        decoded += image.Load(file, PIXIMAGE_FORMAT_JPG) ? 1 : 0;
+    }
+    const double ms = Ms(start, Clock::now());
+    if (decoded != static_cast<int>(files.size()))
+        std::printf("warning: %d of %d files decoded\n", decoded, static_cast<int>(files.size()));
+    return ms;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int photos = argc > 1 ? std::atoi(argv[1]) : 10000;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof(temp), temp);
+    const std::string folder = std::string(temp) + "vl-thumbnail-bench";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    SetDataBasePath(folder.c_str());
+    int status = 0;
+    {
+        CAlbumDB db;
+        g_pAlbumDB = &db;
+        std::string error;
+        bool created = false;
+        const int32_t category = db.GetOrAddCategory(&created, "L", "Bench", 0, true, true);
+        const int32_t album = FillAlbum(db, "L", category, "Ten thousand", photos, "Photo", &error);
+        if (album < 0) {
+            std::fprintf(stderr, "bench_thumbnails: %s\n", error.c_str());
+            return 1;
+        }
+        std::vector<CString> files;
+        for (int32_t uid : db.GetAlbumPhotoUIDs(album, "L"))
+            files.push_back(StorePhotoThumb(db.GetDataFolder(), "L", album, uid));
+
+        CFrameWnd* frame = new CFrameWnd;
+        frame->Create(nullptr, "bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1280, 900));
+        CCreateContext context = {};
+        context.m_pNewViewClass = RUNTIME_CLASS(CListViewEx);
+        CListViewEx* grid = DYNAMIC_DOWNCAST(CListViewEx, frame->CreateView(&context));
+        frame->RecalcLayout();
+        frame->ShowWindow(SW_SHOW);
+        frame->UpdateWindow();
+        grid->OnInitialUpdate();
+        grid->SetThumbnailMode(true);
+        PumpOnce();
+
+        const double decodeFirst = DecodeLoop(files);
+
+        // The probe: another thread sends a message and times the answer.
+        std::atomic<bool> probing(true);
+        std::atomic<bool> probeEnded(false);
+        std::atomic<long long> worstUs(0);
+        HWND target = grid->GetSafeHwnd();
+        std::thread probe([&] {
+            while (probing.load()) {
+                const auto start = Clock::now();
+                DWORD_PTR answer = 0;
+                ::SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+                const long long us =
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+                if (us > worstUs.load())
+                    worstUs.store(us);
+                ::Sleep(2);
+            }
+            probeEnded.store(true);
+        });
+
+        const auto start = Clock::now();
+        CSQLiteCursor rows = CAlbumDB::QueryAlbumPhotos("L", album);
+        grid->FillFromQuery(rows, StoreThumbFolder(db.GetDataFolder(), "L", album), 0);
+        const auto filled = Clock::now();
+        HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageA(target, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+        const int perPage = 40;  // a 1280 x 900 grid shows 11 x 4 thumbnails and more
+        double firstScreen = -1;
+        while (grid->IsLoaderRunning()) {
+            MSG msg;
+            if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            } else {
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            }
+            if (firstScreen < 0 && ::SendMessageA(target, LVM_GETITEMCOUNT, 0, 0) >= perPage &&
+                HasThumbnail(images, perPage - 1))
+                firstScreen = Ms(start, Clock::now());
+        }
+        const double loaded = Ms(start, Clock::now());
+        // The loader's finished message and the probe's last message both
+        // wait for this thread: keep answering until both are done, or the
+        // wait itself would show up as a blocked user interface.
+        grid->StopLoader();
+        probing.store(false);
+        while (!probeEnded.load())
+            PumpOnce();
+        probe.join();
+        const double decodeSecond = DecodeLoop(files);
+        const double decode = std::min(decodeFirst, decodeSecond);
+        const int items = static_cast<int>(::SendMessageA(target, LVM_GETITEMCOUNT, 0, 0));
+        const bool allThere = items == photos && HasThumbnail(images, photos - 1) && HasThumbnail(images, 0);
+
+        std::printf("photos                          %d (items %d, all thumbnails drawn: %s)\n", photos, items,
+                    allThere ? "yes" : "NO");
+        std::printf("fill call returned after        %.1f ms\n", Ms(start, filled));
+        std::printf("fill to loader finished         %.1f ms\n", loaded);
+        std::printf("decode-only loop (best of two)  %.1f ms (%.1f, %.1f)\n", decode, decodeFirst, decodeSecond);
+        std::printf("ratio fill / decode             %.2f (goal <= 1.5)\n", loaded / decode);
+        std::printf("first screen (%d) drawn after   %.1f ms (goal <= 100)\n", perPage, firstScreen);
+        std::printf("worst answer to a sent message  %.1f ms (goal <= 50)\n", worstUs.load() / 1000.0);
+        status = allThere ? 0 : 1;
+        frame->DestroyWindow();
+        g_pAlbumDB = nullptr;
+    }
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}

@@ -1,0 +1,489 @@
+#include "browser/ListViewEx.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/sqlite/SQLiteCursor.h"
+#include "browser/ThumbnailRender.h"
+#include "image/PixImage.h"
+
+bool g_bShowCheckBoxes = false;
+
+IMPLEMENT_DYNCREATE(CListViewEx, CListView)
+
+BEGIN_MESSAGE_MAP(CListViewEx, CListView)
+    ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CListViewEx::OnBeginDrag)
+    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CListViewEx::OnCustomDraw)
+    ON_NOTIFY_REFLECT(LVN_GETINFOTIPA, &CListViewEx::OnInfoTip)
+    ON_NOTIFY_REFLECT(NM_CLICK, &CListViewEx::OnClick)
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_MESSAGE(CListViewEx::kLoaderMessage, &CListViewEx::OnLoaderBatch)
+END_MESSAGE_MAP()
+
+namespace {
+const COLORREF kPaneBackground = RGB(0xE7, 0xE7, 0xE7);
+const COLORREF kFrameColour = 0xE4E4E4;
+const int kHandCursor = 172;
+
+HCURSOR HandCursor()
+{
+    HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHandCursor));
+    return hand ? hand : ::LoadCursor(nullptr, IDC_HAND);
+}
+
+bool EndsWithNoCase(const CString& name, const char* ending)
+{
+    const int n = static_cast<int>(std::strlen(ending));
+    return name.GetLength() >= n && name.Right(n).CompareNoCase(ending) == 0;
+}
+}  // namespace
+
+CListViewEx::CListViewEx()
+{
+    std::fill(std::begin(m_dragSelection), std::end(m_dragSelection), -1);
+}
+
+CListViewEx::~CListViewEx()
+{
+    StopLoader();
+    delete m_pDragImage;
+}
+
+BOOL CListViewEx::PreCreateWindow(CREATESTRUCTA& cs)
+{
+    // The view owns its image lists; the control only borrows them.
+    cs.style |= WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_SHAREIMAGELISTS;
+    return CListView::PreCreateWindow(cs);
+}
+
+void CListViewEx::OnInitialUpdate()
+{
+    CListView::OnInitialUpdate();
+    SetBkColor(kPaneBackground);
+    ModifyStyle(0, LVS_SHOWSELALWAYS);
+}
+
+COLORREF CListViewEx::GetBkColor() const
+{
+    return static_cast<COLORREF>(::SendMessageA(m_hWnd, LVM_GETBKCOLOR, 0, 0));
+}
+
+void CListViewEx::SetBkColor(COLORREF color)
+{
+    GetListCtrl().SetBkColor(color);
+}
+
+void CListViewEx::SetThumbnailMode(bool on)
+{
+    CListCtrl& list = GetListCtrl();
+    m_bThumbnailMode = on;
+    if (on) {
+        list.DeleteAllItems();
+        m_itemKeys.clear();
+        m_thumbnails.DeleteImageList();
+        m_thumbnails.Create(kThumbSize, kThumbSize, ILC_COLOR24, 0, 1);
+        list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
+        ModifyStyle(LVS_TYPEMASK, LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED);
+        list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+    } else {
+        list.DeleteAllItems();
+        m_itemKeys.clear();
+        while (list.DeleteColumn(0)) {
+        }
+        list.SetImageList(nullptr, LVSIL_NORMAL);
+        m_thumbnails.DeleteImageList();
+        ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+        list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+    }
+}
+
+bool CListViewEx::BeginFill(const char* folder, int uidToSelect)
+{
+    if (!m_bThumbnailMode)
+        return false;
+    StopLoader();
+    if (!m_bThumbnailMode)
+        return false;
+    m_strFolder = folder;
+    m_fileNames.clear();
+    m_captions.clear();
+    m_keys.clear();
+    m_nItemToSelect = uidToSelect;
+    return true;
+}
+
+void CListViewEx::AddEntry(const CString& fileName, const CString& caption, const CString& key)
+{
+    m_fileNames.push_back(fileName);
+    m_captions.push_back(caption);
+    m_keys.push_back(key);
+}
+
+void CListViewEx::FillFromQuery(CSQLiteCursor& cursor, const char* folder, int uidToSelect)
+{
+    if (!BeginFill(folder, uidToSelect))
+        return;
+    bool any = false;
+    for (; cursor.NumFields() > 0 && !cursor.AtEnd(); cursor.MoveNext()) {
+        const CString uid = cursor.GetTextColumn(0);
+        CString isJpeg = cursor.GetTextColumn(7);
+        isJpeg.MakeUpper();
+        AddEntry(uid + ".jpg", cursor.GetTextColumn(4), uid + (isJpeg == "Y" ? ".jpg" : ".vlw"));
+        any = true;
+    }
+    if (any)
+        StartLoader();
+}
+
+void CListViewEx::FillFromVideoQuery(CSQLiteCursor& cursor, const char* folder, int uidToSelect)
+{
+    if (!BeginFill(folder, uidToSelect))
+        return;
+    bool any = false;
+    for (; cursor.NumFields() > 0 && !cursor.AtEnd(); cursor.MoveNext()) {
+        const CString name = CString(cursor.GetTextColumn(0)) + "." + cursor.GetTextColumn(5);
+        AddEntry(name, cursor.GetTextColumn(4), name);
+        any = true;
+    }
+    if (any)
+        StartLoader();
+}
+
+void CListViewEx::FillFromFolder(const char* folder, int uidToSelect)
+{
+    if (!BeginFill(folder, uidToSelect))
+        return;
+    WIN32_FIND_DATAA found;
+    const CString pattern = m_strFolder + "\\*.*";
+    HANDLE search = pattern.GetLength() < MAX_PATH ? ::FindFirstFileA(pattern, &found) : INVALID_HANDLE_VALUE;
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            CString name = found.cFileName;
+            if (GetPictureFormat(name) == 0)
+                continue;
+            name.MakeLower();
+            AddEntry(name, name, name);
+        } while (::FindNextFileA(search, &found));
+        ::FindClose(search);
+    }
+    StartLoader();
+}
+
+int CListViewEx::GetPictureFormat(const char* fileName)
+{
+    const CString name(fileName ? fileName : "");
+    static const struct {
+        const char* ending;
+        int format;
+    } table[] = {
+        {".bmp", PIXIMAGE_FORMAT_BMP}, {".gif", PIXIMAGE_FORMAT_GIF},   {".jpg", PIXIMAGE_FORMAT_JPG},
+        {"jpeg", PIXIMAGE_FORMAT_JPG}, {".avi", PIXIMAGE_FORMAT_JPG},   {".mpg", PIXIMAGE_FORMAT_JPG},
+        {".ico", PIXIMAGE_FORMAT_ICO}, {".tga", PIXIMAGE_FORMAT_TGA},   {".pcx", PIXIMAGE_FORMAT_PCX},
+        {"wbmp", PIXIMAGE_FORMAT_WBMP}, {".wmf", PIXIMAGE_FORMAT_WMF}, {".emf", PIXIMAGE_FORMAT_WMF},
+        {".png", kPictureNotRead},     {".tif", kPictureNotRead},      {"tiff", kPictureNotRead},
+        {".j2k", kPictureNotRead},     {".jp2", kPictureNotRead},      {".j2c", kPictureNotRead},
+        {".jpc", kPictureNotRead},     {".pgx", kPictureNotRead},      {".pnm", kPictureNotRead},
+        {".pgm", kPictureNotRead},     {".ppm", kPictureNotRead},      {".ras", kPictureNotRead},
+    };
+    for (const auto& entry : table) {
+        // Three-letter endings are compared on their last three characters
+        // (the dot only marks them here).
+        const char* ending = entry.ending[0] == '.' ? entry.ending + 1 : entry.ending;
+        if (EndsWithNoCase(name, ending))
+            return entry.format;
+    }
+    return 0;
+}
+
+CString CListViewEx::DoubleByteSafeHead(const CString& text, int start, int count, int* cut)
+{
+    if (cut)
+        *cut = 0;
+    const int length = text.GetLength();
+    if (length == 0 || start < 0 || start > length || count <= 0)
+        return CString();
+    const int n = std::min({count, length - start, 255});
+    CString head = text.Mid(start, n);
+    int high = 0;
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(head[i]) >= 0xA1)
+            ++high;
+    if (high % 2 != 0) {
+        head = head.Left(n - 1);
+        if (cut)
+            *cut = -1;
+    }
+    return head;
+}
+
+CString CListViewEx::FitCaption(HDC hdc, int maxWidth, const CString& text, int charWidth)
+{
+    auto extentOf = [hdc](const CString& s) {
+        SIZE size = {0, 0};
+        ::GetTextExtentPoint32A(hdc, s, s.GetLength(), &size);
+        return static_cast<int>(size.cx);
+    };
+    int extent = extentOf(text);
+    if (extent <= maxWidth || charWidth <= 0)
+        return text;
+    CString head = text;  // the part of the text kept so far, without ".."
+    CString result = text;
+    while (extent > maxWidth) {
+        int cut = result.GetLength() - ((extent - maxWidth) / charWidth + 2);
+        // A pass that would keep as much as before never ends: drop at
+        // least one byte of the kept part.
+        cut = std::min(cut, head.GetLength() - 1);
+        if (cut <= 0)
+            return "..";
+        if (static_cast<unsigned char>(head[cut - 1]) < 0x80)
+            head = head.Left(cut);
+        else
+            head = DoubleByteSafeHead(head, 0, cut - 1);
+        result = head + "..";
+        extent = extentOf(result);
+    }
+    return result;
+}
+
+void CListViewEx::ArrangeThumbnails()
+{
+    CListCtrl& list = GetListCtrl();
+    const int count = list.GetItemCount();
+    if (count == 0)
+        return;
+    list.EnsureVisible(0, FALSE);
+    CRect bounds;
+    list.GetItemRect(0, &bounds, LVIR_BOUNDS);
+    m_nItemHeight = bounds.Height();
+    CRect client;
+    GetClientRect(&client);
+    SetRedraw(FALSE);
+    int x = 8;
+    int y = 0;
+    for (int i = 0; i < count; ++i) {
+        if (x + kThumbSize >= client.Width()) {
+            x = 8;
+            y += m_nItemHeight;
+        }
+        POINT at = {x, y};
+        ::SendMessageA(m_hWnd, LVM_SETITEMPOSITION32, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&at));
+        x += kThumbPitch;
+    }
+    SetRedraw(TRUE);
+    Invalidate();
+}
+
+const char* CListViewEx::GetItemKey(int item) const
+{
+    if (item < 0 || item >= GetListCtrl().GetItemCount())
+        return nullptr;
+    return reinterpret_cast<const char*>(GetListCtrl().GetItemData(item));
+}
+
+bool CListViewEx::IsTicked(const char* key) const
+{
+    void* value = nullptr;
+    return key && m_tickedKeys.Lookup(key, value);
+}
+
+void CListViewEx::DrawThumbnail(int item, const CString& path, const CString& caption)
+{
+    CListCtrl& list = GetListCtrl();
+    if (item < 0 || item >= list.GetItemCount())
+        return;
+    if (!caption.IsEmpty()) {
+        HDC dc = ::GetDC(m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+        TEXTMETRICA metrics;
+        ::GetTextMetricsA(dc, &metrics);
+        m_nMaxCharWidth = metrics.tmMaxCharWidth;
+        m_nCaptionLineHeight = metrics.tmAscent + 1;
+        list.SetItemText(item, 0, FitCaption(dc, kCaptionWidth, caption, m_nMaxCharWidth));
+        ::SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+        list.RedrawItems(item, item);
+    }
+    const int format = path.IsEmpty() ? 0 : GetPictureFormat(path);
+    if (format <= 0 || !m_thumbnails.GetSafeHandle())
+        return;
+    CPixImage image;
+    if (!image.Load(path, static_cast<uint32_t>(format)))
+        return;
+    CThumbnailCanvas canvas;
+    if (canvas.Render(image))
+        ::ImageList_Replace(m_thumbnails, item, canvas.Bitmap(), nullptr);
+    list.RedrawItems(item, item);
+    UpdateWindow();
+}
+
+void CListViewEx::OnInfoTip(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+}
+
+void CListViewEx::DrawFrame(HDC hdc, const CRect& iconRect, const CRect& square, bool selected)
+{
+    HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
+    if (selected) {
+        const int width = std::max(1, static_cast<int>(std::min(square.left - iconRect.left, square.top - iconRect.top)));
+        LOGBRUSH brush = {BS_SOLID, ::GetSysColor(COLOR_HIGHLIGHT), 0};
+        HPEN pen = ::ExtCreatePen(PS_GEOMETRIC | PS_INSIDEFRAME, static_cast<DWORD>(width), &brush, 0, nullptr);
+        HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+        ::Rectangle(hdc, square.left - width, square.top - width, square.right + width - 1, square.bottom + width - 1);
+        ::SelectObject(hdc, oldPen);
+        ::DeleteObject(pen);
+    } else {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, kFrameColour);
+        HGDIOBJ oldPen = ::SelectObject(hdc, pen);
+        ::Rectangle(hdc, square.left, square.top, square.right, square.bottom);
+        ::SelectObject(hdc, oldPen);
+        ::DeleteObject(pen);
+    }
+    ::SelectObject(hdc, oldBrush);
+}
+
+void CListViewEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    NMLVCUSTOMDRAW* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (!m_bThumbnailMode)
+        return;
+    CListCtrl& list = GetListCtrl();
+    const DWORD stage = draw->nmcd.dwDrawStage;
+    if (stage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    const int item = static_cast<int>(draw->nmcd.dwItemSpec);
+    HDC hdc = draw->nmcd.hdc;
+    if (stage == CDDS_ITEMPREPAINT && !g_bShowCheckBoxes) {
+        *pResult = CDRF_NOTIFYPOSTPAINT;
+        return;
+    }
+    CRect icon;
+    list.GetItemRect(item, &icon, LVIR_ICON);
+    if (stage == CDDS_ITEMPREPAINT) {
+        CRect label;
+        list.GetItemRect(item, &label, LVIR_LABEL);
+        const CRect square(icon.left + (icon.Width() - kThumbSize) / 2, icon.top + (icon.Height() - kThumbSize) / 2,
+                           icon.left + (icon.Width() - kThumbSize) / 2 + kThumbSize,
+                           icon.top + (icon.Height() - kThumbSize) / 2 + kThumbSize);
+        ::FillRect(hdc, &icon, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::ImageList_Draw(m_thumbnails, item, hdc, square.left, square.top, ILD_NORMAL);
+        const bool selected = list.GetNextItem(-1, LVNI_SELECTED) == item;
+        DrawFrame(hdc, icon, square, selected);
+        ::SetTextColor(hdc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+        RECT box = {square.left, label.top, square.left + 12, label.top + 12};
+        ::DrawFrameControl(hdc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (IsTicked(GetItemKey(item)) ? DFCS_CHECKED : 0));
+        const CString text = list.GetItemText(item, 0);
+        RECT textBox = {square.left + 13, label.top, square.right + 1, label.top + 12};
+        ::SetBkMode(hdc, TRANSPARENT);
+        ::DrawTextA(hdc, text, text.GetLength(), &textBox,
+                    DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_WORD_ELLIPSIS);
+        *pResult = CDRF_SKIPDEFAULT;
+        return;
+    }
+    if (stage == CDDS_ITEMPOSTPAINT) {
+        LVITEMA lvItem = {};
+        lvItem.mask = LVIF_IMAGE | LVIF_STATE;
+        lvItem.iItem = item;
+        lvItem.stateMask = LVIS_SELECTED;
+        list.GetItem(&lvItem);
+        const bool selected = (lvItem.state & LVIS_SELECTED) != 0;
+        // The picture square where the control put the image: centred
+        // across the icon rectangle, from its top.
+        const int left = icon.left + (icon.Width() - kThumbSize) / 2;
+        const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
+        if (selected || !m_bDragging)
+            ::ImageList_Draw(m_thumbnails, lvItem.iImage, hdc, left, top, ILD_TRANSPARENT);
+        if (!m_bDragMode)
+            DrawFrame(hdc, icon, CRect(left, top, left + kThumbSize, top + kThumbSize), selected);
+        *pResult = CDRF_SKIPDEFAULT;
+    }
+}
+
+void CListViewEx::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const NMITEMACTIVATE* click = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
+    CListCtrl& list = GetListCtrl();
+    const int top = static_cast<int>(SendMessage(LVM_GETTOPINDEX));
+    const int last = std::min(list.GetItemCount() - 1, top + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
+    for (int item = std::max(0, top); item <= last; ++item) {
+        CRect bounds;
+        if (!list.GetItemRect(item, &bounds, LVIR_BOUNDS) || !bounds.PtInRect(click->ptAction))
+            continue;
+        CRect icon, label;
+        list.GetItemRect(item, &icon, LVIR_ICON);
+        list.GetItemRect(item, &label, LVIR_LABEL);
+        const CRect box(icon.left + 8, label.top, icon.left + 20, label.top + 12);
+        if (box.PtInRect(click->ptAction)) {
+            if (const char* key = GetItemKey(item)) {
+                if (!m_tickedKeys.RemoveKey(key))
+                    m_tickedKeys.SetAt(key, nullptr);
+            }
+        }
+        list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list.RedrawItems(item, item);
+        return;
+    }
+}
+
+void CListViewEx::UpdateCursor(CPoint point)
+{
+    LVHITTESTINFO hit = {};
+    hit.pt = point;
+    if (m_bThumbnailMode) {
+        const int item = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        if (item >= 0)
+            ::SetCursor(m_bDragMode ? ::LoadCursor(nullptr, IDC_SIZEALL) : HandCursor());
+        else
+            ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+        return;
+    }
+    const int item = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    ::SetCursor(item >= 0 && hit.iSubItem >= 0 ? HandCursor() : ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+void CListViewEx::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    UpdateCursor(point);
+    Default();
+}
+
+void CListViewEx::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (!m_bThumbnailMode)
+        return;
+    UpdateCursor(point);
+    Default();
+}
+
+void CListViewEx::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (!m_bThumbnailMode)
+        return;
+    UpdateCursor(point);
+    Default();
+}
+
+void CListViewEx::OnSize(UINT nType, int cx, int cy)
+{
+    Default();
+    if (m_bThumbnailMode)
+        ArrangeThumbnails();
+}
+
+void CListViewEx::OnDestroy()
+{
+    StopLoader();
+    CListView::OnDestroy();
+}

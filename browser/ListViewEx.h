@@ -1,0 +1,161 @@
+// CListViewEx: the list view that shows an album's, a folder's or a
+// preview's pictures as a grid of 100 x 100 thumbnails with a caption under
+// each, or as a plain report list.
+//
+// The fills record one file name, caption and key per item and start a
+// background loader. The loader works on its own copy of those lists: it
+// fits the captions, decodes the thumbnail files and renders them off the
+// user-interface thread, and hands every change of the control (items,
+// images, selection) to that thread by sent messages, in batches, so the
+// grid shows its first screen at once and the window keeps answering
+// while thousands of pictures load. When it has finished it sends the
+// registered message "VELLUMAR_16238BA5E530483aB599AFB94BFD8FAD" to the
+// view.
+//
+// Each item's data (its LPARAM) points to the view's own copy of the
+// item's key, valid until the items are deleted by the next fill or the
+// view goes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/Afx.h"
+#include "framework/Collections.h"
+
+class CSQLiteCursor;
+
+// True while the move-album view wants check boxes in the thumbnail lists.
+extern bool g_bShowCheckBoxes;
+
+class CListViewEx : public CListView {
+    DECLARE_DYNCREATE(CListViewEx)
+public:
+    CListViewEx();
+    ~CListViewEx() override;
+
+    enum { kThumbSize = 100, kThumbPitch = 108, kCaptionWidth = 120, kMaxDragItems = 128 };
+    // GetPictureFormat for a picture file the image library does not read.
+    enum { kPictureNotRead = -1 };
+    // The loader's batches of control changes, sent to the view.
+    enum { kLoaderMessage = WM_APP + 0x2F0 };
+
+    // Thumbnail look (icon list with the 100 x 100 image list) or report
+    // look; either way the items go.
+    void SetThumbnailMode(bool on);
+    bool IsThumbnailMode() const { return m_bThumbnailMode; }
+    void SetDragMode(bool on) { m_bDragMode = on; }
+    bool IsDragMode() const { return m_bDragMode; }
+
+    // The fills (thumbnail look only): a Photo query (caption Name, key
+    // "<UID>.jpg" or "<UID>.vlw"), a Video query (key "<UID>.<ExName>") or
+    // the pictures of a folder (lower-case names). uidToSelect names the
+    // item the loader selects (item 0 when none matches). The query fills
+    // start no loader for an empty result.
+    void FillFromQuery(CSQLiteCursor& cursor, const char* folder, int uidToSelect);
+    void FillFromVideoQuery(CSQLiteCursor& cursor, const char* folder, int uidToSelect);
+    void FillFromFolder(const char* folder, int uidToSelect);
+
+    // Starts the loader on the present lists (stopping a running one); the
+    // thread handle, or null when it could not start.
+    HANDLE StartLoader();
+    // Asks the loader to stop and waits for it, answering sent messages
+    // meanwhile, for at most `timeoutMs`; a loader that does not end in
+    // time is left to finish on its own copy of the lists and nothing it
+    // sends later reaches the control. Always true.
+    bool StopLoader(DWORD timeoutMs = 10000);
+    bool IsLoaderRunning() const { return m_bLoaderRunning; }
+
+    // Redraws one item after its picture or caption changed; an empty
+    // path or caption leaves that part.
+    void DrawThumbnail(int item, const CString& path, const CString& caption);
+    // Places the items in rows, 108 pixels apart from x = 8.
+    void ArrangeThumbnails();
+    bool IsTicked(const char* key) const;
+    COLORREF GetBkColor() const;
+    void SetBkColor(COLORREF color);
+
+    // The key an item carries; null for no such item.
+    const char* GetItemKey(int item) const;
+    const CString& GetFolder() const { return m_strFolder; }
+    // After the loader: the index of the item it selected.
+    int GetItemToSelect() const { return m_nItemToSelect; }
+    int GetFileCount() const { return static_cast<int>(m_fileNames.size()); }
+
+    // The image library's format for a file name by its extension; 0 for
+    // no picture, kPictureNotRead for a known one it does not read.
+    static int GetPictureFormat(const char* name);
+    // The text cut to fit maxWidth in the device context, ending in "..",
+    // never inside a double-byte character. Every pass removes at least
+    // one character, so it ends for any width.
+    static CString FitCaption(HDC hdc, int maxWidth, const CString& text, int charWidth);
+    // Up to `count` bytes of `text` from `start` (at most 255), without a
+    // trailing first half of a double-byte character; *cut (may be null)
+    // becomes -1 when one was dropped, else 0.
+    static CString DoubleByteSafeHead(const CString& text, int start, int count, int* cut = nullptr);
+
+    void OnInitialUpdate() override;
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+
+    // One loader's work and its results in flight; defined with the loader.
+    struct LoaderJob;
+    struct LoaderBatch;
+
+protected:
+    afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnInfoTip(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnLoaderBatch(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+
+    // Shared by the fills: stops the loader and empties the lists.
+    bool BeginFill(const char* folder, int uidToSelect);
+    void AddEntry(const CString& fileName, const CString& caption, const CString& key);
+    // The hand cursor over an item (size-all in drag mode), else the arrow.
+    void UpdateCursor(CPoint point);
+    void DrawFrame(HDC hdc, const CRect& iconRect, const CRect& square, bool selected);
+    bool BuildDragImage(CPoint point);
+    void MoveSelectedItems(int delta);
+    void SwapItems(int a, int b);
+    void EndDrag();
+    void ApplyBatch(const LoaderBatch& batch);
+
+    bool m_bThumbnailMode = false;
+    bool m_bDragMode = false;
+    CImageList* m_pDragImage = nullptr;
+    int m_nDropItem = -1;
+    int m_dragSelection[kMaxDragItems];
+    BOOL m_bDragging = FALSE;
+    int m_nDragPosition = 0;
+    CString m_strFolder;
+    std::vector<CString> m_fileNames;
+    std::vector<CString> m_captions;
+    std::vector<CString> m_keys;
+    bool m_bLoaderRunning = false;
+    unsigned m_nLoaderThreadId = 0;
+    HANDLE m_hLoaderThread = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_pLoaderStop;
+    uint32_t m_nLoaderGeneration = 0;
+    CImageList m_thumbnails;
+    int m_nMaxCharWidth = 0;
+    int m_nCaptionLineHeight = 0;
+    int m_nItemToSelect = 0;
+    int m_nItemHeight = 0;
+    // Where the next inserted item goes.
+    int m_nArrangeX = 8;
+    int m_nArrangeY = 0;
+    CMapStringToPtr m_tickedKeys;
+    // The items' key copies their LPARAMs point to.
+    std::vector<std::unique_ptr<char[]>> m_itemKeys;
+};

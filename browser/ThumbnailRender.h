@@ -1,0 +1,27 @@
+// CThumbnailCanvas: a 100 x 100 24-bit bitmap in a memory device context of
+// its own, into which a picture is rendered as a thumbnail: fitted to the
+// square with its shape kept, centred on white, with a one-pixel frame of
+// RGB(192, 0, 0) round the whole square. Made and used on any one thread;
+// the bitmap can then be handed to an image list on another.
+#pragma once
+
+#include <windows.h>
+
+class CPixImage;
+
+class CThumbnailCanvas {
+public:
+    CThumbnailCanvas();
+    ~CThumbnailCanvas();
+    bool Render(CPixImage& image);
+    // The rendered bitmap, deselected; owned by the canvas.
+    HBITMAP Bitmap() const { return m_bitmap; }
+
+private:
+    CThumbnailCanvas(const CThumbnailCanvas&) = delete;
+    CThumbnailCanvas& operator=(const CThumbnailCanvas&) = delete;
+
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    void* m_bits = nullptr;
+};

@@ -1,0 +1,540 @@
+// The album browser on real windows under Wine, on a real library filled
+// through the library operations: the category tree and album list of a
+// tab, the thumbnail grid and its background loader, read back through the
+// controls' own messages.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/MainFrameRows.h"
+#include "app/VellumarView.h"
+#include "app/base/LangText.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/SqlText.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/AlbumTabPane.h"
+#include "browser/BrowserHost.h"
+#include "browser/LefTopTreeView.h"
+#include "browser/ListViewEx.h"
+#include "browser/RightTopSortListView.h"
+#include "framework/Afx.h"
+#include "ui/TabView1.h"
+
+CWinApp theTestApp("VellumarBrowserTest");
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (!done()) {
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+class TestHost : public CBrowserHost {
+public:
+    CTabView1* GetCurrentTabPane() override { return pane; }
+    bool Confirm(const char* text, bool* noMore) override
+    {
+        questions.push_back(text);
+        if (noMore)
+            *noMore = false;
+        return answer;
+    }
+    bool DeleteOnService(const char*, int32_t) override { return false; }
+    CTabView1* pane = nullptr;
+    bool answer = true;
+    std::vector<std::string> questions;
+};
+
+// Items as the list control reports them.
+struct Item {
+    std::string text;
+    int image;
+    bool selected;
+};
+
+std::vector<Item> ReadItems(HWND list)
+{
+    std::vector<Item> items;
+    const int count = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {0};
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+        item.iItem = i;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        item.stateMask = LVIS_SELECTED;
+        ::SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        items.push_back({text, item.iImage, (item.state & LVIS_SELECTED) != 0});
+    }
+    return items;
+}
+
+std::string RowText(HWND list, int row, int column)
+{
+    char text[256] = {0};
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+class AlbumBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        m_previousTexts = SetLangTextSource([](const char* key) { return CString(key); });
+        char temp[MAX_PATH];
+        ::GetTempPathA(sizeof(temp), temp);
+        static int serial = 0;
+        m_folder = std::string(temp) + "vl-browser-" + std::to_string(static_cast<long long>(std::time(nullptr))) +
+                   "-" + std::to_string(++serial);
+        SetDataBasePath(m_folder.c_str());
+        m_db.reset(new CAlbumDB);
+        g_pAlbumDB = m_db.get();
+        SetBrowserHost(&m_host);
+        m_frame = new CFrameWnd;
+        ASSERT_TRUE(m_frame->Create(nullptr, "browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+        m_splitter.reset(new CTabView1);
+        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
+        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
+            if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetRowPane(row)))
+                pane->m_strType = TabTypeOfRow(row);
+        m_frame->RecalcLayout();
+        m_frame->ShowWindow(SW_SHOW);
+        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    }
+    void TearDown() override
+    {
+        m_frame->DestroyWindow();
+        m_splitter.reset();
+        SetBrowserHost(nullptr);
+        g_pAlbumDB = nullptr;
+        m_db.reset();
+        SetLangTextSource(m_previousTexts);
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+        CoUninitialize();
+    }
+
+    // Shows the tab's pane as the main window does on a first visit.
+    CTabView1* OpenTab(int row)
+    {
+        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*m_splitter, m_current, row));
+        m_current = row;
+        m_host.pane = pane;
+        m_frame->RecalcLayout();
+        if (pane)
+            OpenAlbumTabPane(pane);
+        return pane;
+    }
+    static CVellumarView* Grid(CTabView1* pane) { return DYNAMIC_DOWNCAST(CVellumarView, pane->GetListView()); }
+    static CRightTopSortListView* Albums(CTabView1* pane)
+    {
+        return DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    }
+    static CLefTopTreeView* Tree(CTabView1* pane) { return DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()); }
+    static bool Loaded(CListViewEx* grid) { return !grid->IsLoaderRunning(); }
+
+    int32_t Category(const char* type, const char* name)
+    {
+        bool created = false;
+        return m_db->GetOrAddCategory(&created, type, name, 0, true, false);
+    }
+    int32_t Album(const char* type, int32_t category, const char* name, int photos, const char* prefix = "Photo")
+    {
+        std::string error;
+        const int32_t album = FillAlbum(*m_db, type, category, name, photos, prefix, &error);
+        EXPECT_GT(album, 0) << error;
+        return album;
+    }
+
+    LangTextSource m_previousTexts = nullptr;
+    std::string m_folder;
+    std::unique_ptr<CAlbumDB> m_db;
+    TestHost m_host;
+    CFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CTabView1> m_splitter;
+    int m_current = 1;
+};
+
+TEST_F(AlbumBrowserTest, ATabShowsItsTreeAlbumsAndTheDefaultAlbumsThumbnails)
+{
+    const int32_t beach = Category("L", "Beach");
+    const int32_t hills = Category("L", "Hills");
+    const int32_t empty = Album("L", beach, "Empty", 0);
+    const int32_t summer = Album("L", beach, "Summer", 12, "Sea");
+    Album("L", hills, "Walks", 2);
+    m_db->SetDUID(beach, "Category", summer);
+    m_db->SetDUID(m_db->GetBranchUID(0, "L"), "Branch", beach);
+    const int32_t cover = m_db->GetAlbumPhotoUIDs(summer, "L")[4];
+    m_db->SetDUID(summer, "AlbumG", cover);
+
+    CTabView1* pane = OpenTab(2);
+    ASSERT_NE(pane, nullptr);
+    CTreeCtrl& tree = Tree(pane)->GetTreeCtrl();
+    // Two branches (the second the time branch with the year categories).
+    HTREEITEM first = tree.GetRootItem();
+    EXPECT_EQ(std::string(tree.GetItemText(first)), "CATEGORY_ALLTYPES");
+    std::vector<std::string> categories;
+    for (HTREEITEM c = tree.GetChildItem(first); c; c = tree.GetNextSiblingItem(c))
+        categories.push_back(std::string(tree.GetItemText(c)));
+    EXPECT_EQ(categories, (std::vector<std::string>{"Beach", "Hills"}));
+    EXPECT_EQ(tree.GetItemData(tree.GetSelectedItem()), static_cast<DWORD_PTR>(beach));
+
+    CRightTopSortListView* albums = Albums(pane);
+    HWND list = albums->GetSafeHwnd();
+    ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(RowText(list, 0, 0), "Empty");
+    EXPECT_EQ(RowText(list, 1, 0), "Summer");
+    EXPECT_EQ(RowText(list, 1, 1), "Beach");
+    EXPECT_EQ(RowText(list, 1, 2), "12");
+    EXPECT_EQ(albums->GetItemKey(0), empty);
+    EXPECT_EQ(albums->GetItemKey(1), summer);
+    EXPECT_EQ(albums->GetShownAlbum(), summer);
+
+    CVellumarView* grid = Grid(pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    const std::vector<Item> items = ReadItems(grid->GetSafeHwnd());
+    ASSERT_EQ(items.size(), 12u);
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, "Sea " + std::to_string(i + 1));
+        EXPECT_EQ(items[i].image, static_cast<int>(i));
+        EXPECT_EQ(items[i].selected, i == 4) << i;
+    }
+    EXPECT_EQ(grid->GetItemUid(4), cover);
+    // The grid's rows: 108 pixels apart from x = 8, a new row once the next
+    // picture would reach the right edge.
+    CRect client;
+    grid->GetClientRect(&client);
+    ASSERT_GE(client.Width(), 8 + 108 + 100 + 1) << "the grid is too narrow to show rows";
+    POINT origin = {};
+    ::SendMessageA(grid->GetSafeHwnd(), LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&origin));
+    int x = 8, row = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && x + 100 >= client.Width()) {
+            x = 8;
+            ++row;
+        }
+        POINT at = {};
+        ::SendMessageA(grid->GetSafeHwnd(), LVM_GETITEMPOSITION, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&at));
+        EXPECT_EQ(at.x - origin.x, x - 8) << i;
+        EXPECT_EQ(at.y > origin.y, row > 0) << i;
+        x += 108;
+    }
+    EXPECT_EQ(::ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(
+                  ::SendMessageA(grid->GetSafeHwnd(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0))),
+              12);
+
+    // Another category: its default album is gone, so the first listed
+    // album is shown, and the tree remembers the category.
+    HTREEITEM hillsItem = Tree(pane)->FindChildByData(first, hills);
+    m_db->SetDUID(hills, "Category", 9999);
+    Tree(pane)->SelectNode(hillsItem, TRUE);
+    EXPECT_EQ(m_db->GetBranchDUID("L", m_db->GetBranchUID(0, "L")), hills);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid) && ReadItems(grid->GetSafeHwnd()).size() == 2u; }));
+    EXPECT_EQ(ReadItems(grid->GetSafeHwnd())[0].text, "Photo 1");
+    EXPECT_TRUE(ReadItems(grid->GetSafeHwnd())[0].selected);
+
+    CTabView1* wallpaper = OpenTab(1);
+    ASSERT_NE(wallpaper, nullptr);
+    EXPECT_EQ(Tree(wallpaper)->GetTreeCtrl().GetCount(), 1u);  // the one branch, no category yet
+    EXPECT_EQ(::SendMessageA(Albums(wallpaper)->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(AlbumBrowserTest, TheLoaderHandlesEmptyAlbumsFoldersAndASecondFill)
+{
+    const int32_t category = Category("L", "Many");
+    const int32_t big = Album("L", category, "Big", 400);
+    const int32_t small = Album("L", category, "Small", 3, "Small");
+    const int32_t none = Album("L", category, "None", 0);
+    CTabView1* pane = OpenTab(2);
+    CVellumarView* grid = Grid(pane);
+    CRightTopSortListView* albums = Albums(pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+
+    struct Case {
+        const char* name;
+        int32_t album;
+        size_t items;
+        bool loaderRan;
+    } cases[] = {{"empty album", none, 0, false}, {"small album", small, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        albums->ShowAlbumContents(c.album, false, pane);
+        EXPECT_EQ(grid->IsLoaderRunning(), c.loaderRan);
+        ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+        EXPECT_EQ(ReadItems(grid->GetSafeHwnd()).size(), c.items);
+    }
+
+    // A second fill while the first loads: the first stops before the
+    // lists change, and the window keeps answering meanwhile.
+    albums->ShowAlbumContents(big, false, pane);
+    ASSERT_TRUE(grid->IsLoaderRunning());
+    DWORD worst = 0;
+    for (int i = 0; i < 20 && grid->IsLoaderRunning(); ++i) {
+        const DWORD start = ::GetTickCount();
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutA(grid->GetSafeHwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer);
+        worst = std::max(worst, ::GetTickCount() - start);
+        Pump([] { return false; }, 5);
+    }
+    EXPECT_LT(worst, 500u);
+    albums->ShowAlbumContents(small, false, pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    std::vector<Item> items = ReadItems(grid->GetSafeHwnd());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].text, "Small 3");
+
+    // The photo to select is not in the album: item 0 is selected.
+    CSQLiteCursor rows = CAlbumDB::QueryAlbumPhotos("L", small);
+    grid->FillFromQuery(rows, grid->GetFolder(), 987654);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    items = ReadItems(grid->GetSafeHwnd());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0].selected);
+    EXPECT_EQ(grid->GetItemToSelect(), 0);
+
+    // A folder without pictures: the loader still runs once and reports.
+    const std::string folder = m_folder + "\\nopictures";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "\\notes.txt") << "text";
+    grid->FillFromFolder(folder.c_str(), 0);
+    EXPECT_TRUE(grid->IsLoaderRunning());
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    EXPECT_EQ(ReadItems(grid->GetSafeHwnd()).size(), 0u);
+}
+
+TEST_F(AlbumBrowserTest, ACheckBoxClickTogglesOnlyThatItemAndSelectsIt)
+{
+    const int32_t album = Album("L", Category("L", "Ticks"), "Ticks", 4);
+    CTabView1* pane = OpenTab(2);
+    CVellumarView* grid = Grid(pane);
+    Albums(pane)->ShowAlbumContents(album, false, pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    g_bShowCheckBoxes = true;
+    HWND list = grid->GetSafeHwnd();
+    auto clickBox = [&](int item) {
+        RECT icon = {LVIR_ICON}, label = {LVIR_LABEL};
+        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&icon));
+        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label));
+        const LPARAM at = MAKELPARAM(icon.left + 12, label.top + 5);
+        ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageA(list, WM_LBUTTONUP, 0, at);
+        Pump([] { return false; }, 20);
+    };
+    // Each click toggles the clicked item's key only, and selects it.
+    const struct {
+        int item;
+        bool ticked[4];
+    } clicks[] = {{2, {false, false, true, false}}, {1, {false, true, true, false}}, {2, {false, true, false, false}}};
+    for (const auto& click : clicks) {
+        clickBox(click.item);
+        for (int item = 0; item < 4; ++item)
+            EXPECT_EQ(grid->IsTicked(grid->GetItemKey(item)), click.ticked[item]) << "item " << item;
+        EXPECT_TRUE(ReadItems(list)[static_cast<size_t>(click.item)].selected);
+    }
+    g_bShowCheckBoxes = false;
+}
+
+TEST_F(AlbumBrowserTest, CaptionsAreCutBetweenCharactersAndTheCutEnds)
+{
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA metrics;
+    ::GetTextMetricsA(dc, &metrics);
+    auto width = [dc](const CString& s) {
+        SIZE size;
+        ::GetTextExtentPoint32A(dc, s, s.GetLength(), &size);
+        return static_cast<int>(size.cx);
+    };
+    std::string doubleByte;
+    for (int i = 0; i < 30; ++i)
+        doubleByte += "\xB0\xA1";
+    struct Case {
+        const char* name;
+        CString text;
+        int maxWidth;
+        int charWidth;
+    } cases[] = {
+        {"fits", "Short", 120, metrics.tmMaxCharWidth},
+        {"long text", "A very long caption of a holiday photo at the sea", 120, metrics.tmMaxCharWidth},
+        {"double-byte", doubleByte.c_str(), 120, metrics.tmMaxCharWidth},
+        {"narrow width", "Wide caption", 1, metrics.tmMaxCharWidth},
+        {"tiny character width", "A very long caption of a holiday photo at the sea", 120, 1},
+        {"no character width", "A very long caption of a holiday photo at the sea", 120, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString fitted = CListViewEx::FitCaption(dc, c.maxWidth, c.text, c.charWidth);
+        if (width(c.text) <= c.maxWidth || c.charWidth <= 0) {
+            EXPECT_EQ(fitted, c.text);
+            continue;
+        }
+        ASSERT_GE(fitted.GetLength(), 2);
+        EXPECT_EQ(fitted.Right(2), CString(".."));
+        EXPECT_TRUE(width(fitted) <= c.maxWidth || fitted == "..");
+        // Never half a character: the kept double-byte part is whole.
+        const CString head = fitted.Left(fitted.GetLength() - 2);
+        int high = 0;
+        for (int i = 0; i < head.GetLength(); ++i)
+            high += static_cast<unsigned char>(head[i]) >= 0xA1;
+        EXPECT_EQ(high % 2, 0);
+        EXPECT_EQ(std::string(c.text).compare(0, static_cast<size_t>(head.GetLength()), std::string(head)), 0);
+    }
+    ::DeleteDC(dc);
+}
+
+TEST_F(AlbumBrowserTest, SortHeaderOrdersEachColumnAndKeepsEqualRowsInPlace)
+{
+    CTabView1* pane = OpenTab(2);
+    CRightTopSortListView* albums = Albums(pane);
+    HWND list = albums->GetSafeHwnd();
+    albums->DeleteAllItems();
+    // name, category (text), number, date (DD-MM-YYYY)
+    const std::vector<std::vector<CString>> rows = {
+        {"b", "x", "10", "05-11-2007"}, {"a", "x", "9", "28-02-2007"}, {"c", "", "9", "01-01-2008"},
+        {"d", "y", "1.5", ""},          {"e", "x", "-3", "28-02-2007"},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<CString> texts = rows[i];
+        texts.resize(7);
+        albums->SetItemKey(albums->AddItem(texts), static_cast<int>(i) + 1);
+    }
+    auto keys = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); ++i)
+            out.push_back(albums->GetItemKey(i));
+        return out;
+    };
+    struct Case {
+        int column;
+        std::vector<int> ascending;
+    } cases[] = {
+        {0, {2, 1, 3, 4, 5}},  // text
+        {1, {3, 1, 2, 5, 4}},  // empty first, equal texts keep their order
+        {2, {4, 2, 3, 1, 5}},  // numbers by value, "-3" is text and comes last
+        {3, {4, 2, 5, 1, 3}},  // dates by year, month, day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        albums->DeleteAllItems();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::vector<CString> texts = rows[i];
+            texts.resize(7);
+            albums->SetItemKey(albums->AddItem(texts), static_cast<int>(i) + 1);
+        }
+        albums->SortByColumn(c.column);
+        if (!albums->IsAscending())
+            albums->SortByColumn(c.column);
+        ASSERT_TRUE(albums->IsAscending());
+        EXPECT_EQ(keys(), c.ascending);
+        EXPECT_EQ(albums->GetSortHeader().GetSortColumn(), c.column);
+        // The same column again: descending, every neighbour in order.
+        albums->SortByColumn(c.column);
+        EXPECT_FALSE(albums->IsAscending());
+        const std::vector<int> descending = keys();
+        for (size_t i = 0; i + 1 < descending.size(); ++i) {
+            const CString a = rows[static_cast<size_t>(descending[i] - 1)][static_cast<size_t>(c.column)];
+            const CString b = rows[static_cast<size_t>(descending[i + 1] - 1)][static_cast<size_t>(c.column)];
+            EXPECT_GE(CSortListViewEx::CompareTexts(a, b), 0) << a << " " << b;
+        }
+    }
+    EXPECT_FALSE(albums->SetItemKey(-1, 5));
+    EXPECT_FALSE(albums->SetItemKey(99, 5));
+    EXPECT_EQ(albums->GetItemKey(99), 0);
+    EXPECT_EQ(albums->GetItemKey(-1), 0);
+}
+
+TEST_F(AlbumBrowserTest, AlbumListOperationsKeepTheLibraryWhole)
+{
+    const int32_t category = Category("L", "Home");
+    const int32_t first = Album("L", category, "First", 3);
+    const int32_t second = Album("L", category, "Second", 2);
+    m_db->SetDUID(category, "Category", first);
+    CTabView1* pane = OpenTab(2);
+    CRightTopSortListView* albums = Albums(pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(Grid(pane)); }));
+
+    // Copying to the wallpaper set twice adds every photo once.
+    for (int copy = 0; copy < 2; ++copy)
+        ASSERT_TRUE(albums->AddAlbumToWallpaper("L", first));
+    const int32_t wallpaper = m_db->QueryInt("Select UID from AlbumW where Name='First'");
+    ASSERT_GT(wallpaper, 0);
+    EXPECT_EQ(m_db->GetAlbumPhotoCount(wallpaper, "W"), 3);
+    EXPECT_EQ(m_db->QueryInt(SqlText("Select Photos from AlbumW where UID=%d", wallpaper)), 3);
+    EXPECT_GT(m_db->GetAlbumDUID(wallpaper, true), 0);
+
+    // Deleting the shown album asks, removes rows and files, and the tree
+    // reopens at its neighbour.
+    m_host.answer = false;
+    EXPECT_FALSE(albums->DeleteAlbum("L", first, true, true));
+    EXPECT_TRUE(CAlbumDB::AlbumExists("L", first));
+    m_host.answer = true;
+    EXPECT_TRUE(albums->DeleteAlbum("L", first, true, true));
+    EXPECT_EQ(m_host.questions.size(), 2u);
+    EXPECT_FALSE(CAlbumDB::AlbumExists("L", first));
+    EXPECT_EQ(m_db->QueryInt(SqlText("Select count(*) from Photo where PUID=%d and Type='L'", first)), 0);
+    EXPECT_EQ(m_db->GetCategoryDUID(category), second);
+    EXPECT_EQ(albums->GetItemKey(0), second);
+    EXPECT_EQ(::SendMessageA(albums->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0), 1);
+    // The last album of the category: both lists empty.
+    EXPECT_TRUE(albums->DeleteAlbum("L", second, false, true));
+    EXPECT_EQ(::SendMessageA(albums->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(::SendMessageA(Grid(pane)->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(m_db->GetCategoryDUID(category), 0);
+}
+
+TEST_F(AlbumBrowserTest, ARowClickOnABranchNeverWritesAnAlbumIntoTheBranch)
+{
+    const int32_t category = Category("L", "Home");
+    const int32_t first = Album("L", category, "First", 1);
+    const int32_t second = Album("L", category, "Second", 1);
+    CTabView1* pane = OpenTab(2);
+    CLefTopTreeView* tree = Tree(pane);
+    HTREEITEM branch = tree->GetTreeCtrl().GetRootItem();
+    tree->GetTreeCtrl().SelectItem(branch);
+    tree->SelectNode(branch, TRUE);
+    const int32_t branchUID = m_db->GetBranchUID(0, "L");
+    const int32_t chosenCategory = m_db->GetBranchDUID("L", branchUID);
+    CRightTopSortListView* albums = Albums(pane);
+    HWND list = albums->GetSafeHwnd();
+    int row = 0;
+    while (albums->GetItemKey(row) != second)
+        ++row;
+    RECT bounds = {LVIR_BOUNDS};
+    ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    const LPARAM at = MAKELPARAM(bounds.left + 5, (bounds.top + bounds.bottom) / 2);
+    ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageA(list, WM_LBUTTONUP, 0, at);
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(albums->GetShownAlbum(), second);
+    EXPECT_EQ(m_db->GetBranchDUID("L", branchUID), chosenCategory);
+    EXPECT_EQ(m_db->GetCategoryDUID(category), second);
+    (void)first;
+}
+
+}  // namespace
