@@ -123,8 +123,12 @@ HRESULT GrabThroughGraph(const wchar_t* path, int32_t seconds, std::vector<BYTE>
         return hr;
     if (FAILED(hr = control->Run()))
         return hr;
+    // The one-shot grabber ends the graph at the first sample, so this
+    // returns as soon as the frame is there; the bound only stops a graph
+    // that never delivers. A busy machine can take seconds to start the
+    // decoder, so the bound is generous.
     long code = 0;
-    events->WaitForCompletion(10000, &code);
+    events->WaitForCompletion(30000, &code);
     control->Stop();
     long size = 0;
     if (FAILED(hr = grabber->GetCurrentBuffer(&size, nullptr)) || size <= 0)
