@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# JPEG benchmark, side by side in one run: our decode vs djpeg, our encode
-# vs cjpeg at the same quality, our thumbnail path vs vipsthumbnail, on
-# 12-megapixel photos made by cjpeg at quality 92. Native, and under Wine
-# when a Windows build is given.
+# JPEG benchmark, side by side in one run: our decode vs djpeg (which writes
+# to /dev/null) and vs tjbench (libjpeg-turbo's own benchmark, which decodes
+# into a buffer it keeps), our encode vs cjpeg at the same quality, our
+# thumbnail path vs vipsthumbnail, on 12-megapixel photos made by cjpeg at
+# quality 92. Native, and under Wine when a Windows build is given.
 #   bench/image/image_bench.sh NATIVE_BENCH_EXE [WINDOWS_BENCH_EXE]
 set -euo pipefail
 native=$1
@@ -60,6 +61,13 @@ cjpeg_run() { for f in "${files[@]}"; do cjpeg -quality 92 -outfile "$work/c.jpg
 t_djpeg=$(best_of_3 djpeg_all)
 t_cjpeg=$(best_of_3 cjpeg_run)
 t_vips=$(best_of_3 vips_all)
+# tjbench's decompression rate, as the time of one pass over the photos.
+tj_all() {
+  for f in "${files[@]}"; do
+    tjbench "$f" -benchtime 3 -warmup 1 | sed -n 's/^Decompress.*Frame rate: *\([0-9.]*\) fps.*/\1/p'
+  done | python3 -c "import sys; print('%.1f' % sum(1000 / float(l) for l in sys.stdin if l.strip()))"
+}
+t_tj=$(cd "$work" && tj_all)
 ratio() { python3 -c "print(f'{$1/$2:.2f}')"; }
 
 report() {  # label exe [runner]
@@ -69,6 +77,12 @@ report() {  # label exe [runner]
   enc=$("$@" encode 92 "$work" "${files[@]}" | tr -d "\r")
   th=$("$@" thumb 92 "$work" "${files[@]}" | tr -d "\r")
   printf '%-8s decode %8.1f ms vs djpeg %6d ms  ratio %s\n' "$label" "$dec" "$t_djpeg" "$(ratio "$dec" "$t_djpeg")"
+  printf '%-8s decode %8.1f ms vs tjbench %8.1f ms  ratio %s\n' "$label" "$dec" "$t_tj" "$(ratio "$dec" "$t_tj")"
+  if [ "$label" = native ]; then
+    reuse=$("$@" decode-reuse 92 "$work" "${files[@]}" | tr -d "\r")
+    printf '%-8s decode into reused memory %8.1f ms vs tjbench %8.1f ms  ratio %s\n' "$label" "$reuse" "$t_tj" \
+      "$(ratio "$reuse" "$t_tj")"
+  fi
   printf '%-8s encode %8.1f ms vs cjpeg %6d ms  ratio %s\n' "$label" "$enc" "$t_cjpeg" "$(ratio "$enc" "$t_cjpeg")"
   printf '%-8s thumb  %8.1f ms vs vipsthumbnail %6d ms  ratio %s\n' "$label" "$th" "$t_vips" "$(ratio "$th" "$t_vips")"
 }

@@ -922,76 +922,255 @@ void CPixImageGIF::compressLZW(int init_bits, CPixFile* outfile)
     output(EOFCode);
 }
 
-// Runs are written so that any LZW decoder reads them, without a string
-// table: a run of n equal pixels goes out as plain codes while the decoder's
-// table only ever learns the strings "p", "pp", "ppp"... that the run coder
-// tracks, so each of those strings can be named by its code.
+// Runs are written so that any LZW decoder reads them while the coder keeps
+// no string table. Right after a clear, a run of one pixel p is written as
+// p, then the code the decoder is about to define (which it reads as "the
+// last string plus its own first pixel", i.e. pp), then the next one (ppp)
+// and so on: each code adds one pixel to the longest run the table holds.
+// Later runs of the same pixel reuse those codes. Where building the table
+// costs more than writing plain pixels, plain pixels with a clear every few
+// codes keep the code width at its minimum.
 void CPixImageGIF::compressRLE(int init_bits, CPixFile* outfile)
 {
-    StartCodes(init_bits, outfile);
+    tag_RLE* rle = &m_rle;
+    rle->ofile = outfile;
+    rle->code_clear = 1 << (init_bits - 1);
+    rle->code_eof = rle->code_clear + 1;
+    rle->rl_basecode = rle->code_eof + 1;
+    rle->out_bump_init = rle->code_clear - 1;
+    // With few colours the first bump comes after a handful of codes; a
+    // clear a little later keeps plain pixels short.
+    rle->out_clear_init = init_bits <= 3 ? 9 : rle->out_bump_init - 1;
+    rle->out_bits_init = init_bits;
+    // The decoder's table ends at 4096 codes; the clear and end codes and
+    // the code it adds no entry for come off that.
+    rle->max_ocodes = kMaxCodes - ((1 << (init_bits - 1)) + 3);
+    rle_clear(rle);
+    rle->obuf = 0;
+    rle->obits = 0;
+    rle->oblen = 0;
+    rle->rl_pixel = -1;
+    rle->rl_count = 0;
+    rle->rl_table_pixel = -1;
 
-    // The decoder adds one table entry per code after the first following a
-    // clear. The coder names the run strings of the current pixel it knows to
-    // be in the table: runCode[k] is the code of k + 1 equal pixels.
-    std::vector<int32_t> runCode(kMaxCodes, -1);
-    int32_t runPixel = -1;
-    int32_t known = 0;     // runs of runPixel up to this length have a code
-    int32_t prevLen = 0;   // the string the last code stood for
-    int32_t prevPixel = -1;
-    bool afterClear = true;
-    auto emit = [&](int32_t code, int32_t pixel, int32_t len) {
-        // The entry the decoder makes on this code is the previous string
-        // plus this string's first pixel: a longer run when both are runs of
-        // the same pixel.
-        if (!afterClear) {
-            if (pixel == prevPixel && pixel == runPixel && prevLen >= known) {
-                runCode[prevLen] = free_ent;
-                known = prevLen + 1;
-            }
-            free_ent++;
-        }
-        output(code);
-        afterClear = false;
-        prevLen = len;
-        prevPixel = pixel;
-        if (free_ent >= kMaxCodes - 1) {
-            free_ent = ClearCode + 2;
-            clear_flg = true;
-            output(ClearCode);
-            afterClear = true;
-            known = 0;
-            prevLen = 0;
-            prevPixel = -1;
-        }
-    };
-    output(ClearCode);
-    int32_t pending = 0;
-    int32_t c;
-    auto flushRun = [&]() {
-        while (pending > 0) {
-            if (known == 0 || runPixel < 0) {
-                emit(runPixel, runPixel, 1);
-                pending--;
-                continue;
-            }
-            int32_t len = pending < known ? pending : known;
-            if (len <= 1)
-                emit(runPixel, runPixel, 1);
-            else
-                emit(runCode[len - 1], runPixel, len);
-            pending -= len;
-        }
-    };
+    rle_output(rle->code_clear, rle);
+    int c;
     while ((c = GifNextPixel()) >= 0) {
-        if (c != runPixel) {
-            flushRun();
-            runPixel = c;
-            known = 0;
+        if (rle->rl_count > 0 && c != rle->rl_pixel)
+            rle_flush(rle);
+        if (rle->rl_pixel == c) {
+            rle->rl_count++;
+        } else {
+            rle->rl_pixel = c;
+            rle->rl_count = 1;
         }
-        pending++;
     }
-    flushRun();
-    output(EOFCode);
+    if (rle->rl_count > 0)
+        rle_flush(rle);
+    rle_output(rle->code_eof, rle);
+    rle_output_flush(rle);
+    outfile->Flush();
+    if (outfile->Error())
+        SetLastError("Write Error in GIF file");
+}
+
+void CPixImageGIF::rle_clear(tag_RLE* rle)
+{
+    rle->out_bits = rle->out_bits_init;
+    rle->out_bump = rle->out_bump_init;
+    rle->out_clear = rle->out_clear_init;
+    rle->out_count = 0;
+    rle->rl_table_max = 0;
+    rle->just_cleared = true;
+}
+
+void CPixImageGIF::rle_output_plain(int c, tag_RLE* rle)
+{
+    rle->just_cleared = false;
+    rle_output(c, rle);
+    rle->out_count++;
+    // The decoder widens its codes when its next free slot reaches the next
+    // power of two: out_bump codes after a clear, then every 2^(width-1).
+    if (rle->out_count >= rle->out_bump) {
+        rle->out_bits++;
+        rle->out_bump += 1 << (rle->out_bits - 1);
+    }
+    if (rle->out_count >= rle->out_clear) {
+        rle_output(rle->code_clear, rle);
+        rle_clear(rle);
+    }
+}
+
+void CPixImageGIF::rle_flush(tag_RLE* rle)
+{
+    if (rle->rl_count == 1) {
+        rle_output_plain(rle->rl_pixel, rle);
+        rle->rl_count = 0;
+        return;
+    }
+    if (rle->just_cleared)
+        rle_flush_fromclear(rle->rl_count, rle);
+    else if (rle->rl_table_max < 2 || rle->rl_table_pixel != rle->rl_pixel)
+        rle_flush_clearorrep(rle->rl_count, rle);
+    else
+        rle_flush_withtable(rle->rl_count, rle);
+    rle->rl_count = 0;
+}
+
+void CPixImageGIF::rle_flush_fromclear(int64_t count, tag_RLE* rle)
+{
+    // The table must grow undisturbed while it learns the runs.
+    rle->out_clear = rle->max_ocodes;
+    rle->rl_table_pixel = rle->rl_pixel;
+    int32_t n = 1;
+    while (count > 0) {
+        if (n == 1) {
+            rle->rl_table_max = 1;
+            rle_output_plain(rle->rl_pixel, rle);
+            count--;
+        } else if (count >= n) {
+            // The code the decoder defines on reading it: the run of n.
+            rle->rl_table_max = n;
+            rle_output_plain(rle->rl_basecode + n - 2, rle);
+            count -= n;
+        } else {
+            // The rest is a run the table holds already; the decoder still
+            // adds the run of n behind it.
+            rle->rl_table_max++;
+            rle_output_plain(count == 1 ? rle->rl_pixel : rle->rl_basecode + static_cast<int32_t>(count) - 2, rle);
+            count = 0;
+        }
+        n = rle->out_count == 0 ? 1 : n + 1;
+    }
+    rle_reset_out_clear(rle);
+}
+
+void CPixImageGIF::rle_reset_out_clear(tag_RLE* rle)
+{
+    rle->out_clear = rle->out_clear_init;
+    if (rle->out_count >= rle->out_clear) {
+        rle_output(rle->code_clear, rle);
+        rle_clear(rle);
+    }
+}
+
+void CPixImageGIF::rle_flush_withtable(int64_t count, tag_RLE* rle)
+{
+    int64_t repmax = count / rle->rl_table_max;
+    int64_t leftover = count % rle->rl_table_max;
+    int64_t repleft = leftover ? 1 : 0;
+    if (rle->out_count + repmax + repleft > rle->max_ocodes) {
+        // The table fills before the run ends: what is left goes out after
+        // the clear that follows, as a fresh table.
+        repmax = rle->max_ocodes - rle->out_count;
+        leftover = count - repmax * rle->rl_table_max;
+        repleft = 1 + rle_compute_triangle_count(leftover, rle->max_ocodes);
+    }
+    if (1 + rle_compute_triangle_count(count, rle->max_ocodes) < repmax + repleft) {
+        rle_output(rle->code_clear, rle);
+        rle_clear(rle);
+        rle_flush_fromclear(count, rle);
+        return;
+    }
+    rle->out_clear = rle->max_ocodes;
+    for (; repmax > 0; repmax--)
+        rle_output_plain(rle->rl_basecode + rle->rl_table_max - 2, rle);
+    if (leftover) {
+        if (rle->just_cleared)
+            rle_flush_fromclear(leftover, rle);
+        else if (leftover == 1)
+            rle_output_plain(rle->rl_pixel, rle);
+        else
+            rle_output_plain(rle->rl_basecode + static_cast<int32_t>(leftover) - 2, rle);
+    }
+    rle_reset_out_clear(rle);
+}
+
+void CPixImageGIF::rle_flush_clearorrep(int64_t count, tag_RLE* rle)
+{
+    int64_t withclr = 1 + rle_compute_triangle_count(count, rle->max_ocodes);
+    if (withclr < count) {
+        rle_output(rle->code_clear, rle);
+        rle_clear(rle);
+        rle_flush_fromclear(count, rle);
+    } else {
+        for (; count > 0; count--)
+            rle_output_plain(rle->rl_pixel, rle);
+    }
+}
+
+// Codes needed to write a run of count pixels from a fresh table that may
+// hold at most nrepcodes runs: the runs 1, 2, 3 ... n cover n(n+1)/2 pixels.
+int64_t CPixImageGIF::rle_compute_triangle_count(int64_t count, int64_t nrepcodes)
+{
+    int64_t cost = 0;
+    int64_t perrep = (nrepcodes * (nrepcodes + 1)) / 2;
+    while (count >= perrep) {
+        cost += nrepcodes;
+        count -= perrep;
+    }
+    if (count > 0) {
+        int64_t n = rle_isqrt(count);
+        while (n * (n + 1) < 2 * count)
+            n++;
+        cost += n;
+    }
+    return cost;
+}
+
+int64_t CPixImageGIF::rle_isqrt(int64_t x)
+{
+    if (x < 2)
+        return x;
+    int64_t r = 1;
+    for (int64_t v = x; v; v >>= 2)
+        r <<= 1;  // a power of two above the root
+    for (;;) {
+        int64_t next = (r + x / r) / 2;
+        if (next == r || next == r + 1)
+            return r;
+        r = next;
+    }
+}
+
+void CPixImageGIF::rle_output(int val, tag_RLE* rle)
+{
+    rle->obuf |= static_cast<uint32_t>(val) << rle->obits;
+    rle->obits += rle->out_bits;
+    while (rle->obits >= 8) {
+        rle_block_out(static_cast<BYTE>(rle->obuf & 0xFF), rle);
+        rle->obuf >>= 8;
+        rle->obits -= 8;
+    }
+}
+
+void CPixImageGIF::rle_output_flush(tag_RLE* rle)
+{
+    if (rle->obits > 0)
+        rle_block_out(static_cast<BYTE>(rle->obuf & 0xFF), rle);
+    rle->obuf = 0;
+    rle->obits = 0;
+    rle_block_flush(rle);
+}
+
+void CPixImageGIF::rle_block_out(BYTE c, tag_RLE* rle)
+{
+    rle->oblock[rle->oblen++] = c;
+    if (rle->oblen >= 255)
+        rle_write_block(rle);
+}
+
+void CPixImageGIF::rle_block_flush(tag_RLE* rle)
+{
+    if (rle->oblen > 0)
+        rle_write_block(rle);
+}
+
+void CPixImageGIF::rle_write_block(tag_RLE* rle)
+{
+    rle->ofile->PutC(static_cast<unsigned char>(rle->oblen));
+    rle->ofile->Write(rle->oblock, 1, static_cast<size_t>(rle->oblen));
+    rle->oblen = 0;
 }
 
 bool CPixImageGIF::EncodeRGB(CPixFile* fp)

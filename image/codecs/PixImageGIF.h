@@ -19,6 +19,33 @@ public:
         BYTE transpcolindex;
     };
 
+    // The run-length coder's state. It keeps no string table: it follows the
+    // table a decoder builds, so it knows which codes stand for runs of one
+    // pixel and how wide the next code is.
+    struct tag_RLE {
+        int32_t rl_pixel;        // pixel of the run being gathered
+        int32_t rl_basecode;     // code of the first run of two
+        int64_t rl_count;        // length of the run being gathered
+        int32_t rl_table_pixel;  // pixel whose runs the decoder's table holds
+        int32_t rl_table_max;    // longest such run
+        bool just_cleared;
+        int32_t out_bits;
+        int32_t out_bits_init;
+        int32_t out_count;  // codes since the last clear
+        int32_t out_bump;
+        int32_t out_bump_init;
+        int32_t out_clear;
+        int32_t out_clear_init;
+        int32_t max_ocodes;
+        int32_t code_clear;
+        int32_t code_eof;
+        uint32_t obuf;
+        int32_t obits;
+        CPixFile* ofile;
+        BYTE oblock[256];
+        int32_t oblen;
+    };
+
     CPixImageGIF();
     CPixImageGIF(const CPixImageGIF& src);
     CPixImageGIF& operator=(const CPixImageGIF& src);
@@ -66,6 +93,20 @@ protected:
     void compressNONE(int init_bits, CPixFile* outfile);
     void compressLZW(int init_bits, CPixFile* outfile);
     void compressRLE(int init_bits, CPixFile* outfile);
+    void rle_clear(tag_RLE* rle);
+    void rle_flush(tag_RLE* rle);
+    void rle_output_plain(int c, tag_RLE* rle);
+    void rle_flush_fromclear(int64_t count, tag_RLE* rle);
+    void rle_reset_out_clear(tag_RLE* rle);
+    void rle_flush_withtable(int64_t count, tag_RLE* rle);
+    void rle_flush_clearorrep(int64_t count, tag_RLE* rle);
+    static int64_t rle_compute_triangle_count(int64_t count, int64_t nrepcodes);
+    static int64_t rle_isqrt(int64_t x);
+    void rle_output(int val, tag_RLE* rle);
+    void rle_output_flush(tag_RLE* rle);
+    void rle_block_out(BYTE c, tag_RLE* rle);
+    void rle_block_flush(tag_RLE* rle);
+    void rle_write_block(tag_RLE* rle);
     void output(int code);
     void cl_hash(int32_t hsize);
     void char_out(int c);
@@ -101,4 +142,5 @@ protected:
     int32_t htab[5003];
     uint16_t codetab[5003];
     char accum[256];
+    tag_RLE m_rle;
 };

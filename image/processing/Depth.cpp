@@ -49,36 +49,6 @@ bool CPixImage::IncreaseBpp(uint32_t nbit)
     return true;
 }
 
-namespace {
-
-// The palette an indexed picture gets when none is given: the sixteen
-// standard Windows colours, or for 8 bits a 6 x 6 x 6 colour cube followed
-// by a ramp of 40 greys.
-void PutStandardPalette(CPixImage& img, uint32_t nbit)
-{
-    static const BYTE kVga16[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                       {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                       {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                       {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-    if (nbit == 4) {
-        for (int i = 0; i < 16; i++)
-            img.SetPaletteColor(static_cast<BYTE>(i), kVga16[i][0], kVga16[i][1], kVga16[i][2]);
-        return;
-    }
-    int i = 0;
-    for (int r = 0; r < 6; r++)
-        for (int g = 0; g < 6; g++)
-            for (int b = 0; b < 6; b++, i++)
-                img.SetPaletteColor(static_cast<BYTE>(i), static_cast<BYTE>(51 * r), static_cast<BYTE>(51 * g),
-                                    static_cast<BYTE>(51 * b));
-    for (int k = 0; i < 256; i++, k++) {
-        BYTE v = static_cast<BYTE>((k + 1) * 255 / 41);
-        img.SetPaletteColor(static_cast<BYTE>(i), v, v, v);
-    }
-}
-
-}  // namespace
-
 // Every pixel goes to its nearest palette colour; with error diffusion the
 // part of the colour the palette could not give is passed on to the
 // neighbours not yet mapped (Floyd-Steinberg weights, rows bottom up).
@@ -103,13 +73,11 @@ bool CPixImage::DecreaseBpp(uint32_t nbit, bool bErrorDiffusion, RGBQUAD* ppal, 
         tmp.SetPaletteColor(0, 0, 0, 0);
         tmp.SetPaletteColor(1, 255, 255, 255);
     } else {
-        PutStandardPalette(tmp, nbit);
+        tmp.SetStdPalette();
     }
     // The nearest-colour search looks at the first clrimportant entries
     // only (0: all of them).
-    uint32_t colours = 1u << nbit;
-    tmp.m_head.biClrImportant = clrimportant > colours ? colours : clrimportant;
-    static_cast<BITMAPINFOHEADER*>(tmp.m_pDib)->biClrImportant = tmp.m_head.biClrImportant;
+    tmp.SetClrImportant(clrimportant);
     if (tmp.GetTransIndex() >= static_cast<int32_t>(tmp.GetNumColors()))
         tmp.SetTransIndex(-1);
 

@@ -1,6 +1,7 @@
 #include "CodecTestSupport.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <sstream>
 
@@ -78,4 +79,52 @@ RGBQUAD Rgb(BYTE r, BYTE g, BYTE b, BYTE a)
 {
     RGBQUAD q = {b, g, r, a};
     return q;
+}
+
+void MakeRunPicture(CPixImage& img, uint32_t bpp, uint32_t w, uint32_t h, int kind, uint32_t seed)
+{
+    if (!img.Create(w, h, bpp, 0))
+        return;
+    uint32_t colours = img.GetNumColors();
+    for (uint32_t i = 0; i < colours; i++)
+        img.SetPaletteColor(static_cast<BYTE>(i), Rgb(static_cast<BYTE>(colours == 2 ? i * 255 : i), static_cast<BYTE>(i * 97),
+                                                      static_cast<BYTE>(255 - i * 3)));
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    const uint64_t total = static_cast<uint64_t>(w) * h;
+    uint64_t pos = 0;
+    auto put = [&](uint32_t index, uint64_t count) {
+        for (; count > 0 && pos < total; count--, pos++) {
+            int32_t x = static_cast<int32_t>(pos % w);
+            int32_t y = static_cast<int32_t>(h - 1 - pos / w);
+            img.SetPixelIndex(x, y, static_cast<BYTE>(index));
+        }
+    };
+    const uint32_t lengths[] = {1, 1, 2, 3, 7, 20, 300, 3000};
+    while (pos < total) {
+        if (kind == 1) {
+            put(1, 30000);
+            put(0, 1);
+            put(1, total);
+        } else if (kind == 2) {
+            put(colours - 1, total);
+        } else {
+            uint32_t index = next() % 3 == 0 ? 1 : next() % colours;
+            uint32_t len = lengths[next() % 8];
+            put(index, 1 + next() % len);
+        }
+    }
+}
+
+bool SameIndices(CPixImage& a, CPixImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBpp() != b.GetBpp())
+        return false;
+    size_t rowBytes = static_cast<size_t>(a.GetWidth()) * a.GetBpp() / 8;
+    for (uint32_t y = 0; y < a.GetHeight(); y++)
+        if (memcmp(a.GetBits(y), b.GetBits(y), rowBytes) != 0)
+            return false;
+    return true;
 }

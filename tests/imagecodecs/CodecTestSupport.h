@@ -23,3 +23,13 @@ std::string CompareWithRgba(const CPixImage& img, const std::vector<unsigned cha
 
 // An 8-bit image with the given palette size and pixel pattern.
 RGBQUAD Rgb(BYTE r, BYTE g, BYTE b, BYTE a = 0);
+
+// An indexed picture (width a multiple of 8) made of runs, in file order (top
+// row first): kind 0 mixes runs of 1 to a few thousand pixels of random
+// colours with one colour that keeps coming back; kind 1 is a run of 30000
+// pixels, one other pixel, then a single colour to the end; kind 2 is one
+// colour throughout. Every palette entry has its own colour.
+void MakeRunPicture(CPixImage& img, uint32_t bpp, uint32_t w, uint32_t h, int kind, uint32_t seed = 1);
+
+// True when both pictures hold the same indices (widths a multiple of 8).
+bool SameIndices(CPixImage& a, CPixImage& b);

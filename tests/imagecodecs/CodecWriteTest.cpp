@@ -195,6 +195,73 @@ TEST(GifWriter, AnimationKeepsEachFramesColoursOnADeeperCanvas)
         }
 }
 
+std::vector<BYTE> EncodeGif(CPixImage& img, uint32_t option)
+{
+    img.SetCodecOption(option, PIXIMAGE_FORMAT_GIF);
+    return EncodeToBytes(img, PIXIMAGE_FORMAT_GIF);
+}
+
+// The run-length coder writes codes a standard decoder must follow code for
+// code: short and long runs, runs that end exactly where the decoder's table
+// is full, and runs that outlast it.
+TEST(GifRunLength, RunsComeBackExactlyAtEveryDepth)
+{
+    struct Case {
+        uint32_t bpp, w, h;
+        int kind;
+    } cases[] = {
+        {1, 256, 200, 0}, {4, 256, 200, 0}, {8, 256, 200, 0}, {8, 64, 40, 0},
+        {8, 1024, 1024, 1}, {4, 1024, 1024, 1}, {1, 2904, 2900, 2}, {8, 16, 1, 2},
+    };
+    for (const Case& c : cases) {
+        CPixImage src;
+        MakeRunPicture(src, c.bpp, c.w, c.h, c.kind, c.w + c.bpp);
+        std::vector<BYTE> file = EncodeGif(src, 2);
+        ASSERT_FALSE(file.empty()) << src.GetLastError();
+        CPixImage back;
+        ASSERT_TRUE(back.Decode(file.data(), static_cast<uint32_t>(file.size()), PIXIMAGE_FORMAT_GIF))
+            << back.GetLastError();
+        EXPECT_TRUE(SameIndices(src, back)) << c.bpp << " bits, " << c.w << "x" << c.h << ", kind " << c.kind;
+        EXPECT_TRUE(src.IsSamePalette(back, false));
+    }
+}
+
+// A photo reduced to 256 colours has few runs: the coder then writes plain
+// codes of the minimum width, with a clear code before the table would make
+// them wider, so it stays below one code per pixel of the widening plain
+// coder. Where runs are long it is a fraction of that.
+TEST(GifRunLength, SizeStaysNearOneNarrowCodePerPixel)
+{
+    const uint32_t W = 320, H = 240;
+    CPixImage photo(W, H, 24, 0);
+    uint32_t seed = 7;
+    for (uint32_t y = 0; y < H; y++)
+        for (uint32_t x = 0; x < W; x++) {
+            seed = seed * 1103515245u + 12345u;
+            int noise = static_cast<int>((seed >> 16) % 24);
+            photo.SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                Rgb(static_cast<BYTE>((x * 255 / W + noise) & 255),
+                                    static_cast<BYTE>((y * 255 / H + noise) & 255),
+                                    static_cast<BYTE>(255 - x * 255 / W)));
+        }
+    ASSERT_TRUE(photo.DecreaseBpp(8, true));
+    std::vector<BYTE> runs = EncodeGif(photo, 2), plain = EncodeGif(photo, 1);
+    ASSERT_FALSE(runs.empty());
+    const size_t pixels = static_cast<size_t>(W) * H;
+    // Nine bits a pixel, a clear code every 254 codes, a length byte every
+    // 255 bytes, and the headers with the 256-entry palette.
+    size_t bound = pixels * 9 / 8 * 255 / 254 * 256 / 255 + 900;
+    EXPECT_LE(runs.size(), bound);
+    EXPECT_LT(runs.size(), plain.size() * 85 / 100);
+    CPixImage back;
+    ASSERT_TRUE(back.Decode(runs.data(), static_cast<uint32_t>(runs.size()), PIXIMAGE_FORMAT_GIF));
+    EXPECT_TRUE(SameIndices(photo, back));
+
+    CPixImage banded;
+    MakeRunPicture(banded, 8, W, H, 0);
+    EXPECT_LT(EncodeGif(banded, 2).size() * 8, EncodeGif(banded, 1).size());
+}
+
 TEST(GifWriter, LoopCountOfOneWritesNoLoopExtensionAndCommentsAreCut)
 {
     CPixImage f0;

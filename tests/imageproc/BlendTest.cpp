@@ -66,6 +66,34 @@ TEST(Mix, OffsetsAndOperations)
     keyed.MixFrom(stamp, -5, 30);  // entirely outside: nothing happens
 }
 
+// Without a palette of their own, reduced pictures take the standard
+// palette, and each colour lands on its nearest entry (the first of equals).
+TEST(Depth, DecreaseOntoTheStandardPalette)
+{
+    struct Case {
+        uint32_t bpp, important;
+        RGBQUAD colour;
+        int index;
+    } cases[] = {
+        {8, 0, Quad(0, 0, 0), 0},          {8, 0, Quad(255, 0, 0), 249},      {8, 0, Quad(0xfe, 0, 0), 40},
+        {8, 0, Quad(255, 255, 255), 255},  {8, 0, Quad(250, 250, 250), 255},  {8, 0, Quad(128, 128, 128), 248},
+        {8, 0, Quad(0xf2, 0xf2, 0xf2), 226}, {8, 0, Quad(17, 17, 17), 245},   {8, 0, Quad(0xff, 0xd4, 0x8e), 12},
+        {8, 0, Quad(0x25, 0x57, 0xff), 123}, {8, 16, Quad(255, 255, 255), 10}, {4, 0, Quad(192, 192, 192), 7},
+        {4, 0, Quad(130, 126, 128), 8},    {4, 0, Quad(250, 10, 5), 9},
+    };
+    for (const Case& c : cases) {
+        CPixImage img = Uniform(3, 2, c.colour);
+        ASSERT_TRUE(img.DecreaseBpp(c.bpp, false, nullptr, c.important));
+        ASSERT_EQ(c.bpp, img.GetBpp());
+        CPixImage standard(1, 1, c.bpp, 0);
+        standard.SetStdPalette();
+        EXPECT_TRUE(img.IsSamePalette(standard, true)) << c.bpp << " bits";
+        EXPECT_EQ(c.important, img.GetClrImportant());
+        EXPECT_EQ(c.index, img.GetPixelIndex(2, 1))
+            << c.bpp << " bits: " << int(c.colour.rgbRed) << "," << int(c.colour.rgbGreen) << "," << int(c.colour.rgbBlue);
+    }
+}
+
 TEST(Depth, DecreaseAndDither)
 {
     CPixImage img = Uniform(4, 2, Quad(255, 0, 0));
