@@ -3,6 +3,7 @@
 #include "browser/BrowserHost.h"
 
 #include "app/AboutDlg.h"
+#include "app/Options.h"
 #include "app/library/AlbumDB.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/VellumarApp.h"
@@ -36,11 +37,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CAutoHideFrame)
     ON_COMMAND(ID_HELP_ONLINE, &CMainFrame::OnHelpOnline)
     ON_COMMAND(ID_HELP_UPDATE, &CMainFrame::OnHelpUpdate)
     ON_COMMAND(ID_HELP_ABOUT, &CMainFrame::OnHelpAbout)
-    ON_COMMAND(ID_TRAY_OPTIONS, &CMainFrame::ShowOptions)
     ON_WM_MENUCHAR()
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_wallpaper([](const CString& path) { return ApplyWantedWallpaper(path); })
 {
     CreateWebSession();
     InstallBrowserHost();
@@ -143,9 +143,9 @@ void CMainFrame::HandleHandOver()
         // The import screens read the drive from here when they open.
         m_strHandOffDrive = drive;
         ImportDrivePictures(nullptr);
+        return;
     }
-    // Received pictures stay queued in DownloadImages until the frame can
-    // file them; nothing is dropped here.
+    ProcessDownloadImages();
 }
 
 void CMainFrame::OnHelpOnline()
@@ -162,4 +162,10 @@ void CMainFrame::OnHelpAbout()
 {
     CAboutDlg about;
     about.DoModal();
+}
+
+void CMainFrame::ShowOptions()
+{
+    COptions options(theApp.GetLangString("IDS_OPTIONS_CAPTION"), this);
+    options.DoModal();
 }

@@ -11,11 +11,13 @@
 
 #include <cstdint>
 
+#include "app/Wallpaper.h"
 #include "framework/Afx.h"
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
 #include "ui/TabView1.h"
 
+class CPixImage;
 class CWebSession;
 struct IXMLDOMElement;
 
@@ -50,11 +52,32 @@ public:
     // its pictures (top level, ".jpg" and ".jpeg"). The answer element is
     // always null: the request is only a trigger.
     IXMLDOMElement* ImportDrivePictures(IXMLDOMElement* request);
+    // Files the received pictures queued in DownloadImages, oldest first;
+    // only the last may be shown full screen or become the wallpaper.
+    void ProcessDownloadImages();
+    // Files one received ".vlw" container into its album and, when asked,
+    // makes it the wallpaper.
+    void ReceivePicture(const CString& path, BOOL showFullScreen, BOOL setAsWallpaper);
     // Hides the progress windows that belong to the visible frame before it
     // goes to the tray.
     void HideForTray();
-    // The next wallpaper of the rotation.
+    // Whether the wallpaper rotation was on when its timer last started.
+    bool IsWallpaperRotation() const { return m_bWallpaperRotation; }
+    // The next wallpaper of the rotation: a random active photo of the
+    // wallpaper albums, never the same one twice in a row.
     void NextWallpaper();
+    // Asks for the photo of that album (type "W", "G", ...) as wallpaper;
+    // the picture is made on the wallpaper thread. 1 when it is the wanted
+    // one already or a thread started for it, 0 when the running thread
+    // takes it over.
+    int SetWallpaperPhoto(const char* type, int32_t album, int32_t photo);
+    // The wallpaper thread's work for one picture file; false when the file
+    // is missing or cannot be made into a wallpaper.
+    static bool ApplyWantedWallpaper(const CString& path);
+    // Makes the wallpaper from a picture already in memory, on the calling
+    // thread (the received-picture logo when withLogo).
+    static bool SetReceivedWallpaper(CPixImage* image, bool withLogo);
+    CWallpaperWorker& GetWallpaperWorker() { return m_wallpaper; }
 
     // Shows a content row in place of the current one; a web tab ("O",
     // "F") while logged out shows the login view and is remembered.
@@ -84,9 +107,9 @@ public:
     // Starts the screen saver now when a wallpaper album holds an active
     // photo; otherwise says there is none.
     void StartScreenSaver();
-    // The options sheet and the video import screen; this version does not
-    // have them yet and says so.
+    // The options sheet, modal; what it applies takes effect at once.
     void ShowOptions();
+    // The video import screen; this version does not have it yet and says so.
     void ShowImportVideoView();
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
@@ -159,4 +182,6 @@ private:
     bool m_bWallpaperRotation = false;
     UINT_PTR m_nTimer = 0;
     CString m_strHandOffDrive;
+    int32_t m_nLastWallpaperIndex = -1;
+    CWallpaperWorker m_wallpaper;
 };

@@ -10,8 +10,10 @@
 
 void CMainFrame::HideForTray()
 {
-    // No progress window of an upload, synchronisation or import exists in
-    // this form of the frame.
+    // A progress window laid over the tab pane is a window of its own; it
+    // would stay on the desktop when the frame goes.
+    if (m_bSynchRunning && m_pSynchPane && m_pSynchPane->GetSafeHwnd() && !m_bImportMode && GetCurrentTabPane())
+        m_pSynchPane->ShowWindow(SW_HIDE);
 }
 
 void CMainFrame::HideToTray()
@@ -92,11 +94,16 @@ BOOL CMainFrame::RegisterHotKey(const char* name, const char* key)
     }
     if (*atom)
         return *atom;
+    // The key's code is that of the setting's first character: a letter
+    // (either case) or a digit is its own key's code. Any other character
+    // would name some unrelated key, so it registers nothing.
+    char letter = key ? key[0] : '\0';
+    if (letter >= 'a' && letter <= 'z')
+        letter = static_cast<char>(letter - 'a' + 'A');
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= '0' && letter <= '9')))
+        return FALSE;
     *atom = ::GlobalAddAtomA(atomName);
-    // The key's code is that of the setting's first character, so an
-    // upper-case letter stands for its key.
-    const UINT virtualKey = key && *key ? static_cast<unsigned char>(key[0]) : 0;
-    return ::RegisterHotKey(m_hWnd, *atom, MOD_CONTROL | MOD_SHIFT, virtualKey);
+    return ::RegisterHotKey(m_hWnd, *atom, MOD_CONTROL | MOD_SHIFT, static_cast<UINT>(letter));
 }
 
 void CMainFrame::UnregisterHotKey(const char* name)

@@ -1,7 +1,12 @@
-// The main window's wallpaper rotation: its timer and the next picture.
+// The main window's wallpaper rotation: its timer, the next picture, and
+// wallpaper requests handed to the wallpaper thread.
 #include "app/MainFrame.h"
 
+#include "app/Wallpaper.h"
+#include "app/base/FileHelpers.h"
 #include "app/library/AlbumDB.h"
+#include "framework/WaitCursor.h"
+#include "image/PixImage.h"
 
 void CMainFrame::StartWallpaperTimer()
 {
@@ -20,8 +25,43 @@ void CMainFrame::StartWallpaperTimer()
 
 void CMainFrame::NextWallpaper()
 {
-    // The wallpaper rotation fills this in; the timer and hot key that call
-    // it are already in place.
+    // While the data folder moves there is no library to choose from.
+    if (!g_pAlbumDB)
+        return;
+    const int32_t photo = g_pAlbumDB->GetRandomWallpaperPhoto(&m_nLastWallpaperIndex);
+    if (photo < 1)
+        return;
+    const int32_t album = g_pAlbumDB->GetParentUID(photo, "Photo");
+    SetWallpaperPhoto("W", album, photo);
+}
+
+int CMainFrame::SetWallpaperPhoto(const char* type, int32_t album, int32_t photo)
+{
+    CWaitCursor wait;
+    CString path;
+    path.Format("%s\\%s\\%d\\%d%s", g_pAlbumDB->GetDataFolder().GetString(), type, album, photo,
+                g_pAlbumDB->IsPhotoContainer(photo) ? ".vlw" : ".jpg");
+    return m_wallpaper.Request(path);
+}
+
+bool CMainFrame::ApplyWantedWallpaper(const CString& path)
+{
+    if (PathExistsOrCreate(path, false) != 1)
+        return false;
+    const CString bitmap = WallpaperFromPicture(path, kWallpaperLogoId);
+    if (bitmap.IsEmpty())
+        return false;
+    ApplyWallpaper(bitmap, 0);
+    return true;
+}
+
+bool CMainFrame::SetReceivedWallpaper(CPixImage* image, bool withLogo)
+{
+    const CString bitmap = ComposeWallpaperBitmap(image, withLogo ? kWallpaperLogoId : 0);
+    if (bitmap.IsEmpty())
+        return false;
+    ApplyWallpaper(bitmap, 0);
+    return true;
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)

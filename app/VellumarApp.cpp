@@ -333,16 +333,23 @@ BOOL CVellumarApp::StartUp()
 
 int CVellumarApp::ExitInstance()
 {
-    if (m_bTrayIconAdded) {
-        Shell_NotifyIconA(NIM_DELETE, &m_nid);
-        m_bTrayIconAdded = false;
-    }
+    RemoveTrayIcon();
     g_pMainFrame = nullptr;
     return CWinApp::ExitInstance();
 }
 
+void CVellumarApp::RemoveTrayIcon()
+{
+    if (m_bTrayIconAdded) {
+        Shell_NotifyIconA(NIM_DELETE, &m_nid);
+        m_bTrayIconAdded = false;
+    }
+}
+
 void CVellumarApp::AddTrayIcon(UINT iconId)
 {
+    if (m_bTrayIconAdded)
+        return;
     ZeroMemory(&m_nid, sizeof(m_nid));
     m_nid.cbSize = sizeof(m_nid);
     m_nid.hWnd = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;

@@ -50,7 +50,9 @@ public:
     // flag.
     CommandLineKind ClassifyCommandLine(CString& text);
 
+    // Adds the tray icon unless it is there; RemoveTrayIcon takes it away.
     void AddTrayIcon(UINT iconId);
+    void RemoveTrayIcon();
     // Loads menu 151 owner-drawn with its pictures and translates it.
     void BuildTrayMenu();
     CIconMenu& GetTrayMenu() { return m_trayMenu; }

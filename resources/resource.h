@@ -17,6 +17,7 @@
 #define IDB_TREE_CATEGORY 181           // category tree: category
 #define IDR_TRAYMENU 151         // the translated menu: tray and context pop-ups
 #define IDR_MENUIMAGES 175       // toolbar and bitmap: pictures of the translated menu
+#define IDB_WALLPAPER_LOGO 184   // stamped on wallpapers made from received pictures
 #define IDS_OLE_INIT_FAILED 100  // shown when OLE cannot be initialised
 
 // Names of the library's default branch rows (string table), and the same
@@ -106,3 +107,55 @@
 #define ID_VIDEO_BROWSEONLINE 50004
 #define ID_VIDEO_ADDWEB 50005
 #define ID_VIDEO_COMPRESS 50006
+
+// The options sheet's five pages and their controls.
+#define IDD_OPTIONS_ADVANCED 144
+#define IDD_OPTIONS_NORMAL 145
+#define IDD_OPTIONS_NETWORK 146
+#define IDD_OPTIONS_SCREENSAVER 147
+#define IDD_OPTIONS_DESKTOP 148
+#define IDC_OPT_DATAFOLDER 1041      // advanced: the folder that holds the data folder (read-only)
+#define IDC_OPT_BROWSE 1042          // advanced: choose another folder
+#define IDC_OPT_TRAYICON 1043        // normal: icon in the notification area
+#define IDC_OPT_TRAYMIN 1045         // normal: minimise into the tray
+#define IDC_OPT_DAILY 1046           // normal: daily-page hot key on
+#define IDC_OPT_WP 1047              // normal: wallpaper hot key on
+#define IDC_OPT_SS 1048              // normal: screen-saver hot key on
+#define IDC_OPT_DAILYKEY 1049        // normal: daily-page key letter
+#define IDC_OPT_WPKEY 1050           // normal: wallpaper key letter
+#define IDC_OPT_SSKEY 1052           // normal: screen-saver key letter
+#define IDC_OPT_NEWASWP 1057         // network: a received picture becomes the wallpaper
+#define IDC_OPT_NEWFULLSCREEN 1058   // network: a received picture is shown full screen
+#define IDC_OPT_USEPROXY 1059        // network: proxy (never editable)
+#define IDC_OPT_PROXYSERVER 1060
+#define IDC_OPT_PROXYPORT 1061
+#define IDC_OPT_SSUSEVL 1062         // screen saver: the program's saver is the system's
+#define IDC_OPT_SSPASSWORD 1063
+#define IDC_OPT_SSIDLE 1064          // minutes
+#define IDC_OPT_SSPLAY 1065          // seconds a picture
+#define IDC_OPT_SSIDLESPIN 1069
+#define IDC_OPT_SSPLAYSPIN 1070
+#define IDC_OPT_SSSHOWTITLE 1072
+#define IDC_OPT_SSEFFECT 1074
+#define IDC_OPT_SSEFFECTTIME 1075    // seconds
+#define IDC_OPT_WPUSEVL 1079         // desktop: wallpaper rotation on
+#define IDC_OPT_WPSHOWTITLE 1081     // desktop: hidden
+#define IDC_OPT_WPPLAY 1082          // desktop: minutes a wallpaper
+#define IDC_OPT_LANGUAGE 1086        // advanced: language list
+#define IDC_OPT_TRAYCLOSE 1107       // normal: close into the tray
+#define IDC_OPT_TASKICON 1108        // normal: hidden
+#define IDC_OPT_SSEFFECTSPIN 1111
+#define IDC_OPT_WPPLAYSPIN 1113
+// The pages' labels.
+#define IDC_OPT_HOTKEYS 1150
+#define IDC_OPT_WPPLAYLABEL 1151
+#define IDC_OPT_WPMINUTES 1152
+#define IDC_OPT_SSIDLELABEL 1153
+#define IDC_OPT_SSIDLEMINUTES 1154
+#define IDC_OPT_SSPLAYLABEL 1155
+#define IDC_OPT_SSPLAYSECONDS 1156
+#define IDC_OPT_SSEFFECTSECONDS 1157
+#define IDC_OPT_PROXYSERVERLABEL 1158
+#define IDC_OPT_PROXYPORTLABEL 1159
+#define IDC_OPT_DATAFOLDERLABEL 1160
+#define IDC_OPT_LANGUAGELABEL 1161

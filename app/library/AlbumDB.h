@@ -18,6 +18,7 @@
 
 struct IXMLDOMDocument;
 class CComboBox;
+class CWnd;
 class CImportManager;
 class CXmlAttributeSource;
 
@@ -124,6 +125,14 @@ public:
     bool IsPhotoContainer(int32_t photoUID);
     int32_t FindPhotoByVLUID(int32_t serviceId, const char* type, int32_t width, int32_t height);
 #ifdef _WIN32
+    // Settings pages: write the control's value to the Config key only
+    // when it differs from the value the page loaded; TRUE when written (true).
+    // A check box gives 0 or 1, an edit its text read as a number; a text
+    // is compared without case, and with no old text always written.
+    bool SaveCheckBoxConfig(CWnd* checkBox, const char* key, int oldValue);
+    bool SaveEditIntConfig(CWnd* edit, const char* key, int oldValue);
+    bool SaveEditTextConfig(CWnd* edit, const char* key, const char* oldText);
+    static void SetEditInt(CWnd* control, int value);
     // Fill a combo box (item data = UID) and select; the selected index.
     int32_t FillCategoryCombo(CComboBox* combo, const char* type, int32_t selectedUID);
     int32_t FillAlbumCombo(CComboBox* combo, const char* type, int32_t categoryUID, int32_t selectedUID);

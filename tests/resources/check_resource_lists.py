@@ -18,8 +18,9 @@ import sys
 # Ids the resource script takes from the platform's headers.
 PLATFORM_IDS = {"IDOK": 1, "IDCANCEL": 2, "IDABORT": 3, "IDRETRY": 4, "IDIGNORE": 5, "IDYES": 6, "IDNO": 7}
 # Controls whose text is not a fixed caption (an edit field's text is the
-# program's; an icon has none).
-NO_CAPTION = {"EDITTEXT", "ICON"}
+# program's, a drop-down list's its items'; an icon or a control with an
+# empty caption has none).
+NO_CAPTION = {"EDITTEXT", "ICON", "COMBOBOX"}
 
 
 def resource_ids(path):
@@ -100,7 +101,7 @@ def check_script(script, ids, keys, errors):
                 errors.append("dialog %s (%d) has no language caption" % (dialog.group(1), number))
             for item in blocks(lines, i):
                 m = re.match(r'\s*(\w+)\s+(?:"[^"]*"|\w+)\s*,\s*(-?\w+)', item)
-                if not m or m.group(1) in NO_CAPTION:
+                if not m or m.group(1) in NO_CAPTION or re.match(r'\s*\w+\s+""', item):
                     continue
                 # A control with an empty text (a picture, a frame) shows none of its own.
                 if re.match(r'\s*\w+\s+""', item):

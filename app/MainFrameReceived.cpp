@@ -1,0 +1,133 @@
+// The main window's received pictures: the queue that a second start
+// leaves in the database, and filing one picture into its album.
+#include "app/MainFrame.h"
+
+#include <windows.h>
+#include <msxml.h>
+
+#include <memory>
+
+#include "app/MainFrameRows.h"
+#include "app/ReceivedPicture.h"
+#include "app/base/DebugLog.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/XmlAttributeSource.h"
+#include "app/base/XmlHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/SqlText.h"
+#include "crypt/ContainerFile.h"
+#include "image/PixImage.h"
+
+namespace {
+
+// IXMLDOMDocument's interface id (MinGW's header carries no uuid for it).
+const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+
+class CElementAttributes : public CXmlAttributeSource {
+public:
+    explicit CElementAttributes(IXMLDOMElement* element) : m_element(element) {}
+    CString GetAttribute(const char* name) const override { return GetXMLAttribute(m_element, name); }
+
+private:
+    IXMLDOMElement* m_element;
+};
+
+// The container's description parsed; null when it is no XML.
+IXMLDOMDocument* LoadHeaderDocument(const char* text)
+{
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgID(L"Msxml2.DOMDocument", &clsid)))
+        return nullptr;
+    IXMLDOMDocument* document = nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
+                                reinterpret_cast<void**>(&document))))
+        return nullptr;
+    document->put_async(VARIANT_FALSE);
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[wideLength]);
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.get(), wideLength);
+    BSTR xml = SysAllocString(wide.get());
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const HRESULT hr = document->loadXML(xml, &loaded);
+    SysFreeString(xml);
+    if (FAILED(hr) || loaded != VARIANT_TRUE) {
+        document->Release();
+        return nullptr;
+    }
+    return document;
+}
+
+}  // namespace
+
+void CMainFrame::ProcessDownloadImages()
+{
+    const int count = g_pAlbumDB->QueryInt("Select Count(UID) from DownloadImages");
+    if (count < 1)
+        return;
+    const bool fullScreen = g_pAlbumDB->GetConfigInt("IT_NewFullScreen", 0) > 0;
+    const bool asWallpaper = g_pAlbumDB->GetConfigInt("IT_NewAsWP", 0) > 0;
+    for (int i = count; i >= 1; --i) {
+        int uid = -1;
+        CString path;
+        {
+            CSQLiteCursor row = g_pAlbumDB->ExecuteQuery("Select UID, Path from DownloadImages LIMIT 1");
+            if (row.AtEnd())
+                break;
+            uid = row.GetIntColumn(0);
+            path = row.GetTextColumn(1);
+        }
+        // Only the last picture of the queue may take the screen.
+        const bool last = i == 1;
+        if (IsExistingFile(path))
+            ReceivePicture(path, fullScreen && last, asWallpaper && last);
+        g_pAlbumDB->ExecSQL(SqlText("Delete from DownloadImages Where UID=%d", uid));
+    }
+}
+
+void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL setAsWallpaper)
+{
+    std::unique_ptr<CPixImage> image;
+    CString header;
+    {
+        int32_t length = 0;
+        char* headerText = nullptr;
+        uint8_t* plain = DecryptContainerFile(path, &length, &headerText, true);
+        if (plain)
+            image.reset(new CPixImage(plain, static_cast<uint32_t>(length), PIXIMAGE_FORMAT_JPG));
+        delete[] plain;
+        if (headerText)
+            header = headerText;
+        delete[] headerText;
+    }
+    if (!image || !image->IsValid() || header.IsEmpty())
+        return;
+    IXMLDOMDocument* document = LoadHeaderDocument(header);
+    if (!document) {
+        DebugLog("Can not load XML for image header");
+        return;
+    }
+    IXMLDOMElement* element = nullptr;
+    document->get_documentElement(&element);
+    int32_t photo = 0;
+    CString type;
+    if (element) {
+        const CElementAttributes attributes(element);
+        type = ReceivedPictureType(attributes.GetAttribute("Type"));
+        if (!type.IsEmpty())
+            photo = FileReceivedPicture(attributes, image.get(), path);
+        element->Release();
+    }
+    document->Release();
+    if (photo < 1)
+        return;
+    if (setAsWallpaper)
+        SetReceivedWallpaper(image.get(), true);
+    // The full-screen picture window is not part of this program yet; the
+    // picture is filed and, when asked, on the desktop.
+    (void)showFullScreen;
+    if (m_nCurrentRow >= kFirstTabRow && m_nCurrentRow <= kLastTabRow) {
+        const int row = type == "A" ? 4 : 5;
+        if (m_nCurrentRow != row)
+            SelectTab(row);
+    }
+}

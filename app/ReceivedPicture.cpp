@@ -1,0 +1,78 @@
+// Filing of received pictures.
+#include "app/ReceivedPicture.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/base/FileHelpers.h"
+#include "app/base/XmlAttributeSource.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/LibraryTransaction.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "app/picture/PictureHelpers.h"
+#include "image/PixImage.h"
+
+CString ReceivedPictureType(const char* type)
+{
+    const CString text(type ? type : "");
+    if (text == "G" || text == "A")
+        return "A";
+    if (text == "C")
+        return "C";
+    return CString();
+}
+
+namespace {
+int32_t AttributeNumber(const CXmlAttributeSource& picture, const char* name)
+{
+    return static_cast<int32_t>(std::atoi(picture.GetAttribute(name)));
+}
+}  // namespace
+
+int32_t FileReceivedPicture(const CXmlAttributeSource& picture, CPixImage* image, const char* containerPath)
+{
+    // The type names a folder of the store: only the known letters may.
+    const CString type = ReceivedPictureType(picture.GetAttribute("Type"));
+    if (type.IsEmpty() || !image || !image->IsValid())
+        return 0;
+    std::unique_ptr<CAlbumDB> db(new CAlbumDB);
+    const int32_t serviceId = AttributeNumber(picture, "UID");
+    const int32_t albumServiceId = AttributeNumber(picture, "AUID");
+    const int32_t categoryServiceId = AttributeNumber(picture, "CUID");
+    const int32_t width = static_cast<int32_t>(image->GetWidth());
+    const int32_t height = static_cast<int32_t>(image->GetHeight());
+
+    int32_t photo = 0;
+    int32_t album = 0;
+    int32_t category = 0;
+    {
+        // Leaving this scope without Commit undoes every row.
+        CLibraryTransaction transaction(*db);
+        photo = db->FindPhotoByVLUID(serviceId, type, width, height);
+        if (photo > 0) {
+            album = db->QueryInt(SqlText("Select PUID From Photo Where UID=%d", photo));
+            category = db->QueryInt(SqlText("Select PUID From AlbumG Where UID=%d", album));
+        } else {
+            bool created = false;
+            category = db->GetOrAddCategoryByVLUID(&created, type, picture.GetAttribute("CName"), categoryServiceId,
+                                                   false);
+            album = db->GetOrAddAlbumByVLUID(&created, type, picture.GetAttribute("AName"), albumServiceId,
+                                             category, 0, false);
+            photo = db->InsertReceivedPhoto(picture, album, width, height,
+                                            static_cast<int32_t>(GetFileLength(containerPath)));
+            const CString root = db->GetDataFolder();
+            CreateDirectoryRecursive(StoreThumbFolder(root, type, album));
+            if (!CopyStoreFile(containerPath, StorePhotoFile(root, type, album, photo, false)))
+                return 0;
+            MakeThumbnail(image, StorePhotoThumb(root, type, album, photo));
+        }
+        transaction.Commit();
+    }
+    // The new picture is what the type's tree opens on.
+    const int32_t branch = db->GetDUID(db->GetRootBranchUID(type), "Branch");
+    db->SetDUID(branch, "Branch", category);
+    db->SetDUID(category, "Category", album);
+    db->SetDUID(album, "AlbumG", photo);
+    return photo;
+}
