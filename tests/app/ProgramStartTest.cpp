@@ -16,6 +16,7 @@
 #include "app/library/AlbumDB.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
+#include "crypt/ContainerWriter.h"
 #include "image/PixImage.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "resources/resource.h"
@@ -230,6 +231,45 @@ void CreateLibrary()
     CoUninitialize();
 }
 
+// A picture as the web service sends it: a JPEG in a container whose
+// header describes it.
+void WriteReceivedPicture(const std::string& path, int serviceId)
+{
+    CPixImage image(48, 32, 24, PIXIMAGE_FORMAT_JPG);
+    image.Clear(0x60);
+    uint8_t* jpeg = nullptr;
+    int32_t size = 0;
+    ASSERT_TRUE(image.Encode(jpeg, size, PIXIMAGE_FORMAT_JPG));
+    const std::string header = "<Image Type=\"A\" UID=\"" + std::to_string(serviceId) +
+                               "\" Name=\"Gift\" AUID=\"3\" AName=\"Received\" CUID=\"4\" CName=\"Gifts\"/>";
+    ContainerSettings settings;
+    EXPECT_TRUE(WriteContainerFile(path.c_str(), settings, jpeg, static_cast<size_t>(size), header.c_str(),
+                                   header.size()));
+    CPixImage::FreeMemory(jpeg);
+}
+
+// Waits until the running program has filed the picture and emptied the
+// queue of received pictures; false on time-out.
+bool WaitUntilFiled(const std::string& database, int serviceId, DWORD timeoutMs)
+{
+    const DWORD until = GetTickCount() + timeoutMs;
+    do {
+        try {
+            CSQLiteDatabase db;
+            db.Open(database.c_str());
+            CSQLiteCursor queued = db.ExecuteQuery("Select Count(*) from DownloadImages");
+            CSQLiteCursor filed =
+                db.ExecuteQuery(("Select Count(*) from Photo where VLUID=" + std::to_string(serviceId)).c_str());
+            if (queued.GetIntColumn(0) == 0 && filed.GetIntColumn(0) == 1)
+                return true;
+        } catch (const CSQLiteException&) {
+            // The program is writing; ask again.
+        }
+        Sleep(50);
+    } while (GetTickCount() < until);
+    return false;
+}
+
 }  // namespace
 
 TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
@@ -279,21 +319,16 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
     EXPECT_FALSE(IsIconic(frame));
     EXPECT_EQ(frame, GetForegroundWindow());
 
-    // A received picture: queued in the library for the running instance.
+    // A received picture: queued in the library, and the running instance
+    // files it into its album.
     const std::string picture = m_folder.Path() + "\\Gift.VLW";
-    WriteTextFile(picture, "container");
+    WriteReceivedPicture(picture, 9001);
     {
         CProgram second;
         ASSERT_TRUE(second.Start(m_program, "\"" + picture + "\""));
         EXPECT_EQ(0, second.WaitForExit(10000));
     }
-    {
-        CSQLiteDatabase db;
-        db.Open(DatabasePath().c_str());
-        CSQLiteCursor rows = db.ExecuteQuery("Select Path from DownloadImages");
-        ASSERT_FALSE(rows.AtEnd());
-        EXPECT_STREQ(picture.c_str(), rows.GetTextColumn(0));
-    }
+    EXPECT_TRUE(WaitUntilFiled(DatabasePath(), 9001, 10000));
 
     // Quitting from the tray asks first (NoExitConfirm is 0 in a new
     // library), then releases the hot keys and ends.
@@ -307,20 +342,15 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
 
 TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
 {
-    // No library yet: the picture waits until the library exists.
+    // No library yet: the picture waits until the library exists, then the
+    // new main window files it.
     const std::string picture = m_folder.Path() + "\\first.vlw";
-    WriteTextFile(picture, "container");
+    WriteReceivedPicture(picture, 9002);
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, "\"" + picture + "\""));
     HWND frame = program.WaitForFrame(true, 20000);
     ASSERT_NE(nullptr, frame);
-    {
-        CSQLiteDatabase db;
-        db.Open(DatabasePath().c_str());
-        CSQLiteCursor rows = db.ExecuteQuery("Select Path from DownloadImages");
-        ASSERT_FALSE(rows.AtEnd());
-        EXPECT_STREQ(picture.c_str(), rows.GetTextColumn(0));
-    }
+    EXPECT_TRUE(WaitUntilFiled(DatabasePath(), 9002, 10000));
     PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
     ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
     EXPECT_EQ(0, program.WaitForExit(10000));
