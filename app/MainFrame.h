@@ -48,6 +48,13 @@ public:
     // Shows the photo import screen in place of the current tab and hands
     // it the library's import manager.
     void ShowImportPhotoView();
+    // Whether the import thread works on the library's files now.
+    bool IsImportRunning();
+    // Around closing and opening the shared library anew (the data folder
+    // moves): the import screen lets go of the import manager, which goes
+    // with the old library, and then gets the new library's one.
+    void OnLibraryClosing();
+    void OnLibraryReopened();
     // Shows the import screen and, for a hand-off drive or folder, stages
     // its pictures (top level, ".jpg" and ".jpeg"). The answer element is
     // always null: the request is only a trigger.

@@ -44,6 +44,11 @@ XmlElementPtr ListFolderPictures(const CString& folder)
     return any ? root : nullptr;
 }
 
+CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
+{
+    return pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPane(0, 0)) : nullptr;
+}
+
 }  // namespace
 
 void CMainFrame::ShowImportPhotoView()
@@ -52,11 +57,37 @@ void CMainFrame::ShowImportPhotoView()
     m_nCurrentRow = kPhotoImportRow;
     m_bPhotoImportShown = true;
     CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
-    CImportPhotoShowImageFormView* view =
-        pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPane(0, 0)) : nullptr;
+    CImportPhotoShowImageFormView* view = PhotoImportView(pane);
     if (view && g_pAlbumDB)
         view->SetImportManager(g_pAlbumDB->GetImportManager());
     RecalcLayout();
+}
+
+bool CMainFrame::IsImportRunning()
+{
+    // The import manager exists once the import screen was shown.
+    if (!m_bPhotoImportShown || !g_pAlbumDB)
+        return false;
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    return manager && manager->IsImportRunning();
+}
+
+void CMainFrame::OnLibraryClosing()
+{
+    if (!m_bPhotoImportShown)
+        return;
+    if (CImportPhotoShowImageFormView* view =
+            PhotoImportView(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow))))
+        view->SetImportManager(nullptr);
+}
+
+void CMainFrame::OnLibraryReopened()
+{
+    if (!m_bPhotoImportShown || !g_pAlbumDB)
+        return;
+    if (CImportPhotoShowImageFormView* view =
+            PhotoImportView(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow))))
+        view->SetImportManager(g_pAlbumDB->GetImportManager());
 }
 
 IXMLDOMElement* CMainFrame::ImportDrivePictures(IXMLDOMElement*)

@@ -15,8 +15,11 @@
 #include "app/base/XmlHelpers.h"
 #include "app/library/AlbumDB.h"
 #include "app/library/SqlText.h"
+#include "browser/LefTopTreeView.h"
 #include "crypt/ContainerFile.h"
 #include "image/PixImage.h"
+#include "ui/FullScreenPictureDlg.h"
+#include "ui/TabView1.h"
 
 namespace {
 
@@ -122,12 +125,18 @@ void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL s
         return;
     if (setAsWallpaper)
         SetReceivedWallpaper(image.get(), true);
-    // The full-screen picture window is not part of this program yet; the
-    // picture is filed and, when asked, on the desktop.
-    (void)showFullScreen;
+    if (showFullScreen) {
+        CFullScreenPictureDlg dialog(this);
+        dialog.m_wndPicture.SetImage(image.release());
+        dialog.DoModal();
+    }
     if (m_nCurrentRow >= kFirstTabRow && m_nCurrentRow <= kLastTabRow) {
         const int row = type == "A" ? 4 : 5;
         if (m_nCurrentRow != row)
             SelectTab(row);
+        // The new album or category shows in the tree of the tab now shown.
+        if (CTabView1* pane = GetCurrentTabPane())
+            if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()))
+                tree->FillTree(pane->m_strType);
     }
 }

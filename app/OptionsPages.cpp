@@ -64,7 +64,8 @@ bool LibraryIsBusy()
 {
     if (!g_pMainFrame)
         return false;
-    return g_pMainFrame->m_bSynchRunning || g_pMainFrame->GetWallpaperWorker().IsRunning();
+    return g_pMainFrame->m_bSynchRunning || g_pMainFrame->GetWallpaperWorker().IsRunning() ||
+           g_pMainFrame->IsImportRunning();
 }
 
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)
@@ -114,6 +115,8 @@ bool MoveDataFolderTo(const char* newParentText)
         CWaitCursor wait;
         // The database file cannot move while it is open; nobody may reach
         // the closed object meanwhile.
+        if (g_pMainFrame)
+            g_pMainFrame->OnLibraryClosing();
         delete g_pAlbumDB;
         g_pAlbumDB = nullptr;
         moved = ShellMoveFile(oldData, target, true);
@@ -133,6 +136,8 @@ bool MoveDataFolderTo(const char* newParentText)
             g_pAlbumDB = new CAlbumDB;
         }
     }
+    if (g_pMainFrame)
+        g_pMainFrame->OnLibraryReopened();
     if (!reopened)
         ShowLangMessage("IDS_DATAFOLDER_REOPEN", target, oldData);
     else if (!moved)
@@ -421,8 +426,13 @@ const char* COptionsScreenSaverPage::Validate()
 void COptionsScreenSaverPage::Apply()
 {
     const bool on = IsChecked(IDC_OPT_SSUSEVL);
-    if (g_pAlbumDB->SaveCheckBoxConfig(GetDlgItem(IDC_OPT_SSUSEVL), "SS_UseVL", m_nUseVL))
-        SetScreenSaver(on, on ? static_cast<const char*>(GetDefaultSaverPath()) : nullptr);
+    if (g_pAlbumDB->SaveCheckBoxConfig(GetDlgItem(IDC_OPT_SSUSEVL), "SS_UseVL", m_nUseVL)) {
+        const CString saver = GetDefaultSaverPath();
+        // The system is given only a saver file that is there; the user
+        // learns why the system's screen saver stayed as it was.
+        if (!SetScreenSaver(on, on ? static_cast<const char*>(saver) : nullptr) && on)
+            ShowLangMessage("IDS_SCREENSAVER_MISSING", saver);
+    }
     const bool passwordChanged =
         g_pAlbumDB->SaveCheckBoxConfig(GetDlgItem(IDC_OPT_SSPASSWORD), "SS_PwdProtect", m_nPassword);
     g_pAlbumDB->SaveCheckBoxConfig(GetDlgItem(IDC_OPT_SSSHOWTITLE), "SS_ShowTitle", m_nShowTitle);

@@ -1,13 +1,15 @@
 // Filing of received pictures.
 #include "app/ReceivedPicture.h"
 
-#include <cstdlib>
 #include <memory>
 
+#include "app/base/DebugLog.h"
 #include "app/base/FileHelpers.h"
 #include "app/base/XmlAttributeSource.h"
 #include "app/library/AlbumDB.h"
 #include "app/library/LibraryTransaction.h"
+#include "app/library/LibraryTypes.h"
+#include "app/sqlite/SQLiteException.h"
 #include "app/library/PhotoStore.h"
 #include "app/library/SqlText.h"
 #include "app/picture/PictureHelpers.h"
@@ -23,30 +25,24 @@ CString ReceivedPictureType(const char* type)
     return CString();
 }
 
-namespace {
-int32_t AttributeNumber(const CXmlAttributeSource& picture, const char* name)
-{
-    return static_cast<int32_t>(std::atoi(picture.GetAttribute(name)));
-}
-}  // namespace
-
 int32_t FileReceivedPicture(const CXmlAttributeSource& picture, CPixImage* image, const char* containerPath)
 {
     // The type names a folder of the store: only the known letters may.
     const CString type = ReceivedPictureType(picture.GetAttribute("Type"));
     if (type.IsEmpty() || !image || !image->IsValid())
         return 0;
-    std::unique_ptr<CAlbumDB> db(new CAlbumDB);
-    const int32_t serviceId = AttributeNumber(picture, "UID");
-    const int32_t albumServiceId = AttributeNumber(picture, "AUID");
-    const int32_t categoryServiceId = AttributeNumber(picture, "CUID");
-    const int32_t width = static_cast<int32_t>(image->GetWidth());
-    const int32_t height = static_cast<int32_t>(image->GetHeight());
-
     int32_t photo = 0;
     int32_t album = 0;
     int32_t category = 0;
-    {
+    std::unique_ptr<CAlbumDB> db;
+    try {
+        db.reset(new CAlbumDB);
+        // Service ids reach SQL only as numbers the library accepts.
+        const int32_t serviceId = LibraryServiceId(picture, "UID");
+        const int32_t albumServiceId = LibraryServiceId(picture, "AUID");
+        const int32_t categoryServiceId = LibraryServiceId(picture, "CUID");
+        const int32_t width = static_cast<int32_t>(image->GetWidth());
+        const int32_t height = static_cast<int32_t>(image->GetHeight());
         // Leaving this scope without Commit undoes every row.
         CLibraryTransaction transaction(*db);
         photo = db->FindPhotoByVLUID(serviceId, type, width, height);
@@ -68,6 +64,11 @@ int32_t FileReceivedPicture(const CXmlAttributeSource& picture, CPixImage* image
             MakeThumbnail(image, StorePhotoThumb(root, type, album, photo));
         }
         transaction.Commit();
+    } catch (const CSQLiteException& e) {
+        // A description the library refuses files nothing; the rows went
+        // back with the transaction.
+        DebugLog(CString("Received picture not filed: ") + (e.GetErrorMessage() ? e.GetErrorMessage() : ""));
+        return 0;
     }
     // The new picture is what the type's tree opens on.
     const int32_t branch = db->GetDUID(db->GetRootBranchUID(type), "Branch");

@@ -16,6 +16,7 @@ public:
     // Shows the manager's staging runs from now on (null to stop); the view
     // becomes the manager's observer and the owner of its messages.
     void SetImportManager(CImportManager* manager);
+    CImportManager* GetImportManager() const { return m_pManager; }
     // Fills the list with the staged pictures whose files are still staged.
     void RefreshStagedList();
 

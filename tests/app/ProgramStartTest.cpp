@@ -16,11 +16,12 @@
 #include "app/library/AlbumDB.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
-#include "crypt/ContainerWriter.h"
 #include "image/PixImage.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "resources/resource.h"
+#include "tests/ui/ToolkitTestSupport.h"
 #include "AppTestUtil.h"
+#include "ReceivedPictureTestUtil.h"
 
 namespace {
 
@@ -235,17 +236,9 @@ void CreateLibrary()
 // header describes it.
 void WriteReceivedPicture(const std::string& path, int serviceId)
 {
-    CPixImage image(48, 32, 24, PIXIMAGE_FORMAT_JPG);
-    image.Clear(0x60);
-    uint8_t* jpeg = nullptr;
-    int32_t size = 0;
-    ASSERT_TRUE(image.Encode(jpeg, size, PIXIMAGE_FORMAT_JPG));
     const std::string header = "<Image Type=\"A\" UID=\"" + std::to_string(serviceId) +
                                "\" Name=\"Gift\" AUID=\"3\" AName=\"Received\" CUID=\"4\" CName=\"Gifts\"/>";
-    ContainerSettings settings;
-    EXPECT_TRUE(WriteContainerFile(path.c_str(), settings, jpeg, static_cast<size_t>(size), header.c_str(),
-                                   header.size()));
-    CPixImage::FreeMemory(jpeg);
+    EXPECT_TRUE(WriteReceivedContainer(path, header, 48, 32));
 }
 
 // Waits until the running program has filed the picture and emptied the
@@ -638,6 +631,60 @@ TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
         EXPECT_TRUE(waitVisible(true)) << "a tray double-click after " << c.what << " brings it back";
     }
     EXPECT_FALSE(HotKeyIsFree('W')) << "the hot keys stay while the window is in the tray";
+
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
+}
+
+TEST_F(ProgramStartTest, OptionsCommandOpensTheOptionsSheet)
+{
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+
+    // "Set up options" of the tray menu, as the menu sends it.
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_OPTIONS, 0);
+    HWND sheet = nullptr;
+    const DWORD until = GetTickCount() + 15000;
+    while (!sheet && GetTickCount() < until) {
+        HWND window = nullptr;
+        while ((window = FindWindowExA(nullptr, window, "#32770", "Options")) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == program.Pid() && IsWindowVisible(window))
+                sheet = window;
+        }
+        if (!sheet)
+            Sleep(25);
+    }
+    ASSERT_NE(nullptr, sheet) << "no options sheet came up";
+    EXPECT_EQ(frame, GetWindow(sheet, GW_OWNER));
+
+    auto text = [](HWND window) {
+        char buffer[256] = {0};
+        GetWindowTextA(window, buffer, sizeof(buffer));
+        return std::string(buffer);
+    };
+    EXPECT_EQ("Confirm", text(GetDlgItem(sheet, IDOK)));
+    EXPECT_EQ("Cancel", text(GetDlgItem(sheet, IDCANCEL)));
+    EXPECT_EQ("Apply", text(GetDlgItem(sheet, 0x3021)));  // the sheet's Apply button
+    HWND help = GetDlgItem(sheet, IDHELP);
+    EXPECT_TRUE(!help || !IsWindowVisible(help));
+    HWND tabs = FindWindowExA(sheet, nullptr, "SysTabControl32", nullptr);
+    ASSERT_NE(nullptr, tabs);
+    EXPECT_EQ(5, SendMessageA(tabs, 0x1304, 0, 0));  // TCM_GETITEMCOUNT
+    // The first page is the normal page, in the program's language.
+    HWND page = FindWindowExA(sheet, nullptr, "#32770", nullptr);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("Show the icon in the notification area", text(GetDlgItem(page, IDC_OPT_TRAYICON)));
+    SaveWindowShot(sheet, "options_sheet.bmp");
+
+    PostMessageA(GetDlgItem(sheet, IDCANCEL), BM_CLICK, 0, 0);
+    for (int i = 0; i < 400 && IsWindow(sheet); ++i)
+        Sleep(25);
+    EXPECT_FALSE(IsWindow(sheet)) << "Cancel closes the sheet";
 
     PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
     ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "AppTestUtil.h"
+#include "ReceivedPictureTestUtil.h"
 #include "app/Wallpaper.h"
 #include "app/base/RegistryHelpers.h"
-#include "crypt/ContainerWriter.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
 
@@ -53,17 +53,6 @@ protected:
     CString m_saved;
 };
 
-std::vector<uint8_t> JpegBytes(uint32_t width, uint32_t height)
-{
-    CPixImage image(width, height, 24, PIXIMAGE_FORMAT_JPG);
-    image.Clear(0x40);
-    uint8_t* buffer = nullptr;
-    int32_t size = 0;
-    EXPECT_TRUE(image.Encode(buffer, size, PIXIMAGE_FORMAT_JPG));
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    image.FreeMemory(buffer);
-    return bytes;
-}
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -92,13 +81,10 @@ TEST_F(WallpaperTest, PicturesAreFittedToTheScreenAndNeverEnlarged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = m_folder.Path() + "\\" + c.name;
-        const std::vector<uint8_t> jpeg = JpegBytes(c.width, c.height);
-        if (c.container) {
-            ContainerSettings settings;
-            ASSERT_TRUE(WriteContainerFile(path.c_str(), settings, jpeg.data(), jpeg.size(), "", 0));
-        } else {
-            WriteBytes(path, jpeg);
-        }
+        if (c.container)
+            ASSERT_TRUE(WriteReceivedContainer(path, "", c.width, c.height));
+        else
+            WriteBytes(path, JpegBytes(c.width, c.height, 0x40));
         DeleteFileA(Bitmap().c_str());
         EXPECT_STREQ(Bitmap().c_str(), WallpaperFromPicture(path.c_str(), kWallpaperLogoId));
         CPixImage result(Bitmap().c_str(), PIXIMAGE_FORMAT_BMP);
@@ -116,7 +102,7 @@ TEST_F(WallpaperTest, PicturesAreFittedToTheScreenAndNeverEnlarged)
 TEST_F(WallpaperTest, StylesGoToTheDesktopSettings)
 {
     const std::string picture = m_folder.Path() + "\\p.jpg";
-    WriteBytes(picture, JpegBytes(64, 48));
+    WriteBytes(picture, JpegBytes(64, 48, 0x40));
     const CString bitmap = WallpaperFromPicture(picture.c_str(), 0);
     ASSERT_FALSE(bitmap.IsEmpty());
     struct Case {

@@ -17,17 +17,20 @@
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
 #include "app/OptionsPages.h"
 #include "app/VellumarApp.h"
 #include "app/base/FileHelpers.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/library/AlbumDB.h"
 #include "app/library/SqlText.h"
-#include "crypt/ContainerWriter.h"
 #include "image/PixImage.h"
+#include "import/ImportManager.h"
+#include "import/ImportPhotoShowImageFormView.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/app/AppTestUtil.h"
+#include "tests/app/ReceivedPictureTestUtil.h"
 
 namespace {
 
@@ -577,9 +580,19 @@ TEST_F(MainFrameTrayTest, MovingTheDataFolderKeepsEveryFileAndRow)
     EXPECT_EQ(filesBefore, filesNow);
     EXPECT_EQ(rowsBefore, RowCounts()) << "the library stays open and whole";
 
-    // Moved.
+    // Moved, with the import screen open: it lets go of the old library's
+    // import manager and works with the new one's.
+    CImportManager::InstallFactory();
+    m_frame->ShowImportPhotoView();
+    CTabView1* importPane = DYNAMIC_DOWNCAST(CTabView1, m_frame->GetSplitter().GetRowPane(kPhotoImportRow));
+    ASSERT_NE(nullptr, importPane);
+    CImportPhotoShowImageFormView* importView =
+        DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, importPane->GetPane(0, 0));
+    ASSERT_NE(nullptr, importView);
+    ASSERT_NE(nullptr, importView->GetImportManager());
     const std::string target = m_folder.Path() + "\\new place";
     moveTo(target);
+    EXPECT_EQ(g_pAlbumDB->GetImportManager(), importView->GetImportManager());
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
     EXPECT_STREQ((target + "\\Vellumar").c_str(), GetDataBasePath());
     EXPECT_STREQ((target + "\\Vellumar").c_str(), g_pAlbumDB->GetDataFolder());
@@ -593,26 +606,12 @@ TEST_F(MainFrameTrayTest, MovingTheDataFolderKeepsEveryFileAndRow)
 
 namespace {
 
-std::vector<uint8_t> JpegBytes(uint32_t width, uint32_t height)
-{
-    CPixImage image(width, height, 24, PIXIMAGE_FORMAT_JPG);
-    image.Clear(0x80);
-    uint8_t* buffer = nullptr;
-    int32_t size = 0;
-    EXPECT_TRUE(image.Encode(buffer, size, PIXIMAGE_FORMAT_JPG));
-    std::vector<uint8_t> bytes(buffer, buffer + size);
-    CPixImage::FreeMemory(buffer);
-    return bytes;
-}
-
 // A received container as the web service sends it.
 std::string WriteReceived(const std::string& folder, const char* name, const std::string& header, uint32_t width,
                           uint32_t height)
 {
     const std::string path = folder + "\\" + name;
-    const std::vector<uint8_t> jpeg = JpegBytes(width, height);
-    ContainerSettings settings;
-    EXPECT_TRUE(WriteContainerFile(path.c_str(), settings, jpeg.data(), jpeg.size(), header.c_str(), header.size()));
+    EXPECT_TRUE(WriteReceivedContainer(path, header, width, height));
     return path;
 }
 
