@@ -51,6 +51,7 @@ BEGIN_MESSAGE_MAP(CVellumarApp, CWinApp)
     ON_COMMAND(ID_TRAY_TREASURE, &CVellumarApp::OnTrayTreasure)
     ON_COMMAND(ID_TRAY_STARS, &CVellumarApp::OnTrayStars)
     ON_COMMAND(ID_TRAY_SEARCH, &CVellumarApp::OnTraySearch)
+    ON_COMMAND(ID_TRAY_OPTIONS, &CVellumarApp::OnTrayOptions)
     ON_COMMAND(ID_TRAY_SCREENSAVER, &CVellumarApp::OnTrayScreenSaver)
     ON_COMMAND(ID_TRAY_QUIT, &CVellumarApp::OnTrayQuit)
 END_MESSAGE_MAP()
@@ -488,6 +489,12 @@ void CVellumarApp::OnTraySearch()
 {
     if (CMainFrame* frame = GetMainFrame())
         frame->GetWebSession()->OpenServicePage(frame->GetWebSession()->GetURL(kSearchURL), "type=A");
+}
+
+void CVellumarApp::OnTrayOptions()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->ShowOptions();
 }
 
 void CVellumarApp::OnTrayScreenSaver()

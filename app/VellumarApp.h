@@ -82,6 +82,7 @@ protected:
     afx_msg void OnTrayTreasure();
     afx_msg void OnTrayStars();
     afx_msg void OnTraySearch();
+    afx_msg void OnTrayOptions();
     afx_msg void OnTrayScreenSaver();
 
     DECLARE_MESSAGE_MAP()

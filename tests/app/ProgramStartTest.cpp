@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/library/AlbumDB.h"
+#include "app/base/Language.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
 #include "image/PixImage.h"
@@ -639,6 +640,18 @@ TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
 
 TEST_F(ProgramStartTest, OptionsCommandOpensTheOptionsSheet)
 {
+    // A user who picked English: the program's own language files written
+    // next to it and English chosen, as its language page leaves them.
+    {
+        HMODULE texts = LoadLibraryExA(m_program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(nullptr, texts);
+        CLanguage language;
+        language.SetProgramFolder((m_folder.Path() + "\\Program Files\\").c_str());
+        language.ChooseLanguage("English", true, texts);
+        language.ChooseLanguage("English", true, texts);
+        FreeLibrary(texts);
+        ASSERT_STREQ("Confirm", language.GetString("IDD_PropertySheet_OK"));
+    }
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
     HWND frame = program.WaitForFrame(true, 20000);

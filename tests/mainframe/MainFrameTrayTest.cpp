@@ -62,14 +62,19 @@ BOOL CALLBACK FindSheet(HWND window, LPARAM param)
 // Drives the options sheet that `open` shows modally on this thread: the
 // script runs on a helper thread with the sheet's window once it is up,
 // and the sheet is closed with `closeWith` (IDOK or IDCANCEL) afterwards.
+// A sheet that stays open is reported and its loop ended, so the test
+// fails instead of waiting for ever.
 void DriveOptions(const std::function<void()>& open, const std::function<void(HWND)>& script, int closeWith)
 {
     const DWORD uiThread = GetCurrentThreadId();
     std::atomic<bool> found{false};
+    std::atomic<bool> closed{false};
+    std::atomic<bool> returned{false};
     std::thread helper([&] {
         SheetSearch search = {uiThread, nullptr};
         const DWORD until = GetTickCount() + 15000;
-        while (!search.found && GetTickCount() < until) {
+        // Once `open` is back no sheet is coming.
+        while (!search.found && !returned && GetTickCount() < until) {
             EnumThreadWindows(uiThread, FindSheet, reinterpret_cast<LPARAM>(&search));
             if (!search.found)
                 Sleep(20);
@@ -80,7 +85,7 @@ void DriveOptions(const std::function<void()>& open, const std::function<void(HW
                 char caption[64] = {0}, kind[64] = {0};
                 GetWindowTextA(window, caption, sizeof(caption));
                 GetClassNameA(window, kind, sizeof(kind));
-                std::printf("window \"%s\" of class %s\n", caption, kind);
+                std::fprintf(stderr, "window \"%s\" of class %s\n", caption, kind);
                 if (lstrcmpA(kind, "#32770") == 0)
                     PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
                 return TRUE;
@@ -90,10 +95,20 @@ void DriveOptions(const std::function<void()>& open, const std::function<void(HW
         found = true;
         script(search.found);
         SendMessageA(GetDlgItem(search.found, closeWith), BM_CLICK, 0, 0);
+        const DWORD closeUntil = GetTickCount() + 10000;
+        while (IsWindow(search.found) && IsWindowVisible(search.found) && GetTickCount() < closeUntil)
+            Sleep(20);
+        closed = !IsWindow(search.found) || !IsWindowVisible(search.found);
+        if (!closed) {
+            // The modal loop takes a quit message as the end of the sheet.
+            PostThreadMessageA(uiThread, WM_QUIT, 0, 0);
+        }
     });
     open();
+    returned = true;
     helper.join();
     ASSERT_TRUE(found) << "the options sheet did not appear";
+    ASSERT_TRUE(closed) << "the options sheet did not close";
 }
 
 HWND ShowPage(HWND sheet, int index)
