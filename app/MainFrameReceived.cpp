@@ -136,7 +136,9 @@ void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL s
             SelectTab(row);
         // The new album or category shows in the tree of the tab now shown.
         if (CTabView1* pane = GetCurrentTabPane())
-            if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()))
-                tree->FillTree(pane->m_strType);
+            if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
+                tree->GetTreeCtrl().DeleteAllItems();
+                tree->RefillTree(TRUE, pane);
+            }
     }
 }
