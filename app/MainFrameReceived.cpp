@@ -16,6 +16,7 @@
 #include "app/library/AlbumDB.h"
 #include "app/library/SqlText.h"
 #include "browser/LefTopTreeView.h"
+#include "browser/ListViewEx.h"
 #include "crypt/ContainerFile.h"
 #include "image/PixImage.h"
 #include "ui/FullScreenPictureDlg.h"
@@ -123,6 +124,16 @@ void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL s
     document->Release();
     if (photo < 1)
         return;
+    const int row = type == "A" ? 4 : 5;
+    // The thumbnails of the tab about to be refilled were filled for the
+    // album's old default photo. Setting the wallpaper and showing the
+    // picture let sent messages through, and a loader of that fill ending
+    // then would select the old default and so write it back over the new
+    // one. The refill below starts the list again.
+    if (m_nCurrentRow >= kFirstTabRow && m_nCurrentRow <= kLastTabRow)
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row)))
+            if (CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()))
+                thumbnails->StopLoader();
     if (setAsWallpaper)
         SetReceivedWallpaper(image.get(), true);
     if (showFullScreen) {
@@ -131,7 +142,6 @@ void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL s
         dialog.DoModal();
     }
     if (m_nCurrentRow >= kFirstTabRow && m_nCurrentRow <= kLastTabRow) {
-        const int row = type == "A" ? 4 : 5;
         if (m_nCurrentRow != row)
             SelectTab(row);
         // The new album or category shows in the tree of the tab now shown.
