@@ -48,6 +48,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    FreeEditorSite();
     SetBrowserHost(nullptr);
     delete m_pWebSession;
 }

@@ -88,6 +88,12 @@ public:
     // have them yet and says so.
     void ShowOptions();
     void ShowImportVideoView();
+    // Shows the photo editor in place of the current row, with its page
+    // bar, on the stored photo; false (after telling the user) when the
+    // photo cannot be opened.
+    bool OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t photoUID);
+    // Back from the photo editor to the row it was opened from.
+    void ClosePhotoEditor(bool refresh);
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);
@@ -159,4 +165,8 @@ private:
     bool m_bWallpaperRotation = false;
     UINT_PTR m_nTimer = 0;
     CString m_strHandOffDrive;
+    int m_nRowBeforeEditor = -1;
+    class CEditorSite;
+    CEditorSite* m_pEditorSite = nullptr;
+    void FreeEditorSite();
 };
