@@ -48,6 +48,7 @@ CMainFrame::CMainFrame() : m_wallpaper([](const CString& path) { return ApplyWan
 
 CMainFrame::~CMainFrame()
 {
+    FreeEditorSite();
     SetBrowserHost(nullptr);
     delete m_pWebSession;
 }

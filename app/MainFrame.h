@@ -118,6 +118,12 @@ public:
     void ShowOptions();
     // The video import screen; this version does not have it yet and says so.
     void ShowImportVideoView();
+    // Shows the photo editor in place of the current row, with its page
+    // bar, on the stored photo; false (after telling the user) when the
+    // photo cannot be opened.
+    bool OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t photoUID);
+    // Back from the photo editor to the row it was opened from.
+    void ClosePhotoEditor(bool refresh);
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);
@@ -191,4 +197,8 @@ private:
     CString m_strHandOffDrive;
     int32_t m_nLastWallpaperIndex = -1;
     CWallpaperWorker m_wallpaper;
+    int m_nRowBeforeEditor = -1;
+    class CEditorSite;
+    CEditorSite* m_pEditorSite = nullptr;
+    void FreeEditorSite();
 };

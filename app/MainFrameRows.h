@@ -18,6 +18,7 @@ enum {
     kLastTabRow = 7,
     kLoginRow = 8,
     kOrderPagesRow = 9,
+    kPhotoEditorRow = 12,
     kPhotoImportRow = 13,
     kVideoImportRow = 14,
     kMinTrackWidth = 884,

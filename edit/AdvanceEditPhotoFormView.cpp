@@ -1,3 +1,649 @@
 #include "edit/AdvanceEditPhotoFormView.h"
 
-IMPLEMENT_DYNCREATE(CAdvanceEditPhotoFormView, CPaneView)
+#include <cstring>
+
+#include <commdlg.h>
+#include <memory>
+
+#include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/SqlText.h"
+#include "crypt/ContainerFile.h"
+#include "edit/PhotoEditActions.h"
+#include "edit/PhotoEditorSite.h"
+#include "image/codecs/PixImageJPG.h"
+#include "resources/resource.h"
+
+namespace {
+
+const COLORREF kBackground = RGB(0xE7, 0xE7, 0xE7);
+CAdvanceEditPhotoFormView* g_pCurrentEditor = nullptr;
+CPhotoEditorSite* g_pEditorSite = nullptr;
+// The picture box's "painted" message, registered before the map is read.
+const UINT g_uPicturePainted = CPictureBox::PaintedMessage();
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CAdvanceEditPhotoFormView, CFormView)
+
+BEGIN_MESSAGE_MAP(CAdvanceEditPhotoFormView, CFormView)
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_SETCURSOR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_DESTROY()
+    ON_BN_CLICKED(IDC_EDITPHOTO_UNDO, &CAdvanceEditPhotoFormView::OnUndo)
+    ON_BN_CLICKED(IDC_EDITPHOTO_REDO, &CAdvanceEditPhotoFormView::OnRedo)
+    ON_BN_CLICKED(IDC_EDITPHOTO_APPLY, &CAdvanceEditPhotoFormView::OnApply)
+    ON_BN_CLICKED(IDC_EDITPHOTO_SAVE, &CAdvanceEditPhotoFormView::OnSave)
+    ON_BN_CLICKED(IDC_EDITPHOTO_EXIT, &CAdvanceEditPhotoFormView::OnExit)
+    ON_BN_CLICKED(IDC_EDITPHOTO_TRACKEROK, &CAdvanceEditPhotoFormView::OnTrackerOK)
+    ON_BN_CLICKED(IDC_EDITPHOTO_TRACKERCANCEL, &CAdvanceEditPhotoFormView::OnTrackerCancel)
+    ON_BN_CLICKED(IDC_EDITPHOTO_SELECTSIGNATURE, &CAdvanceEditPhotoFormView::OnSelectSignaturePicture)
+    ON_BN_CLICKED(IDC_EDITPHOTO_CHANGESIGNATURE, &CAdvanceEditPhotoFormView::OnSelectSignaturePicture)
+    ON_REGISTERED_MESSAGE(g_uPicturePainted, &CAdvanceEditPhotoFormView::OnPicturePainted)
+END_MESSAGE_MAP()
+
+CAdvanceEditPhotoFormView::CAdvanceEditPhotoFormView() : CFormView(IDD_ADVANCEEDITPHOTO)
+{
+    m_tracker.m_rect = CRect(-1, -1, -1, -1);
+    g_pCurrentEditor = this;
+}
+
+CAdvanceEditPhotoFormView::~CAdvanceEditPhotoFormView()
+{
+    if (g_pCurrentEditor == this)
+        g_pCurrentEditor = nullptr;
+    delete m_pPicture;
+    delete m_pSignature;
+    delete m_pSignatureFont;
+}
+
+CAdvanceEditPhotoFormView* CAdvanceEditPhotoFormView::GetCurrent()
+{
+    return g_pCurrentEditor;
+}
+
+void CAdvanceEditPhotoFormView::SetSite(CPhotoEditorSite* site)
+{
+    g_pEditorSite = site;
+}
+
+CPhotoEditorSite* CAdvanceEditPhotoFormView::GetSite()
+{
+    return g_pEditorSite;
+}
+
+void CAdvanceEditPhotoFormView::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    if (m_bControlsBound)
+        return;
+    m_bControlsBound = true;
+    m_dialogFont.Apply(AfxGetInstanceHandle(), this, IDD_ADVANCEEDITPHOTO, 96.0);
+    struct Button {
+        CImageButton* button;
+        UINT id;
+        const char* textKey;
+    } const buttons[] = {
+        {&m_btnUndo, IDC_EDITPHOTO_UNDO, "IDC_FULLEDIT_UNDO"},
+        {&m_btnRedo, IDC_EDITPHOTO_REDO, "IDC_FULLEDIT_REDO"},
+        {&m_btnApply, IDC_EDITPHOTO_APPLY, "IDC_FULLEDIT_APPLY"},
+        {&m_btnSave, IDC_EDITPHOTO_SAVE, "IDC_FULLEDIT_SAVE"},
+        {&m_btnExit, IDC_EDITPHOTO_EXIT, "IDC_FULLEDIT_EXIT"},
+        {&m_btnTrackerOK, IDC_EDITPHOTO_TRACKEROK, "IDC_SIGNATURE_OK_TOOLTIP"},
+        {&m_btnTrackerCancel, IDC_EDITPHOTO_TRACKERCANCEL, "IDC_SIGNATURE_CANCEL_TOOLTIP"},
+        {&m_btnSelectSignature, IDC_EDITPHOTO_SELECTSIGNATURE, "AD_SELECT_SIGNATURE_PIC_TIP"},
+        {&m_btnChangeSignature, IDC_EDITPHOTO_CHANGESIGNATURE, "AD_CHANGE_SIGNATURE_PIC_TIP"},
+    };
+    for (const Button& b : buttons) {
+        if (!b.button->SubclassDlgItem(b.id, this))
+            continue;
+        const CString text = LangString(b.textKey);
+        b.button->SetWindowText(text);
+        b.button->SetTooltipText(text);
+    }
+    if (m_labelName.SubclassDlgItem(IDC_EDITPHOTO_NAMELABEL, this))
+        m_labelName.SetText(LangString("IDC_FULLEDIT_STATIC_PHOTONAME"));
+    m_labelPhotoName.SubclassDlgItem(IDC_EDITPHOTO_NAME, this);
+    m_frame.SubclassDlgItem(IDC_EDITPHOTO_FRAME, this);
+    if (m_pictureBox.SubclassDlgItem(IDC_EDITPHOTO_PICTURE, this)) {
+        m_pictureBox.m_crBackground = kBackground;
+        m_pictureBox.m_bNotify = 0;
+    }
+    ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+    UpdateUndoButtons();
+    LayoutControls();
+}
+
+void CAdvanceEditPhotoFormView::OnDestroy()
+{
+    ClearUndoFiles(true);
+    CFormView::OnDestroy();
+}
+
+// --- opening ---------------------------------------------------------------
+
+BOOL CAdvanceEditPhotoFormView::OpenPhoto(const CString& kind, int albumUID, int photoUID)
+{
+    ClearUndoFiles(true);
+    ClearTracker();
+    m_bHistoryLost = 0;
+    m_nUndoIndex = -1;
+    m_nRedoCount = 0;
+    m_bPictureApplied = 0;
+    m_strKind = kind;
+    m_nAlbumUID = albumUID;
+    m_nPhotoUID = photoUID;
+    const CString dataFolder = g_pAlbumDB ? g_pAlbumDB->GetDataFolder() : CString();
+    m_strTempFolder.Format("%s\\temp", static_cast<const char*>(dataFolder));
+    CreateDirectoryRecursive(m_strTempFolder);
+    m_strPhotoPath.Format("%s\\%s\\%d\\%d.jpg", static_cast<const char*>(dataFolder), static_cast<const char*>(kind),
+                          albumUID, photoUID);
+    m_pPicture = new CPixImageJPG;
+    const bool loaded = m_pPicture->Load(m_strPhotoPath);
+    if (g_pAlbumDB && m_labelPhotoName.GetSafeHwnd())
+        m_labelPhotoName.SetText(
+            g_pAlbumDB->QueryString(SqlText("Select Name From Photo Where UID=%d", photoUID)));
+    UpdateUndoButtons();
+    if (loaded)
+        ShowCurrentState();
+    return loaded ? TRUE : FALSE;
+}
+
+BOOL CAdvanceEditPhotoFormView::OpenPictureFile(const CString& filePath, const CString& albumFolder)
+{
+    m_strAlbumFolder = albumFolder;
+    std::unique_ptr<CPixImage> shown(new CPixImageJPG);
+    CString lower = filePath.Right(4);
+    lower.MakeLower();
+    if (lower == ".jpg" && IsExistingFile(filePath)) {
+        if (!static_cast<CPixImageJPG*>(shown.get())->Load(filePath))
+            return FALSE;
+    } else {
+        int32_t length = 0;
+        char* header = nullptr;
+        uint8_t* bytes = DecryptContainerFile(filePath, &length, &header, true);
+        const bool decoded = bytes && header && shown->Decode(bytes, static_cast<uint32_t>(length), PIXIMAGE_FORMAT_JPG);
+        delete[] bytes;
+        delete[] header;
+        if (!decoded)
+            return FALSE;
+    }
+    m_pictureBox.SetImage(shown.release());
+    Invalidate();
+    return TRUE;
+}
+
+// --- commands --------------------------------------------------------------
+
+void CAdvanceEditPhotoFormView::ShowMessage(const char* text)
+{
+    AfxMessageBox(text, MB_OK);
+}
+
+void CAdvanceEditPhotoFormView::DoCommand(const CString& command, const CString& argument)
+{
+    const bool trackerPending = m_tracker.m_rect.Width() > 0 && m_tracker.m_rect.Height() > 0 &&
+                                m_nEditMode >= kEditModeSignatureText && m_nEditMode <= kEditModeCrop;
+    if (command == "Save") {
+        if (argument == "Signature") {
+            if (SavePhoto())
+                LeaveEditor(true);
+            return;
+        }
+        if (trackerPending) {
+            if (AfxMessageBox(LangString("IDS_EDITPHOTO_ALERTSAVE"), MB_YESNO) == IDYES) {
+                OnTrackerOK();
+                m_tracker.m_rect = CRect(-1, -1, -1, -1);
+                DoCommand("Save", "Signature");
+            }
+            return;
+        }
+        if (!m_bHistoryLost && m_nUndoIndex < 0) {
+            LeaveEditor(m_bPictureApplied != 0);
+            return;
+        }
+        if (!SavePhoto())
+            return;
+        if (argument == "1") {
+            ClearUndoFiles(true);
+            LeaveEditor(true);
+        } else {
+            m_bHistoryLost = 0;
+            ClearUndoFiles(false);
+            UpdateUndoButtons();
+        }
+        return;
+    }
+    if (command == "Cancel") {
+        if (m_bHistoryLost || m_nUndoIndex >= 0) {
+            if (AfxMessageBox(LangString("IDS_EDITPHOTO_ALERTSAVE"), MB_YESNO) == IDYES) {
+                DoCommand("Save", "1");
+                return;
+            }
+            ClearTracker();
+        }
+        if (m_tracker.m_rect.Width() > 0 && m_tracker.m_rect.Height() > 0 && m_nEditMode >= kEditModeSignatureText &&
+            m_nEditMode <= kEditModeCrop) {
+            if (AfxMessageBox(LangString("IDS_EDITPHOTO_ALERTSAVE"), MB_YESNO) == IDYES) {
+                OnTrackerOK();
+                m_tracker.m_rect = CRect(-1, -1, -1, -1);
+                DoCommand("Save", "Signature");
+                return;
+            }
+            ClearTracker();
+        }
+        ClearUndoFiles(true);
+        LeaveEditor(true);
+        return;
+    }
+    if (command == "Help") {
+        if (g_pEditorSite)
+            g_pEditorSite->OpenOnlineHelp();
+        return;
+    }
+    if (command == "Undo") {
+        if (m_nUndoIndex < 0)
+            return;
+        --m_nUndoIndex;
+        ++m_nRedoCount;
+        ReloadWorkingPicture();
+        ShowCurrentState();
+        UpdateUndoButtons();
+        return;
+    }
+    if (command == "Redo") {
+        if (m_nRedoCount <= 0)
+            return;
+        ++m_nUndoIndex;
+        --m_nRedoCount;
+        ReloadWorkingPicture();
+        ShowCurrentState();
+        UpdateUndoButtons();
+        return;
+    }
+    if (command == "GetSignatureText" || command == "CutPhoto") {
+        m_pictureBox.Invalidate();
+        ShowTrackerWithPlacement();
+        return;
+    }
+    if (command == "GetSingaturePic") {
+        const CString stored = g_pEditorSite ? g_pEditorSite->GetSignatureFilePath() : CString();
+        if (stored.IsEmpty() || !IsExistingFile(stored)) {
+            AfxMessageBox(LangString("IDS_AD_EDITPHOTO_SIGNATURE_PIC"), MB_OK);
+            m_btnSelectSignature.ShowWindow(SW_SHOW);
+            return;
+        }
+        DoCommand("SetSignaturePic", "");
+        return;
+    }
+    if (command == "SetSignaturePic") {
+        m_strSignaturePath = g_pEditorSite ? g_pEditorSite->GetSignatureFilePath() : CString();
+        // The stored signature picture is already the service's copy: it is
+        // loaded as it is, not converted (and shrunk again) on every use.
+        if (m_strSignaturePath.IsEmpty() || !IsExistingFile(m_strSignaturePath))
+            return;
+        if (!LoadSignaturePicture(m_strSignaturePath)) {
+            AfxMessageBox(LangString("IDS_AD_EDITPHOTO_SIGNATURE_PIC"), MB_OK);
+            return;
+        }
+        m_btnChangeSignature.ShowWindow(SW_SHOW);
+        ClearTracker();
+        m_pictureBox.Invalidate();
+        ShowTrackerWithPlacement();
+        return;
+    }
+    if (ApplyEditAction(command, argument)) {
+        if (PushUndoState())
+            ShowCurrentState();
+    }
+}
+
+bool CAdvanceEditPhotoFormView::ApplyEditAction(const CString& action, const CString& value)
+{
+    if (!m_pPicture || !m_pPicture->IsValid())
+        return false;
+    PhotoEditContext context;
+    context.picture = m_pPicture;
+    context.signature = m_pSignature;
+    context.placement = MapTrackerToPicture(m_nEditMode, m_tracker.m_rect, GetShownPictureRect(),
+                                            static_cast<int32_t>(m_pPicture->GetWidth()),
+                                            static_cast<int32_t>(m_pPicture->GetHeight()));
+    context.showMessage = [](const char* text) { AfxMessageBox(text, MB_OK); };
+    context.drawText = [this](CPixImage& picture, int32_t x, int32_t y) {
+        if (m_strSignatureText.IsEmpty())
+            return false;
+        auto info = std::make_unique<CPixImage::tagPixTextInfo>();
+        picture.InitTextInfo(info.get());
+        std::strncpy(info->text, m_strSignatureText, sizeof(info->text) - 1);
+        info->text[sizeof(info->text) - 1] = 0;
+        if (m_pSignatureFont && m_pSignatureFont->GetSafeHandle())
+            m_pSignatureFont->GetLogFont(&info->lfont);
+        info->fcolor = m_crSignatureColor;
+        return picture.DrawStringEx(nullptr, x, y, info.get(), true) != 0;
+    };
+    const EditOutcome outcome = ApplyPhotoEdit(context, action, value);
+    if (action == "RedEye") {
+        m_nEditMode = kEditModeNone;
+        m_tracker.m_rect = CRect(-1, -1, -1, -1);
+    }
+    if (outcome == EditOutcome::kFailed) {
+        // The operation may have left the picture half done: back to the
+        // last good state, and no step is recorded.
+        ReloadWorkingPicture();
+        const CString reason = m_pPicture && *m_pPicture->GetLastError() ? m_pPicture->GetLastError() : "";
+        ShowMessage(reason.IsEmpty() ? CString("Invalid edit action") : reason);
+    }
+    return outcome == EditOutcome::kDone;
+}
+
+// --- buttons ---------------------------------------------------------------
+
+void CAdvanceEditPhotoFormView::OnUndo()
+{
+    DoCommand("Undo", "");
+}
+
+void CAdvanceEditPhotoFormView::OnRedo()
+{
+    DoCommand("Redo", "");
+}
+
+void CAdvanceEditPhotoFormView::OnApply()
+{
+    m_bPictureApplied = 1;
+    DoCommand("Save", "");
+}
+
+void CAdvanceEditPhotoFormView::OnSave()
+{
+    DoCommand("Save", "1");
+    m_nEditMode = kEditModeNone;
+}
+
+void CAdvanceEditPhotoFormView::OnExit()
+{
+    DoCommand("Cancel", "");
+    m_nEditMode = kEditModeNone;
+}
+
+void CAdvanceEditPhotoFormView::OnTrackerOK()
+{
+    switch (m_nEditMode) {
+    case kEditModeSignatureText:
+        DoCommand("AddText", "");
+        break;
+    case kEditModeSignaturePicture:
+        DoCommand("AddSign", "");
+        m_btnChangeSignature.ShowWindow(SW_HIDE);
+        break;
+    case kEditModeCrop:
+        DoCommand("SaveCutPicture", "");
+        break;
+    default:
+        break;
+    }
+    ClearTracker();
+}
+
+void CAdvanceEditPhotoFormView::OnTrackerCancel()
+{
+    ClearTracker();
+    m_btnChangeSignature.ShowWindow(SW_HIDE);
+}
+
+void CAdvanceEditPhotoFormView::ClearTracker()
+{
+    m_tracker.m_rect = CRect(-1, -1, -1, -1);
+    m_pictureBox.m_bNotify = 0;
+    if (m_pictureBox.GetSafeHwnd())
+        m_pictureBox.Invalidate();
+    if (m_btnTrackerOK.GetSafeHwnd()) {
+        m_btnTrackerOK.ShowWindow(SW_HIDE);
+        m_btnTrackerCancel.ShowWindow(SW_HIDE);
+    }
+}
+
+void CAdvanceEditPhotoFormView::OnSelectSignaturePicture()
+{
+    // The filter of "JPG File(*.jpg)|*.jpg|GIF File(*.gif)|*.gif||" in the
+    // dialog's own form.
+    static const char kFilter[] = "JPG File(*.jpg)\0*.jpg\0GIF File(*.gif)\0*.gif\0";
+    char chosen[MAX_PATH] = {0};
+    OPENFILENAMEA open{};
+    open.lStructSize = sizeof(open);
+    open.hwndOwner = m_hWnd;
+    open.lpstrFilter = kFilter;
+    open.lpstrFile = chosen;
+    open.nMaxFile = sizeof(chosen);
+    open.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+    if (!::GetOpenFileNameA(&open))
+        return;
+    const CString file = chosen;
+    CString extension = GetFileExtension(file);
+    extension.MakeLower();
+    if (extension != "jpg" && extension != "gif")
+        return;
+    if (!g_pEditorSite || !g_pEditorSite->SetSignaturePicture(file)) {
+        AfxMessageBox(LangString("IDS_AD_EDITPHOTO_SIGNATURE_PIC"), MB_OK);
+        return;
+    }
+    m_btnSelectSignature.ShowWindow(SW_HIDE);
+    m_btnChangeSignature.ShowWindow(SW_SHOW);
+    DoCommand("SetSignaturePic", "");
+}
+
+bool CAdvanceEditPhotoFormView::LoadSignaturePicture(const CString& path)
+{
+    auto* signature = new CPixImageJPG;
+    if (!signature->Load(path)) {
+        delete signature;
+        return false;
+    }
+    RGBQUAD key{};
+    key.rgbRed = key.rgbGreen = key.rgbBlue = 200;
+    signature->SetTransColor(key);
+    delete m_pSignature;
+    m_pSignature = signature;
+    return true;
+}
+
+// --- window ----------------------------------------------------------------
+
+void CAdvanceEditPhotoFormView::OnSize(UINT nType, int cx, int cy)
+{
+    // The editor lays its controls out to any size, so it never scrolls:
+    // the form's scroll bars are not brought in (showing and hiding them
+    // would size the view again, and again).
+    Default();
+    if (GetStyle() & (WS_HSCROLL | WS_VSCROLL))
+        ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+    LayoutControls();
+}
+
+void CAdvanceEditPhotoFormView::LayoutControls()
+{
+    if (!m_pictureBox.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() <= 0 || client.Height() <= 0)
+        return;
+    CRect button;
+    m_btnUndo.GetWindowRect(&button);
+    ScreenToClient(&button);
+    const int bottomRow = 30;
+    CRect box(6, button.bottom + 6, client.right - 6, client.bottom - bottomRow);
+    if (box.Width() < 20 || box.Height() < 20)
+        return;
+    m_pictureBox.MoveWindow(&box);
+    m_frame.MoveWindow(6, box.bottom + 2, box.Width(), 2);
+    CImageButton* lower[] = {&m_btnTrackerOK, &m_btnTrackerCancel, &m_btnSelectSignature, &m_btnChangeSignature};
+    int x = 6;
+    for (CImageButton* b : lower) {
+        CRect r;
+        b->GetWindowRect(&r);
+        b->MoveWindow(x, box.bottom + 6, r.Width(), r.Height());
+        x += r.Width() + 6;
+    }
+    m_pictureBox.Invalidate();
+    if (m_tracker.m_rect.Width() > 0)
+        m_tracker.m_rectBounds = TrackerBounds(m_nEditMode, GetShownPictureRect());
+}
+
+BOOL CAdvanceEditPhotoFormView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    CBrush brush(kBackground);
+    CBrush* old = pDC->SelectObject(&brush);
+    pDC->PatBlt(client.left, client.top, client.Width(), client.Height(), PATCOPY);
+    pDC->SelectObject(old);
+    return TRUE;
+}
+
+BOOL CAdvanceEditPhotoFormView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (pWnd == this && m_pictureBox.m_bNotify && m_tracker.SetCursor(this, nHitTest))
+        return TRUE;
+    return CFormView::OnSetCursor(pWnd, nHitTest, message);
+}
+
+CRect CAdvanceEditPhotoFormView::GetShownPictureRect() const
+{
+    if (!m_pictureBox.GetSafeHwnd())
+        return CRect();
+    CRect drawn = m_pictureBox.GetDrawRect();
+    if (drawn.Width() <= 0 || drawn.Height() <= 0)
+        return CRect();
+    m_pictureBox.ClientToScreen(&drawn);
+    ScreenToClient(&drawn);
+    return drawn;
+}
+
+void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
+{
+    const CRect shown = GetShownPictureRect();
+    if (shown.IsRectEmpty())
+        return;
+    int32_t width = 0, height = 0;
+    switch (m_nEditMode) {
+    case kEditModeSignatureText: {
+        if (m_strSignatureText.IsEmpty()) {
+            ClearTracker();
+            return;
+        }
+        CClientDC dc(this);
+        CFont* old = m_pSignatureFont ? dc.SelectObject(m_pSignatureFont) : nullptr;
+        const CSize extent = dc.GetTextExtent(m_strSignatureText, m_strSignatureText.GetLength());
+        if (old)
+            dc.SelectObject(old);
+        FitSignatureText(extent.cx, extent.cy, shown.Width(), width, height);
+        m_tracker.m_sizeMin = CSize(10, 10);
+        m_tracker.m_nStyle = CRectTracker::dottedLine;
+        break;
+    }
+    case kEditModeSignaturePicture:
+        if (!m_pSignature)
+            return;
+        FitSignatureSize(static_cast<int32_t>(m_pSignature->GetWidth()),
+                         static_cast<int32_t>(m_pSignature->GetHeight()), width, height);
+        m_tracker.m_sizeMin = CSize(10, 10);
+        m_tracker.m_nStyle = CRectTracker::dottedLine;
+        break;
+    case kEditModeCrop:
+        m_tracker.m_sizeMin = CSize(20, 20);
+        m_tracker.m_nStyle = CRectTracker::dottedLine | CRectTracker::resizeInside;
+        break;
+    default:
+        return;
+    }
+    m_tracker.m_rectBounds = TrackerBounds(m_nEditMode, shown);
+    m_tracker.m_rect = PlaceTrackerRect(m_nEditMode, shown, width, height);
+    m_btnTrackerOK.ShowWindow(SW_SHOW);
+    m_btnTrackerCancel.ShowWindow(SW_SHOW);
+    m_pictureBox.m_bNotify = 1;
+    DrawTracker();
+}
+
+void CAdvanceEditPhotoFormView::DrawTracker()
+{
+    if (!m_pictureBox.m_bNotify || m_tracker.m_rect.Width() <= 0 || m_tracker.m_rect.Height() <= 0)
+        return;
+    // The rectangle lies over the picture box: the view's own clipping of
+    // its children is left out so that it shows there.
+    HDC hdc = ::GetDCEx(m_hWnd, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    if (!hdc)
+        return;
+    CDC dc;
+    dc.Attach(hdc);
+    if (m_nEditMode == kEditModeSignatureText) {
+        CFont* old = m_pSignatureFont ? dc.SelectObject(m_pSignatureFont) : nullptr;
+        dc.SetTextColor(m_crSignatureColor);
+        dc.SetBkMode(TRANSPARENT);
+        CRect text;
+        m_tracker.GetTrueRect(&text);
+        dc.DrawText(m_strSignatureText, m_strSignatureText.GetLength(), &text,
+                    DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        if (old)
+            dc.SelectObject(old);
+    } else if (m_nEditMode == kEditModeSignaturePicture && m_pSignature) {
+        const CRect r = m_tracker.m_rect;
+        HDC memory = ::CreateCompatibleDC(dc.GetSafeHdc());
+        HBITMAP bitmap = ::CreateCompatibleBitmap(dc.GetSafeHdc(), r.Width(), r.Height());
+        HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+        HBRUSH fill = ::CreateSolidBrush(kBackground);
+        RECT all{0, 0, r.Width(), r.Height()};
+        ::FillRect(memory, &all, fill);
+        ::DeleteObject(fill);
+        m_pSignature->Draw(memory, 0, 0, r.Width(), r.Height());
+        ::BitBlt(dc.GetSafeHdc(), r.left, r.top, r.Width(), r.Height(), memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, oldBitmap);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+    }
+    m_tracker.Draw(&dc);
+    ::ReleaseDC(m_hWnd, dc.Detach());
+}
+
+LRESULT CAdvanceEditPhotoFormView::OnPicturePainted(WPARAM, LPARAM)
+{
+    DrawTracker();
+    return 1;
+}
+
+void CAdvanceEditPhotoFormView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    const CRect shown = GetShownPictureRect();
+    if (m_nEditMode == kEditModeRedEye) {
+        if (!shown.PtInRect(point) || (m_pictureBox.m_bNotify && m_tracker.HitTest(point) != CRectTracker::hitNothing))
+            return;
+        CRectTracker band;
+        if (!band.TrackRubberBand(this, point, FALSE))
+            return;
+        CRect r = band.m_rect;
+        r.NormalizeRect();
+        if (r.right >= shown.right)
+            r.right = shown.right - 1;
+        if (r.bottom >= shown.bottom)
+            r.bottom = shown.bottom - 1;
+        m_tracker.m_rect = r;
+        m_tracker.m_nStyle = CRectTracker::solidLine;
+        m_pictureBox.m_bNotify = 1;
+        DrawTracker();
+        DoCommand("RedEye", "");
+        m_pictureBox.m_bNotify = 0;
+        m_pictureBox.Invalidate();
+        return;
+    }
+    if (m_pictureBox.m_bNotify && m_tracker.HitTest(point) != CRectTracker::hitNothing) {
+        m_tracker.Track(this, point, TRUE);
+        m_pictureBox.Invalidate();
+        m_pictureBox.UpdateWindow();
+        DrawTracker();
+        return;
+    }
+    CFormView::OnLButtonDown(nFlags, point);
+}

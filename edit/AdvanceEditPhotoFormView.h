@@ -1,9 +1,138 @@
-// CAdvanceEditPhotoFormView: the photo editor's view, in its first form: the run-time class the
-// main window's splitters create, painting the panes' background.
+// CAdvanceEditPhotoFormView: the photo editor, the form view in which one
+// stored photo is edited in place. Every edit arrives as a named command
+// (DoCommand) from the view's own buttons and mouse and from the photo-edit
+// panels; each successful edit is kept as a numbered JPEG file in the
+// library's temporary folder, which gives a linear undo and redo history of
+// at most 60 steps. Saving writes the picture over the stored photo (and,
+// for a web album, sends it to the service, putting the old file back when
+// that fails), then renews its thumbnail and its size columns.
 #pragma once
 
-#include "ui/PaneView.h"
+#include <cstdint>
+#include <memory>
 
-class CAdvanceEditPhotoFormView : public CPaneView {
+#include "edit/CropTracker.h"
+#include "edit/EditGeometry.h"
+#include "framework/Afx.h"
+#include "ui/DialogFont.h"
+#include "ui/ImageButton.h"
+#include "ui/LabelCtrl.h"
+#include "ui/PictureBox.h"
+
+class CPixImage;
+class CPixImageJPG;
+class CPhotoEditorSite;
+
+class CAdvanceEditPhotoFormView : public CFormView {
     DECLARE_DYNCREATE(CAdvanceEditPhotoFormView)
+public:
+    enum { kMaxUndoSteps = 60 };
+
+    CAdvanceEditPhotoFormView();
+    ~CAdvanceEditPhotoFormView() override;
+
+    // Opens the stored photo <data folder>\<kind>\<album>\<photo>.jpg of
+    // the shared library, dropping any earlier editing; true when the
+    // picture loaded.
+    BOOL OpenPhoto(const CString& kind, int albumUID, int photoUID);
+    // Shows a picture file (".jpg", else a photo container) in the picture
+    // box; albumFolder is kept for the thumbnail refresh. True when shown.
+    BOOL OpenPictureFile(const CString& filePath, const CString& albumFolder);
+    // The named-command entry point of the buttons, the mouse and the panels.
+    void DoCommand(const CString& command, const CString& argument);
+    // One edit on the working picture; true when a step is to be recorded.
+    bool ApplyEditAction(const CString& action, const CString& value);
+
+    // The editor the panels talk to (the last one made), or null.
+    static CAdvanceEditPhotoFormView* GetCurrent();
+    // The program's site (web service and main window); the view does not
+    // own it. Null leaves the editor without them.
+    static void SetSite(CPhotoEditorSite* site);
+    static CPhotoEditorSite* GetSite();
+
+    // State the panels and the signature dialog use.
+    int m_nEditMode = kEditModeNone;
+    CString m_strSignatureText;
+    CFont* m_pSignatureFont = nullptr;  // owned
+    COLORREF m_crSignatureColor = 0;
+    CImageButton m_btnSelectSignature;
+    CImageButton m_btnChangeSignature;
+    BYTE m_bPictureApplied = 0;
+
+    // Read-outs for the program and its tests.
+    int GetUndoIndex() const { return m_nUndoIndex; }
+    int GetRedoCount() const { return m_nRedoCount; }
+    bool IsHistoryLost() const { return m_bHistoryLost != 0; }
+    CPixImageJPG* GetWorkingPicture() const { return m_pPicture; }
+    const CString& GetPhotoPath() const { return m_strPhotoPath; }
+    const CString& GetTempFolder() const { return m_strTempFolder; }
+    CString GetUndoFilePath(int step) const;
+    CCropTracker& GetTracker() { return m_tracker; }
+    CPictureBox& GetPictureBox() { return m_pictureBox; }
+    // Where the picture is shown, in the view's client coordinates; empty
+    // before the box has laid it out.
+    CRect GetShownPictureRect() const;
+
+    void OnInitialUpdate() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {}
+
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnDestroy();
+    afx_msg void OnUndo();
+    afx_msg void OnRedo();
+    afx_msg void OnApply();
+    afx_msg void OnSave();
+    afx_msg void OnExit();
+    afx_msg void OnTrackerOK();
+    afx_msg void OnTrackerCancel();
+    afx_msg void OnSelectSignaturePicture();
+    afx_msg LRESULT OnPicturePainted(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The undo ring and saving (AdvanceEditPhotoSave.cpp).
+    void ClearUndoFiles(bool freePictures);
+    bool PushUndoState();
+    void UpdateUndoButtons();
+    // The file the working picture now equals: the undo file of the index,
+    // or the stored photo at -1.
+    CString CurrentStateFile() const;
+    bool ReloadWorkingPicture();
+    void ShowCurrentState();
+    bool SavePhoto();
+    bool WritePictureOver(const CString& path);
+    void LeaveEditor(bool refresh);
+
+    void LayoutControls();
+    void ShowTrackerWithPlacement();
+    void DrawTracker();
+    void ClearTracker();
+    bool LoadSignaturePicture(const CString& path);
+    void ShowMessage(const char* text);
+
+    CDialogFont m_dialogFont;
+    CImageButton m_btnUndo, m_btnRedo, m_btnApply, m_btnSave, m_btnExit;
+    CLabelCtrl m_labelName, m_labelPhotoName;
+    CString m_strAlbumFolder;
+    CPictureBox m_pictureBox;
+    int m_bHistoryLost = 0;
+    int m_nAlbumUID = 0;
+    int m_nPhotoUID = 0;
+    CString m_strKind;
+    CString m_strPhotoPath;
+    CString m_strTempFolder;
+    CPixImageJPG* m_pPicture = nullptr;
+    CPixImageJPG* m_pSignature = nullptr;
+    int m_nUndoIndex = -1;
+    int m_nRedoCount = 0;
+    CString m_strSignaturePath;
+    CCropTracker m_tracker;
+    CImageButton m_btnTrackerOK, m_btnTrackerCancel;
+    CStatic m_frame;
+    bool m_bControlsBound = false;
 };

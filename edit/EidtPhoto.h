@@ -1,8 +1,13 @@
-// CEidtPhoto: the general photo editing panel (crop, turn, resize) of the photo editor's page bar, in its first form.
+// CEidtPhoto: the general photo editing panel: turns, mirror, flip, red eye and crop.
 #pragma once
 
 #include "edit/EditPanel.h"
 
 class CEidtPhoto : public CEditPanel {
     DECLARE_DYNCREATE(CEidtPhoto)
+public:
+    CEidtPhoto();
+
+protected:
+    void OnButton(const ButtonSpec& spec) override;
 };

@@ -1,8 +1,10 @@
-// CEidtPhotoColor: the colour panel of the photo editor's page bar, in its first form.
+// CEidtPhotoColor: the colour panel: gamma, contrast, light and automatic repair.
 #pragma once
 
 #include "edit/EditPanel.h"
 
 class CEidtPhotoColor : public CEditPanel {
     DECLARE_DYNCREATE(CEidtPhotoColor)
+public:
+    CEidtPhotoColor();
 };

@@ -1,8 +1,10 @@
-// CEidtPhotoEffect: the effects panel of the photo editor's page bar, in its first form.
+// CEidtPhotoEffect: the effects panel: colour tints, monochrome, old photo, negative and relief.
 #pragma once
 
 #include "edit/EditPanel.h"
 
 class CEidtPhotoEffect : public CEditPanel {
     DECLARE_DYNCREATE(CEidtPhotoEffect)
+public:
+    CEidtPhotoEffect();
 };

@@ -1,0 +1,140 @@
+#include "edit/EditGeometry.h"
+
+#include <cmath>
+
+void AdjustTrackerRect(int handle, RECT& r, const RECT& bounds, int32_t minWidth, int32_t minHeight)
+{
+    const bool left = handle == 0 || handle == 3 || handle == 7;
+    const bool right = handle == 1 || handle == 2 || handle == 5;
+    const bool top = handle == 0 || handle == 1 || handle == 4;
+    const bool bottom = handle == 2 || handle == 3 || handle == 6;
+    if (!left && !right && !top && !bottom) {
+        // Moving: the size stays, the rectangle is pushed back inside.
+        if (r.left < bounds.left) {
+            r.right += bounds.left - r.left;
+            r.left = bounds.left;
+        } else if (r.right > bounds.right) {
+            r.left -= r.right - bounds.right;
+            r.right = bounds.right;
+        }
+        if (r.top < bounds.top) {
+            r.bottom += bounds.top - r.top;
+            r.top = bounds.top;
+        } else if (r.bottom > bounds.bottom) {
+            r.top -= r.bottom - bounds.bottom;
+            r.bottom = bounds.bottom;
+        }
+        return;
+    }
+    if (left) {
+        if (r.left < bounds.left)
+            r.left = bounds.left;
+        else if (r.left + minWidth > r.right)
+            r.left = r.right - minWidth;
+    }
+    if (right) {
+        if (r.right > bounds.right)
+            r.right = bounds.right;
+        else if (r.left + minWidth > r.right)
+            r.right = r.left + minWidth;
+    }
+    if (top) {
+        if (r.top < bounds.top)
+            r.top = bounds.top;
+        else if (r.top + minHeight > r.bottom)
+            r.top = r.bottom - minHeight;
+    }
+    if (bottom) {
+        if (r.bottom > bounds.bottom)
+            r.bottom = bounds.bottom;
+        else if (r.top + minHeight > r.bottom)
+            r.bottom = r.top + minHeight;
+    }
+}
+
+RECT TrackerBounds(int32_t mode, const RECT& picture)
+{
+    if (mode == kEditModeCrop)
+        return picture;
+    return RECT{picture.left + 1, picture.top + 1, picture.right - 1, picture.bottom - 1};
+}
+
+TrackerMapping MapTrackerToPicture(int32_t mode, const RECT& tracker, const RECT& picture, int32_t realWidth,
+                                   int32_t realHeight)
+{
+    TrackerMapping m{};
+    m.displayWidth = picture.right - picture.left;
+    m.displayHeight = picture.bottom - picture.top;
+    m.width = tracker.right - tracker.left;
+    m.height = tracker.bottom - tracker.top;
+    m.x = tracker.left - picture.left;
+    switch (mode) {
+    case kEditModeSignatureText:
+        m.y = tracker.bottom - picture.top;
+        break;
+    case kEditModeSignaturePicture:
+    case kEditModeRedEye:
+        m.y = picture.bottom - tracker.bottom + 1;
+        break;
+    default:
+        // A crop keeps the rows the rectangle covers: its top row is the
+        // first kept, as its left column is.
+        m.y = tracker.top - picture.top;
+        break;
+    }
+    if (m.displayWidth > 0 && m.displayHeight > 0 && (realWidth != m.displayWidth || realHeight != m.displayHeight)) {
+        const double sx = static_cast<double>(realWidth) / m.displayWidth;
+        const double sy = static_cast<double>(realHeight) / m.displayHeight;
+        m.width = static_cast<int32_t>(m.width * sx);
+        m.height = static_cast<int32_t>(m.height * sy);
+        m.x = static_cast<int32_t>(m.x * sx);
+        m.y = static_cast<int32_t>(m.y * sy);
+    }
+    return m;
+}
+
+void FitSignatureSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight)
+{
+    const int32_t maxWidth = 125, maxHeight = 100;
+    double w = width, h = height;
+    if (w > maxWidth) {
+        h = h * maxWidth / w;
+        w = maxWidth;
+    }
+    if (h > maxHeight) {
+        w = w * maxHeight / h;
+        h = maxHeight;
+    }
+    outWidth = static_cast<int32_t>(w);
+    outHeight = static_cast<int32_t>(h);
+}
+
+void FitSignatureText(int32_t textWidth, int32_t textHeight, int32_t pictureWidth, int32_t& outWidth,
+                      int32_t& outHeight)
+{
+    if (textWidth <= pictureWidth || pictureWidth <= 0) {
+        outWidth = textWidth;
+        outHeight = textHeight;
+        return;
+    }
+    const int32_t lines = (textWidth + pictureWidth - 1) / pictureWidth;
+    outWidth = pictureWidth;
+    outHeight = textHeight * lines;
+}
+
+RECT PlaceTrackerRect(int32_t mode, const RECT& picture, int32_t contentWidth, int32_t contentHeight)
+{
+    const int32_t L = picture.left, T = picture.top;
+    switch (mode) {
+    case kEditModeSignatureText:
+        return RECT{L + 1, T + 1, L + contentWidth - 1, T + contentHeight - 1};
+    case kEditModeSignaturePicture:
+        return RECT{L + 1, T + 1, L + contentWidth + 1, T + contentHeight + 1};
+    case kEditModeCrop: {
+        const int32_t W = picture.right - picture.left, H = picture.bottom - picture.top;
+        return RECT{L + 1, T + 1, L + W / 2 + 1, T + H / 2 + 1};
+    }
+    default:
+        return RECT{-1, -1, -1, -1};
+    }
+}

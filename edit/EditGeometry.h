@@ -1,0 +1,63 @@
+// The photo editor's placement rectangle as plain arithmetic: how the
+// crop and placement tracker keeps its rectangle on the shown picture, where
+// it is first placed for each edit mode, and how it maps onto the picture's
+// own pixels. Portable, so the rules are tested without windows.
+#pragma once
+
+#include <cstdint>
+
+#include "image/PixTypes.h"
+
+// The editor's edit modes.
+enum EditMode : int32_t {
+    kEditModeNone = 0,
+    kEditModeSignatureText = 1,
+    kEditModeSignaturePicture = 2,
+    kEditModeCrop = 3,
+    kEditModeRedEye = 4,
+};
+
+// Keeps r inside bounds and no smaller than minWidth x minHeight for the
+// tracker handle being dragged (0-3 corners from top-left clockwise, 4 top,
+// 5 right, 6 bottom, 7 left; 8 and any other value move the whole
+// rectangle, keeping its size).
+void AdjustTrackerRect(int handle, RECT& r, const RECT& bounds, int32_t minWidth, int32_t minHeight);
+
+// The rectangle the tracker may not leave while the editor shows `picture`
+// (view client coordinates) in `mode`. A crop reaches every edge pixel, so
+// its bounds are the picture itself; the placed items keep one pixel off
+// the edges.
+RECT TrackerBounds(int32_t mode, const RECT& picture);
+
+// The tracker rectangle in the picture's own pixels.
+struct TrackerMapping {
+    int32_t displayWidth;
+    int32_t displayHeight;
+    int32_t width;
+    int32_t height;
+    int32_t x;
+    // Signature text: from the picture's top to the rectangle's bottom edge;
+    // signature picture and red eye: stored rows from the picture's bottom;
+    // crop: from the picture's top to the rectangle's top edge.
+    int32_t y;
+};
+// `picture` is where the picture is shown (view client coordinates);
+// realWidth x realHeight its own size.
+TrackerMapping MapTrackerToPicture(int32_t mode, const RECT& tracker, const RECT& picture, int32_t realWidth,
+                                   int32_t realHeight);
+
+// The size of the signature picture's first rectangle: its own size fitted
+// into 125 x 100, keeping its shape.
+void FitSignatureSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight);
+
+// The signature text's first rectangle size: the text's extent when it fits
+// the picture's width, else the picture's width and as many text lines as
+// the text needs at that width.
+void FitSignatureText(int32_t textWidth, int32_t textHeight, int32_t pictureWidth, int32_t& outWidth,
+                      int32_t& outHeight);
+
+// The first tracker rectangle of `mode` over `picture`; contentWidth x
+// contentHeight is the text or signature size from the helpers above
+// (unused for a crop). An empty rectangle (-1, -1, -1, -1) for the other
+// modes.
+RECT PlaceTrackerRect(int32_t mode, const RECT& picture, int32_t contentWidth, int32_t contentHeight);

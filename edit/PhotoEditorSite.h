@@ -1,0 +1,31 @@
+// What the photo editor needs from the program around it: the web service
+// (replacing a web album's photo, the signature picture, the on-line help)
+// and the main window (going back to the album browser). The program
+// installs one site; without one the editor works on local albums only and
+// says so when it would need the service.
+#pragma once
+
+#include "framework/CString.h"
+
+class CPhotoEditorSite {
+public:
+    virtual ~CPhotoEditorSite() = default;
+
+    // Connects to the web service for one replacement; false when no
+    // connection could be made.
+    virtual bool OpenWebRequest() = 0;
+    // Sends the photo file now at its place in the store as the new file of
+    // the web photo, on the connection OpenWebRequest made, and closes it.
+    // True when the service took it; on a refusal the site has told the user.
+    virtual bool SendReplacedPhoto(int serviceId, int photoUID, int albumUID) = 0;
+    // Makes pictureFile the stored signature picture and sends it to the
+    // service; true when the stored picture was written.
+    virtual bool SetSignaturePicture(const char* pictureFile) = 0;
+    // Where the stored signature picture is kept.
+    virtual CString GetSignatureFilePath() = 0;
+    // Opens the service's on-line help in the browser.
+    virtual void OpenOnlineHelp() = 0;
+    // Shows the album browser again; with refresh, the edited photo's
+    // thumbnail and preview are drawn anew.
+    virtual void LeaveEditor(bool refresh) = 0;
+};

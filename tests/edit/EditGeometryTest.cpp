@@ -1,0 +1,105 @@
+// The placement rectangle's arithmetic: the tracker's adjustment while it is
+// dragged, its first placement per edit mode and its mapping onto the
+// picture's pixels.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "edit/EditGeometry.h"
+
+// Found by the test macros through the argument's namespace.
+bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::ostream& operator<<(std::ostream& out, const RECT& r)
+{
+    return out << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
+namespace {
+
+TEST(EditGeometry, AdjustKeepsTheRectangleOnThePictureAndAtLeastItsMinimum)
+{
+    const RECT bounds{10, 10, 210, 160};
+    struct Case {
+        const char* what;
+        int handle;
+        RECT in, out;
+    } const cases[] = {
+        {"moved past the left edge keeps its size", 8, {0, 50, 60, 90}, {10, 50, 70, 90}},
+        {"moved past the bottom-right keeps its size", 8, {180, 140, 230, 170}, {160, 130, 210, 160}},
+        {"moved inside stays", 8, {50, 50, 90, 90}, {50, 50, 90, 90}},
+        {"left handle below 20 wide stops at 20", 7, {95, 50, 100, 90}, {80, 50, 100, 90}},
+        {"left handle past the edge stops at it", 7, {2, 50, 100, 90}, {10, 50, 100, 90}},
+        {"right handle past the edge stops at it", 5, {50, 50, 300, 90}, {50, 50, 210, 90}},
+        {"right handle below 20 wide stops at 20", 5, {50, 50, 55, 90}, {50, 50, 70, 90}},
+        {"top handle below 20 high stops at 20", 4, {50, 85, 90, 90}, {50, 70, 90, 90}},
+        {"bottom-right corner past both edges", 2, {50, 50, 400, 400}, {50, 50, 210, 160}},
+        {"top-left corner too small both ways", 0, {89, 89, 90, 90}, {70, 70, 90, 90}},
+    };
+    for (const Case& c : cases) {
+        RECT r = c.in;
+        AdjustTrackerRect(c.handle, r, bounds, 20, 20);
+        EXPECT_EQ(r, c.out) << c.what;
+    }
+}
+
+TEST(EditGeometry, FirstPlacementPerMode)
+{
+    const RECT shown{100, 50, 500, 350};  // 400 x 300
+    EXPECT_EQ(PlaceTrackerRect(kEditModeCrop, shown, 0, 0), (RECT{101, 51, 301, 201}));
+    EXPECT_EQ(PlaceTrackerRect(kEditModeSignaturePicture, shown, 125, 50), (RECT{101, 51, 226, 101}));
+    EXPECT_EQ(PlaceTrackerRect(kEditModeSignatureText, shown, 80, 16), (RECT{101, 51, 179, 65}));
+    EXPECT_EQ(PlaceTrackerRect(kEditModeRedEye, shown, 10, 10), (RECT{-1, -1, -1, -1}));
+    // A crop may reach the picture's edges; placed items stay one pixel in.
+    EXPECT_EQ(TrackerBounds(kEditModeCrop, shown), shown);
+    EXPECT_EQ(TrackerBounds(kEditModeSignatureText, shown), (RECT{101, 51, 499, 349}));
+
+    int32_t w = 0, h = 0;
+    const struct {
+        int32_t inW, inH, outW, outH;
+    } signatures[] = {{500, 100, 125, 25}, {100, 400, 25, 100}, {1000, 1000, 100, 100}, {60, 40, 60, 40}};
+    for (const auto& s : signatures) {
+        FitSignatureSize(s.inW, s.inH, w, h);
+        EXPECT_EQ(w, s.outW) << s.inW << "x" << s.inH;
+        EXPECT_EQ(h, s.outH) << s.inW << "x" << s.inH;
+    }
+    // A text wider than the picture: the picture's width, lines rounded up.
+    FitSignatureText(1000, 16, 400, w, h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 48);
+    FitSignatureText(300, 16, 400, w, h);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 16);
+}
+
+TEST(EditGeometry, MappingOntoThePicturePixels)
+{
+    const RECT shown{100, 50, 500, 350};  // 400 x 300 shown
+    const RECT tracker{110, 60, 150, 100};
+    struct Case {
+        int32_t mode;
+        int32_t realW, realH;
+        TrackerMapping expected;
+    } const cases[] = {
+        {kEditModeSignatureText, 400, 300, {400, 300, 40, 40, 10, 50}},
+        {kEditModeSignaturePicture, 400, 300, {400, 300, 40, 40, 10, 251}},
+        {kEditModeRedEye, 400, 300, {400, 300, 40, 40, 10, 251}},
+        {kEditModeCrop, 400, 300, {400, 300, 40, 40, 10, 10}},
+        // Shown at a quarter of its size, everything times four (truncated).
+        {kEditModeCrop, 1600, 1200, {400, 300, 160, 160, 40, 40}},
+        {kEditModeCrop, 1000, 750, {400, 300, 100, 100, 25, 25}},
+    };
+    for (const Case& c : cases) {
+        const TrackerMapping m = MapTrackerToPicture(c.mode, tracker, shown, c.realW, c.realH);
+        EXPECT_EQ(m.displayWidth, c.expected.displayWidth) << c.mode;
+        EXPECT_EQ(m.width, c.expected.width) << c.mode << " " << c.realW;
+        EXPECT_EQ(m.height, c.expected.height) << c.mode << " " << c.realW;
+        EXPECT_EQ(m.x, c.expected.x) << c.mode << " " << c.realW;
+        EXPECT_EQ(m.y, c.expected.y) << c.mode << " " << c.realW;
+    }
+}
+
+}  // namespace

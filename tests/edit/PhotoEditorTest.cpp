@@ -1,0 +1,344 @@
+// The photo editor on real windows under Wine, on a real library: opening a
+// stored photo, edits through the panels' buttons, the undo ring on disk,
+// saving over the stored photo (also a web album's, with the service
+// refusing) and the tracker's placement.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/base/FileHelpers.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "edit/AdvanceEditPhotoFormView.h"
+#include "edit/EidtPhoto.h"
+#include "edit/EidtPhotoColor.h"
+#include "edit/EidtPhotoEffect.h"
+#include "edit/EidtPhotoNamed.h"
+#include "edit/PhotoEditorSite.h"
+#include "framework/Afx.h"
+#include "framework/MessageBox.h"
+#include "image/codecs/PixImageJPG.h"
+#include "tests/library/LibraryTestUtil.h"
+#include "ui/AutoHideFrame.h"
+#include "ui/AutoHidePageBar.h"
+
+
+namespace {
+
+std::string ReadAll(const CString& path)
+{
+    std::ifstream in(static_cast<const char*>(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Dispatches what is waiting, until done() or the deadline.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (done())
+            return true;
+        if (::GetTickCount() - start > ms)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+class FakeSite : public CPhotoEditorSite {
+public:
+    bool OpenWebRequest() override { return connects; }
+    bool SendReplacedPhoto(int serviceId, int photoUID, int albumUID) override
+    {
+        sentFile = ReadAll(photoPath);
+        return accepts;
+    }
+    bool SetSignaturePicture(const char*) override { return false; }
+    CString GetSignatureFilePath() override { return ""; }
+    void OpenOnlineHelp() override {}
+    void LeaveEditor(bool refresh) override { leaves.push_back(refresh); }
+
+    bool connects = true;
+    bool accepts = true;
+    CString photoPath;
+    std::string sentFile;
+    std::vector<bool> leaves;
+};
+
+class PhotoEditorTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_previousBox = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return m_answer;
+        });
+        m_frame = new CAutoHideFrame;
+        ASSERT_TRUE(m_frame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+        m_view = new CAdvanceEditPhotoFormView;
+        ASSERT_TRUE(m_view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_frame,
+                                   AFX_IDW_PANE_FIRST, nullptr));
+        m_bar = new CAutoHidePageBar;
+        ASSERT_TRUE(m_bar->Create("TabbedPaneBar", m_frame, CSize(160, 260), TRUE, 123, WS_CHILD | WS_VISIBLE));
+        m_bar->EnableDocking(CBRS_ALIGN_LEFT);
+        m_frame->EnableDocking(CBRS_ALIGN_ANY);
+        m_frame->DockControlBar(m_bar, AFX_IDW_DOCKBAR_LEFT);
+        m_view->OnInitialUpdate();
+        m_frame->ShowWindow(SW_SHOW);
+        m_frame->RecalcLayout();
+        CAdvanceEditPhotoFormView::SetSite(&m_site);
+    }
+    void TearDown() override
+    {
+        CAdvanceEditPhotoFormView::SetSite(nullptr);
+        m_frame->DestroyWindow();
+        delete m_bar;
+        AfxSetMessageBoxHandler(m_previousBox);
+        LibraryTest::TearDown();
+    }
+
+    // A stored photo of the type's album: an 80 x 60 JPEG with a red left
+    // half and a blue right half.
+    int32_t AddRealPhoto(const char* type)
+    {
+        const int32_t album = AddAlbum(type, AddCategory(type, "c"), "a");
+        const int32_t photo = AddPhoto(type, album, "sunset");
+        CPixImageJPG picture;
+        picture.Create(80, 60, 24);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x) {
+                RGBQUAD c{};
+                (x < 40 ? c.rgbRed : c.rgbBlue) = 200;
+                picture.SetPixelColor(x, y, c);
+            }
+        m_photoPath = StorePhotoFile(db().GetDataFolder(), type, album, photo, true);
+        EXPECT_TRUE(picture.Save(m_photoPath));
+        m_album = album;
+        return photo;
+    }
+    // Presses a panel button as a person does: a click's BN_CLICKED from
+    // the button itself.
+    void Press(CWnd* panel, UINT id)
+    {
+        CWnd* button = panel->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << id;
+        ::SendMessageA(button->m_hWnd, BM_CLICK, 0, 0);
+    }
+    void SaveShot(const char* name)
+    {
+        PumpUntil([] { return false; }, 300);
+        CRect rect;
+        m_frame->GetWindowRect(&rect);
+        HDC screen = ::GetDC(nullptr);
+        HDC memory = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, rect.Width(), rect.Height());
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        HDC window = ::GetWindowDC(m_frame->m_hWnd);
+        ::BitBlt(memory, 0, 0, rect.Width(), rect.Height(), window, 0, 0, SRCCOPY);
+        ::ReleaseDC(m_frame->m_hWnd, window);
+        ::SelectObject(memory, old);
+        CPixImage shot;
+        shot.CreateFromHBITMAP(bitmap);
+        shot.Save((std::string("..\\") + name).c_str(), PIXIMAGE_FORMAT_BMP);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(nullptr, screen);
+    }
+
+    CAutoHideFrame* m_frame = nullptr;
+    CAdvanceEditPhotoFormView* m_view = nullptr;
+    CAutoHidePageBar* m_bar = nullptr;
+    FakeSite m_site;
+    AfxMessageBoxHandler m_previousBox;
+    std::vector<std::string> m_messages;
+    int m_answer = IDNO;
+    CString m_photoPath;
+    int32_t m_album = 0;
+};
+
+TEST_F(PhotoEditorTest, PanelButtonsEditUndoRedoAndSave)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    const std::string original = ReadAll(m_photoPath);
+    CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
+    CWnd* colour = m_bar->AddPage(RUNTIME_CLASS(CEidtPhotoColor), 189, "Colour", 0);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(colour, nullptr);
+    m_bar->SetActivePage(0);
+    SaveShot("editor-panel.bmp");
+
+    // A turn to the right: one step on disk, the picture stands upright.
+    Press(edit, 1135);
+    EXPECT_EQ(m_view->GetUndoIndex(), 0);
+    EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), 60u);
+    EXPECT_TRUE(IsExistingFile(m_view->GetUndoFilePath(0)));
+    // Contrast up twice: two steps of their own.
+    Press(colour, 1147);
+    Press(colour, 1147);
+    EXPECT_EQ(m_view->GetUndoIndex(), 2);
+    EXPECT_EQ(ReadAll(m_photoPath), original);
+
+    m_view->DoCommand("Undo", "");
+    m_view->DoCommand("Undo", "");
+    EXPECT_EQ(m_view->GetUndoIndex(), 0);
+    EXPECT_EQ(m_view->GetRedoCount(), 2);
+    m_view->DoCommand("Redo", "");
+    EXPECT_EQ(m_view->GetUndoIndex(), 1);
+    // A new edit after undoing drops the redo files and disables Redo.
+    Press(edit, 1138);
+    EXPECT_EQ(m_view->GetUndoIndex(), 2);
+    EXPECT_EQ(m_view->GetRedoCount(), 0);
+    EXPECT_FALSE(IsExistingFile(m_view->GetUndoFilePath(3)));
+    EXPECT_FALSE(m_view->GetDlgItem(1154)->IsWindowEnabled());
+    SaveShot("editor-edited.bmp");
+
+    // Save and leave: the stored photo is the edited picture, its row and
+    // thumbnail follow, and no temporary file is left beside it.
+    m_view->DoCommand("Save", "1");
+    ASSERT_EQ(m_site.leaves.size(), 1u);
+    EXPECT_TRUE(m_site.leaves[0]);
+    CPixImageJPG saved;
+    ASSERT_TRUE(saved.Load(m_photoPath));
+    EXPECT_EQ(saved.GetWidth(), 60u);
+    EXPECT_EQ(saved.GetHeight(), 80u);
+    EXPECT_EQ(db().QueryInt(SqlText("Select Width From Photo Where UID=%d", photo)), 60);
+    EXPECT_FALSE(IsExistingFile(m_photoPath + ".new"));
+    EXPECT_FALSE(IsExistingFile(m_view->GetUndoFilePath(0)));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PhotoEditorTest, SixtyFirstEditDropsTheOldestStep)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    for (int i = 0; i < 61; ++i)
+        m_view->DoCommand("Rotate", i % 2 ? "Left" : "Right");
+    EXPECT_EQ(m_view->GetUndoIndex(), 59);
+    EXPECT_TRUE(m_view->IsHistoryLost());
+    EXPECT_TRUE(IsExistingFile(m_view->GetUndoFilePath(59)));
+    WIN32_FIND_DATAA found;
+    int files = 0;
+    HANDLE find = ::FindFirstFileA(m_view->GetTempFolder() + "\\*.jpg", &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            ++files;
+        while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+    }
+    EXPECT_EQ(files, 60);
+    // Undo goes back 60 steps to the stored photo.
+    for (int i = 0; i < 60; ++i)
+        m_view->DoCommand("Undo", "");
+    EXPECT_EQ(m_view->GetUndoIndex(), -1);
+    // With history lost, Save writes even at index -1.
+    m_view->DoCommand("Save", "");
+    EXPECT_FALSE(m_view->IsHistoryLost());
+}
+
+TEST_F(PhotoEditorTest, RefusedOrFailedEditsRecordNoStep)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    m_view->DoCommand("Tint", "Red");
+    ASSERT_EQ(m_view->GetUndoIndex(), 0);
+    m_view->DoCommand("Gamma", "-150");
+    m_view->DoCommand("Rotate", "left");
+    m_view->DoCommand("Tint", "1,2");
+    EXPECT_EQ(m_view->GetUndoIndex(), 0);
+    EXPECT_EQ(m_messages, (std::vector<std::string>{"Invalid value for Gamma", "Invalid value for Rotate"}));
+    // Undo still leads back to the last good picture and then the photo.
+    m_view->DoCommand("Undo", "");
+    EXPECT_EQ(m_view->GetUndoIndex(), -1);
+    EXPECT_EQ(m_view->GetWorkingPicture()->GetPixelColor(10, 10, false).rgbRed,
+              CPixImageJPG(m_photoPath).GetPixelColor(10, 10, false).rgbRed);
+}
+
+TEST_F(PhotoEditorTest, SaveWithoutChangesWritesNothingAndLeaves)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    FILETIME before{}, after{};
+    HANDLE file = ::CreateFileA(m_photoPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::GetFileTime(file, nullptr, nullptr, &before);
+    ::CloseHandle(file);
+    const std::string original = ReadAll(m_photoPath);
+    m_view->DoCommand("Save", "1");
+    EXPECT_EQ(ReadAll(m_photoPath), original);
+    file = ::CreateFileA(m_photoPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::GetFileTime(file, nullptr, nullptr, &after);
+    ::CloseHandle(file);
+    EXPECT_EQ(CompareFileTime(&before, &after), 0);
+    ASSERT_EQ(m_site.leaves.size(), 1u);
+    EXPECT_FALSE(m_site.leaves[0]);
+}
+
+TEST_F(PhotoEditorTest, WebPhotoRefusedByTheServiceComesBackByteForByte)
+{
+    const int32_t photo = AddRealPhoto("O");
+    ASSERT_TRUE(m_view->OpenPhoto("O", m_album, photo));
+    const std::string original = ReadAll(m_photoPath);
+    m_site.photoPath = m_photoPath;
+    m_view->DoCommand("Tint", "Negative");
+
+    // No connection: nothing is touched, the user is told.
+    m_site.connects = false;
+    m_view->DoCommand("Save", "");
+    EXPECT_EQ(ReadAll(m_photoPath), original);
+    EXPECT_EQ(m_messages.size(), 1u);
+
+    // Refused: the service saw the new file, the store keeps the old one.
+    m_site.connects = true;
+    m_site.accepts = false;
+    m_view->DoCommand("Save", "");
+    EXPECT_NE(m_site.sentFile, original);
+    EXPECT_FALSE(m_site.sentFile.empty());
+    EXPECT_EQ(ReadAll(m_photoPath), original);
+    EXPECT_FALSE(IsExistingFile(m_photoPath + ".jpp"));
+    EXPECT_EQ(m_view->GetUndoIndex(), 0);
+
+    // Taken: the new file stays and the backup goes.
+    m_site.accepts = true;
+    m_view->DoCommand("Save", "");
+    EXPECT_EQ(ReadAll(m_photoPath), m_site.sentFile);
+    EXPECT_FALSE(IsExistingFile(m_photoPath + ".jpp"));
+    EXPECT_EQ(m_view->GetUndoIndex(), -1);
+}
+
+TEST_F(PhotoEditorTest, CropFromThePanelKeepsTheTrackedQuarter)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
+    ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+    const CRect shown = m_view->GetShownPictureRect();
+    EXPECT_EQ(shown.Width(), 80);  // a small picture is shown at its size
+    Press(edit, 1140);
+    EXPECT_EQ(m_view->m_nEditMode, 3);
+    const CRect placed = m_view->GetTracker().m_rect;
+    EXPECT_EQ(placed, CRect(shown.left + 1, shown.top + 1, shown.left + 41, shown.top + 31));
+    EXPECT_TRUE(m_view->GetDlgItem(1173)->IsWindowVisible());
+    SaveShot("editor-crop.bmp");
+    // Dragged past the picture's top-left, the tracker stops at its edges.
+    m_view->GetTracker().m_rect = CRect(shown.left - 5, shown.top - 5, shown.left + 35, shown.top + 25);
+    m_view->GetTracker().AdjustRect(8, &m_view->GetTracker().m_rect);
+    EXPECT_EQ(m_view->GetTracker().m_rect, CRect(shown.left, shown.top, shown.left + 40, shown.top + 30));
+    ::SendMessageA(m_view->GetDlgItem(1173)->m_hWnd, BM_CLICK, 0, 0);
+    EXPECT_EQ(m_view->GetUndoIndex(), 0);
+    EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), 40u);
+    EXPECT_EQ(m_view->GetWorkingPicture()->GetHeight(), 30u);
+    EXPECT_FALSE(m_view->GetDlgItem(1173)->IsWindowVisible());
+}
+
+}  // namespace
