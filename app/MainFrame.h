@@ -50,6 +50,12 @@ public:
     // its pictures (top level, ".jpg" and ".jpeg"). The answer element is
     // always null: the request is only a trigger.
     IXMLDOMElement* ImportDrivePictures(IXMLDOMElement* request);
+    // The photo import screen's thumbnail list shows the staged pictures
+    // again.
+    void RefreshStagedPictures();
+    // Leaves the import screen for the tab shown before it; after pictures
+    // were filed (album above 0) the local photo tab opens on their album.
+    void LeaveImportView(int32_t category, int32_t album);
     // Hides the progress windows that belong to the visible frame before it
     // goes to the tray.
     void HideForTray();
@@ -152,6 +158,9 @@ private:
     bool m_bLayoutEnabled = false;
     int m_nPendingTab = -1;
     bool m_bImportMode = false;
+    int m_nRowBeforeImport = -1;
+    int m_nTopRowHeight = 65;
+    int m_nTopRowMinHeight = 0;
     CWebSession* m_pWebSession = nullptr;
     ATOM m_atomDaily = 0;
     ATOM m_atomWallpaper = 0;
