@@ -4,8 +4,10 @@
 // and finishing empties the staging area and gives the screen back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/FileHelpers.h"
 #include "framework/Afx.h"
@@ -16,6 +18,36 @@
 #include "tests/library/LibraryTestUtil.h"
 
 namespace {
+
+// Steps run on the open-file dialog from inside its modal loop, one per
+// tick; a step returns false to be tried again.
+std::vector<std::function<bool(HWND)>>* g_dialogSteps = nullptr;
+size_t g_nextDialogStep = 0;
+
+void CALLBACK RunDialogStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_dialogSteps || g_nextDialogStep >= g_dialogSteps->size())
+        return;
+    HWND dialog = nullptr;
+    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr)
+        if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId() && IsWindowVisible(dialog))
+            break;
+    if (dialog && (*g_dialogSteps)[g_nextDialogStep](dialog))
+        ++g_nextDialogStep;
+}
+
+// Types text into the dialog's file name field and presses Open.
+bool TypeAndOpen(HWND dialog, const std::string& text)
+{
+    HWND field = GetDlgItem(dialog, 1148);  // the file name combo box
+    if (!field)
+        field = GetDlgItem(dialog, 1152);  // or the plain field
+    if (!field)
+        return false;
+    SetWindowTextA(field, text.c_str());
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return true;
+}
 
 class ImportTopViewTest : public LibraryTest {
 protected:
@@ -129,6 +161,55 @@ TEST_F(ImportTopViewTest, AChosenFolderIsSearchedAndStagedAndFinishingEmptiesThe
     // The entries of the run that was left are gone with its files.
     CXmlDocumentLock lock;
     EXPECT_TRUE(GetXMLChildElements(m_manager->GetStagedList().Get()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportTopViewTest, FilesChosenInTheOpenDialogAreStagedAndCancelStartsNothing)
+{
+    CPixImage image;
+    ASSERT_TRUE(image.Create(120, 90, 24, PIXIMAGE_FORMAT_JPG));
+    for (const char* name : {"\\one.jpg", "\\two.jpg", "\\three.jpg"})
+        ASSERT_TRUE(image.Save(m_card + name, PIXIMAGE_FORMAT_JPG));
+    const std::string folder = static_cast<const char*>(m_card);
+    struct Run {
+        const char* name;
+        std::vector<std::function<bool(HWND)>> steps;
+        int32_t staged;
+    } runs[] = {
+        {"cancelled",
+         {[](HWND dialog) {
+             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+             return true;
+         }},
+         0},
+        {"two of the three",
+         {[&](HWND dialog) { return TypeAndOpen(dialog, folder + "\\"); },
+          [](HWND dialog) { return TypeAndOpen(dialog, "\"one.jpg\" \"three.jpg\""); }},
+         2},
+    };
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        m_refreshes = 0;
+        g_dialogSteps = &run.steps;
+        g_nextDialogStep = 0;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, RunDialogStep);
+        m_view->ChooseSource(CImportPhotoTopFormView::kFilesId);
+        KillTimer(nullptr, timer);
+        g_dialogSteps = nullptr;
+        EXPECT_EQ(run.steps.size(), g_nextDialogStep);
+        if (run.staged == 0) {
+            EXPECT_FALSE(m_manager->IsImportRunning()) << "no run";
+            continue;
+        }
+        ASSERT_TRUE(WaitForRun());
+        EXPECT_EQ(run.staged, m_manager->GetStagedTotal());
+        EXPECT_TRUE(IsExistingFile(JoinPath(m_manager->GetTempFolder(), "three.jpg")));
+        EXPECT_FALSE(IsExistingFile(JoinPath(m_manager->GetTempFolder(), "two.jpg")));
+    }
+    EXPECT_TRUE(m_messages.empty());
 }
 
 }  // namespace
