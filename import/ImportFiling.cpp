@@ -15,6 +15,7 @@
 #include "app/library/SqlText.h"
 #include "app/picture/PictureHelpers.h"
 #include "framework/WaitCursor.h"
+#include "image/codecs/PixImageJPG.h"
 
 namespace {
 
@@ -256,14 +257,21 @@ int32_t CImportManager::FilePhotos(CAlbumDB& db, int32_t albumUID, CString* erro
         FilingItem item;
         if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, false, item))
             continue;
-        // The picture may have been turned since it was staged: its size
-        // and thumbnail come from the file as it is now, through the scaled
-        // decode, which also proves it can still be read.
-        if (!MakeThumbnailFromJpegFile(item.staged, item.stagedThumb, &item.width, &item.height)) {
+        // Staging proved the picture readable and made its thumbnail, and a
+        // turn in the preview rewrites both: the size comes from the file's
+        // header as it is now, and only a missing thumbnail is made again.
+        CPixImageJPG header;
+        header.SetEscape(-1);
+        const bool readable =
+            header.Load(item.staged) &&
+            (IsExistingFile(item.stagedThumb) || MakeThumbnailFromJpegFile(item.staged, item.stagedThumb, nullptr, nullptr));
+        if (!readable || header.GetWidth() == 0 || header.GetHeight() == 0) {
             if (skipped)
                 skipped->push_back(item.name);
             continue;
         }
+        item.width = static_cast<int32_t>(header.GetWidth());
+        item.height = static_cast<int32_t>(header.GetHeight());
         item.fileSize = FileSizeOf(item.staged);
         items.push_back(item);
     }
