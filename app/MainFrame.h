@@ -17,6 +17,7 @@
 #include "ui/AutoHidePageBar.h"
 #include "ui/TabView1.h"
 
+class CImportManager;
 class CPixImage;
 class CWebSession;
 struct IXMLDOMElement;
@@ -65,6 +66,15 @@ public:
     // Files one received ".vlw" container into its album and, when asked,
     // makes it the wallpaper.
     void ReceivePicture(const CString& path, BOOL showFullScreen, BOOL setAsWallpaper);
+    // The photo import screen's thumbnail list shows the staged pictures
+    // again.
+    void RefreshStagedPictures();
+    // Leaves the import screen for the tab shown before it; after pictures
+    // were filed (album above 0) the local photo tab opens on their album.
+    void LeaveImportView(int32_t category, int32_t album);
+    // The import screen's preview and button strip work with this manager
+    // (null while the library is being moved).
+    void SetImportScreenManager(CImportManager* manager);
     // Hides the progress windows that belong to the visible frame before it
     // goes to the tray.
     void HideForTray();
@@ -188,6 +198,9 @@ private:
     bool m_bLayoutEnabled = false;
     int m_nPendingTab = -1;
     bool m_bImportMode = false;
+    int m_nRowBeforeImport = -1;
+    int m_nTopRowHeight = 65;
+    int m_nTopRowMinHeight = 0;
     CWebSession* m_pWebSession = nullptr;
     ATOM m_atomDaily = 0;
     ATOM m_atomWallpaper = 0;

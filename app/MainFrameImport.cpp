@@ -12,6 +12,13 @@
 #include "app/library/AlbumDB.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoShowImageFormView.h"
+#include "import/ImportPhotoTopFormView.h"
+#include "app/sqlite/SQLiteException.h"
+#include "browser/BrowserHost.h"
+#include "browser/LefTopTreeView.h"
+#include "browser/ListViewEx.h"
+#include "framework/MessageBox.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -46,21 +53,108 @@ XmlElementPtr ListFolderPictures(const CString& folder)
 
 CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
 {
-    return pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPane(0, 0)) : nullptr;
+    return pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()) : nullptr;
 }
 
 }  // namespace
 
 void CMainFrame::ShowImportPhotoView()
 {
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
+    if (!m_bImportMode) {
+        m_nRowBeforeImport = m_nCurrentRow;
+        int cyMin = 0;
+        m_wndSplitter.GetRowInfo(0, m_nTopRowHeight, cyMin);
+        m_nTopRowMinHeight = cyMin;
+    }
+    m_bImportMode = true;
     SwitchMainRow(m_wndSplitter, m_nCurrentRow, kPhotoImportRow);
     m_nCurrentRow = kPhotoImportRow;
     m_bPhotoImportShown = true;
+    // The import screen has the window to itself until it is left.
+    m_wndSplitter.SetRowInfo(0, 0, 0);
+    CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+    if (pane) {
+        if (CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()))
+            if (!thumbnails->IsThumbnailMode())
+                thumbnails->SetThumbnailMode(true);
+        CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+        if (CImportPhotoShowImageFormView* preview =
+                DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView())) {
+            preview->SetImportManager(manager);
+            if (thumbnails)
+                preview->SetThumbnailList(&thumbnails->GetListCtrl(), [thumbnails](int item, const CString& thumb) {
+                    thumbnails->DrawThumbnail(item, thumb, CString());
+                });
+        }
+        if (CImportPhotoTopFormView* strip = DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip())) {
+            CImportPhotoTopFormView::Host host;
+            host.refreshStaged = [this]() { RefreshStagedPictures(); };
+            host.leave = [this](int32_t category, int32_t album) { LeaveImportView(category, album); };
+            host.lastShownAlbum = []() { return g_nLastShownAlbum; };
+            host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
+            strip->SetHost(host);
+            strip->SetVideoMode(false);
+            strip->SetImportManager(g_pAlbumDB, manager);
+        }
+    }
+    m_wndSplitter.RecalcLayout();
+    RefreshStagedPictures();
+}
+
+void CMainFrame::RefreshStagedPictures()
+{
     CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
-    CImportPhotoShowImageFormView* view = PhotoImportView(pane);
-    if (view && g_pAlbumDB)
-        view->SetImportManager(g_pAlbumDB->GetImportManager());
-    RecalcLayout();
+    CListViewEx* thumbnails = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
+    CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+    if (!thumbnails || !manager)
+        return;
+    if (CImportPhotoShowImageFormView* preview = DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
+        preview->ShowImportedPhoto(CString());
+    thumbnails->FillFromFolder(JoinPath(manager->GetTempFolder(), "Th"), 0);
+}
+
+void CMainFrame::LeaveImportView(int32_t category, int32_t album)
+{
+    if (!m_bImportMode)
+        return;
+    m_bImportMode = false;
+    m_bPhotoImportShown = false;
+    if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow)))
+        if (CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView())) {
+            thumbnails->StopLoader();
+            thumbnails->GetListCtrl().DeleteAllItems();
+        }
+    m_wndSplitter.SetRowInfo(0, m_nTopRowHeight, m_nTopRowMinHeight);
+    int row = m_nRowBeforeImport >= kFirstTabRow && m_nRowBeforeImport <= kLastTabRow ? m_nRowBeforeImport : -1;
+    if (album > 0 && category > 0 && g_pAlbumDB) {
+        // Pictures went into an album of the local photo tab: that tab opens
+        // on the album, through the defaults its tree reopens on.
+        row = kLocalPhotoRow;
+        const char* tag = TabTypeOfRow(row);
+        try {
+            const int32_t branch = g_pAlbumDB->GetBranchUID(0, tag);
+            const int32_t root = g_pAlbumDB->GetRootBranchUID(tag);
+            g_pAlbumDB->SetDUID(root, "branch", branch);
+            g_pAlbumDB->SetDUID(branch, "branch", category);
+            g_pAlbumDB->SetDUID(category, "category", album);
+        } catch (const CSQLiteException& e) {
+            AfxMessageBox(e.GetErrorMessage() ? e.GetErrorMessage() : "", MB_OK | MB_ICONERROR);
+        }
+    }
+    if (row < 0)
+        row = kFirstTabRow;
+    SelectTab(row);
+    CTabView1* pane = GetCurrentTabPane();
+    // A pane visited before keeps its tree: it is filled again to show the
+    // new pictures.
+    if (album > 0 && pane && pane->m_bShown)
+        if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
+            tree->GetTreeCtrl().DeleteAllItems();
+            tree->RefillTree(TRUE, pane);
+        }
+    m_wndSplitter.RecalcLayout();
+    LayoutTabColumns();
 }
 
 bool CMainFrame::IsImportRunning()
@@ -74,20 +168,26 @@ bool CMainFrame::IsImportRunning()
 
 void CMainFrame::OnLibraryClosing()
 {
-    if (!m_bPhotoImportShown)
-        return;
-    if (CImportPhotoShowImageFormView* view =
-            PhotoImportView(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow))))
-        view->SetImportManager(nullptr);
+    // The import manager goes with the library: the screen lets go of it.
+    if (m_bPhotoImportShown)
+        SetImportScreenManager(nullptr);
 }
 
 void CMainFrame::OnLibraryReopened()
 {
-    if (!m_bPhotoImportShown || !g_pAlbumDB)
+    if (m_bPhotoImportShown && g_pAlbumDB)
+        SetImportScreenManager(g_pAlbumDB->GetImportManager());
+}
+
+void CMainFrame::SetImportScreenManager(CImportManager* manager)
+{
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
+    if (!pane)
         return;
-    if (CImportPhotoShowImageFormView* view =
-            PhotoImportView(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow))))
-        view->SetImportManager(g_pAlbumDB->GetImportManager());
+    if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
+        preview->SetImportManager(manager);
+    if (CImportPhotoTopFormView* strip = DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip()))
+        strip->SetImportManager(manager ? g_pAlbumDB : nullptr, manager);
 }
 
 IXMLDOMElement* CMainFrame::ImportDrivePictures(IXMLDOMElement*)

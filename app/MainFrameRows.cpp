@@ -11,6 +11,7 @@
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/AdvanceEidtVideoFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
+#include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
 #include "ui/TabView1.h"
 #include "web/LoginVellumarFormView.h"
@@ -56,6 +57,7 @@ CRuntimeClass* const kTabPaneViews[] = {
     RUNTIME_CLASS(CRightTopFormView),
     RUNTIME_CLASS(CShowImageFormView),
     RUNTIME_CLASS(CImportPhotoShowImageFormView),
+    RUNTIME_CLASS(CImportPhotoTopFormView),
     RUNTIME_CLASS(CImportVideoShowVideoFormView),
 };
 }  // namespace

@@ -15,6 +15,7 @@ class CTabView1;
 enum {
     kMainRows = 16,
     kFirstTabRow = 1,
+    kLocalPhotoRow = 2,  // the "L" tab, where imported photos go
     kLastTabRow = 7,
     kLoginRow = 8,
     kOrderPagesRow = 9,

@@ -258,6 +258,8 @@ BOOL CVellumarApp::StartUp()
         AfxMessageBox("The XML component (MSXML) is missing.", MB_OK | MB_ICONSTOP);
         return FALSE;
     }
+    // What a filing cut off by a kill left in the photo store goes first.
+    CImportManager::RecoverInterruptedFiling(*g_pAlbumDB);
     if (kind == kCmdContainer && !containerQueued)
         CAlbumDB::AddDownloadImage(commandLine);
 

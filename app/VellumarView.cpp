@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "app/library/AlbumDB.h"
+#include "import/ImportPhotoShowImageFormView.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CVellumarView, CListViewEx)
@@ -82,10 +83,32 @@ void CVellumarView::ShowSelectedPhoto()
     SetCurrentUid(GetItemUid(item));
 }
 
+void CVellumarView::ShowImportPhoto()
+{
+    CListCtrl& list = GetListCtrl();
+    if (list.GetItemCount() == 0)
+        return;
+    int item = list.GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0)
+        item = GetItemToSelect();
+    const char* name = GetItemKey(item);
+    for (CWnd* parent = GetParent(); parent && name; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent)) {
+            if (CImportPhotoShowImageFormView* preview =
+                    DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
+                preview->ShowImportedPhoto(name);
+            return;
+        }
+}
+
 void CVellumarView::OnItemSelected(int item)
 {
     Invalidate();
-    if (IsImportMode() || item < 0)
+    if (IsImportMode()) {
+        ShowImportPhoto();
+        return;
+    }
+    if (item < 0)
         return;
     const int uid = GetItemUid(item);
     if (TabType() == "V") {
@@ -131,5 +154,7 @@ LRESULT CVellumarView::OnThumbnailsLoaded(WPARAM, LPARAM)
         return 0;
     if (!IsImportMode())
         ShowSelectedPhoto();
+    else
+        ShowImportPhoto();
     return 1;
 }

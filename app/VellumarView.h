@@ -26,6 +26,9 @@ public:
     // Shows the selected item (else the loader's remembered one) in the
     // tab's preview pane.
     void ShowSelectedPhoto();
+    // In the photo import screen: shows the selected staged picture in the
+    // screen's preview.
+    void ShowImportPhoto();
     // Makes the item the default item (DUID) of its album.
     void SetAsAlbumCover(int uid);
     void OnItemSelected(int item);

@@ -4,6 +4,8 @@
 #include <comdef.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "app/base/FileHelpers.h"
 #include "app/base/LangText.h"
@@ -69,6 +71,51 @@ void MoveBack(const std::vector<FilingItem>& items, size_t moved)
                            nullptr);
 }
 
+// The filing journal: while a filing runs, one line per item moved into the
+// store ("<table>\t<uid>\t<file>\t<thumbnail>"), written before the move.
+// A filing that was cut off (the process killed, the machine off) leaves
+// it behind; its rows were never committed, so the files it names are
+// taken out of the store again before the library is used for filing.
+CString JournalPath(CAlbumDB& db)
+{
+    return JoinPath(db.GetDataFolder(), "ImportFiling.journal");
+}
+
+class CFilingJournal {
+public:
+    explicit CFilingJournal(const CString& path) : m_strPath(path)
+    {
+        m_hFile = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~CFilingJournal()
+    {
+        if (m_hFile != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_hFile);
+        ::DeleteFileA(m_strPath);
+    }
+    CFilingJournal(const CFilingJournal&) = delete;
+    CFilingJournal& operator=(const CFilingJournal&) = delete;
+
+    bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    // The line reaches the system before the file moves, so that a kill
+    // right after the move still finds it.
+    bool Add(const char* table, int32_t uid, const CString& file, const CString& thumb)
+    {
+        CString line;
+        line.Format("%s\t%d\t%s\t%s\r\n", table, uid, static_cast<const char*>(file),
+                    static_cast<const char*>(thumb));
+        DWORD written = 0;
+        return ::WriteFile(m_hFile, static_cast<const char*>(line), static_cast<DWORD>(line.GetLength()), &written,
+                           nullptr) &&
+               written == static_cast<DWORD>(line.GetLength());
+    }
+
+private:
+    CString m_strPath;
+    HANDLE m_hFile = INVALID_HANDLE_VALUE;
+};
+
 CString MoveError(CAlbumDB& db)
 {
     CString text;
@@ -86,6 +133,17 @@ int32_t FileItems(CAlbumDB& db, int32_t albumUID, std::vector<FilingItem>& items
     const char* type = video ? "V" : "L";
     const CString root = db.GetDataFolder();
     if (!db.CreateAlbumThumbFolder(albumUID, type)) {
+        if (error)
+            *error = MoveError(db);
+        return 0;
+    }
+    if (!CImportManager::RecoverInterruptedFiling(db)) {
+        if (error)
+            *error = MoveError(db);
+        return 0;
+    }
+    CFilingJournal journal(JournalPath(db));
+    if (!journal.IsOpen()) {
         if (error)
             *error = MoveError(db);
         return 0;
@@ -119,7 +177,8 @@ int32_t FileItems(CAlbumDB& db, int32_t albumUID, std::vector<FilingItem>& items
             }
             if (i == 0)
                 db.UpdateNodeDUID(albumUID, uid, 3, type);
-            if (!TransferStoreFiles(item.staged, item.stagedThumb, item.target, item.targetThumb, false, nullptr))
+            if (!journal.Add(video ? "video" : "Photo", uid, item.target, item.targetThumb) ||
+                !TransferStoreFiles(item.staged, item.stagedThumb, item.target, item.targetThumb, false, nullptr))
                 throw StoreMoveFailed();
             ++moved;
         }
@@ -144,6 +203,52 @@ int32_t FileItems(CAlbumDB& db, int32_t albumUID, std::vector<FilingItem>& items
 
 }  // namespace
 
+bool CImportManager::RecoverInterruptedFiling(CAlbumDB& db)
+{
+    const CString path = JournalPath(db);
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    std::string text;
+    char buffer[16384];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    ::CloseHandle(file);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();  // a line cut off by the kill names no moved file
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        else if (end == text.size())
+            break;
+        const size_t t1 = line.find('\t');
+        const size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        const size_t t3 = t2 == std::string::npos ? t2 : line.find('\t', t2 + 1);
+        if (t3 == std::string::npos)
+            continue;
+        const std::string table = line.substr(0, t1);
+        if (table != "Photo" && table != "video")
+            continue;
+        const int32_t uid = static_cast<int32_t>(std::atol(line.substr(t1 + 1, t2 - t1 - 1).c_str()));
+        // A row that exists was committed: its files belong to it. When the
+        // library cannot tell, the journal stays for the next try.
+        try {
+            if (uid <= 0 || db.QueryInt(SqlText("Select UID from %s where UID=%d", table.c_str(), uid)) == uid)
+                continue;
+        } catch (const CSQLiteException&) {
+            return false;
+        }
+        ::DeleteFileA(line.substr(t2 + 1, t3 - t2 - 1).c_str());
+        ::DeleteFileA(line.substr(t3 + 1).c_str());
+    }
+    return ::DeleteFileA(path) != FALSE;
+}
+
 int32_t CImportManager::FilePhotos(CAlbumDB& db, int32_t albumUID, CString* error, std::vector<CString>* skipped)
 {
     CWaitCursor wait;
@@ -152,14 +257,21 @@ int32_t CImportManager::FilePhotos(CAlbumDB& db, int32_t albumUID, CString* erro
         FilingItem item;
         if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, false, item))
             continue;
-        CPixImageJPG image;
-        if (!image.Load(item.staged) || !MakeThumbnail(&image, item.stagedThumb)) {
+        // Staging proved the picture readable and made its thumbnail, and a
+        // turn in the preview rewrites both: the size comes from the file's
+        // header as it is now, and only a missing thumbnail is made again.
+        CPixImageJPG header;
+        header.SetEscape(-1);
+        const bool readable =
+            header.Load(item.staged) &&
+            (IsExistingFile(item.stagedThumb) || MakeThumbnailFromJpegFile(item.staged, item.stagedThumb, nullptr, nullptr));
+        if (!readable || header.GetWidth() == 0 || header.GetHeight() == 0) {
             if (skipped)
                 skipped->push_back(item.name);
             continue;
         }
-        item.width = static_cast<int32_t>(image.GetWidth());
-        item.height = static_cast<int32_t>(image.GetHeight());
+        item.width = static_cast<int32_t>(header.GetWidth());
+        item.height = static_cast<int32_t>(header.GetHeight());
         item.fileSize = FileSizeOf(item.staged);
         items.push_back(item);
     }

@@ -100,6 +100,13 @@ public:
     int32_t FilePhotos(CAlbumDB& db, int32_t albumUID, CString* error, std::vector<CString>* skipped);
     int32_t FileVideos(CAlbumDB& db, int32_t albumUID, CString* error, std::vector<CString>* skipped);
 
+    // Takes out of the photo store the files of a filing that was cut off
+    // before its rows were committed (the process killed in the middle);
+    // files whose rows exist stay. Filing runs it first; the program runs
+    // it once the library is open. False when a cut-off filing is still to
+    // be cleared up (the library could not be read).
+    static bool RecoverInterruptedFiling(CAlbumDB& db);
+
     // The name up to its last '.'.
     static CString StripExtension(const char* name);
     // "YYYY-MM-DD" of the EXIF date text when there is one that reads as a

@@ -1,6 +1,9 @@
 #include "import/ImportPhotoShowImageFormView.h"
 
 #include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/picture/PictureHelpers.h"
+#include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 
 IMPLEMENT_DYNCREATE(CImportPhotoShowImageFormView, CPaneView)
@@ -8,77 +11,168 @@ IMPLEMENT_DYNCREATE(CImportPhotoShowImageFormView, CPaneView)
 BEGIN_MESSAGE_MAP(CImportPhotoShowImageFormView, CPaneView)
     ON_WM_CREATE()
     ON_WM_SIZE()
-    ON_WM_DESTROY()
+    ON_COMMAND(kTurnRightId, &CImportPhotoShowImageFormView::OnTurnRight)
+    ON_COMMAND(kTurnLeftId, &CImportPhotoShowImageFormView::OnTurnLeft)
+    ON_COMMAND(kNextId, &CImportPhotoShowImageFormView::OnNext)
+    ON_COMMAND(kPreviousId, &CImportPhotoShowImageFormView::OnPrevious)
+    ON_COMMAND(kDeleteId, &CImportPhotoShowImageFormView::OnDelete)
 END_MESSAGE_MAP()
 
 namespace {
 const int kMargin = 8;
-const int kLabelHeight = 20;
+const int kButtonWidth = 84;
+const int kButtonHeight = 26;
+
+// Left to right under the picture: command, caption key, tooltip key.
+struct ButtonSpec {
+    UINT id;
+    const char* caption;
+    const char* tip;
+};
+const ButtonSpec kButtons[5] = {
+    {CImportPhotoShowImageFormView::kPreviousId, "IMPORT_PHOTO_PREVIOUSE", "IMPORT_PHOTO_PREVIOUSE_TIPS"},
+    {CImportPhotoShowImageFormView::kTurnLeftId, "IMPORT_PHOTO_TURNLEFT", "IMPORT_PHOTO_TURNLEFT"},
+    {CImportPhotoShowImageFormView::kDeleteId, "IMPORT_PHOTO_DELETEPHOTO", "IMPORT_PHOTO_DELETEPHOTO"},
+    {CImportPhotoShowImageFormView::kTurnRightId, "IMPORT_PHOTO_TURNRIGHT", "IMPORT_PHOTO_TURNRIGHT"},
+    {CImportPhotoShowImageFormView::kNextId, "IMPORT_PHOTO_NEXT", "IMPORT_PHOTO_NEXT_TIPS"},
+};
+
+// The import stages ".jpeg" pictures as well as ".jpg" ones; both are
+// shown and turned.
+bool IsStagedPhotoName(const CString& name)
+{
+    CString extension = GetFileExtension(name);
+    extension.MakeLower();
+    return extension == "jpg" || extension == "jpeg";
+}
 }  // namespace
 
 int CImportPhotoShowImageFormView::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CPaneView::OnCreate(lpcs) == -1)
         return -1;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    m_hProgress = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, 0, m_hWnd,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressLabelId)), instance, nullptr);
-    m_hList = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 0, 0, 0, 0,
-                              m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStagedListId)), instance, nullptr);
+    if (!m_picture.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(0, 0, 0, 0), this, kPictureBoxId))
+        return -1;
+    m_picture.m_crBackground = RGB(255, 255, 255);
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    for (HWND control : {m_hProgress, m_hList})
-        ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return (m_hProgress && m_hList) ? 0 : -1;
+    for (int i = 0; i < 5; ++i) {
+        if (!m_buttons[i].Create(LangString(kButtons[i].caption), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                 CRect(0, 0, kButtonWidth, kButtonHeight), this, kButtons[i].id))
+            return -1;
+        m_buttons[i].SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        m_buttons[i].SetTooltipText(LangString(kButtons[i].tip));
+    }
+    return 0;
 }
 
 void CImportPhotoShowImageFormView::OnSize(UINT nType, int cx, int cy)
 {
     CPaneView::OnSize(nType, cx, cy);
-    if (m_hProgress)
-        ::MoveWindow(m_hProgress, kMargin, kMargin, (std::max)(cx - 2 * kMargin, 0), kLabelHeight, TRUE);
-    if (m_hList)
-        ::MoveWindow(m_hList, kMargin, 2 * kMargin + kLabelHeight, (std::max)(cx - 2 * kMargin, 0),
-                     (std::max)(cy - 3 * kMargin - kLabelHeight, 0), TRUE);
-}
-
-void CImportPhotoShowImageFormView::OnDestroy()
-{
-    SetImportManager(nullptr);
-    CPaneView::OnDestroy();
-}
-
-void CImportPhotoShowImageFormView::SetImportManager(CImportManager* manager)
-{
-    if (m_pManager && m_pManager != manager) {
-        m_pManager->SetObserver(nullptr);
-        m_pManager->SetMessageOwner(nullptr);
+    const int buttonsTop = (std::max)(cy - kMargin - kButtonHeight, 0);
+    if (m_picture.GetSafeHwnd())
+        m_picture.MoveWindow(kMargin, kMargin, (std::max)(cx - 2 * kMargin, 0),
+                             (std::max)(buttonsTop - 2 * kMargin, 0));
+    // The five buttons centred in one row.
+    int left = (std::max)((cx - 5 * kButtonWidth - 4 * kMargin) / 2, kMargin);
+    for (CImageButton& button : m_buttons) {
+        if (button.GetSafeHwnd())
+            button.MoveWindow(left, buttonsTop, kButtonWidth, kButtonHeight);
+        left += kButtonWidth + kMargin;
     }
-    m_pManager = manager;
-    if (!manager)
-        return;
-    manager->SetMessageOwner(GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd);
-    manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
-        if (m_hProgress)
-            ::SetWindowTextA(m_hProgress, progress);
-        if (event == CImportManager::kImportFinished)
-            RefreshStagedList();
-    });
-    RefreshStagedList();
 }
 
-void CImportPhotoShowImageFormView::RefreshStagedList()
+void CImportPhotoShowImageFormView::SetThumbnailList(CListCtrl* list,
+                                                     std::function<void(int, const CString&)> redrawItem)
 {
-    if (!m_hList)
+    m_pList = list;
+    m_redrawItem = std::move(redrawItem);
+}
+
+void CImportPhotoShowImageFormView::ShowImportedPhoto(const CString& name)
+{
+    if (!m_picture.GetSafeHwnd())
         return;
-    ::SendMessageA(m_hList, LB_RESETCONTENT, 0, 0);
-    if (!m_pManager)
-        return;
-    CXmlDocumentLock lock;
-    for (const XmlElementPtr& entry : GetXMLChildElements(m_pManager->GetStagedList().Get())) {
-        const CString name = GetXMLAttribute(entry.Get(), "Name");
-        // Pictures deleted since they were staged are not shown.
-        if (!name.IsEmpty() && IsExistingFile(JoinPath(m_pManager->GetTempFolder(), name)))
-            ::SendMessageA(m_hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(name)));
+    const CString path = m_pManager && !name.IsEmpty() ? JoinPath(m_pManager->GetTempFolder(), name) : CString();
+    CPixImageJPG* image = nullptr;
+    if (IsStagedPhotoName(name) && !path.IsEmpty() && IsExistingFile(path)) {
+        image = new CPixImageJPG;
+        if (!image->Load(path)) {
+            delete image;
+            image = nullptr;
+        }
     }
+    if (image)
+        m_picture.SetImage(image);
+    else
+        m_picture.Clear();
+    m_picture.Invalidate();
+}
+
+int CImportPhotoShowImageFormView::SelectedItem(CString* name) const
+{
+    if (!m_pList || !m_pList->GetSafeHwnd())
+        return -1;
+    const int item = m_pList->GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0)
+        return -1;
+    // The item's data points to its key, the staged name.
+    const char* key = reinterpret_cast<const char*>(m_pList->GetItemData(item));
+    if (name)
+        *name = key ? key : "";
+    return key ? item : -1;
+}
+
+bool CImportPhotoShowImageFormView::TurnSelected(bool left)
+{
+    CString name;
+    const int item = SelectedItem(&name);
+    if (item < 0 || !m_pManager || !IsStagedPhotoName(name))
+        return false;
+    const CString path = JoinPath(m_pManager->GetTempFolder(), name);
+    const CString thumb = JoinPath(JoinPath(m_pManager->GetTempFolder(), "TH"), name);
+    CPixImageJPG image;
+    if (!image.Load(path) || !(left ? image.RotateLeft() : image.RotateRight()))
+        return false;
+    // Written beside the staged file first, so a failed save leaves the
+    // picture as it was.
+    const CString turned = path + ".turn";
+    if (!image.Save(turned, PIXIMAGE_FORMAT_JPG) || !::MoveFileExA(turned, path, MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFileA(turned);
+        return false;
+    }
+    MakeThumbnail(&image, thumb);
+    ShowImportedPhoto(name);
+    if (m_redrawItem)
+        m_redrawItem(item, thumb);
+    return true;
+}
+
+void CImportPhotoShowImageFormView::DeleteSelected()
+{
+    CString name;
+    const int item = SelectedItem(&name);
+    if (item < 0 || !m_pManager)
+        return;
+    ::DeleteFileA(JoinPath(m_pManager->GetTempFolder(), name));
+    ::DeleteFileA(JoinPath(JoinPath(m_pManager->GetTempFolder(), "th"), name));
+    m_picture.Clear();
+    m_picture.Invalidate();
+    m_pList->DeleteItem(item);
+    m_pList->Invalidate();
+}
+
+void CImportPhotoShowImageFormView::MoveSelection(int step)
+{
+    const int item = SelectedItem(nullptr);
+    if (item < 0)
+        return;
+    const int next = item + step;
+    if (next < 0 || next >= m_pList->GetItemCount())
+        return;
+    m_pList->SetItemState(item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    m_pList->SetItemState(next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_pList->EnsureVisible(next, FALSE);
+    CString name;
+    SelectedItem(&name);
+    ShowImportedPhoto(name);
 }

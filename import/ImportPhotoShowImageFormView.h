@@ -1,33 +1,69 @@
-// CImportPhotoShowImageFormView: the photo import screen, the pane the main
-// window's splitter shows while pictures are being imported. It lists the
-// pictures staged so far by name, with the import thread's progress above
-// the list.
+// CImportPhotoShowImageFormView: the preview pane of the photo import
+// screen. It shows the staged picture that the screen's thumbnail list has
+// selected, fitted into a picture box, and its buttons go to the previous
+// or next picture, turn the picture a quarter left or right, or delete it
+// from the staging area. All of it acts on the staged files only.
 #pragma once
 
+#include <functional>
+
+#include "ui/ImageButton.h"
 #include "ui/PaneView.h"
+#include "ui/PictureBox.h"
 
 class CImportManager;
 
 class CImportPhotoShowImageFormView : public CPaneView {
     DECLARE_DYNCREATE(CImportPhotoShowImageFormView)
 public:
-    enum { kStagedListId = 1190, kProgressLabelId = 1191 };
+    enum {
+        kTurnRightId = 1184,
+        kTurnLeftId = 1185,
+        kNextId = 1186,
+        kPreviousId = 1187,
+        kDeleteId = 1188,
+        kPictureBoxId = 1190,
+    };
 
-    // Shows the manager's staging runs from now on (null to stop); the view
-    // becomes the manager's observer and the owner of its messages.
-    void SetImportManager(CImportManager* manager);
+    // The staging folder the names refer to comes from the manager.
+    void SetImportManager(CImportManager* manager) { m_pManager = manager; }
     CImportManager* GetImportManager() const { return m_pManager; }
-    // Fills the list with the staged pictures whose files are still staged.
-    void RefreshStagedList();
+    // The screen's thumbnail list, whose selected item is the current
+    // picture (an item's key is its staged name), and how one of its items
+    // is drawn again after its picture changed (item, thumbnail path).
+    void SetThumbnailList(CListCtrl* list, std::function<void(int, const CString&)> redrawItem);
+    // Shows <staging folder>\<name> when it is a staged JPEG picture;
+    // anything else leaves the box empty.
+    void ShowImportedPhoto(const CString& name);
+    CPictureBox& GetPictureBox() { return m_picture; }
+
+    // The buttons' work on the selected item.
+    // Turns it a quarter to the left or right: the staged file is saved
+    // turned and its thumbnail made again. False when it cannot be read
+    // or written; the file then stays as it was.
+    bool TurnSelected(bool left);
+    // Deletes its staged file and thumbnail and removes the item.
+    void DeleteSelected();
+    // Selects and shows the neighbouring item; nothing at either end.
+    void MoveSelection(int step);
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnDestroy();
+    afx_msg void OnTurnRight() { TurnSelected(false); }
+    afx_msg void OnTurnLeft() { TurnSelected(true); }
+    afx_msg void OnNext() { MoveSelection(1); }
+    afx_msg void OnPrevious() { MoveSelection(-1); }
+    afx_msg void OnDelete() { DeleteSelected(); }
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The selected item and its staged name; -1 when none.
+    int SelectedItem(CString* name) const;
+
     CImportManager* m_pManager = nullptr;
-    HWND m_hList = nullptr;
-    HWND m_hProgress = nullptr;
+    CListCtrl* m_pList = nullptr;
+    std::function<void(int, const CString&)> m_redrawItem;
+    CPictureBox m_picture;
+    CImageButton m_buttons[5];
 };

@@ -11,6 +11,13 @@
 #define IDC_CONFIRM_TEXT 1038      // confirmation: the read-only message field
 #define IDD_FULLSCREEN_PICTURE 196  // a picture over the whole monitor
 #define IDC_FULLSCREEN_PICTURE 196  // full-screen picture: the picture box
+#define IDD_SELECTALBUM 151         // the import's album picker
+#define IDC_SELECTALBUM_NEW 1089       // album picker: new album
+#define IDC_SELECTALBUM_CATEGORY 1090  // album picker: category combo box
+#define IDC_SELECTALBUM_ALBUM 1091     // album picker: album combo box
+#define IDC_SELECTALBUM_IMPORT 1058    // album picker: Import
+#define IDC_SELECTALBUM_CATEGORY_LABEL 1092
+#define IDC_SELECTALBUM_ALBUM_LABEL 1093
 #define IDB_TREE_OPEN 178               // category tree: open branch
 #define IDB_TREE_CATEGORY_SELECTED 179  // category tree: selected category
 #define IDB_TREE_CLOSED 180             // category tree: closed branch

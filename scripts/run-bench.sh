@@ -27,6 +27,8 @@ echo "== JPEG vs djpeg, cjpeg and vipsthumbnail"
 bash bench/image/image_bench.sh "$bin/bench_image" "$win/bench_image.exe"
 echo "== image operations vs ImageMagick and libvips"
 bash bench/imageproc/imageproc_bench.sh "$bin/bench_imageproc" "$win/bench_imageproc.exe"
+echo "== import of 12-megapixel photos vs cp and vipsthumbnail (Wine)"
+bash bench/import/import_bench.sh "$win/bench_import.exe" 500
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <vector>
 #include <string>
@@ -18,7 +20,7 @@
 #include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
 #include "image/PixImage.h"
-#include "import/ImportPhotoShowImageFormView.h"
+#include "import/ImportPhotoTopFormView.h"
 #include "resources/resource.h"
 #include "tests/ui/ToolkitTestSupport.h"
 #include "AppTestUtil.h"
@@ -350,70 +352,196 @@ TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
     EXPECT_EQ(0, program.WaitForExit(10000));
 }
 
-// A staged-list box of the import screen that lists `count` names; null
-// until one does or on time-out.
+// A visible thumbnail list of the program's frame that shows `count` items;
+// null until one does.
 struct FoundList {
     int count;
     HWND list;
 };
 
-BOOL CALLBACK FindStagedList(HWND window, LPARAM param)
+BOOL CALLBACK FindThumbnailList(HWND window, LPARAM param)
 {
     FoundList* found = reinterpret_cast<FoundList*>(param);
     char name[32] = {0};
     GetClassNameA(window, name, sizeof(name));
-    if (lstrcmpiA(name, "ListBox") == 0 && GetDlgCtrlID(window) == CImportPhotoShowImageFormView::kStagedListId &&
-        IsWindowVisible(window) && SendMessageA(window, LB_GETCOUNT, 0, 0) == found->count) {
+    if (lstrcmpiA(name, "SysListView32") == 0 && IsWindowVisible(window) &&
+        SendMessageA(window, LVM_GETITEMCOUNT, 0, 0) == found->count) {
         found->list = window;
         return FALSE;
     }
     return TRUE;
 }
 
-TEST_F(ProgramStartTest, HandedOverFolderIsStagedAndShownInTheImportScreen)
+HWND WaitForThumbnails(HWND frame, int count, DWORD timeoutMs)
+{
+    FoundList found = {count, nullptr};
+    for (DWORD until = GetTickCount() + timeoutMs; !found.list && GetTickCount() < until; Sleep(50))
+        EnumChildWindows(frame, FindThumbnailList, reinterpret_cast<LPARAM>(&found));
+    return found.list;
+}
+
+struct FoundControl {
+    int id;
+    HWND control;
+};
+
+BOOL CALLBACK FindVisibleControl(HWND window, LPARAM param)
+{
+    FoundControl* found = reinterpret_cast<FoundControl*>(param);
+    if (GetDlgCtrlID(window) == found->id && IsWindowVisible(window)) {
+        found->control = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The program's dialog that has a control of that id; null on time-out.
+HWND WaitForDialogWith(DWORD pid, int controlId, DWORD timeoutMs)
+{
+    const DWORD until = GetTickCount() + timeoutMs;
+    do {
+        HWND dialog = nullptr;
+        while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(dialog, &owner);
+            if (owner == pid && IsWindowVisible(dialog) && GetDlgItem(dialog, controlId))
+                return dialog;
+        }
+        Sleep(20);
+    } while (GetTickCount() < until);
+    return nullptr;
+}
+
+// Saves what the screen shows of the window as a 24-bit bitmap in
+// "screenshots" beside the test's working folder.
+void SaveScreenShot(HWND window, const char* name)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER header = {sizeof(header), width, height, 1, 24, BI_RGB};
+    const DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4;
+    std::vector<BYTE> pixels(stride * static_cast<DWORD>(height));
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&header),
+              DIB_RGB_COLORS);
+    BITMAPFILEHEADER file = {0x4D42, 0, 0, 0, sizeof(BITMAPFILEHEADER) + sizeof(header)};
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    CreateDirectoryA("screenshots", nullptr);
+    if (FILE* out = std::fopen((std::string("screenshots\\") + name).c_str(), "wb")) {
+        std::fwrite(&file, sizeof(file), 1, out);
+        std::fwrite(&header, sizeof(header), 1, out);
+        std::fwrite(pixels.data(), 1, pixels.size(), out);
+        std::fclose(out);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(ProgramStartTest, HandedOverFolderIsStagedAndFiledIntoAnAlbumThatThenShowsIt)
 {
     // What AutoPlay hands over: a folder with two pictures at its top, a
     // text file and a picture in a sub-folder, which are not taken.
     const std::string card = m_folder.Path() + "\\card";
     CreateDirectoryA(card.c_str(), nullptr);
     CreateDirectoryA((card + "\\DCIM").c_str(), nullptr);
+    int shade = 0;
     for (const char* name : {"\\IMG_0001.JPG", "\\beach.jpeg", "\\DCIM\\deep.jpg"}) {
         CPixImage image;
         ASSERT_TRUE(image.Create(160, 120, 24, PIXIMAGE_FORMAT_JPG));
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                image.SetPixelColor(x, y, RGBQUAD{static_cast<BYTE>(x + shade), static_cast<BYTE>(2 * y), 160, 0});
+        shade += 90;
         ASSERT_TRUE(image.Save((card + name).c_str(), PIXIMAGE_FORMAT_JPG));
     }
     WriteTextFile(card + "\\notes.txt", "not a picture");
     char appData[MAX_PATH] = {0};
     ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE));
     const std::string temp = std::string(appData) + "\\Vellumar\\Tem";
+    // The library has one photo album the pictures can go into.
+    int32_t album = 0;
+    int32_t category = 0;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+        bool created = false;
+        category = library.GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+        album = library.GetOrAddAlbum(&created, "L", "Coast", category, 0, false);
+        ASSERT_TRUE(library.CreateAlbumThumbFolder(album, "L"));
+    }
+    CoUninitialize();
 
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, "\"" + card + "\""));
     HWND frame = program.WaitForFrame(true, 20000);
     ASSERT_NE(nullptr, frame);
-    FoundList found = {2, nullptr};
-    for (DWORD until = GetTickCount() + 20000; !found.list && GetTickCount() < until; Sleep(50))
-        EnumChildWindows(frame, FindStagedList, reinterpret_cast<LPARAM>(&found));
-    ASSERT_NE(nullptr, found.list) << "the import screen lists the two staged pictures";
-    // Read as wide text: that is how the list's texts cross between processes.
-    std::vector<std::wstring> names;
-    for (int i = 0; i < 2; ++i) {
-        wchar_t text[MAX_PATH] = {0};
-        SendMessageW(found.list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
-        names.push_back(text);
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::wstring>{L"IMG_0001.JPG", L"beach.jpeg"}), names);
+    ASSERT_NE(nullptr, WaitForThumbnails(frame, 2, 20000)) << "the import screen shows the two staged pictures";
     for (const char* name : {"\\IMG_0001.JPG", "\\beach.jpeg", "\\Th\\IMG_0001.JPG", "\\Th\\beach.jpeg"})
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + name).c_str())) << name;
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + "\\deep.jpg").c_str()));
     EXPECT_STREQ("", GetUSBDriver()) << "the hand-off is read once";
+    SaveScreenShot(frame, "import-staged.bmp");
+
+    // Import: the album picker opens on the library's album.
+    FoundControl import = {CImportPhotoTopFormView::kImportId, nullptr};
+    EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&import));
+    ASSERT_NE(nullptr, import.control);
+    PostMessageA(GetParent(import.control), WM_COMMAND, MAKEWPARAM(CImportPhotoTopFormView::kImportId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(import.control));
+    HWND picker = WaitForDialogWith(program.Pid(), IDC_SELECTALBUM_ALBUM, 10000);
+    ASSERT_NE(nullptr, picker);
+    HWND categories = GetDlgItem(picker, IDC_SELECTALBUM_CATEGORY);
+    HWND albums = GetDlgItem(picker, IDC_SELECTALBUM_ALBUM);
+    ASSERT_EQ(1, SendMessageA(categories, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(category, SendMessageA(categories, CB_GETITEMDATA, SendMessageA(categories, CB_GETCURSEL, 0, 0), 0));
+    ASSERT_EQ(1, SendMessageA(albums, CB_GETCOUNT, 0, 0));
+    SaveScreenShot(picker, "import-album-picker.bmp");
+    // Without an album chosen the picker refuses and stays.
+    SendMessageA(albums, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDC_SELECTALBUM_IMPORT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(picker, IDC_SELECTALBUM_IMPORT)));
+    EXPECT_FALSE(AnswerMessageBox(program.Pid(), 10000).empty()) << "the picker asks for an album";
+    ASSERT_TRUE(IsWindow(picker));
+    SendMessageA(albums, CB_SETCURSEL, 0, 0);
+    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDC_SELECTALBUM_ALBUM, CBN_SELCHANGE), reinterpret_cast<LPARAM>(albums));
+    PostMessageA(picker, WM_COMMAND, MAKEWPARAM(IDC_SELECTALBUM_IMPORT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(picker, IDC_SELECTALBUM_IMPORT)));
+    for (DWORD until = GetTickCount() + 10000; IsWindow(picker) && GetTickCount() < until;)
+        Sleep(20);
+    ASSERT_FALSE(IsWindow(picker));
+
+    // The photo tab shows the album with the two pictures.
+    ASSERT_NE(nullptr, WaitForThumbnails(frame, 2, 20000)) << "the album's grid shows the filed pictures";
+    import.control = nullptr;
+    EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&import));
+    EXPECT_EQ(nullptr, import.control) << "the import screen was left";
+    SaveScreenShot(frame, "import-filed-album.bmp");
+    {
+        CSQLiteDatabase database;
+        database.Open(DatabasePath().c_str());
+        CSQLiteCursor row = database.ExecuteQuery(
+            ("Select Photos, (Select count(*) from Photo where PUID=" + std::to_string(album) +
+             ") from AlbumG where UID=" + std::to_string(album))
+                .c_str());
+        ASSERT_FALSE(row.AtEnd());
+        EXPECT_EQ(2, row.GetIntColumn(0)) << "the album's count";
+        EXPECT_EQ(2, row.GetIntColumn(1)) << "the album's rows";
+    }
+    for (const char* name : {"\\IMG_0001.JPG", "\\beach.jpeg", "\\Th\\IMG_0001.JPG"})
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + name).c_str())) << "staging emptied: " << name;
 
     PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
     ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
     EXPECT_EQ(0, program.WaitForExit(10000));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((temp + "\\beach.jpeg").c_str()))
-        << "the staging folder is emptied when the program ends";
 }
 
 TEST_F(ProgramStartTest, BackgroundStartStaysInTheTray)

@@ -18,9 +18,9 @@ import sys
 # Ids the resource script takes from the platform's headers.
 PLATFORM_IDS = {"IDOK": 1, "IDCANCEL": 2, "IDABORT": 3, "IDRETRY": 4, "IDIGNORE": 5, "IDYES": 6, "IDNO": 7}
 # Controls whose text is not a fixed caption (an edit field's text is the
-# program's, a drop-down list's its items'; an icon or a control with an
-# empty caption has none).
-NO_CAPTION = {"EDITTEXT", "ICON", "COMBOBOX"}
+# program's, a drop-down or plain list's its items'; an icon or a control
+# with an empty caption has none).
+NO_CAPTION = {"EDITTEXT", "ICON", "COMBOBOX", "LISTBOX"}
 
 
 def resource_ids(path):

@@ -1,0 +1,307 @@
+#include "import/ImportPhotoTopFormView.h"
+
+#include <comdef.h>
+#include <commdlg.h>
+#include <msxml.h>
+
+#include <vector>
+
+#include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
+#include "framework/DC.h"
+#include "framework/MessageBox.h"
+#include "import/ImportManager.h"
+#include "import/PictureSearch.h"
+
+IMPLEMENT_DYNCREATE(CImportPhotoTopFormView, CPaneView)
+
+BEGIN_MESSAGE_MAP(CImportPhotoTopFormView, CPaneView)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_ERASEBKGND()
+    ON_WM_DESTROY()
+    ON_COMMAND(kSelectDeviceId, &CImportPhotoTopFormView::OnSelectDevice)
+    ON_COMMAND(kImportId, &CImportPhotoTopFormView::OnImport)
+    ON_COMMAND(kFinishId, &CImportPhotoTopFormView::OnFinish)
+    ON_COMMAND(kHelpId, &CImportPhotoTopFormView::OnHelp)
+END_MESSAGE_MAP()
+
+namespace {
+const int kMargin = 8;
+const int kButtonWidth = 96;
+const int kButtonHeight = 28;
+const COLORREF kBackground = RGB(236, 240, 246);
+
+// The buttons in their order on the strip: command, caption key.
+struct ButtonSpec {
+    UINT id;
+    const char* text;
+};
+const ButtonSpec kButtons[5] = {
+    {CImportPhotoTopFormView::kSelectDeviceId, "IMPORT_PHOTO_SELECTDEVICE"},
+    {CImportPhotoTopFormView::kImportId, "IMPORT_PHOTO_IMPORT"},
+    {CImportPhotoTopFormView::kFinishId, "IDC_CUSTOMER_ORDER_FINISH_TIPS"},
+    {CImportPhotoTopFormView::kFinishId, "IDC_CUSTOMER_ORDER_CANCLE_TIPS"},
+    {CImportPhotoTopFormView::kHelpId, "IMPORT_PHOTO_HELP"},
+};
+
+// The paths an open-file dialog with multiple selection answered: a folder
+// followed by names, or one full path, each ended by a zero.
+std::vector<CString> SplitSelection(const char* buffer)
+{
+    std::vector<CString> parts;
+    for (const char* p = buffer; *p; p += lstrlenA(p) + 1)
+        parts.push_back(p);
+    if (parts.size() <= 1)
+        return parts;
+    std::vector<CString> paths;
+    CString folder = parts[0];
+    if (folder.Right(1) != "\\")
+        folder += "\\";
+    for (size_t i = 1; i < parts.size(); ++i)
+        paths.push_back(folder + parts[i]);
+    return paths;
+}
+}  // namespace
+
+CImportPhotoTopFormView::~CImportPhotoTopFormView()
+{
+    if (m_hBrush)
+        ::DeleteObject(m_hBrush);
+}
+
+int CImportPhotoTopFormView::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CPaneView::OnCreate(lpcs) == -1)
+        return -1;
+    m_hBrush = ::CreateSolidBrush(kBackground);
+    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < 5; ++i) {
+        const CString text = LangString(kButtons[i].text);
+        if (!m_buttons[i].Create(text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, kButtonWidth, kButtonHeight),
+                                 this, kButtons[i].id))
+            return -1;
+        m_buttons[i].SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        m_buttons[i].SetTooltipText(text);
+    }
+    m_hProgress = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_ENDELLIPSIS, 0, 0, 0, 0,
+                                  m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressLabelId)),
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!m_hProgress)
+        return -1;
+    ::SendMessageA(m_hProgress, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return 0;
+}
+
+void CImportPhotoTopFormView::OnSize(UINT nType, int cx, int cy)
+{
+    CPaneView::OnSize(nType, cx, cy);
+    const int top = (std::max)((cy - kButtonHeight) / 2, 0);
+    // Source and Import on the left, finish, cancel and help on the right,
+    // the run's progress between them.
+    int left = kMargin;
+    for (int i = 0; i < 2; ++i, left += kButtonWidth + kMargin)
+        if (m_buttons[i].GetSafeHwnd())
+            m_buttons[i].MoveWindow(left, top, kButtonWidth, kButtonHeight);
+    int right = cx - kMargin;
+    for (int i = 4; i >= 2; --i) {
+        right -= kButtonWidth;
+        if (m_buttons[i].GetSafeHwnd())
+            m_buttons[i].MoveWindow(right, top, kButtonWidth, kButtonHeight);
+        right -= kMargin;
+    }
+    if (m_hProgress)
+        ::MoveWindow(m_hProgress, left, top + 6, (std::max)(right - left, 0), kButtonHeight - 6, TRUE);
+}
+
+BOOL CImportPhotoTopFormView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    HDC dc = pDC->GetSafeHdc();
+    HGDIOBJ old = ::SelectObject(dc, m_hBrush);
+    ::PatBlt(dc, 0, 0, client.Width(), client.Height(), PATCOPY);
+    ::SelectObject(dc, old);
+    return TRUE;
+}
+
+void CImportPhotoTopFormView::OnDestroy()
+{
+    SetImportManager(nullptr, nullptr);
+    CPaneView::OnDestroy();
+}
+
+void CImportPhotoTopFormView::SetImportManager(CAlbumDB* db, CImportManager* manager)
+{
+    if (m_pManager && m_pManager != manager) {
+        m_pManager->SetObserver(nullptr);
+        m_pManager->SetMessageOwner(nullptr);
+    }
+    m_pDB = db;
+    m_pManager = manager;
+    if (!manager)
+        return;
+    manager->SetMessageOwner(GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd);
+    manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
+        if (m_hProgress)
+            ::SetWindowTextA(m_hProgress, progress);
+        if (event == CImportManager::kImportFinished && m_host.refreshStaged)
+            m_host.refreshStaged();
+    });
+}
+
+XmlElementPtr CImportPhotoTopFormView::MakeImportList(const std::vector<CString>& paths) const
+{
+    XmlElementPtr root;
+    IXMLDOMDocument* document = m_pDB ? m_pDB->GetXmlDocument() : nullptr;
+    CXmlDocumentLock lock;
+    if (!document || FAILED(document->createElement(_bstr_t("ImportRoot"), root.GetAddressOf())))
+        return nullptr;
+    for (const CString& path : paths) {
+        IXMLDOMNode* node = AppendXMLChild(document, root.Get(), "Import");
+        if (!node)
+            continue;
+        XmlElementPtr child;
+        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
+        node->Release();
+        SetXMLAttribute(child.Get(), "Action", "Image");
+        SetXMLAttribute(child.Get(), "Name", path);
+    }
+    return root;
+}
+
+bool CImportPhotoTopFormView::StartRun(IXMLDOMElement* list)
+{
+    if (!list || !m_pManager)
+        return false;
+    {
+        CXmlDocumentLock lock;
+        if (GetXMLChildElements(list).empty())
+            return false;
+    }
+    m_pManager->SetVideoMode(m_bVideo);
+    return m_pManager->StartImport(list);
+}
+
+void CImportPhotoTopFormView::OnSelectDevice()
+{
+    HMENU menu = ::CreatePopupMenu();
+    if (!menu)
+        return;
+    std::vector<CString> drives;
+    GetRemovableDrives(drives);
+    UINT id = kFirstDriveId;
+    for (const CString& drive : drives)
+        ::AppendMenuA(menu, MF_STRING, id++, drive);
+    if (drives.size() > 1)
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(menu, MF_STRING, kFilesId, LangString("IDS_IMPORTFILE_FILETITLE"));
+    ::AppendMenuA(menu, MF_STRING, m_bCapturing ? kStopCameraId : kCameraId,
+                  LangString(m_bCapturing ? "IDS_STOP_CAMERA" : "IDS_IMPORTFILE_CAMERA"));
+    CRect button;
+    m_buttons[0].GetWindowRect(&button);
+    const UINT chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, button.left, button.bottom, 0, m_hWnd,
+                         nullptr));
+    char text[MAX_PATH] = {0};
+    if (chosen >= kFirstDriveId && chosen < kStopCameraId)
+        ::GetMenuStringA(menu, chosen, text, sizeof(text), MF_BYCOMMAND);
+    ::DestroyMenu(menu);
+    ChooseSource(chosen, text);
+}
+
+void CImportPhotoTopFormView::ChooseSource(UINT id, const CString& driveRoot)
+{
+    if (id <= 8000)
+        return;
+    switch (id) {
+    case kCameraId:
+        // This version has no capture window, so no device can be found.
+        AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
+        return;
+    case kStopCameraId:
+        m_bCapturing = false;
+        return;
+    case kFilesId:
+        ChooseFiles();
+        return;
+    default:
+        break;
+    }
+    std::vector<CString> found;
+    SearchFiles(driveRoot, found, m_bVideo ? "*.avi;*.mpg" : "*.jpg;");
+    if (found.empty())
+        return;
+    XmlElementPtr list = MakeImportList(found);
+    StartRun(list.Get());
+}
+
+void CImportPhotoTopFormView::ChooseFiles()
+{
+    // Room for a few thousand names of one folder.
+    std::vector<char> buffer(64 * 1024, '\0');
+    const char* filter = m_bVideo ? "Video Files(*.avi;*.mpg)\0*.avi;*.mpg\0" : "Image Files (*.jpg)\0*.jpg\0";
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!::GetOpenFileNameA(&ofn)) {
+        // Cancel is no failure; a selection too long for the buffer is.
+        if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            AfxMessageBox(LangString("IDS_IMPORTFILE_TOOMANY"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    XmlElementPtr list = MakeImportList(SplitSelection(buffer.data()));
+    StartRun(list.Get());
+}
+
+void CImportPhotoTopFormView::OnImport()
+{
+    ImportStaged();
+}
+
+void CImportPhotoTopFormView::ImportStaged()
+{
+    if (m_bCapturing || !m_pManager || !m_pDB || m_pManager->GetStagedTotal() <= 0 || m_pManager->IsImportRunning())
+        return;
+    const int32_t preselect = m_host.lastShownAlbum ? m_host.lastShownAlbum() : 0;
+    CSelectAlbumDlg picker(*m_pDB, *m_pManager, m_bVideo ? "V" : "L", preselect, GetParentFrame());
+    picker.SetNewAlbumEditor(m_host.newAlbum);
+    if (picker.DoModal() != IDOK)
+        return;
+    m_pManager->ClearStagedList();
+    LeaveImportView(picker.GetCategoryUID(), picker.GetAlbumUID());
+}
+
+void CImportPhotoTopFormView::OnFinish()
+{
+    if (m_bCapturing)
+        return;
+    LeaveImportView();
+}
+
+void CImportPhotoTopFormView::LeaveImportView(int32_t category, int32_t album)
+{
+    if (m_pManager) {
+        if (m_pManager->IsImportRunning())
+            m_pManager->StopImport();
+        m_pManager->DeleteTempFolder();
+        m_pManager->SetStagedTotal(0);
+        // Entries of a run that was left must not match a picture of the
+        // same name staged later.
+        m_pManager->ClearStagedList();
+    }
+    if (m_hProgress)
+        ::SetWindowTextA(m_hProgress, "");
+    if (m_host.leave)
+        m_host.leave(category, album);
+}
+
+void CImportPhotoTopFormView::OnHelp()
+{
+    if (m_host.help)
+        m_host.help();
+}

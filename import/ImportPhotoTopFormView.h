@@ -1,0 +1,95 @@
+// CImportPhotoTopFormView: the upper pane of the photo import screen, with
+// its five buttons: select device (the picture sources: removable drives,
+// files, camera), Import (the album picker, which files what was staged),
+// finish, cancel and help. A chosen source becomes an import list that the
+// import manager stages on its thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/base/XmlHelpers.h"
+#include "import/SelectAlbumDlg.h"
+#include "ui/ImageButton.h"
+#include "ui/PaneView.h"
+
+class CAlbumDB;
+class CImportManager;
+
+class CImportPhotoTopFormView : public CPaneView {
+    DECLARE_DYNCREATE(CImportPhotoTopFormView)
+public:
+    enum {
+        kSelectDeviceId = 1182,
+        kImportId = 1183,
+        kFinishId = 1184,  // finish and cancel both leave the screen
+        kHelpId = 1185,
+        kProgressLabelId = 1186,
+    };
+    // The device menu's commands; removable drives count up from kFirstDriveId.
+    enum { kStopCameraId = 8097, kCameraId = 8098, kFilesId = 8099, kFirstDriveId = 8001 };
+
+    // What the screen needs of the program around it.
+    struct Host {
+        // The staged pictures changed: the screen's thumbnail list shows the
+        // staging folder again.
+        std::function<void()> refreshStaged;
+        // Leaves the import screen for the album tab; with an album above 0,
+        // the tab's tree opens on it (in that category).
+        std::function<void(int32_t category, int32_t album)> leave;
+        // The album the picker opens on.
+        std::function<int32_t()> lastShownAlbum;
+        // The album editor for a new album (none: cannot be made here).
+        CSelectAlbumDlg::NewAlbumEditor newAlbum;
+        // The on-line help page.
+        std::function<void()> help;
+    };
+
+    ~CImportPhotoTopFormView() override;
+
+    // Serves the manager's staging runs from now on (null to stop): the
+    // view becomes the manager's observer and the owner of its messages.
+    void SetImportManager(CAlbumDB* db, CImportManager* manager);
+    void SetHost(Host host) { m_host = std::move(host); }
+    // Photo or video import: the file filters and the picker's kind.
+    void SetVideoMode(bool video) { m_bVideo = video; }
+    bool IsCapturing() const { return m_bCapturing; }
+
+    // Acts on a device menu choice (ids of 8000 or less do nothing);
+    // `driveRoot` is the text of a drive's menu item.
+    void ChooseSource(UINT id, const CString& driveRoot = CString());
+    // Stages the list's pictures; false when the list is empty or a run is
+    // already going.
+    bool StartRun(IXMLDOMElement* list);
+    // The Import command: the album picker, then back to the albums.
+    void ImportStaged();
+    // Empties the staging area and gives the albums back the screen.
+    void LeaveImportView(int32_t category = 0, int32_t album = 0);
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnDestroy();
+    afx_msg void OnSelectDevice();
+    afx_msg void OnImport();
+    afx_msg void OnFinish();
+    afx_msg void OnHelp();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The "ImportRoot" list of the paths; null when the document is missing.
+    XmlElementPtr MakeImportList(const std::vector<CString>& paths) const;
+    void ChooseFiles();
+
+    CAlbumDB* m_pDB = nullptr;
+    CImportManager* m_pManager = nullptr;
+    Host m_host;
+    bool m_bVideo = false;
+    bool m_bCapturing = false;
+    CImageButton m_buttons[5];
+    HWND m_hProgress = nullptr;
+    HBRUSH m_hBrush = nullptr;
+};
