@@ -602,7 +602,7 @@ TEST_F(MainFrameTrayTest, MovingTheDataFolderKeepsEveryFileAndRow)
     CTabView1* importPane = DYNAMIC_DOWNCAST(CTabView1, m_frame->GetSplitter().GetRowPane(kPhotoImportRow));
     ASSERT_NE(nullptr, importPane);
     CImportPhotoShowImageFormView* importView =
-        DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, importPane->GetPane(0, 0));
+        DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, importPane->GetPhotoView());
     ASSERT_NE(nullptr, importView);
     ASSERT_NE(nullptr, importView->GetImportManager());
     const std::string target = m_folder.Path() + "\\new place";
