@@ -7,7 +7,7 @@
 #include <mshtmhst.h>
 
 #include "web/page/BrowserOccManager.h"
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "web/page/BrowserControlSite.h"
 
 namespace {

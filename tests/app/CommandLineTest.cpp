@@ -6,7 +6,7 @@
 
 #include "app/base/CommandLine.h"
 #include "app/base/FileHelpers.h"
-#include "AppTestUtil.h"
+#include "tests/support/TestFiles.h"
 
 TEST(CommandLine, ClassifiesEachKindOfStart)
 {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/base/FileHelpers.h"
-#include "AppTestUtil.h"
+#include "tests/support/TestFiles.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -8,7 +8,7 @@
 
 #include "app/base/Language.h"
 #include "resources/resource.h"
-#include "AppTestUtil.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "image/PixImage.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "resources/resource.h"
-#include "AppTestUtil.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

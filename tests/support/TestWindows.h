@@ -1,5 +1,5 @@
-// Helpers of the toolkit's window tests: real mouse input, pixels and
-// screenshots of windows, bitmap files and dropped-file blocks.
+// Window tests as a person meets them: real mouse and key input, pixels
+// and screenshots of windows, bitmap files and dropped-file blocks.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/TestWindows.h"
 
 #include <shlobj.h>
 

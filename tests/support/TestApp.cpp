@@ -1,4 +1,4 @@
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tests/framework/FrameworkTestIds.h"
+#include "tests/support/TestAppIds.h"
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
     ON_COMMAND(ID_CMD_APP, &CTestApp::OnAppCommand)

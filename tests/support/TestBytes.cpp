@@ -1,9 +1,9 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 
 #include <cctype>
 #include <stdexcept>
 
-namespace crypttest {
+namespace testbytes {
 
 std::vector<uint8_t> Hex(const std::string& text)
 {
@@ -60,4 +60,4 @@ std::vector<uint8_t> Pattern(size_t n, uint32_t seed)
     return out;
 }
 
-} // namespace crypttest
+} // namespace testbytes

@@ -1,5 +1,8 @@
-// The application object the framework tests share, and helpers to pump
-// messages without a person.
+// The Windows part of the tests' support: an application object for the
+// window tests that have none of their own (instance and names filled in
+// before any test, common controls ready, an unexpected message box fails
+// the test), message pumping with a deadline, message boxes answered
+// through the framework's seam, and screenshots of windows.
 #pragma once
 
 #include "framework/Afx.h"

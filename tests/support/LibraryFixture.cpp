@@ -1,4 +1,4 @@
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 #include <ctime>
 #include <filesystem>

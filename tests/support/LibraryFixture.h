@@ -1,4 +1,4 @@
-// A real library in a fresh temporary data folder for the library tests,
+// A real library in a fresh temporary data folder for the tests that need one,
 // with helpers that file photos and videos as the program does (rows and
 // files) and a check of every consistency rule the operations keep.
 #pragma once

@@ -1,10 +1,11 @@
+// Bytes written as text and made up: hex vectors and a deterministic filler.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace crypttest {
+namespace testbytes {
 
 // "00ff.." -> bytes; spaces are skipped so long vectors can be grouped.
 std::vector<uint8_t> Hex(const std::string& text);
@@ -15,4 +16,4 @@ std::vector<uint8_t> Bytes(const std::string& text);
 // Deterministic filler: bytes of a simple LCG from seed.
 std::vector<uint8_t> Pattern(size_t n, uint32_t seed);
 
-} // namespace crypttest
+} // namespace testbytes
