@@ -2,7 +2,8 @@
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
 
-#include "ImageTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 TEST(Dispatch, UnknownFileErrors)
 {
-    std::string path = Fixture("notjpeg.jpg");
+    std::string path = JpegFixture("notjpeg.jpg");
     CPixImage byJpeg;
     EXPECT_FALSE(byJpeg.Load(path.c_str(), PIXIMAGE_FORMAT_JPG));
     // The JPEG codec's own message, not the generic one.
@@ -32,7 +33,7 @@ TEST(Dispatch, FailedDecodeLeavesImageAlone)
 {
     CPixImage img(3, 2, 24);
     void* dib = img.GetDIB();
-    std::vector<unsigned char> bytes = ReadFileBytes(Fixture("notjpeg.jpg"));
+    std::vector<unsigned char> bytes = ReadFileBytes(JpegFixture("notjpeg.jpg"));
     EXPECT_FALSE(img.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), PIXIMAGE_FORMAT_UNKNOWN));
     EXPECT_EQ(img.GetDIB(), dib);
     EXPECT_EQ(img.GetWidth(), 3u);
@@ -40,7 +41,7 @@ TEST(Dispatch, FailedDecodeLeavesImageAlone)
 
 TEST(Dispatch, DetectionFindsJpegAndSetsType)
 {
-    std::vector<unsigned char> bytes = ReadFileBytes(Fixture("s420.jpg"));
+    std::vector<unsigned char> bytes = ReadFileBytes(JpegFixture("s420.jpg"));
     CPixMemFile f(bytes.data(), static_cast<uint32_t>(bytes.size()));
     CPixImage img;
     ASSERT_TRUE(img.Decode(&f, PIXIMAGE_FORMAT_UNKNOWN));

@@ -2,7 +2,8 @@
 #include "image/PixImage.h"
 #include "image/processing/ProcessingUtil.h"
 
-#include "ProcTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(Filter, ReliefKernel)
     ASSERT_TRUE(flat.Filter(Relievo(), 3, 0, 127));
     for (int y = 0; y < 5; y++)
         for (int x = 0; x < 7; x++)
-            EXPECT_TRUE(SameRGB(flat.GetPixelColor(x, y), Quad(127, 127, 127))) << x << "," << y;
+            EXPECT_TRUE(SameColour(flat.GetPixelColor(x, y), Quad(127, 127, 127))) << x << "," << y;
 
     // value = P(x - 1, y + 1) - P(x + 1, y - 1) + 127 on a ramp.
     CPixImage ramp(8, 8, 24);
@@ -113,7 +114,7 @@ TEST(Filter, MorphologyOnOneDot)
     for (int i = 0; i < 9; i++)
         mix.SetPixelColor(i % 3, i / 3, cols[i]);
     ASSERT_TRUE(mix.Median(3));
-    EXPECT_TRUE(SameRGB(mix.GetPixelColor(1, 1), Quad(255, 0, 0)));  // grey 76 is the fifth of nine
+    EXPECT_TRUE(SameColour(mix.GetPixelColor(1, 1), Quad(255, 0, 0)));  // grey 76 is the fifth of nine
 }
 
 // Noise and jitter come from our own generator: the same seed gives the
@@ -148,7 +149,7 @@ TEST(Filter, NoiseAndJitterPortable)
             for (int dy = -3; dy <= 3 && !found; dy++)
                 for (int dx = -3; dx <= 3 && !found; dx++)
                     found = src.IsInside(x + dx, y + dy) &&
-                            SameRGB(jit.GetPixelColor(x, y), src.GetPixelColor(x + dx, y + dy));
+                            SameColour(jit.GetPixelColor(x, y), src.GetPixelColor(x + dx, y + dy));
             EXPECT_TRUE(found) << x << "," << y;
         }
     }
@@ -164,8 +165,8 @@ TEST(Filter, UnsharpMask)
     EXPECT_FALSE(four.UnsharpMask(5, 0.5f, 0));
     CPixImage flat = Uniform(20, 20, Quad(77, 77, 77));
     ASSERT_TRUE(flat.UnsharpMask(3, 1.0f, 0));
-    EXPECT_TRUE(SameRGB(flat.GetPixelColor(0, 0), Quad(77, 77, 77)));
-    EXPECT_TRUE(SameRGB(flat.GetPixelColor(10, 19), Quad(77, 77, 77)));
+    EXPECT_TRUE(SameColour(flat.GetPixelColor(0, 0), Quad(77, 77, 77)));
+    EXPECT_TRUE(SameColour(flat.GetPixelColor(10, 19), Quad(77, 77, 77)));
     // An edge is sharpened: the dark side gets darker, the bright side
     // brighter, and far from it nothing moves.
     CPixImage edge(40, 4, 24);
@@ -240,25 +241,34 @@ TEST(Fourier, TransformsAgree)
     ASSERT_TRUE(img.FFT(-1, 3, x, y));
     EXPECT_NEAR(x[0], 1, 1e-12);
     EXPECT_NEAR(x[5], 0, 1e-12);
+    // 1 + cos(2 pi k / 8) + 2 sin(2 pi 2k / 8): a DC of 1, half of the
+    // cosine at each of frequencies 1 and 7, and the sine as -i at 2 and +i
+    // at 6; the fast transform and the direct one give both the same.
+    const double wantRe[n] = {1, 0.5, 0, 0, 0, 0, 0, 0.5};
+    const double wantIm[n] = {0, 0, -1, 0, 0, 0, 1, 0};
+    const double pi = 3.14159265358979323846;
     double a[n], b[n], c[n], d[n], fa[n], fb[n];
     for (int i = 0; i < n; i++) {
-        fa[i] = a[i] = sin(i * 1.3) + i;
-        fb[i] = b[i] = cos(i * 0.7);
+        fa[i] = a[i] = 1 + cos(2 * pi * i / n) + 2 * sin(2 * pi * 2 * i / n);
+        fb[i] = b[i] = 0;
     }
     ASSERT_TRUE(img.FFT(1, 3, fa, fb));
     ASSERT_TRUE(img.DFT(1, n, a, b, c, d));
     for (int i = 0; i < n; i++) {
-        EXPECT_NEAR(c[i], fa[i], 1e-9);
-        EXPECT_NEAR(d[i], fb[i], 1e-9);
+        EXPECT_NEAR(fa[i], wantRe[i], 1e-12) << i;
+        EXPECT_NEAR(fb[i], wantIm[i], 1e-12) << i;
+        EXPECT_NEAR(c[i], wantRe[i], 1e-12) << i;
+        EXPECT_NEAR(d[i], wantIm[i], 1e-12) << i;
     }
 
-    // A uniform picture has only a DC term.
+    // A uniform picture has only a DC term: its magnitude of 100 is written
+    // as 255 log(101) / log(256) = 212.2.
     for (int side : {8, 6}) {
         CPixImage flat = Uniform(side, side, Quad(100, 100, 100));
         CPixImage re, im;
         ASSERT_TRUE(img.FFT2(&flat, nullptr, &re, &im, 1, false, true));
         EXPECT_EQ(re.GetBpp(), 8);
-        EXPECT_EQ(re.GetPixelIndex(0, 0), static_cast<int>(255.0 * log(101.0) / log(256.0) + 0.5));
+        EXPECT_EQ(re.GetPixelIndex(0, 0), 212);
         EXPECT_EQ(re.GetPixelIndex(1, 2), 0);
         EXPECT_EQ(im.GetPixelIndex(3, 1), 128);
     }

@@ -4,7 +4,8 @@
 #include "image/codecs/PixExifInfo.h"
 #include "image/codecs/PixImageJPG.h"
 
-#include "ImageTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST(ExifRead, ValuesFromFixtures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         CPixImageJPG img;
-        ASSERT_TRUE(img.Load(Fixture(c.file).c_str()));
+        ASSERT_TRUE(img.Load(JpegFixture(c.file).c_str()));
         const CPixImageJPG::tag_ExifInfo& e = img.m_exifinfo;
         EXPECT_TRUE(e.IsExif);
         EXPECT_STREQ(e.CameraMake, c.make);

@@ -1,7 +1,8 @@
 // Geometric transforms: turns, crops, resampling, thumbnails, distortions.
 #include "image/PixImage.h"
 
-#include "ProcTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 bool SamePixel(const CPixImage& a, int ax, int ay, const CPixImage& b, int bx, int by)
 {
-    bool same = a.GetBpp() == 24 ? SameRGB(a.GetPixelColor(ax, ay), b.GetPixelColor(bx, by))
+    bool same = a.GetBpp() == 24 ? SameColour(a.GetPixelColor(ax, ay), b.GetPixelColor(bx, by))
                                  : a.GetPixelIndex(ax, ay) == b.GetPixelIndex(bx, by);
     return same && a.AlphaGet(ax, ay) == b.AlphaGet(bx, by);
 }
@@ -30,8 +31,9 @@ bool SamePicture(CPixImage& a, CPixImage& b)
 
 }  // namespace
 
-// Every turn at every depth, alpha included, against an independent
-// mapping; the bit path of 1-bit pictures and the tiles meet odd sizes.
+// Every turn, flip and mirror at every depth, alpha included, against an
+// independent mapping; the bit path of 1-bit pictures and the tiles meet
+// odd sizes; a turn and its reverse give the original back.
 TEST(Turns, EveryDepthAgainstMapping)
 {
     const int W = 67, H = 131;
@@ -65,12 +67,28 @@ TEST(Turns, EveryDepthAgainstMapping)
         CPixImage back(left);
         ASSERT_TRUE(back.RotateRight());
         EXPECT_TRUE(SamePicture(back, src));
+        EXPECT_EQ(0, memcmp(back.GetBits(0), src.GetBits(0), src.GetEffWidth() * H));
+        EXPECT_EQ(0, memcmp(back.AlphaGetPointer(), src.AlphaGetPointer(), static_cast<size_t>(W) * H));
         ASSERT_TRUE(half.Rotate180());
         EXPECT_TRUE(SamePicture(half, src));
+
+        CPixImage flipped(src), mirrored(src);
+        ASSERT_TRUE(flipped.Flip());
+        ASSERT_TRUE(mirrored.Mirror());
+        bad = 0;
+        for (int y = 0; y < H; y++) {
+            for (int x = 0; x < W; x++) {
+                bad += !SamePixel(flipped, x, y, src, x, H - 1 - y);
+                bad += !SamePixel(mirrored, x, y, src, W - 1 - x, y);
+            }
+        }
+        EXPECT_EQ(bad, 0);
     }
     CPixImage empty;
     EXPECT_FALSE(empty.Rotate180());
     EXPECT_FALSE(empty.Rotate(10));
+    EXPECT_FALSE(empty.Flip());
+    EXPECT_FALSE(empty.RotateLeft());
 }
 
 // ImageMagick's turns, flips and negation are the same operations: the
@@ -210,11 +228,60 @@ TEST(Resample, QIShrinkAndResample2)
     EXPECT_EQ(out.GetWidth(), 40u);
 }
 
-// A big uniform photo keeps its colour through the thumbnail (the box
-// shrink's sums pass 2^31 there), and the frame is filled where the
-// picture does not reach.
-TEST(Resample, ThumbnailOfLargeUniformPicture)
+// Where the picture lands in the thumbnail's frame, for wide, tall, small,
+// square and extreme pictures; the frame is filled where it does not reach.
+TEST(Resample, ThumbnailPlacement)
 {
+    const RGBQUAD white = Quad(255, 255, 255);
+    struct Case {
+        int w, h;
+        int left, bottom, pw, ph;  // where the picture lands in the 100 x 100 frame
+    } cases[] = {
+        {400, 200, 0, 25, 100, 50},
+        {60, 40, 20, 30, 60, 40},
+        {50, 20, 25, 40, 50, 20},
+        {4000, 3000, 0, 12, 100, 75},
+        {3000, 4000, 12, 0, 75, 100},
+        {100, 100, 0, 0, 100, 100},
+        {10000, 3, 0, 49, 100, 1},  // a side of 0.03 pixel keeps one row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h);
+        CPixImage img(static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), 24);
+        img.Clear(0);  // black picture
+        CPixImage thumb;
+        ASSERT_TRUE(img.Thumbnail(100, 100, white, &thumb));
+        ASSERT_EQ(thumb.GetWidth(), 100u);
+        ASSERT_EQ(thumb.GetHeight(), 100u);
+        int wrong = 0;
+        for (int y = 0; y < 100; y++) {
+            for (int x = 0; x < 100; x++) {
+                bool inside = x >= c.left && x < c.left + c.pw && y >= c.bottom && y < c.bottom + c.ph;
+                RGBQUAD p = thumb.GetPixelColor(x, y);
+                wrong += inside ? (p.rgbRed != 0) : !SameColour(p, white);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(img.GetWidth(), static_cast<uint32_t>(c.w));  // the source is unchanged
+    }
+}
+
+// A big uniform picture stays uniform when box-shrunk, by itself and
+// through the thumbnail: with 32-bit sums a cell of thousands of source
+// pixels wrapped (the thumbnail's sums pass 2^31).
+TEST(Resample, LargeUniformPictureStaysUniform)
+{
+    for (BYTE v : {BYTE(255), BYTE(128), BYTE(1)}) {
+        CPixImage img(10000, 2000, 24);
+        img.Clear(v);
+        ASSERT_TRUE(img.Resample(100, 20, 0));
+        int wrong = 0;
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 300; x++)
+                wrong += std::abs(img.GetBits(static_cast<uint32_t>(y))[x] - v) > 1;
+        EXPECT_EQ(wrong, 0) << int(v);
+    }
+
     CPixImage img = Uniform(10000, 2000, Quad(200, 100, 30));
     CPixImage thumb;
     ASSERT_TRUE(img.Thumbnail(100, 100, Quad(255, 255, 255), &thumb));
@@ -224,10 +291,48 @@ TEST(Resample, ThumbnailOfLargeUniformPicture)
             RGBQUAD c = thumb.GetPixelColor(x, y);
             bool inside = y >= 40 && y < 60;
             wrong += inside ? (std::abs(c.rgbRed - 200) > 1 || std::abs(c.rgbBlue - 30) > 1)
-                            : !SameRGB(c, Quad(255, 255, 255));
+                            : !SameColour(c, Quad(255, 255, 255));
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The three resampling modes keep a uniform colour shrinking and enlarging;
+// a zero size is refused and the same size is a copy.
+TEST(Resample, ModesKeepUniformColour)
+{
+    CPixImage img(40, 30, 24);
+    Fill24(img, [](int x, int y) { return Quad(200, 100, 50); });
+    for (int mode : {0, 1, 2}) {
+        CPixImage out;
+        ASSERT_TRUE(img.Resample(17, 9, mode, &out));
+        EXPECT_EQ(out.GetWidth(), 17u);
+        RGBQUAD c = out.GetPixelColor(8, 4);
+        EXPECT_NEAR(c.rgbRed, 200, 1) << mode;
+        EXPECT_NEAR(c.rgbBlue, 50, 1) << mode;
+        ASSERT_TRUE(img.Resample(80, 70, mode, &out));
+        EXPECT_NEAR(out.GetPixelColor(79, 69).rgbGreen, 100, 1) << mode;
+    }
+    EXPECT_FALSE(img.Resample(0, 5));
+    CPixImage same;
+    EXPECT_TRUE(img.Resample(40, 30, 1, &same));
+    EXPECT_EQ(same.GetWidth(), 40u);
+}
+
+TEST(Crop, ExpandMargins)
+{
+    CPixImage img(2, 2, 8);
+    img.SetGrayPalette();
+    img.Clear(10);
+    CPixImage out;
+    EXPECT_FALSE(img.Expand(-1, 0, 0, 0, Quad(0, 0, 0), &out));
+    ASSERT_TRUE(img.Expand(1, 2, 3, 4, Quad(200, 200, 200), &out));
+    EXPECT_EQ(out.GetWidth(), 6u);
+    EXPECT_EQ(out.GetHeight(), 8u);
+    EXPECT_EQ(out.GetPixelIndex(1, 4), 10);  // picture starts above the lower margin
+    EXPECT_EQ(out.GetPixelIndex(0, 0), 200);
+    EXPECT_EQ(out.GetPixelIndex(2, 5), 10);
+    EXPECT_EQ(out.GetPixelIndex(3, 6), 200);
 }
 
 TEST(Distort, SkewAndCircles)
@@ -256,7 +361,7 @@ TEST(Distort, SkewAndCircles)
     for (int type : {0, 1, 2, 3, 7}) {
         CPixImage c(ramp);
         ASSERT_TRUE(c.CircleTransform(type, 10, 1));
-        EXPECT_TRUE(SameRGB(c.GetPixelColor(40, 40), ramp.GetPixelColor(0, 0))) << type;
-        EXPECT_TRUE(SameRGB(c.GetPixelColor(20, 5), ramp.GetPixelColor(0, 0))) << type;
+        EXPECT_TRUE(SameColour(c.GetPixelColor(40, 40), ramp.GetPixelColor(0, 0))) << type;
+        EXPECT_TRUE(SameColour(c.GetPixelColor(20, 5), ramp.GetPixelColor(0, 0))) << type;
     }
 }

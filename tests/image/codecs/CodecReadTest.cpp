@@ -1,6 +1,7 @@
 // Files written by ImageMagick (and a few hand-made layouts) decode to the
 // pixels ImageMagick itself reads back, through detection and by format id.
-#include "CodecTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 #include "image/codecs/PixImageGIF.h"
@@ -65,7 +66,7 @@ class ImageMagickFiles : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ImageMagickFiles, DecodeToImageMagicksPixels)
 {
     const ReadCase& c = GetParam();
-    std::vector<unsigned char> ref = ReadBytes(CodecFixture(std::string(c.file) + ".rgba"));
+    std::vector<unsigned char> ref = ReadFileBytes(CodecFixture(std::string(c.file) + ".rgba"));
     ASSERT_FALSE(ref.empty()) << c.file;
 
     CPixImage byId;
@@ -74,7 +75,7 @@ TEST_P(ImageMagickFiles, DecodeToImageMagicksPixels)
     EXPECT_EQ("", CompareWithRgba(byId, ref, c.tolerance, c.alpha)) << c.file;
 
     // Detection finds the same codec, from a memory buffer as well.
-    std::vector<unsigned char> bytes = ReadBytes(CodecFixture(c.file));
+    std::vector<unsigned char> bytes = ReadFileBytes(CodecFixture(c.file));
     CPixImage detected;
     ASSERT_TRUE(detected.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), PIXIMAGE_FORMAT_UNKNOWN))
         << c.file << ": " << detected.GetLastError();
@@ -104,7 +105,7 @@ TEST(GifAnimation, FramesComposeOverTheFramesBefore)
         EXPECT_EQ(3, img.GetNumFrames());
         ASSERT_EQ(24u, img.GetWidth());
         ASSERT_EQ(16u, img.GetHeight());
-        std::vector<unsigned char> ref = ReadBytes(CodecFixture("anim.gif." + std::to_string(frame) + ".rgba"));
+        std::vector<unsigned char> ref = ReadFileBytes(CodecFixture("anim.gif." + std::to_string(frame) + ".rgba"));
         EXPECT_EQ("", CompareWithRgba(img, ref, 0, false)) << "frame " << frame;
     }
 }
@@ -152,7 +153,7 @@ TEST(GifTransparency, TwoColourTableWithTransparentIndex)
     CPixImage img;
     ASSERT_TRUE(img.Load(CodecFixture("gtrans2.gif").c_str(), PIXIMAGE_FORMAT_GIF)) << img.GetLastError();
     ASSERT_GE(img.GetTransIndex(), 0);
-    std::vector<unsigned char> ref = ReadBytes(CodecFixture("gtrans2.gif.rgba"));
+    std::vector<unsigned char> ref = ReadFileBytes(CodecFixture("gtrans2.gif.rgba"));
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 16; x++) {
             bool clear = ref[(y * 16 + x) * 4 + 3] == 0;
@@ -177,7 +178,7 @@ TEST(IconDirectory, EachEntryByFrameNumber)
         img.SetFrame(frame);
         ASSERT_TRUE(img.Load(CodecFixture("i2.ico").c_str(), PIXIMAGE_FORMAT_ICO)) << img.GetLastError();
         EXPECT_EQ(2, img.GetNumFrames());
-        std::vector<unsigned char> ref = ReadBytes(CodecFixture("i2.ico." + std::to_string(frame) + ".rgba"));
+        std::vector<unsigned char> ref = ReadFileBytes(CodecFixture("i2.ico." + std::to_string(frame) + ".rgba"));
         EXPECT_EQ("", CompareWithRgba(img, ref, 0, true)) << "entry " << frame;
     }
     CPixImage img;

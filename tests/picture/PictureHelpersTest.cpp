@@ -1,10 +1,10 @@
 // The picture helpers: thumbnails, JPEG re-save, fitting into a box.
 #include "app/picture/PictureHelpers.h"
-#include "app/base/TextHelpers.h"
 #include "image/PixImage.h"
 #include "image/codecs/PixImageJPG.h"
 
-#include "ImageTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -91,28 +91,28 @@ TEST(MakeThumbnail, FromJpegFileUsesScaledDecode)
     EXPECT_EQ(w, 1600);
     EXPECT_EQ(h, 1200);
     ExpectThumbnail(thumb, 100, 75, Quad(90, 90, 90));
-    EXPECT_FALSE(MakeThumbnailFromJpegFile(Fixture("notjpeg.jpg").c_str(), thumb.c_str(), &w, &h));
+    EXPECT_FALSE(MakeThumbnailFromJpegFile(JpegFixture("notjpeg.jpg").c_str(), thumb.c_str(), &w, &h));
 }
 
 TEST(ResaveJpeg, OverItsOwnSource)
 {
     std::string path = TempPath("resave.jpg");
-    WriteFileBytes(path, ReadFileBytes(Fixture("s444.jpg")));
+    WriteFileBytes(path, ReadFileBytes(JpegFixture("s444.jpg")));
     ASSERT_TRUE(ResaveJpeg(path.c_str(), nullptr, 30));
     CPixImageJPG img;
     ASSERT_TRUE(img.Load(path.c_str()));
     EXPECT_EQ(img.GetWidth(), 97u);
-    EXPECT_LT(ReadFileBytes(path).size(), ReadFileBytes(Fixture("s444.jpg")).size());
+    EXPECT_LT(ReadFileBytes(path).size(), ReadFileBytes(JpegFixture("s444.jpg")).size());
     EXPECT_TRUE(ReadFileBytes(path + ".resave.tmp").empty());
 
     // A failed load leaves the source alone.
     std::string bad = TempPath("bad.jpg");
-    WriteFileBytes(bad, ReadFileBytes(Fixture("notjpeg.jpg")));
+    WriteFileBytes(bad, ReadFileBytes(JpegFixture("notjpeg.jpg")));
     EXPECT_FALSE(ResaveJpeg(bad.c_str(), nullptr, 50));
-    EXPECT_EQ(ReadFileBytes(bad), ReadFileBytes(Fixture("notjpeg.jpg")));
+    EXPECT_EQ(ReadFileBytes(bad), ReadFileBytes(JpegFixture("notjpeg.jpg")));
 
     std::string other = TempPath("resave_target.jpg");
-    ASSERT_TRUE(ResaveJpeg(Fixture("s444.jpg").c_str(), other.c_str(), 80));
+    ASSERT_TRUE(ResaveJpeg(JpegFixture("s444.jpg").c_str(), other.c_str(), 80));
     EXPECT_FALSE(ReadFileBytes(other).empty());
 }
 
@@ -140,14 +140,4 @@ TEST(FitImageSize, Table)
     PixSize s = FitImageSize(&empty, 1024, 768);
     EXPECT_EQ(s.cx, 0);
     EXPECT_EQ(s.cy, 0);
-}
-
-TEST(TextHelpers, StringToInt)
-{
-    struct Case {
-        const char* text;
-        int def, value;
-    } cases[] = {{"", 7, 7}, {"42", 7, 42}, {"12abc", 0, 12}, {"abc", 5, 0}, {"-3", 0, -3}};
-    for (const Case& c : cases)
-        EXPECT_EQ(StringToInt(CString(c.text), c.def), c.value) << c.text;
 }

@@ -1,5 +1,6 @@
 // Pixel, palette, selection and alpha access.
-#include "CodecTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 
@@ -49,14 +50,14 @@ TEST(Pixels, BlindAccessorsThrowOutside)
 TEST(Pixels, BlendIsClampedToZeroAndOne)
 {
     CPixImage img(2, 1, 24, 0);
-    img.SetPixelColor(0, 0, Rgb(100, 100, 100));
-    img.SetPixelColor(1, 0, Rgb(100, 100, 100));
-    img.BlendPixelColor(0, 0, Rgb(200, 0, 50), 0.5f);
+    img.SetPixelColor(0, 0, Quad(100, 100, 100));
+    img.SetPixelColor(1, 0, Quad(100, 100, 100));
+    img.BlendPixelColor(0, 0, Quad(200, 0, 50), 0.5f);
     RGBQUAD c = img.GetPixelColor(0, 0);
     EXPECT_EQ(150, c.rgbRed);
     EXPECT_EQ(50, c.rgbGreen);
     EXPECT_EQ(75, c.rgbBlue);
-    img.BlendPixelColor(1, 0, Rgb(200, 0, 50), 3.0f);
+    img.BlendPixelColor(1, 0, Quad(200, 0, 50), 3.0f);
     c = img.GetPixelColor(1, 0);
     EXPECT_EQ(200, c.rgbRed);
     EXPECT_EQ(0, c.rgbGreen);
@@ -78,12 +79,12 @@ TEST(Pixels, DrawLineTakesBothXThenBothY)
 TEST(Palette, NearestIndexCacheAndTies)
 {
     CPixImage img(2, 2, 4, 0);
-    img.SetPaletteColor(3, Rgb(255, 0, 0));
-    img.SetPaletteColor(7, Rgb(255, 0, 0));
-    EXPECT_EQ(3, img.GetNearestIndex(Rgb(250, 0, 0)));
-    EXPECT_EQ(3, img.GetNearestIndex(Rgb(250, 0, 0)));
-    img.SetPaletteColor(1, Rgb(250, 0, 0));
-    EXPECT_EQ(1, img.GetNearestIndex(Rgb(250, 0, 0)));
+    img.SetPaletteColor(3, Quad(255, 0, 0));
+    img.SetPaletteColor(7, Quad(255, 0, 0));
+    EXPECT_EQ(3, img.GetNearestIndex(Quad(250, 0, 0)));
+    EXPECT_EQ(3, img.GetNearestIndex(Quad(250, 0, 0)));
+    img.SetPaletteColor(1, Quad(250, 0, 0));
+    EXPECT_EQ(1, img.GetNearestIndex(Quad(250, 0, 0)));
 }
 
 TEST(Palette, GreyRampsAndGreyTest)
@@ -124,8 +125,8 @@ TEST(Palette, ColoursImportantAndStandardPalette)
 TEST(Palette, BlendShareIsClamped)
 {
     CPixImage img(2, 2, 1, 0);
-    img.SetPaletteColor(0, Rgb(100, 100, 100));
-    img.SetPaletteColor(1, Rgb(0, 200, 255));
+    img.SetPaletteColor(0, Quad(100, 100, 100));
+    img.SetPaletteColor(1, Quad(0, 200, 255));
     img.BlendPalette(RGB(200, 0, 0), 150);
     EXPECT_EQ(200, img.GetPaletteColor(0).rgbRed);
     img.BlendPalette(RGB(0, 0, 0), -50);
@@ -136,8 +137,8 @@ TEST(Palette, BlendShareIsClamped)
 TEST(Palette, SwapIndexMovesPixelsWithTheirColours)
 {
     CPixImage img(3, 1, 8, 0);
-    img.SetPaletteColor(1, Rgb(10, 0, 0));
-    img.SetPaletteColor(2, Rgb(20, 0, 0));
+    img.SetPaletteColor(1, Quad(10, 0, 0));
+    img.SetPaletteColor(2, Quad(20, 0, 0));
     img.SetPixelIndex(0, 0, 1);
     img.SetPixelIndex(1, 0, 2);
     img.SwapIndex(1, 2);
@@ -199,8 +200,8 @@ TEST(Selection, ColourPixelAndSplit)
 {
     CPixImage img(4, 3, 24, 0);
     img.Clear(0);
-    img.SetPixelColor(3, 2, Rgb(1, 2, 3));
-    ASSERT_TRUE(img.SelectionAddColor(Rgb(1, 2, 3)));
+    img.SetPixelColor(3, 2, Quad(1, 2, 3));
+    ASSERT_TRUE(img.SelectionAddColor(Quad(1, 2, 3)));
     ASSERT_TRUE(img.SelectionAddPixel(0, 0));
     EXPECT_FALSE(img.SelectionAddPixel(4, 0));
     CPixImage plane;
@@ -236,14 +237,14 @@ TEST(Alpha, StripBlendsOverTheTransparentColour)
     img.Clear(10);
     img.AlphaCreate();
     img.AlphaSet(static_cast<BYTE>(0));
-    img.SetTransColor(Rgb(255, 255, 255));
+    img.SetTransColor(Quad(255, 255, 255));
     img.AlphaStrip();
     EXPECT_FALSE(img.AlphaIsValid());
     EXPECT_EQ(255, img.GetPixelColor(2, 1).rgbGreen);
 
     CPixImage pal(3, 2, 8, 0);
     pal.SetJpegQuality(50);
-    pal.SetPaletteColor(0, Rgb(200, 100, 0, 255));
+    pal.SetPaletteColor(0, Quad(200, 100, 0, 255));
     pal.AlphaPaletteEnable();
     pal.Clear(0);
     pal.AlphaStrip();
@@ -262,7 +263,7 @@ TEST(Alpha, FlipMirrorAndPaletteSplit)
     EXPECT_EQ(1, img.AlphaGet(0, 1));
     ASSERT_TRUE(img.AlphaMirror());
     EXPECT_EQ(1, img.AlphaGet(1, 1));
-    img.SetPaletteColor(0, Rgb(0, 0, 0, 99));
+    img.SetPaletteColor(0, Quad(0, 0, 0, 99));
     CPixImage split;
     EXPECT_FALSE(img.AlphaPaletteSplit(&split));
     img.AlphaPaletteEnable();

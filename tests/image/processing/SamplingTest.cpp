@@ -3,7 +3,8 @@
 #include "image/PixImage.h"
 #include "image/processing/PixRect2.h"
 
-#include "ProcTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,8 @@ TEST(Sampling, Interpolation)
     for (int x = 0; x < 4; x++)
         ramp.SetPixelColor(x, 0, Quad(static_cast<BYTE>(x * 40), 0, 0));
     // Nearest at -0.6 reads column trunc(-0.1) = 0.
-    EXPECT_EQ(ramp.GetPixelColorInterpolated(-0.6f, 0, CPixImage::InterpolateNearest, CPixImage::OverflowColour).rgbRed,
-              0);
+    for (auto of : {CPixImage::OverflowColour, CPixImage::OverflowRepeat})
+        EXPECT_EQ(ramp.GetPixelColorInterpolated(-0.6f, 0, CPixImage::InterpolateNearest, of).rgbRed, 0) << of;
     EXPECT_NEAR(ramp.GetPixelColorInterpolated(1.5f, 0, CPixImage::InterpolateBilinear, CPixImage::OverflowRepeat).rgbRed,
                 60, 1);
     // Past the last column the right neighbour is the overflow colour:
@@ -131,9 +132,18 @@ TEST(Sampling, Interpolation)
     for (int m = CPixImage::InterpolateNearest; m <= CPixImage::InterpolateCatrom; m++) {
         for (auto of : {CPixImage::OverflowColour, CPixImage::OverflowBackground, CPixImage::OverflowTransparent}) {
             RGBQUAD c = ramp.GetPixelColorInterpolated(-50, 80, static_cast<CPixImage::InterpolationMethod>(m), of, &blue);
-            EXPECT_TRUE(SameRGB(c, blue)) << m << " " << of;
+            EXPECT_TRUE(SameColour(c, blue)) << m << " " << of;
         }
     }
+
+    // Without a colour of its own the overflow colour is white; a position
+    // that is not a number reads it too.
+    EXPECT_TRUE(SameColour(ramp.GetPixelColorInterpolated(100.0f, 100.0f, CPixImage::InterpolateBicubic,
+                                                          CPixImage::OverflowColour),
+                           Quad(255, 255, 255)));
+    EXPECT_TRUE(SameColour(ramp.GetPixelColorInterpolated(NAN, 0.0f, CPixImage::InterpolateBilinear,
+                                                          CPixImage::OverflowWrap),
+                           Quad(255, 255, 255)));
 
     // An area of one pixel is a point sample; a 2 x 2 area over a
     // checkerboard averages it.
@@ -143,7 +153,7 @@ TEST(Sampling, Interpolation)
             board.SetPixelColor(x, y, ((x + y) & 1) ? Quad(200, 0, 0) : Quad(0, 0, 100));
     RGBQUAD a = board.GetAreaColorInterpolated(1.3f, 2.2f, 1, 1, CPixImage::InterpolateBilinear);
     RGBQUAD p = board.GetPixelColorInterpolated(1.3f, 2.2f, CPixImage::InterpolateBilinear);
-    EXPECT_TRUE(SameRGB(a, p));
+    EXPECT_TRUE(SameColour(a, p));
     RGBQUAD avg = board.GetAreaColorInterpolated(1.5f, 1.5f, 2, 2, CPixImage::InterpolateBilinear);
     EXPECT_NEAR(avg.rgbRed, 100, 1);
     EXPECT_NEAR(avg.rgbBlue, 50, 1);

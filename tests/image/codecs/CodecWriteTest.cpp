@@ -1,6 +1,7 @@
 // Save then load round trips for every format and depth the codecs write,
 // and the header details the writers must get right.
-#include "CodecTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
@@ -21,11 +22,11 @@ void MakePicture(CPixImage& img, uint32_t bpp, bool alpha, uint32_t w = 41, uint
 {
     ASSERT_TRUE(img.Create(w, h, bpp, 0));
     if (bpp == 1) {
-        img.SetPaletteColor(0, Rgb(0, 0, 0));
-        img.SetPaletteColor(1, Rgb(255, 255, 255));
+        img.SetPaletteColor(0, Quad(0, 0, 0));
+        img.SetPaletteColor(1, Quad(255, 255, 255));
     } else if (bpp <= 8) {
         for (uint32_t i = 0; i < img.GetNumColors(); i++)
-            img.SetPaletteColor(static_cast<BYTE>(i), Rgb(static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i * 11),
+            img.SetPaletteColor(static_cast<BYTE>(i), Quad(static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i * 11),
                                                           static_cast<BYTE>(i * 5 + 3)));
     }
     for (uint32_t y = 0; y < h; y++)
@@ -34,7 +35,7 @@ void MakePicture(CPixImage& img, uint32_t bpp, bool alpha, uint32_t w = 41, uint
             if (bpp <= 8)
                 img.SetPixelIndex(xi, yi, static_cast<BYTE>((x * 7 + y * 3) % img.GetNumColors()));
             else
-                img.SetPixelColor(xi, yi, Rgb(static_cast<BYTE>(x * 6), static_cast<BYTE>(y * 8),
+                img.SetPixelColor(xi, yi, Quad(static_cast<BYTE>(x * 6), static_cast<BYTE>(y * 8),
                                               static_cast<BYTE>((x * y) % 251)));
         }
     if (alpha) {
@@ -240,7 +241,7 @@ TEST(GifRunLength, SizeStaysNearOneNarrowCodePerPixel)
             seed = seed * 1103515245u + 12345u;
             int noise = static_cast<int>((seed >> 16) % 24);
             photo.SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                Rgb(static_cast<BYTE>((x * 255 / W + noise) & 255),
+                                Quad(static_cast<BYTE>((x * 255 / W + noise) & 255),
                                     static_cast<BYTE>((y * 255 / H + noise) & 255),
                                     static_cast<BYTE>(255 - x * 255 / W)));
         }

@@ -5,7 +5,8 @@
 #include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"
 
-#include "ImageTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,9 @@ TEST(JpegDecode, MatchesLibjpegDefaultDecompression)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         CPixImageJPG img;
-        ASSERT_TRUE(img.Load(Fixture(c.file).c_str())) << img.GetLastError();
+        ASSERT_TRUE(img.Load(JpegFixture(c.file).c_str())) << img.GetLastError();
         Pnm ref;
-        ASSERT_TRUE(ReadPnm(Fixture(c.ref), ref));
+        ASSERT_TRUE(ReadPnm(JpegFixture(c.ref), ref));
         ASSERT_EQ(img.GetWidth(), static_cast<uint32_t>(ref.width));
         ASSERT_EQ(img.GetHeight(), static_cast<uint32_t>(ref.height));
         ASSERT_EQ(img.GetBpp(), c.bpp);
@@ -86,7 +87,7 @@ TEST(JpegDecode, DensityGivesDpi)
     } cases[] = {{"density_2_118.jpg", 300}, {"density_1_72.jpg", 72}, {"density_0_1.jpg", 1}, {"density_0_0.jpg", 96}};
     for (const Case& c : cases) {
         CPixImageJPG img;
-        ASSERT_TRUE(img.Load(Fixture(c.file).c_str()));
+        ASSERT_TRUE(img.Load(JpegFixture(c.file).c_str()));
         EXPECT_EQ(img.GetXDPI(), c.dpi) << c.file;
         EXPECT_EQ(img.GetYDPI(), c.dpi) << c.file;
     }
@@ -101,13 +102,13 @@ TEST(JpegDecode, ScaleAndSizeOnly)
     for (const Case& c : cases) {
         CPixImage img;
         img.SetJpegScale(c.scale);
-        ASSERT_TRUE(img.Load(Fixture("s420.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
+        ASSERT_TRUE(img.Load(JpegFixture("s420.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
         EXPECT_EQ(img.GetWidth(), c.w) << int(c.scale);
         EXPECT_EQ(img.GetHeight(), c.h) << int(c.scale);
     }
     CPixImage sizeOnly;
     sizeOnly.SetEscape(-1);
-    EXPECT_TRUE(sizeOnly.Load(Fixture("s420.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
+    EXPECT_TRUE(sizeOnly.Load(JpegFixture("s420.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
     EXPECT_FALSE(sizeOnly.IsValid());
     EXPECT_EQ(sizeOnly.GetWidth(), 97u);
     EXPECT_EQ(sizeOnly.GetHeight(), 61u);
@@ -134,7 +135,7 @@ TEST(JpegDecode, DamagedFilesRefusedWithLibjpegText)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.file);
             CPixImageJPG img;
-            EXPECT_EQ(img.Load(Fixture(c.file).c_str()), c.ok);
+            EXPECT_EQ(img.Load(JpegFixture(c.file).c_str()), c.ok);
             if (c.text)
                 EXPECT_STREQ(img.GetLastError(), c.text);
             if (!c.ok) {
@@ -151,18 +152,18 @@ TEST(JpegDecode, EscapeCancels)
 {
     CPixImage img;
     img.SetEscape(1);
-    EXPECT_FALSE(img.Load(Fixture("s420.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
+    EXPECT_FALSE(img.Load(JpegFixture("s420.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
 }
 
 TEST(JpegEncode, RoundTripKeepsSizeAndQualityTables)
 {
     CPixImageJPG src;
-    ASSERT_TRUE(src.Load(Fixture("s420.jpg").c_str()));
+    ASSERT_TRUE(src.Load(JpegFixture("s420.jpg").c_str()));
     src.SetJpegQuality(60);
     std::string out = TempPath("q60.jpg");
     ASSERT_TRUE(src.Save(out.c_str()));
     std::vector<unsigned char> mine = ReadFileBytes(out);
-    std::vector<unsigned char> theirs = ReadFileBytes(Fixture("q60.jpg"));
+    std::vector<unsigned char> theirs = ReadFileBytes(JpegFixture("q60.jpg"));
     // Quality 60 must give the same quantisation tables cjpeg -quality 60 writes.
     ASSERT_FALSE(Segment(theirs, 0xDB).empty());
     EXPECT_EQ(Segment(mine, 0xDB, 0), Segment(theirs, 0xDB, 0));
@@ -182,7 +183,7 @@ TEST(JpegEncode, RoundTripKeepsSizeAndQualityTables)
 TEST(JpegEncode, GreyStaysOneComponent)
 {
     CPixImageJPG grey;
-    ASSERT_TRUE(grey.Load(Fixture("gray.jpg").c_str()));
+    ASSERT_TRUE(grey.Load(JpegFixture("gray.jpg").c_str()));
     std::string out = TempPath("grey.jpg");
     ASSERT_TRUE(grey.Save(out.c_str()));
     std::vector<unsigned char> sof = Segment(ReadFileBytes(out), 0xC0);
@@ -212,9 +213,9 @@ TEST(JpegEncode, RefusesIndexedImagesButEightBitGrey)
 TEST(JpegExif, SaveKeepsExifBlockAndComment)
 {
     CPixImageJPG img;
-    ASSERT_TRUE(img.Load(Fixture("exif_ii.jpg").c_str()));
+    ASSERT_TRUE(img.Load(JpegFixture("exif_ii.jpg").c_str()));
     ASSERT_TRUE(img.m_exifinfo.IsExif);
-    std::vector<unsigned char> original = ReadFileBytes(Fixture("exif_ii.jpg"));
+    std::vector<unsigned char> original = ReadFileBytes(JpegFixture("exif_ii.jpg"));
     ASSERT_TRUE(img.RotateRight());
     std::string out = TempPath("exif_rotated.jpg");
     ASSERT_TRUE(img.Save(out.c_str()));
@@ -246,9 +247,9 @@ TEST(JpegExif, SaveKeepsExifBlockAndComment)
 TEST(JpegExif, RecordClearedForEveryDecode)
 {
     CPixImageJPG img;
-    ASSERT_TRUE(img.Load(Fixture("exif_ii.jpg").c_str()));
+    ASSERT_TRUE(img.Load(JpegFixture("exif_ii.jpg").c_str()));
     ASSERT_STRNE(img.m_exifinfo.DateTime, "");
-    ASSERT_TRUE(img.Load(Fixture("s420.jpg").c_str()));
+    ASSERT_TRUE(img.Load(JpegFixture("s420.jpg").c_str()));
     EXPECT_FALSE(img.m_exifinfo.IsExif);
     EXPECT_STREQ(img.m_exifinfo.DateTime, "");
     EXPECT_STREQ(img.m_exifinfo.Comments, "");
@@ -258,7 +259,7 @@ TEST(JpegExif, RecordClearedForEveryDecode)
 TEST(JpegCodec, CopyHasNoSharedReader)
 {
     CPixImageJPG a;
-    ASSERT_TRUE(a.Load(Fixture("exif_mm.jpg").c_str()));
+    ASSERT_TRUE(a.Load(JpegFixture("exif_mm.jpg").c_str()));
     ASSERT_NE(a.m_exifinfo.ThumbnailPointer, nullptr);
     CPixImageJPG b(a);
     EXPECT_EQ(b.m_exifinfo.ThumbnailPointer, nullptr);

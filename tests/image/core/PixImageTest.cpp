@@ -2,7 +2,8 @@
 #include "image/ImageIterator.h"
 #include "image/PixImage.h"
 
-#include "ImageTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 

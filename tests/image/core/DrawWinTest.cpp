@@ -1,6 +1,7 @@
 // Drawing into a memory device context, bitmaps, clipboard handles, icons
 // and metafiles, checked at the pixels the drawing rules define.
-#include "CodecTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
@@ -60,7 +61,7 @@ void Pattern(CPixImage& img)
     ASSERT_TRUE(img.Create(4, 3, 24, 0));
     for (int y = 0; y < 3; y++)
         for (int x = 0; x < 4; x++)
-            img.SetPixelColor(x, 2 - y, Rgb(static_cast<BYTE>(40 * x + 1), static_cast<BYTE>(60 * y + 1), 7));
+            img.SetPixelColor(x, 2 - y, Quad(static_cast<BYTE>(40 * x + 1), static_cast<BYTE>(60 * y + 1), 7));
 }
 
 COLORREF PatternAt(int x, int y) { return RGB(40 * x + 1, 60 * y + 1, 7); }
@@ -98,8 +99,8 @@ TEST(Draw, StretchedTwiceTakesEachSourcePixelTwice)
 TEST(Draw, TransparentIndexKeepsTheBackground)
 {
     CPixImage img(3, 1, 8, 0);
-    img.SetPaletteColor(0, Rgb(255, 0, 0));
-    img.SetPaletteColor(1, Rgb(0, 255, 0));
+    img.SetPaletteColor(0, Quad(255, 0, 0));
+    img.SetPaletteColor(1, Quad(0, 255, 0));
     img.SetPixelIndex(0, 0, 0);
     img.SetPixelIndex(1, 0, 1);
     img.SetPixelIndex(2, 0, 0);
@@ -117,8 +118,8 @@ TEST(Draw, TransparentIndexKeepsTheBackground)
 TEST(Draw, AlphaBlendsWithTheDeviceContent)
 {
     CPixImage img(2, 1, 24, 0);
-    img.SetPixelColor(0, 0, Rgb(255, 255, 255));
-    img.SetPixelColor(1, 0, Rgb(255, 255, 255));
+    img.SetPixelColor(0, 0, Quad(255, 255, 255));
+    img.SetPixelColor(1, 0, Quad(255, 255, 255));
     img.AlphaCreate();
     img.AlphaSet(0, 0, 0);
     Target t(2, 1, RGB(0, 0, 0));
@@ -157,7 +158,7 @@ TEST(Draw, StretchAndDraw2FillTheTarget)
 TEST(Handles, ClipboardBlockRoundTrip)
 {
     CPixImage img(3, 2, 8, 0);
-    img.SetPaletteColor(5, Rgb(9, 8, 7));
+    img.SetPaletteColor(5, Quad(9, 8, 7));
     img.SetPixelIndex(2, 1, 5);
     HANDLE h = img.CopyToHandle();
     ASSERT_NE(nullptr, h);
@@ -229,7 +230,7 @@ TEST(Text, DrawStringMarksPixelsInTheColour)
 {
     CPixImage img(120, 40, 24, 0);
     img.Clear(0);
-    EXPECT_EQ(1, img.DrawString(nullptr, 2, 35, "Hi", Rgb(255, 0, 0), "Arial", -30, 700));
+    EXPECT_EQ(1, img.DrawString(nullptr, 2, 35, "Hi", Quad(255, 0, 0), "Arial", -30, 700));
     int red = 0;
     for (int y = 0; y < 40; y++)
         for (int x = 0; x < 120; x++)

@@ -1,6 +1,7 @@
 // Damaged, truncated and hostile files: refused with the codec's text, or
 // read as far as they go where the format says so, never a crash or a hang.
-#include "CodecTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 #include "image/codecs/CodecBytes.h"
@@ -52,7 +53,7 @@ class TruncatedFiles : public ::testing::TestWithParam<Cut> {};
 TEST_P(TruncatedFiles, AreRefusedWithTheCodecsText)
 {
     const Cut& c = GetParam();
-    std::vector<unsigned char> bytes = ReadBytes(CodecFixture(c.file));
+    std::vector<unsigned char> bytes = ReadFileBytes(CodecFixture(c.file));
     ASSERT_FALSE(bytes.empty());
     size_t keep = c.keep >= 0 ? static_cast<size_t>(c.keep) : bytes.size() - static_cast<size_t>(-c.keep);
     bytes.resize(keep);
@@ -170,9 +171,9 @@ TEST(HostileHeaders, AreRefusedOrBounded)
         {"TGA map of 300", PIXIMAGE_FORMAT_TGA, tgaMap, false, "bad TGA header"},
         {"WBMP type 1", PIXIMAGE_FORMAT_WBMP, {1, 0, 4, 4}, false, "Unsupported WBMP type"},
         {"WBMP width 0", PIXIMAGE_FORMAT_WBMP, {0, 0, 0, 4}, false, "Corrupted WBMP"},
-        {"GIF 65535 x 65535", PIXIMAGE_FORMAT_GIF, ReadBytes(CodecFixture("ghuge.gif")), false,
+        {"GIF 65535 x 65535", PIXIMAGE_FORMAT_GIF, ReadFileBytes(CodecFixture("ghuge.gif")), false,
          "GIF logical screen too large"},
-        {"empty placeable metafile", PIXIMAGE_FORMAT_WMF, ReadBytes(CodecFixture("wmfempty.wmf")), false,
+        {"empty placeable metafile", PIXIMAGE_FORMAT_WMF, ReadFileBytes(CodecFixture("wmfempty.wmf")), false,
          "empty WMF"},
     };
     for (Hostile& h : cases) {
@@ -276,7 +277,7 @@ TEST(HostileSizes, AreRefusedWithinMilliseconds)
 TEST(HostileHeaders, UnknownFilesFailDetectionWithoutHanging)
 {
     // Every unknown file reaches the metafile reader last.
-    std::vector<BYTE> empty = ReadBytes(CodecFixture("wmfempty.wmf"));
+    std::vector<BYTE> empty = ReadFileBytes(CodecFixture("wmfempty.wmf"));
     std::vector<BYTE> text(300, 'x');
     for (std::vector<BYTE>* bytes : {&empty, &text}) {
         CPixImage img;
@@ -339,7 +340,7 @@ TEST(FuzzRegressions, SlowInputsFinish)
         {"gif-mosaic-104m-screen.gif", 14875, 7037, false, "corrupted GIF"},
     };
     for (const Input& in : inputs) {
-        std::vector<unsigned char> bytes = ReadBytes(CodecRegression(in.file));
+        std::vector<unsigned char> bytes = ReadFileBytes(CodecRegression(in.file));
         ASSERT_FALSE(bytes.empty()) << in.file;
         CPixImage img;
         img.SetCodecOption(2, PIXIMAGE_FORMAT_GIF);

@@ -1,7 +1,7 @@
 // GIF files from our coders read back by the system's own picture loader,
 // which knows nothing of how they were written: each code stream must be one
 // any decoder follows, not only ours.
-#include "CodecTestSupport.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 

@@ -1,7 +1,8 @@
 // Mix, colour depth and channel split and merge.
 #include "image/PixImage.h"
 
-#include "ProcTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(Mix, OffsetsAndOperations)
     for (int y = 0; y < 5; y++) {
         for (int x = 0; x < 6; x++) {
             bool covered = x >= 3 && x < 5 && y >= 1 && y < 4;
-            EXPECT_TRUE(SameRGB(placed.GetPixelColor(x, y), covered ? Quad(255, 255, 255) : Quad(100, 100, 100)))
+            EXPECT_TRUE(SameColour(placed.GetPixelColor(x, y), covered ? Quad(255, 255, 255) : Quad(100, 100, 100)))
                 << x << "," << y;
         }
     }
@@ -46,7 +47,7 @@ TEST(Mix, OffsetsAndOperations)
         CPixImage a = Uniform(2, 2, Quad(0x50, 0x0F, 0xF0));
         CPixImage b = Uniform(2, 2, Quad(0x0F, 0x33, 0xFF));
         a.Mix(b, c.op, 0, 0);
-        EXPECT_TRUE(SameRGB(a.GetPixelColor(1, 1), c.want)) << c.op;
+        EXPECT_TRUE(SameColour(a.GetPixelColor(1, 1), c.want)) << c.op;
     }
 
     // MixFrom skips the source's transparent colour only when it has one.
@@ -55,15 +56,45 @@ TEST(Mix, OffsetsAndOperations)
     stamp.SetPixelColor(1, 1, Quad(200, 0, 0));
     CPixImage plain(canvas);
     plain.MixFrom(stamp, 1, 1);
-    EXPECT_TRUE(SameRGB(plain.GetPixelColor(1, 1), Quad(0, 0, 0)));
-    EXPECT_TRUE(SameRGB(plain.GetPixelColor(2, 2), Quad(200, 0, 0)));
+    EXPECT_TRUE(SameColour(plain.GetPixelColor(1, 1), Quad(0, 0, 0)));
+    EXPECT_TRUE(SameColour(plain.GetPixelColor(2, 2), Quad(200, 0, 0)));
     stamp.SetTransIndex(0);
     stamp.SetTransColor(Quad(0, 0, 0));
     CPixImage keyed(canvas);
     keyed.MixFrom(stamp, 1, 1);
-    EXPECT_TRUE(SameRGB(keyed.GetPixelColor(1, 1), Quad(9, 9, 9)));
-    EXPECT_TRUE(SameRGB(keyed.GetPixelColor(2, 2), Quad(200, 0, 0)));
+    EXPECT_TRUE(SameColour(keyed.GetPixelColor(1, 1), Quad(9, 9, 9)));
+    EXPECT_TRUE(SameColour(keyed.GetPixelColor(2, 2), Quad(200, 0, 0)));
     keyed.MixFrom(stamp, -5, 30);  // entirely outside: nothing happens
+
+    // Mix with the source key leaves the destination where the source is
+    // not its transparent colour.
+    CPixImage keyedMix = Uniform(4, 4, Quad(100, 100, 100));
+    CPixImage white = Uniform(2, 2, Quad(255, 255, 255));
+    white.SetTransColor(Quad(0, 0, 0));
+    keyedMix.Mix(white, CPixImage::MixSourceKey, 0, 0);
+    EXPECT_TRUE(SameColour(keyedMix.GetPixelColor(0, 0), Quad(100, 100, 100)));
+}
+
+// Raising the depth keeps each pixel's colour; a lower or equal depth is
+// no increase.
+TEST(Depth, Increase)
+{
+    CPixImage grey(3, 2, 8);
+    grey.SetGrayPalette();
+    grey.SetPixelIndex(2, 1, 77);
+    EXPECT_TRUE(grey.IncreaseBpp(8));
+    EXPECT_FALSE(grey.IncreaseBpp(4));
+    ASSERT_TRUE(grey.IncreaseBpp(24));
+    EXPECT_EQ(grey.GetBpp(), 24);
+    EXPECT_TRUE(SameColour(grey.GetPixelColor(2, 1), Quad(77, 77, 77)));
+    EXPECT_FALSE(grey.IncreaseBpp(8));
+
+    CPixImage one(9, 1, 1);
+    one.SetPaletteColor(1, 10, 20, 30);
+    one.SetPixelIndex(8, 0, 1);
+    ASSERT_TRUE(one.IncreaseBpp(4));
+    EXPECT_EQ(one.GetPixelIndex(8, 0), 1);
+    EXPECT_EQ(one.GetPaletteColor(1).rgbBlue, 30);
 }
 
 // Without a palette of their own, reduced pictures take the standard
@@ -101,8 +132,8 @@ TEST(Depth, DecreaseAndDither)
     CPixImage eight(img);
     ASSERT_TRUE(eight.DecreaseBpp(8, false));
     EXPECT_EQ(eight.GetBpp(), 8);
-    EXPECT_TRUE(SameRGB(eight.GetPixelColor(0, 0), Quad(255, 0, 0)));
-    EXPECT_TRUE(SameRGB(eight.GetPixelColor(1, 0), Quad(255, 255, 255)));
+    EXPECT_TRUE(SameColour(eight.GetPixelColor(0, 0), Quad(255, 0, 0)));
+    EXPECT_TRUE(SameColour(eight.GetPixelColor(1, 0), Quad(255, 255, 255)));
     EXPECT_FALSE(eight.DecreaseBpp(8, false));
     EXPECT_FALSE(eight.DecreaseBpp(24, false));
     RGBQUAD pal[2] = {Quad(0, 0, 255), Quad(255, 0, 0)};
@@ -132,7 +163,7 @@ TEST(Depth, DecreaseAndDither)
         d.SetPixelColor(0, 0, Quad(0, 0, 0));
         ASSERT_TRUE(d.Dither(method));
         EXPECT_EQ(d.GetBpp(), 1);
-        EXPECT_TRUE(SameRGB(d.GetPaletteColor(0), Quad(0, 0, 0)));
+        EXPECT_TRUE(SameColour(d.GetPaletteColor(0), Quad(0, 0, 0)));
         int white = 0;
         for (int y = 0; y < 32; y++)
             for (int x = 0; x < 32; x++)
@@ -158,7 +189,7 @@ TEST(Channels, SplitAndCombine)
     int bad = 0;
     for (int y = 0; y < 7; y++)
         for (int x = 0; x < 13; x++)
-            bad += !SameRGB(back.GetPixelColor(x, y), src.GetPixelColor(x, y));
+            bad += !SameColour(back.GetPixelColor(x, y), src.GetPixelColor(x, y));
     EXPECT_EQ(bad, 0);
 
     // Through the other colour spaces the round trip holds within rounding.

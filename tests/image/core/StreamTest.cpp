@@ -3,7 +3,8 @@
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
 
-#include "ImageTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The packed-DIB reader behind CreateFromHANDLE: every count and offset in
 // the block is bounded by the block's own size.
-#include "CodecTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include "image/PixImage.h"
 #include "image/codecs/CodecBytes.h"

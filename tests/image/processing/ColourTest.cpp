@@ -1,7 +1,8 @@
 // Point operations and colour spaces.
 #include "image/PixImage.h"
 
-#include "ProcTestSupport.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(Light, GammaTables)
     CPixImage img = Uniform(2, 2, Quad(10, 20, 30));
     for (float bad : {0.0f, -1.0f, NAN, INFINITY})
         EXPECT_FALSE(img.Gamma(bad)) << bad;
-    EXPECT_TRUE(SameRGB(img.GetPixelColor(1, 1), Quad(10, 20, 30)));
+    EXPECT_TRUE(SameColour(img.GetPixelColor(1, 1), Quad(10, 20, 30)));
 }
 
 TEST(Light, LutShiftAndSelection)
@@ -80,7 +81,7 @@ TEST(Light, LutShiftAndSelection)
     EXPECT_FALSE(img.Lut(nullptr));
     EXPECT_FALSE(img.Lut(nullptr, nullptr, nullptr));
     ASSERT_TRUE(img.ShiftRGB(30, 0, -20));
-    EXPECT_TRUE(SameRGB(img.GetPixelColor(0, 0), Quad(255, 100, 0)));
+    EXPECT_TRUE(SameColour(img.GetPixelColor(0, 0), Quad(255, 100, 0)));
 
     RECT r = {1, 1, 3, 3};  // columns 1..2, rows 1..2
     ASSERT_TRUE(img.SelectionAddRect(r));
@@ -88,9 +89,9 @@ TEST(Light, LutShiftAndSelection)
     for (int i = 0; i < 256; i++)
         inv[i] = static_cast<BYTE>(255 - i);
     ASSERT_TRUE(img.Lut(inv));
-    EXPECT_TRUE(SameRGB(img.GetPixelColor(1, 1), Quad(0, 155, 255)));
-    EXPECT_TRUE(SameRGB(img.GetPixelColor(0, 0), Quad(255, 100, 0)));
-    EXPECT_TRUE(SameRGB(img.GetPixelColor(3, 2), Quad(255, 100, 0)));
+    EXPECT_TRUE(SameColour(img.GetPixelColor(1, 1), Quad(0, 155, 255)));
+    EXPECT_TRUE(SameColour(img.GetPixelColor(0, 0), Quad(255, 100, 0)));
+    EXPECT_TRUE(SameColour(img.GetPixelColor(3, 2), Quad(255, 100, 0)));
 
     // Indexed pictures change their palette, not their pixels.
     CPixImage pal(2, 1, 4);
@@ -98,7 +99,7 @@ TEST(Light, LutShiftAndSelection)
     pal.SetPixelIndex(1, 0, 3);
     ASSERT_TRUE(pal.ShiftRGB(10, 10, -10));
     EXPECT_EQ(pal.GetPixelIndex(1, 0), 3);
-    EXPECT_TRUE(SameRGB(pal.GetPaletteColor(3), Quad(255, 15, 0)));
+    EXPECT_TRUE(SameColour(pal.GetPaletteColor(3), Quad(255, 15, 0)));
 }
 
 TEST(Colour, GreyThresholdRedEyeMean)
@@ -112,6 +113,7 @@ TEST(Colour, GreyThresholdRedEyeMean)
         CPixImage img = Uniform(1, 1, c.c);
         ASSERT_TRUE(img.GrayScale());
         EXPECT_EQ(img.GetBpp(), 8);
+        EXPECT_TRUE(img.IsGrayScale());
         EXPECT_EQ(img.GetPixelIndex(0, 0), c.grey);
         CPixImage m = Uniform(3, 2, c.c);
         EXPECT_FLOAT_EQ(m.Mean(), static_cast<float>(c.grey));
@@ -125,7 +127,7 @@ TEST(Colour, GreyThresholdRedEyeMean)
     EXPECT_EQ(ramp.GetBpp(), 1);
     EXPECT_EQ(ramp.GetPixelIndex(100, 0), 0);
     EXPECT_EQ(ramp.GetPixelIndex(101, 0), 1);
-    EXPECT_TRUE(SameRGB(ramp.GetPaletteColor(1), Quad(255, 255, 255)));
+    EXPECT_TRUE(SameColour(ramp.GetPaletteColor(1), Quad(255, 255, 255)));
     CPixImage four(2, 1, 4);
     four.SetPaletteColor(0, 255, 255, 255);  // index 0 is white here
     four.SetPaletteColor(1, 0, 0, 0);
@@ -140,8 +142,8 @@ TEST(Colour, GreyThresholdRedEyeMean)
     RECT r = {1, 0, 3, 1};
     eye.SelectionAddRect(r);
     ASSERT_TRUE(eye.RedEyeRemove());
-    EXPECT_TRUE(SameRGB(eye.GetPixelColor(1, 0), Quad(40, 60, 40)));
-    EXPECT_TRUE(SameRGB(eye.GetPixelColor(0, 0), Quad(200, 60, 40)));
+    EXPECT_TRUE(SameColour(eye.GetPixelColor(1, 0), Quad(40, 60, 40)));
+    EXPECT_TRUE(SameColour(eye.GetPixelColor(0, 0), Quad(200, 60, 40)));
     // Mean honours the selection box.
     CPixImage half = Uniform(4, 1, Quad(0, 0, 0));
     half.SetPixelColor(3, 0, Quad(255, 255, 255));
@@ -163,8 +165,27 @@ TEST(Colour, GreyScaleKeepsIndexedDepth)
         ASSERT_TRUE(img.GrayScale());
         EXPECT_EQ(img.GetBpp(), bpp);
         EXPECT_EQ(img.GetPixelIndex(2, 0), 1);
-        EXPECT_TRUE(SameRGB(img.GetPaletteColor(1), Quad(76, 76, 76)));
+        EXPECT_TRUE(SameColour(img.GetPaletteColor(1), Quad(76, 76, 76)));
     }
+    CPixImage empty;
+    EXPECT_FALSE(empty.GrayScale());
+}
+
+// The negative of a true-colour picture inverts each channel; of a grey
+// picture, each index; an empty picture has none.
+TEST(Colour, Negative)
+{
+    CPixImage red = Uniform(3, 1, Quad(255, 0, 0));
+    ASSERT_TRUE(red.Negative());
+    EXPECT_TRUE(SameColour(red.GetPixelColor(0, 0), Quad(0, 255, 255)));
+
+    CPixImage grey(2, 1, 8);
+    grey.SetGrayPalette();
+    grey.SetPixelIndex(0, 0, 10);
+    ASSERT_TRUE(grey.Negative());
+    EXPECT_EQ(grey.GetPixelIndex(0, 0), 245);
+    CPixImage empty;
+    EXPECT_FALSE(empty.Negative());
 }
 
 TEST(ColourSpace, KnownColoursAndRoundTrips)
@@ -187,7 +208,7 @@ TEST(ColourSpace, KnownColoursAndRoundTrips)
         EXPECT_NEAR(back.rgbGreen, c.rgb.rgbGreen, 3);
         EXPECT_NEAR(back.rgbBlue, c.rgb.rgbBlue, 3);
     }
-    EXPECT_TRUE(SameRGB(CPixImage::HSLtoRGB(RGB(0, 255, 128)), CPixImage::HSLtoRGB(Quad(0, 255, 128))));
+    EXPECT_TRUE(SameColour(CPixImage::HSLtoRGB(RGB(0, 255, 128)), CPixImage::HSLtoRGB(Quad(0, 255, 128))));
 
     RGBQUAD (*to[])(RGBQUAD) = {CPixImage::RGBtoYUV, CPixImage::RGBtoYIQ, CPixImage::RGBtoXYZ};
     RGBQUAD (*from[])(RGBQUAD) = {CPixImage::YUVtoRGB, CPixImage::YIQtoRGB, CPixImage::XYZtoRGB};
