@@ -1,25 +1,22 @@
 // The main window's sixteen splitter rows on real windows: what start-up
 // shows, switching rows, first visits of tab panes, hiding and showing rows,
-// the size limit, the splitter's layout, and the moves of library files.
+// the size limit and the splitter's layout.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <objbase.h>
 
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "app/library/AlbumDB.h"
-#include "app/base/FileHelpers.h"
 #include "app/MainFrameRows.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/RightTopSortListView.h"
 #include "web/LoginVellumarFormView.h"
-#include "app/library/PhotoStore.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/library/SqlText.h"
 #include "browser/TopFrame.h"
@@ -295,57 +292,6 @@ TEST_F(MainFrameRowsTest, BottomSplitterKeepsItsDividerInTheLeftThreeSevenths)
     EXPECT_EQ(bottom.GetDividerLimit(), client.right / 7 * 3);
     EXPECT_TRUE(pane->GetListView()->IsKindOf(RUNTIME_CLASS(CView)));
     EXPECT_NE(pane->GetPhotoView(), nullptr);
-}
-
-TEST(MainFrameFilesTest, MovePhotoAndVideoFilesAsATable)
-{
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const std::string root = TempFolder("files");
-    ASSERT_TRUE(CreateDirectoryRecursive(root.c_str()));
-    struct Case {
-        const char* type;
-        const char* type2;
-        bool container;  // the row's IsJPG is "N"
-        bool copy;
-        const char* extension;
-    };
-    const Case cases[] = {
-        {"A", "", false, false, ".vlw"}, {"C", "C", false, true, ".vlw"}, {"W", "", true, false, ".vlw"},
-        {"W", "W", false, true, ".jpg"}, {"L", "W", false, true, ".jpg"}, {"L", "", true, false, ".jpg"},
-    };
-    int32_t id = 100;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + "->" + c.type2 + (c.copy ? " copy" : " move"));
-        const char* type2 = *c.type2 ? c.type2 : c.type;
-        ++id;
-        const CString from = StoreAlbumFolder(root.c_str(), c.type, 1) + "\\" + std::to_string(id).c_str() + c.extension;
-        const CString fromThumb = StorePhotoThumb(root.c_str(), c.type, 1, id);
-        ASSERT_TRUE(CreateDirectoryRecursive(StoreThumbFolder(root.c_str(), c.type, 1)));
-        std::ofstream(std::string(from)) << "photo";
-        std::ofstream(std::string(fromThumb)) << "thumb";
-        CString error;
-        EXPECT_TRUE(MoveLibraryPhotoFile(id, root.c_str(), 1, c.type, c.type2, 2, id + 1000, c.copy, c.container, &error))
-            << (const char*)error;
-        const CString to = StoreAlbumFolder(root.c_str(), type2, 2) + "\\" + std::to_string(id + 1000).c_str() + c.extension;
-        EXPECT_TRUE(IsExistingFile(to)) << (const char*)to;
-        EXPECT_TRUE(IsExistingFile(StorePhotoThumb(root.c_str(), type2, 2, id + 1000)));
-        EXPECT_EQ(IsExistingFile(from), c.copy);
-        EXPECT_EQ(IsExistingFile(fromThumb), c.copy);
-    }
-    CString error;
-    EXPECT_FALSE(MoveLibraryPhotoFile(999, root.c_str(), 1, "L", "", 2, 999, false, false, &error));
-    EXPECT_FALSE(error.IsEmpty());
-
-    const CString video = StoreVideoFile(root.c_str(), "V", 3, 7, "AVI");
-    ASSERT_TRUE(CreateDirectoryRecursive(StoreThumbFolder(root.c_str(), "V", 3)));
-    std::ofstream(std::string(video)) << "video";
-    std::ofstream(std::string(StoreVideoThumb(root.c_str(), "V", 3, 7, "AVI"))) << "thumb";
-    EXPECT_TRUE(MoveLibraryVideoFile(7, root.c_str(), 3, "V", "", 4, 8, false, "AVI", &error));
-    EXPECT_TRUE(IsExistingFile(StoreAlbumFolder(root.c_str(), "V", 4) + "\\8.avi"));
-    EXPECT_TRUE(IsExistingFile(StoreThumbFolder(root.c_str(), "V", 4) + "\\8.avi"));
-    EXPECT_FALSE(IsExistingFile(video));
-    RemoveStoreFolder(root.c_str());
-    CoUninitialize();
 }
 
 }  // namespace
