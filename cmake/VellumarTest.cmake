@@ -45,3 +45,13 @@ function(vl_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${VL_DATA_FOLDER_LOCK})
   endif()
 endfunction()
+
+# vl_use_image_fixtures(target): the pictures made at build time for the
+# image tests (tests/image), reached through tests/image/ImageFixtures.h.
+function(vl_use_image_fixtures target)
+  if(TARGET ${target})
+    add_dependencies(${target} vl_image_fixtures)
+    target_compile_definitions(${target} PRIVATE VL_IMAGE_FIXTURES="${CMAKE_BINARY_DIR}/tests/image/fixtures"
+      VL_IMAGE_REGRESSION="${CMAKE_SOURCE_DIR}/tests/image/codecs/regression")
+  endif()
+endfunction()

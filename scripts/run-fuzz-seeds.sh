@@ -7,8 +7,8 @@
 #
 # The seeds are made fresh under build/fuzz/seeds: sound containers from
 # the seed writer, the pictures the image tests make at build time
-# (tests/image and tests/imagecodecs, with cjpeg and ImageMagick), the slow
-# inputs kept in tests/imagecodecs/regression, and packed DIBs cut from
+# (tests/image/codecs, with cjpeg and ImageMagick), the slow inputs kept
+# in tests/image/codecs/regression, and packed DIBs cut from
 # the bitmaps. A longer run of one target, for example:
 #   build/fuzz/fuzz/fuzz_image_gif build/fuzz/seeds/fuzz_image_gif -max_total_time=600
 set -euo pipefail
@@ -31,16 +31,16 @@ seeds=build/fuzz/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/made/container-raw" "$seeds/made/container-plain"
 "$bin/fuzz_container_seeds" "$seeds/made/container-raw" "$seeds/made/container-plain" >/dev/null
-python3 tests/image/make_fixtures.py "$seeds/made/jpeg"
+python3 tests/image/codecs/make_jpeg_fixtures.py "$seeds/made/jpeg"
 # ImageMagick takes most of a minute for the codec pictures: the native
 # test tree's copy serves when it is up to date (CI has just built it).
-codec_made=build/native/tests/imagecodecs/fixtures
-if [ "$codec_made/stamp" -nt tests/imagecodecs/make_fixtures.py ]; then
+codec_made=build/native/tests/image/fixtures/codecs
+if [ "build/native/tests/image/fixtures/stamp" -nt tests/image/codecs/make_codec_fixtures.py ]; then
   cp -r "$codec_made" "$seeds/made/codec"
 else
-  python3 tests/imagecodecs/make_fixtures.py "$seeds/made/codec"
+  python3 tests/image/codecs/make_codec_fixtures.py "$seeds/made/codec"
 fi
-cp tests/imagecodecs/regression/* "$seeds/made/codec/"
+cp tests/image/codecs/regression/* "$seeds/made/codec/"
 mkdir -p "$seeds/made/dib"
 for f in "$seeds"/made/codec/*.bmp; do
   tail -c +15 "$f" >"$seeds/made/dib/$(basename "$f" .bmp).dib"   # the 14-byte file header off

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows tests whose names match $1 (a CTest regular expression),
 # in a Wine session of their own, with their output; further arguments go
-# to CTest. Example: scripts/run-windows-test.sh mainframe_rows_test
+# to CTest. Example: scripts/run-windows-test.sh app_main_frame_rows_test
 set -uo pipefail
 if [ $# -lt 1 ]; then
   echo "usage: $0 TEST-NAME-REGEX [ctest arguments...]" >&2

@@ -22,8 +22,8 @@
 #include "image/PixImage.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "resources/resource.h"
-#include "tests/ui/ToolkitTestSupport.h"
-#include "AppTestUtil.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestWindows.h"
 #include "ReceivedPictureTestUtil.h"
 
 namespace {
@@ -86,17 +86,14 @@ public:
     }
 
     // The main frame (titled "Vellumar"), visible or not; null on time-out.
-    HWND WaitForFrame(bool visible, DWORD timeoutMs)
+    HWND WaitForFrame(bool visible, int timeoutMs)
     {
-        const DWORD until = GetTickCount() + timeoutMs;
-        do {
-            FoundWindow found = {m_process.dwProcessId, nullptr, visible};
+        FoundWindow found = {m_process.dwProcessId, nullptr, visible};
+        PollUntil([&] {
             EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&found));
-            if (found.window)
-                return found.window;
-            Sleep(20);
-        } while (GetTickCount() < until);
-        return nullptr;
+            return found.window != nullptr;
+        }, timeoutMs);
+        return found.window;
     }
 
     double SecondsSinceStart() const
@@ -170,10 +167,9 @@ bool HotKeyIsFree(char key)
 }
 
 // Answers the program's quit question with OK; false when none came.
-bool ConfirmQuit(DWORD pid, DWORD timeoutMs)
+bool ConfirmQuit(DWORD pid, int timeoutMs)
 {
-    const DWORD until = GetTickCount() + timeoutMs;
-    do {
+    return PollUntil([pid] {
         HWND dialog = nullptr;
         while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
             DWORD owner = 0;
@@ -183,17 +179,29 @@ bool ConfirmQuit(DWORD pid, DWORD timeoutMs)
                 return true;
             }
         }
-        Sleep(20);
-    } while (GetTickCount() < until);
-    return false;
+        return false;
+    }, timeoutMs);
+}
+
+// Waits until the program has gone through its whole start-up: the hot
+// keys come last, after the window appears (the wallpaper key's global atom
+// is made just before the last one), and once the frame's thread answers a
+// message it has left the start-up for its message loop. False when either
+// takes longer than the time-out.
+bool WaitForStartUpEnd(HWND frame, int timeoutMs)
+{
+    if (!PollUntil([] { return GlobalFindAtomA("VellumarHotKeyWP") != 0; }, timeoutMs))
+        return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(timeoutMs), &result) != 0;
 }
 
 // The text of the program's first message box, answered with OK; empty when
 // none came before the time-out.
-std::string AnswerMessageBox(DWORD pid, DWORD timeoutMs)
+std::string AnswerMessageBox(DWORD pid, int timeoutMs)
 {
-    const DWORD until = GetTickCount() + timeoutMs;
-    do {
+    std::string answered;
+    PollUntil([pid, &answered] {
         HWND dialog = nullptr;
         while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
             DWORD owner = 0;
@@ -202,12 +210,13 @@ std::string AnswerMessageBox(DWORD pid, DWORD timeoutMs)
             // The system message box keeps its text in the static 0xFFFF.
             if (owner == pid && GetDlgItemTextA(dialog, 0xFFFF, text, sizeof(text)) > 0) {
                 PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-                return text;
+                answered = text;
+                return true;
             }
         }
-        Sleep(50);
-    } while (GetTickCount() < until);
-    return std::string();
+        return false;
+    }, timeoutMs);
+    return answered;
 }
 
 std::string ReadWholeFile(const std::string& path)
@@ -279,12 +288,7 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
     std::printf("cold start to the visible main window: %.2f s\n", coldStart);
     EXPECT_TRUE(IsZoomed(frame));
     EXPECT_TRUE(GetFileAttributesA(DatabasePath().c_str()) != INVALID_FILE_ATTRIBUTES);
-    // The hot keys come last in the start-up, after the window appears; the
-    // wallpaper key's global atom is made just before the last one.
-    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
-        Sleep(25);
-    ASSERT_NE(0, GlobalFindAtomA("VellumarHotKeyWP"));
-    Sleep(200);
+    ASSERT_TRUE(WaitForStartUpEnd(frame, 5000));
     EXPECT_FALSE(HotKeyIsFree('F')) << "the daily-page hot key is the program's";
     EXPECT_FALSE(HotKeyIsFree('W'));
     EXPECT_FALSE(HotKeyIsFree('S'));
@@ -560,7 +564,7 @@ TEST_F(ProgramStartTest, BackgroundStartStaysInTheTray)
     ASSERT_TRUE(program.Start(m_program, "/BACKGROUND"));
     HWND frame = program.WaitForFrame(false, 20000);
     ASSERT_NE(nullptr, frame);
-    Sleep(1500);
+    ASSERT_TRUE(WaitForStartUpEnd(frame, 20000));
     EXPECT_FALSE(IsWindowVisible(frame)) << "a background start shows no window";
 
     // Its tray icon exists: the shell knows the frame's icon 128.
@@ -641,8 +645,7 @@ TEST_F(ProgramStartTest, LibraryHeldBusyByAnotherProgramIsReportedAndLeftAsItWas
     ASSERT_TRUE(program.Start(m_program, ""));
     HWND frame = program.WaitForFrame(true, 20000);
     ASSERT_NE(nullptr, frame);
-    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
-        Sleep(25);
+    ASSERT_TRUE(WaitForStartUpEnd(frame, 5000));
 
     // Another program takes the library whole; every statement of Vellumar
     // then fails once its busy time-out has passed.
@@ -730,14 +733,11 @@ TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
     ASSERT_TRUE(program.Start(m_program, ""));
     HWND frame = program.WaitForFrame(true, 20000);
     ASSERT_NE(nullptr, frame);
-    for (int i = 0; i < 200 && !GlobalFindAtomA("VellumarHotKeyWP"); ++i)
-        Sleep(25);
+    ASSERT_TRUE(WaitForStartUpEnd(frame, 5000));
 
     const UINT trayNotify = WM_USER + 100;
     auto waitVisible = [&](bool visible) {
-        for (int i = 0; i < 200 && (IsWindowVisible(frame) != FALSE) != visible; ++i)
-            Sleep(25);
-        return (IsWindowVisible(frame) != FALSE) == visible;
+        return PollUntil([&] { return (IsWindowVisible(frame) != FALSE) == visible; }, 5000);
     };
     struct Case {
         const char* what;

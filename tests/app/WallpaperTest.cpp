@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AppTestUtil.h"
+#include "tests/support/TestFiles.h"
 #include "ReceivedPictureTestUtil.h"
 #include "app/Wallpaper.h"
 #include "app/base/RegistryHelpers.h"

@@ -1,4 +1,4 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/Blowfish.h"
 #include "crypt/CipherFactory.h"
 #include "crypt/Rijndael.h"
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using crypttest::Hex;
-using crypttest::ToHex;
+using testbytes::Hex;
+using testbytes::ToHex;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::unique_ptr<CCipher> Make(int32_t type, const std::vector<uint8_t>& key, int
 
 TEST(CreateCipher, EachTypeMakesItsOwnClass)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 1);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 1);
     EXPECT_EQ(Make(0, key, 32, 16, 0), nullptr);
     EXPECT_EQ(Make(6, key, 32, 16, 0), nullptr);
     EXPECT_EQ(Make(-1, key, 32, 16, 0), nullptr);
@@ -60,7 +60,7 @@ TEST(CreateCipher, EachTypeMakesItsOwnClass)
 // operations leave the output untouched.
 TEST(CreateCipher, RefusedParametersGiveAnInertObject)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 2);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 2);
     auto cipher = Make(CipherRijndael, key, 20, 32, 1, 2);
     ASSERT_NE(cipher, nullptr);
     EXPECT_FALSE(cipher->IsInitialised());
@@ -79,7 +79,7 @@ TEST(CreateCipher, RefusedParametersGiveAnInertObject)
 // refused as a whole; nothing is written.
 TEST(CCipher, PartialBlocksAreRefused)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 3);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 3);
     struct Case { int32_t type, keyLength, block, n; };
     const Case cases[] = {
         {CipherRijndael, 32, 32, 40}, {CipherRijndael, 16, 16, 8}, {CipherTea, 0, 0, 12},
@@ -100,7 +100,7 @@ TEST(CCipher, PartialBlocksAreRefused)
 // runs on), ResetChain starts over, and decryption inverts encryption.
 TEST(CCipher, ChainRunsAcrossCallsUntilReset)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 4);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 4);
     struct Case { int32_t type, keyLength, block; };
     const Case cases[] = {
         {CipherRijndael, 16, 16}, {CipherRijndael, 24, 24}, {CipherRijndael, 32, 32}, {CipherTea, 0, 0},
@@ -112,7 +112,7 @@ TEST(CCipher, ChainRunsAcrossCallsUntilReset)
             ASSERT_TRUE(cipher->IsInitialised());
             const int32_t unit = cipher->GetBlockSize() > 0 ? cipher->GetBlockSize() : 1;
             const int32_t n = unit * 8;
-            const std::vector<uint8_t> plain = crypttest::Pattern(size_t(n), uint32_t(c.type * 10 + mode));
+            const std::vector<uint8_t> plain = testbytes::Pattern(size_t(n), uint32_t(c.type * 10 + mode));
             const size_t len = size_t(n);
             std::vector<uint8_t> once(len), twice(len), again(len), back(len);
 
@@ -139,7 +139,7 @@ TEST(CCipher, ChainRunsAcrossCallsUntilReset)
 // that have no published chained vectors for this key handling.
 TEST(CCipher, ChainedModesFollowTheirDefinitions)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(16, 5);
+    const std::vector<uint8_t> key = testbytes::Pattern(16, 5);
     const std::vector<uint8_t> iv = Hex("fedcba9876543210f0e1d2c3b4a59687");
     for (int which = 0; which < 3; ++which) {
         for (int32_t mode = 1; mode <= 2; ++mode) {
@@ -168,7 +168,7 @@ TEST(CCipher, ChainedModesFollowTheirDefinitions)
                 e->MakeKey(key.data(), 16, nullptr, 16, 4, 4, 0, 0);
                 ecb.reset(e);
             }
-            const std::vector<uint8_t> plain = crypttest::Pattern(b * 4, uint32_t(which * 3 + mode));
+            const std::vector<uint8_t> plain = testbytes::Pattern(b * 4, uint32_t(which * 3 + mode));
             std::vector<uint8_t> actual(plain.size());
             ASSERT_TRUE(chained->Encrypt(plain.data(), actual.data(), int32_t(plain.size())));
 
@@ -200,7 +200,7 @@ TEST(CCipher, ShortKeyDataRepeatsCyclically)
     const std::vector<uint8_t> longKey = Hex("a1b2c3d4e5a1b2c3d4e5a1b2c3d4e5a1");
     auto a = Make(CipherRijndael, shortKey, 16, 16, 0);
     auto b = Make(CipherRijndael, longKey, 16, 16, 0);
-    const std::vector<uint8_t> plain = crypttest::Pattern(32, 6);
+    const std::vector<uint8_t> plain = testbytes::Pattern(32, 6);
     std::vector<uint8_t> x(32), y(32);
     ASSERT_TRUE(a->Encrypt(plain.data(), x.data(), 32));
     ASSERT_TRUE(b->Encrypt(plain.data(), y.data(), 32));

@@ -1,4 +1,4 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/CipherFactory.h"
 #include "crypt/ContainerFile.h"
 #include "crypt/ContainerFormat.h"
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using crypttest::Hex;
-using crypttest::ToHex;
+using testbytes::Hex;
+using testbytes::ToHex;
 
 namespace {
 
@@ -45,7 +45,7 @@ ContainerSettings Settings(int32_t type, int32_t mode, int32_t block, int32_t ke
     s.padding = int32_t(seed % 3);
     s.blockSize = block;
     s.keyLength = keyLength;
-    const std::vector<uint8_t> material = crypttest::Pattern(32, seed);
+    const std::vector<uint8_t> material = testbytes::Pattern(32, seed);
     std::memcpy(s.keyMaterial, material.data(), 32);
     return s;
 }
@@ -119,7 +119,7 @@ TEST(Container, MatrixReadsBackExactly)
             for (const std::string& text : texts) {
                 for (size_t n : lengths) {
                     ++seed;
-                    const std::vector<uint8_t> payload = crypttest::Pattern(n, seed);
+                    const std::vector<uint8_t> payload = testbytes::Pattern(n, seed);
                     const std::vector<uint8_t> bytes =
                         Make(Settings(shape.type, mode, shape.block, shape.keyLength, seed), payload, text);
                     const std::string label = "type " + std::to_string(shape.type) + " block " +
@@ -171,7 +171,7 @@ TEST(Container, HeaderTextOfOddLengthIsExactAndTerminated)
 // piece used to leave whole pieces undeciphered.
 TEST(Container, BlockSizeThatDoesNotDivideThePieceIsReadWhole)
 {
-    const std::vector<uint8_t> payload = crypttest::Pattern(5000, 11);
+    const std::vector<uint8_t> payload = testbytes::Pattern(5000, 11);
     for (int32_t block : {5, 7, 13, 77, 99}) {
         Read r = ReadMemory(Make(Settings(CipherXor256Block, 1, block, 0, 12), payload, ""), true);
         ASSERT_NE(r.payload, nullptr) << block;
@@ -185,7 +185,7 @@ TEST(Container, BlockSizeThatDoesNotDivideThePieceIsReadWhole)
 TEST(Container, FilesOnDisk)
 {
     TempFolder folder;
-    const std::vector<uint8_t> jpeg = crypttest::Pattern(1000, 21);
+    const std::vector<uint8_t> jpeg = testbytes::Pattern(1000, 21);
     const std::string description(40, 'd');
     for (const Shape& shape : kShapes) {
         const std::string path = folder.File("photo" + std::to_string(shape.type) + "_" +
@@ -245,7 +245,7 @@ TEST(Container, FilesOnDisk)
 TEST(Container, DamagedContainersGiveNull)
 {
     using namespace vl_container;
-    const std::vector<uint8_t> payload = crypttest::Pattern(100, 31);
+    const std::vector<uint8_t> payload = testbytes::Pattern(100, 31);
     const std::vector<uint8_t> good = Make(Settings(CipherRijndael, 1, 16, 32, 32), payload, "");
     ASSERT_EQ(good.size(), 64u + 112u);
     ASSERT_NE(ReadMemory(good, true).payload, nullptr);

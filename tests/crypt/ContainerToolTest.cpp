@@ -1,4 +1,4 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/ContainerFile.h"
 
 #include <gtest/gtest.h>
@@ -37,10 +37,10 @@ TEST(ContainerTool, MakesFilesTheReaderDecodes)
     std::random_device rd;
     const fs::path folder = fs::temp_directory_path() / ("vl_container_tool_" + std::to_string(rd()));
     fs::create_directories(folder);
-    const std::vector<uint8_t> picture = crypttest::Pattern(3000, 1);
+    const std::vector<uint8_t> picture = testbytes::Pattern(3000, 1);
     const std::string description = "<PictureDescription Name=\"Lake\"/>";
     WriteFile(folder / "pic.jpg", picture);
-    WriteFile(folder / "desc.xml", crypttest::Bytes(description));
+    WriteFile(folder / "desc.xml", testbytes::Bytes(description));
 
     struct Case { const char* options; };
     const Case cases[] = {

@@ -1,4 +1,4 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/CipherFactory.h"
 #include "crypt/Rc4Generator.h"
 #include "crypt/Xor256Block.h"
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-using crypttest::Hex;
-using crypttest::ToHex;
+using testbytes::Hex;
+using testbytes::ToHex;
 
 namespace {
 
@@ -130,8 +130,8 @@ TEST(Xor256, HandDerivedKnownAnswers)
 // all three modes; the pass directions matter for every size.
 TEST(Xor256Block, DecryptInvertsEncryptForEveryBlockSize)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(37, 5);
-    const std::vector<uint8_t> chain = crypttest::Pattern(256, 6);
+    const std::vector<uint8_t> key = testbytes::Pattern(37, 5);
+    const std::vector<uint8_t> chain = testbytes::Pattern(256, 6);
     struct Shape { int32_t passes, steps; };
     const Shape shapes[] = {{1, 1}, {2, 1}, {3, 2}, {4, 4}};
     for (int32_t b = 1; b <= 256; ++b) {
@@ -139,7 +139,7 @@ TEST(Xor256Block, DecryptInvertsEncryptForEveryBlockSize)
             const int32_t mode = b % 3;
             CXor256Block cipher;
             ASSERT_TRUE(cipher.MakeKey(key.data(), 37, chain.data(), b, s.passes, s.steps, mode, 0));
-            const std::vector<uint8_t> plain = crypttest::Pattern(size_t(b) * 3, uint32_t(b));
+            const std::vector<uint8_t> plain = testbytes::Pattern(size_t(b) * 3, uint32_t(b));
             std::vector<uint8_t> enc(plain.size()), dec(plain.size());
             ASSERT_TRUE(cipher.Encrypt(plain.data(), enc.data(), int32_t(enc.size())));
             cipher.ResetChain();
@@ -154,7 +154,7 @@ TEST(Xor256Block, DecryptInvertsEncryptForEveryBlockSize)
 
 TEST(Xor256Block, RefusedParametersLeaveTheObjectInert)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(16, 2);
+    const std::vector<uint8_t> key = testbytes::Pattern(16, 2);
     struct Case { const uint8_t* key; int32_t keyData, block, passes, steps, mode, padding; };
     const Case cases[] = {
         {nullptr, 16, 16, 4, 4, 0, 0}, {key.data(), 0, 16, 4, 4, 0, 0}, {key.data(), 16, 0, 4, 4, 0, 0},
@@ -183,8 +183,8 @@ TEST(Xor256Block, RefusedParametersLeaveTheObjectInert)
 // of any size give the same text, and ResetChain starts the message again.
 TEST(Xor256Stream, PiecesAndResetChain)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 8);
-    const std::vector<uint8_t> plain = crypttest::Pattern(1000, 9);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 8);
+    const std::vector<uint8_t> plain = testbytes::Pattern(1000, 9);
     for (int32_t rounds : {1, 4, 7}) {
         CXor256Stream whole, pieces;
         ASSERT_TRUE(whole.MakeKey(key.data(), 32, rounds));

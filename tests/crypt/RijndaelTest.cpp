@@ -1,4 +1,4 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/Rijndael.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-using crypttest::Hex;
-using crypttest::ToHex;
+using testbytes::Hex;
+using testbytes::ToHex;
 
 namespace {
 
@@ -118,10 +118,10 @@ TEST(Rijndael, Sp800_38aModes)
 // separate buffers, for the fast 16-byte path and the general one.
 TEST(Rijndael, InPlaceMatchesSeparateBuffers)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 1);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 1);
     for (int block : {16, 24, 32}) {
         for (int mode : {0, 1, 2}) {
-            const std::vector<uint8_t> plain = crypttest::Pattern(size_t(block) * 5, uint32_t(block + mode));
+            const std::vector<uint8_t> plain = testbytes::Pattern(size_t(block) * 5, uint32_t(block + mode));
             CRijndael a, b;
             ASSERT_TRUE(a.MakeKey(key.data(), 32, nullptr, 32, block, mode, 0));
             ASSERT_TRUE(b.MakeKey(key.data(), 32, nullptr, 32, block, mode, 0));
@@ -138,7 +138,7 @@ TEST(Rijndael, InPlaceMatchesSeparateBuffers)
 
 TEST(Rijndael, RefusedParametersLeaveTheObjectInert)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(32, 2);
+    const std::vector<uint8_t> key = testbytes::Pattern(32, 2);
     struct Case { const uint8_t* key; int32_t keyData; int32_t keyLength; int32_t block; int32_t mode; int32_t padding; };
     const Case cases[] = {
         {nullptr, 32, 32, 32, 1, 0}, {key.data(), 0, 32, 32, 1, 0}, {key.data(), 32, 20, 32, 1, 2},

@@ -1,11 +1,11 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/Sha256.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using crypttest::ToHex;
+using testbytes::ToHex;
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(Sha256, EmptyMessageAfterIgnoredUpdatesStillHasDigest)
 // messages whose padding needs a second block (lengths 55, 56, 63, 64).
 TEST(Sha256, PiecewiseEqualsWhole)
 {
-    const std::string message = crypttest::ToHex(crypttest::Pattern(600, 7).data(), 300);
+    const std::string message = testbytes::ToHex(testbytes::Pattern(600, 7).data(), 300);
     for (size_t total : {size_t(55), size_t(56), size_t(63), size_t(64), size_t(65), size_t(119), size_t(600)}) {
         const std::string m = message.substr(0, total);
         const std::string whole = DigestHex(m);

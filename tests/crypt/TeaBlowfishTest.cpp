@@ -1,4 +1,4 @@
-#include "CryptTestUtil.h"
+#include "tests/support/TestBytes.h"
 #include "crypt/Blowfish.h"
 #include "crypt/Tea.h"
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-using crypttest::Hex;
-using crypttest::ToHex;
+using testbytes::Hex;
+using testbytes::ToHex;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(Tea, ShortKeyDataRepeatsCyclically)
     CTea a, b;
     ASSERT_TRUE(a.MakeKey(shortKey.data(), 5, nullptr, 0, 0));
     ASSERT_TRUE(b.MakeKey(fullKey.data(), 16, nullptr, 0, 0));
-    const std::vector<uint8_t> plain = crypttest::Pattern(64, 3);
+    const std::vector<uint8_t> plain = testbytes::Pattern(64, 3);
     std::vector<uint8_t> x(64), y(64);
     ASSERT_TRUE(a.Encrypt(plain.data(), x.data(), 64));
     ASSERT_TRUE(b.Encrypt(plain.data(), y.data(), 64));
@@ -135,7 +135,7 @@ TEST(Blowfish, VariableKeyLengthVectorsThatDivide56)
 
 TEST(TeaBlowfish, RefusedParametersLeaveTheObjectInert)
 {
-    const std::vector<uint8_t> key = crypttest::Pattern(16, 9);
+    const std::vector<uint8_t> key = testbytes::Pattern(16, 9);
     struct Case { const uint8_t* key; int32_t keyData; int32_t mode; int32_t padding; };
     const Case cases[] = {{nullptr, 16, 0, 0}, {key.data(), 0, 0, 0}, {key.data(), -3, 0, 0},
                           {key.data(), 16, 3, 0}, {key.data(), 16, 0, -1}};

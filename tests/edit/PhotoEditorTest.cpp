@@ -24,7 +24,7 @@
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
 

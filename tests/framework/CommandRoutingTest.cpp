@@ -3,7 +3,7 @@
 // menu items updated through the update handlers before a pop-up opens.
 #include <gtest/gtest.h>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "tests/framework/FrameworkTestIds.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "tests/framework/FrameworkTestIds.h"
 
 namespace {

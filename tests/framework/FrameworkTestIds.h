@@ -4,7 +4,7 @@
 #define IDR_ROUTING 128
 #define ID_CMD_VIEW 32801
 #define ID_CMD_DOC 32802
-#define ID_CMD_APP 32803
+#include "tests/support/TestAppIds.h"  // ID_CMD_APP
 #define ID_CMD_FRAME 32804
 #define ID_CMD_NONE 32805
 #define ID_CMD_DISABLED 32806

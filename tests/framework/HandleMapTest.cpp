@@ -3,7 +3,7 @@
 // PreTranslateMessage walk, and PostNcDestroy.
 #include <gtest/gtest.h>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 

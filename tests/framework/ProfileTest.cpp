@@ -6,7 +6,7 @@
 
 #include <shlwapi.h>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 

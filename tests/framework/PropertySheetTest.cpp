@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "tests/framework/FrameworkTestIds.h"
 
 namespace {

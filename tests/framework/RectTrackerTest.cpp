@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <comdef.h>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "tests/framework/FrameworkTestIds.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // views answering their controls' messages, and drag images over them.
 #include <gtest/gtest.h>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "tests/framework/FrameworkTestIds.h"
 
 namespace {

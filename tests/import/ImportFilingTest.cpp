@@ -22,7 +22,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "tests/import/AviFixture.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

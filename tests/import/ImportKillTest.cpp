@@ -14,7 +14,7 @@
 #include "app/library/PhotoStore.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

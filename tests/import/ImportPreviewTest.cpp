@@ -17,8 +17,8 @@
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoShowImageFormView.h"
-#include "tests/library/LibraryTestUtil.h"
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

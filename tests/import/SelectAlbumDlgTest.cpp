@@ -17,7 +17,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "import/SelectAlbumDlg.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

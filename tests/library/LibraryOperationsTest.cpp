@@ -7,7 +7,7 @@
 #include "app/base/FileHelpers.h"
 #include "app/library/PhotoStore.h"
 #include "app/library/SqlText.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

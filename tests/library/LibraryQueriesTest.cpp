@@ -1,7 +1,7 @@
 // The library queries the tree, the album lists and the thumbnail lists
 // run, on a real library.
 #include "app/library/SqlText.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

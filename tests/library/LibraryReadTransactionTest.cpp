@@ -8,7 +8,7 @@
 #include "app/library/SqlText.h"
 #include "app/sqlite/SQLiteDatabase.h"
 #include "app/sqlite/SQLiteException.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The category, album and photo records on a real library, and moving an
 // album between categories.
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 #include "app/library/AlbumRecord.h"
 #include "app/library/CategoryRecord.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/library/SqlText.h"
-#include "tests/library/LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The category and album pickers on a real combo box: the names as items,
 // the UIDs as item data, and the selection the dialogs start with.
-#include "LibraryTestUtil.h"
+#include "tests/support/LibraryFixture.h"
 
 #include <windows.h>
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "image/PixImage.h"
-#include "tests/framework/FrameworkTestApp.h"
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 #include "ui/ImageButton.h"
 #include "ui/LabelCtrl.h"
 #include "ui/PictureBox.h"

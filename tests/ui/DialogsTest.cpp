@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "resources/resource.h"
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "ui/ConfirmDlg.h"
 #include "ui/DialogFont.h"
 #include "ui/HyperLinkCtrl.h"

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "image/PixImage.h"
-#include "tests/framework/FrameworkTestApp.h"
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 #include "ui/FullScreenPictureDlg.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/framework/FrameworkTestApp.h"
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 #include "ui/IconMenu.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <windows.h>
 
-#include "tests/framework/FrameworkTestApp.h"
+#include "tests/support/TestApp.h"
 #include "tests/ui/ControlsTestIds.h"
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/TestWindows.h"
 #include "ui/SizeableDlg.h"
 
 namespace {

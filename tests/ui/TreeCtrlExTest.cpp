@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "app/base/LangText.h"
-#include "tests/framework/FrameworkTestApp.h"
-#include "tests/ui/ToolkitTestSupport.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 #include "ui/TreeCtrlEx.h"
 
 namespace {

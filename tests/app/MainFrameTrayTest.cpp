@@ -1,0 +1,696 @@
+// The main window in the notification area, its hot keys and the options
+// sheet, on the real frame and real windows: system commands, the tray
+// icon's double-click, hot keys changed through the sheet, every page of
+// the sheet read and applied, its checks, and moving the data folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "app/OptionsPages.h"
+#include "app/VellumarApp.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/SqlText.h"
+#include "image/PixImage.h"
+#include "import/ImportManager.h"
+#include "import/ImportPhotoShowImageFormView.h"
+#include "framework/MessageBox.h"
+#include "resources/resource.h"
+#include "tests/support/TestFiles.h"
+#include "tests/app/ReceivedPictureTestUtil.h"
+
+namespace {
+
+bool HotKeyIsFree(char key)
+{
+    if (!RegisterHotKey(nullptr, 0x7001, MOD_CONTROL | MOD_SHIFT, static_cast<UINT>(key)))
+        return false;
+    UnregisterHotKey(nullptr, 0x7001);
+    return true;
+}
+
+struct SheetSearch {
+    DWORD thread;
+    HWND found;
+};
+
+BOOL CALLBACK FindSheet(HWND window, LPARAM param)
+{
+    SheetSearch* search = reinterpret_cast<SheetSearch*>(param);
+    char caption[64] = {0};
+    GetWindowTextA(window, caption, sizeof(caption));
+    if (IsWindowVisible(window) && lstrcmpA(caption, "Options") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Drives the options sheet that `open` shows modally on this thread: the
+// script runs on a helper thread with the sheet's window once it is up,
+// and the sheet is closed with `closeWith` (IDOK or IDCANCEL) afterwards.
+// A sheet that stays open is reported and its loop ended, so the test
+// fails instead of waiting for ever.
+void DriveOptions(const std::function<void()>& open, const std::function<void(HWND)>& script, int closeWith)
+{
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<bool> found{false};
+    std::atomic<bool> closed{false};
+    std::atomic<bool> returned{false};
+    std::thread helper([&] {
+        SheetSearch search = {uiThread, nullptr};
+        const DWORD until = GetTickCount() + 15000;
+        // Once `open` is back no sheet is coming.
+        while (!search.found && !returned && GetTickCount() < until) {
+            EnumThreadWindows(uiThread, FindSheet, reinterpret_cast<LPARAM>(&search));
+            if (!search.found)
+                Sleep(20);
+        }
+        if (!search.found) {
+            // Whatever came up instead must not keep the test waiting.
+            EnumThreadWindows(uiThread, [](HWND window, LPARAM) -> BOOL {
+                char caption[64] = {0}, kind[64] = {0};
+                GetWindowTextA(window, caption, sizeof(caption));
+                GetClassNameA(window, kind, sizeof(kind));
+                std::fprintf(stderr, "window \"%s\" of class %s\n", caption, kind);
+                if (lstrcmpA(kind, "#32770") == 0)
+                    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                return TRUE;
+            }, 0);
+            return;
+        }
+        found = true;
+        script(search.found);
+        SendMessageA(GetDlgItem(search.found, closeWith), BM_CLICK, 0, 0);
+        const DWORD closeUntil = GetTickCount() + 10000;
+        while (IsWindow(search.found) && IsWindowVisible(search.found) && GetTickCount() < closeUntil)
+            Sleep(20);
+        closed = !IsWindow(search.found) || !IsWindowVisible(search.found);
+        if (!closed) {
+            // The modal loop takes a quit message as the end of the sheet.
+            PostThreadMessageA(uiThread, WM_QUIT, 0, 0);
+        }
+    });
+    open();
+    returned = true;
+    helper.join();
+    ASSERT_TRUE(found) << "the options sheet did not appear";
+    ASSERT_TRUE(closed) << "the options sheet did not close";
+}
+
+HWND ShowPage(HWND sheet, int index)
+{
+    SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+std::string ControlText(HWND page, int id)
+{
+    char text[MAX_PATH] = {0};
+    GetWindowTextA(GetDlgItem(page, id), text, sizeof(text));
+    return text;
+}
+
+void SetControlText(HWND page, int id, const char* text)
+{
+    SendMessageA(GetDlgItem(page, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+bool IsChecked(HWND page, int id)
+{
+    return SendMessageA(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetChecked(HWND page, int id, bool on)
+{
+    if (IsChecked(page, id) != on)
+        SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0);
+}
+
+void PressApply(HWND sheet)
+{
+    SendMessageA(GetDlgItem(sheet, ID_APPLY_NOW), BM_CLICK, 0, 0);
+}
+
+enum { kNormal = 0, kDesktop = 1, kScreenSaver = 2, kNetwork = 3, kAdvanced = 4 };
+
+class MainFrameTrayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedData = GetDataBasePath();
+        m_data = m_folder.Path() + "\\Vellumar";
+        SetDataBasePath(m_data.c_str());
+        g_pAlbumDB = new CAlbumDB;
+        // The texts the user reads: the built-in English file.
+        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
+        // The first choice writes the built-in files out; the second finds
+        // English among them.
+        theApp.ChooseLanguage("English", true);
+        theApp.ChooseLanguage("English", true);
+        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        m_frame = new CMainFrame;
+        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        theApp.m_pMainWnd = m_frame;
+        theApp.m_bMayBeShown = true;
+        theApp.m_bHiddenInTray = false;
+        g_pMainFrame = m_frame;
+        m_frame->ShowWindow(SW_SHOWNORMAL);
+        m_frame->UpdateWindow();
+    }
+
+    void TearDown() override
+    {
+        theApp.RemoveTrayIcon();
+        theApp.m_pMainWnd = nullptr;
+        g_pMainFrame = nullptr;
+        if (::IsWindow(m_hFrame()))
+            m_frame->DestroyWindow();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        delete g_pAlbumDB;
+        g_pAlbumDB = nullptr;
+        AfxSetMessageBoxHandler(m_previousHandler);
+        SetDataBasePath(m_savedData);
+    }
+
+    HWND m_hFrame() const { return m_frame->GetSafeHwnd(); }
+
+    std::string Text(const char* key) const { return std::string(theApp.GetLangString(key)); }
+
+    void OpenOptions() { m_frame->SendMessage(WM_COMMAND, ID_TRAY_OPTIONS); }
+
+    CTempFolder m_folder;
+    std::string m_data;
+    CString m_savedData;
+    CMainFrame* m_frame = nullptr;
+    std::vector<std::string> m_messages;
+    AfxMessageBoxHandler m_previousHandler;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
+{
+    struct Case {
+        const char* name;
+        bool trayIcon;
+        int trayMin, trayClose;
+        UINT command;
+        bool hiddenInTray;
+    } const cases[] = {
+        {"minimise into the tray", true, 1, 1, SC_MINIMIZE, true},
+        {"minimise, missing setting", true, -1, 1, SC_MINIMIZE, true},
+        {"minimise, tray minimise off", true, 0, 1, SC_MINIMIZE, false},
+        {"close into the tray", true, 1, 1, SC_CLOSE, true},
+        {"minimise without tray icon", false, 1, 1, SC_MINIMIZE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.m_bTrayIcon = c.trayIcon;
+        g_pAlbumDB->SetConfigInt("GR_TrayIconMin", c.trayMin);
+        g_pAlbumDB->SetConfigInt("GR_TrayIconClose", c.trayClose);
+        m_frame->SendMessage(WM_SYSCOMMAND, c.command);
+        ASSERT_TRUE(IsWindow(m_hFrame()));
+        EXPECT_EQ(c.hiddenInTray, theApp.m_bHiddenInTray);
+        if (c.hiddenInTray) {
+            EXPECT_FALSE(IsWindowVisible(m_hFrame()));
+            // A double-click on the tray icon brings the window back.
+            m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
+            EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+            EXPECT_FALSE(theApp.m_bHiddenInTray);
+            // And a second one hides it again.
+            m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
+            EXPECT_FALSE(IsWindowVisible(m_hFrame()));
+            m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
+        } else {
+            EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+            EXPECT_TRUE(IsIconic(m_hFrame()));
+            m_frame->ShowWindow(SW_RESTORE);
+        }
+    }
+    // Close with "close into the tray" off asks the quit question; saying
+    // no keeps the window.
+    theApp.m_bTrayIcon = true;
+    g_pAlbumDB->SetConfigInt("GR_TrayIconClose", 0);
+    g_pAlbumDB->SetConfigString("NoExitConfirm", "0");
+    std::atomic<bool> asked{false};
+    std::thread answer([&] {
+        const DWORD until = GetTickCount() + 10000;
+        while (GetTickCount() < until) {
+            HWND dialog = nullptr;
+            while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
+                if (GetDlgItem(dialog, IDC_CONFIRM_NOMORE)) {
+                    asked = true;
+                    SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+                    return;
+                }
+            }
+            Sleep(20);
+        }
+    });
+    m_frame->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
+    answer.join();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(IsWindow(m_hFrame()));
+    EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+}
+
+TEST_F(MainFrameTrayTest, HotKeysChangeThroughTheSheetAndTheTimerKeepsRunning)
+{
+    g_pAlbumDB->SetConfigInt("GR_Daily", 1);
+    g_pAlbumDB->SetConfigInt("GR_WP", 1);
+    g_pAlbumDB->SetConfigInt("GR_SS", 1);
+    g_pAlbumDB->SetConfigString("GR_DailyKey", "F");
+    g_pAlbumDB->SetConfigString("GR_WPKey", "W");
+    g_pAlbumDB->SetConfigString("GR_SSKey", "S");
+    g_pAlbumDB->SetConfigInt("WP_UseVL", 1);
+    g_pAlbumDB->SetConfigInt("WP_PlayTime", 10);
+    m_frame->RegisterHotKeys();
+    for (char key : {'F', 'W', 'S'})
+        EXPECT_FALSE(HotKeyIsFree(key)) << key;
+    ASSERT_NE(0u, m_frame->GetTimerId());
+
+    struct Step {
+        const char* key;
+        const char* message;  // null: accepted
+        char taken, freed;
+    } const steps[] = {
+        {"'", "IDS_VALIDATE_HOTKEYCHAR", 'W', 0},
+        {"F", "IDS_VALIDATE_HOTKEY", 'W', 0},
+        {" ", "IDS_VALIDATE_CANNOTEMPTY", 'W', 0},
+        {"q", nullptr, 'Q', 'W'},
+        {"W", nullptr, 'W', 'Q'},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        m_messages.clear();
+        DriveOptions([this] { OpenOptions(); },
+                     [&](HWND sheet) {
+                         HWND page = ShowPage(sheet, kNormal);
+                         SetControlText(page, IDC_OPT_WPKEY, step.key);
+                         PressApply(sheet);
+                     },
+                     IDCANCEL);
+        if (step.message) {
+            ASSERT_EQ(1u, m_messages.size());
+            EXPECT_EQ(Text(step.message), m_messages[0]);
+        } else {
+            EXPECT_TRUE(m_messages.empty());
+        }
+        EXPECT_STREQ(step.message ? "W" : CString(step.key).MakeUpper().GetString(),
+                     g_pAlbumDB->GetConfigString("GR_WPKey").MakeUpper());
+        EXPECT_FALSE(HotKeyIsFree(step.taken));
+        if (step.freed) {
+            EXPECT_TRUE(HotKeyIsFree(step.freed));
+        }
+        EXPECT_FALSE(HotKeyIsFree('F'));
+        EXPECT_FALSE(HotKeyIsFree('S'));
+        EXPECT_NE(0u, m_frame->GetTimerId()) << "changing the wallpaper key keeps the rotation going";
+    }
+
+    // Switching the wallpaper key off frees it; the rotation goes on.
+    DriveOptions([this] { OpenOptions(); },
+                 [&](HWND sheet) { SetChecked(ShowPage(sheet, kNormal), IDC_OPT_WP, false); }, IDOK);
+    EXPECT_TRUE(HotKeyIsFree('W'));
+    EXPECT_EQ(0, g_pAlbumDB->GetConfigInt("GR_WP", -1));
+    EXPECT_NE(0u, m_frame->GetTimerId());
+
+    m_frame->UnregisterAllHotKeys();
+    for (char key : {'F', 'W', 'S'})
+        EXPECT_TRUE(HotKeyIsFree(key)) << key;
+    EXPECT_EQ(0u, m_frame->GetTimerId());
+}
+
+TEST_F(MainFrameTrayTest, EveryPageShowsItsSettingsAndAppliesAtOnce)
+{
+    struct Setting {
+        int page;
+        int control;
+        bool checkBox;
+        const char* key;
+        const char* before;
+        const char* after;
+    } const settings[] = {
+        // The tray boxes go before the box that disables them.
+        {kNormal, IDC_OPT_TRAYMIN, true, "GR_TrayIconMin", "1", "0"},
+        {kNormal, IDC_OPT_TRAYCLOSE, true, "GR_TrayIconClose", "0", "1"},
+        {kNormal, IDC_OPT_TRAYICON, true, "GR_TrayIcon", "1", "0"},
+        {kNormal, IDC_OPT_DAILY, true, "GR_Daily", "0", "1"},
+        {kNormal, IDC_OPT_DAILYKEY, false, "GR_DailyKey", "F", "D"},
+        {kDesktop, IDC_OPT_WPUSEVL, true, "WP_UseVL", "0", "1"},
+        {kDesktop, IDC_OPT_WPPLAY, false, "WP_PlayTime", "10", "3"},
+        {kScreenSaver, IDC_OPT_SSUSEVL, true, "SS_UseVL", "1", "1"},
+        {kScreenSaver, IDC_OPT_SSPASSWORD, true, "SS_PwdProtect", "0", "1"},
+        {kScreenSaver, IDC_OPT_SSIDLE, false, "SS_IdleTime", "15", "20"},
+        {kScreenSaver, IDC_OPT_SSPLAY, false, "SS_PlayTime", "8", "9"},
+        {kScreenSaver, IDC_OPT_SSSHOWTITLE, true, "SS_ShowTitle", "1", "0"},
+        {kScreenSaver, IDC_OPT_SSEFFECT, true, "SS_EnableEffect", "1", "1"},
+        {kScreenSaver, IDC_OPT_SSEFFECTTIME, false, "SS_EffectTime", "2", "3"},
+        {kNetwork, IDC_OPT_NEWASWP, true, "IT_NewAsWP", "0", "1"},
+        {kNetwork, IDC_OPT_NEWFULLSCREEN, true, "IT_NewFullScreen", "1", "0"},
+    };
+    for (const Setting& s : settings)
+        g_pAlbumDB->SetConfigString(s.key, s.before);
+    g_pAlbumDB->SetConfigString("GR_WPKey", "W");
+    g_pAlbumDB->SetConfigString("GR_SSKey", "S");
+    theApp.m_bTrayIcon = true;
+    theApp.AddTrayIcon(IDI_TRAYICON);
+    m_frame->RegisterHotKeys();
+    ASSERT_EQ(0u, m_frame->GetTimerId()) << "rotation off";
+
+    std::map<std::string, std::string> shown, written;
+    bool proxyEditable = true;
+    bool trayIconAfterApply = true;
+    std::string dataFolderShown;
+    DriveOptions([this] { OpenOptions(); },
+                 [&](HWND sheet) {
+                     for (const Setting& s : settings) {
+                         HWND page = ShowPage(sheet, s.page);
+                         shown[s.key] = s.checkBox ? (IsChecked(page, s.control) ? "1" : "0")
+                                                   : ControlText(page, s.control);
+                         if (s.checkBox)
+                             SetChecked(page, s.control, std::string(s.after) == "1");
+                         else
+                             SetControlText(page, s.control, s.after);
+                     }
+                     HWND network = ShowPage(sheet, kNetwork);
+                     proxyEditable = IsWindowEnabled(GetDlgItem(network, IDC_OPT_PROXYSERVER)) ||
+                                     IsWindowEnabled(GetDlgItem(network, IDC_OPT_USEPROXY));
+                     dataFolderShown = ControlText(ShowPage(sheet, kAdvanced), IDC_OPT_DATAFOLDER);
+                     PressApply(sheet);
+                     trayIconAfterApply = theApp.m_bTrayIcon;
+                 },
+                 IDCANCEL);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.key);
+        EXPECT_EQ(s.before, shown[s.key]);
+        EXPECT_STREQ(s.after, g_pAlbumDB->GetConfigString(s.key)) << "Cancel after Apply keeps what was applied";
+    }
+    EXPECT_FALSE(proxyEditable);
+    EXPECT_EQ(m_folder.Path(), dataFolderShown);
+    EXPECT_FALSE(trayIconAfterApply) << "the tray icon goes before the sheet closes";
+    EXPECT_FALSE(HotKeyIsFree('D')) << "the daily key was switched on with its new letter";
+    EXPECT_NE(0u, m_frame->GetTimerId()) << "the rotation was switched on";
+    UINT timeout = 0;
+    SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
+    EXPECT_EQ(20u * 60u, timeout);
+}
+
+TEST_F(MainFrameTrayTest, ChecksStopOkAndWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HWND sheet)> change;
+        const char* message;  // null: accepted
+    } const cases[] = {
+        {"two keys alike",
+         [](HWND sheet) {
+             HWND page = ShowPage(sheet, kNormal);
+             SetControlText(page, IDC_OPT_DAILYKEY, "F");
+             SetControlText(page, IDC_OPT_WPKEY, "F");
+         },
+         "IDS_VALIDATE_HOTKEY"},
+        {"blank key of a switched-off hot key",
+         [](HWND sheet) {
+             HWND page = ShowPage(sheet, kNormal);
+             SetChecked(page, IDC_OPT_SS, false);
+             SetControlText(page, IDC_OPT_SSKEY, "");
+         },
+         "IDS_VALIDATE_CANNOTEMPTY"},
+        {"wallpaper interval 0", [](HWND sheet) { SetControlText(ShowPage(sheet, kDesktop), IDC_OPT_WPPLAY, "0"); },
+         "IDS_VALIDATE_ZERO4"},
+        {"effect as long as a picture",
+         [](HWND sheet) {
+             HWND page = ShowPage(sheet, kScreenSaver);
+             SetChecked(page, IDC_OPT_SSEFFECT, true);
+             SetControlText(page, IDC_OPT_SSPLAY, "4");
+             SetControlText(page, IDC_OPT_SSEFFECTTIME, "4");
+         },
+         "IDS_VALIDATE_RANGE"},
+        {"idle time 0", [](HWND sheet) { SetControlText(ShowPage(sheet, kScreenSaver), IDC_OPT_SSIDLE, "0"); },
+         "IDS_VALIDATE_ZERO1"},
+        {"effect time 0 with effects off",
+         [](HWND sheet) {
+             HWND page = ShowPage(sheet, kScreenSaver);
+             SetChecked(page, IDC_OPT_SSEFFECT, false);
+             SetControlText(page, IDC_OPT_SSEFFECTTIME, "0");
+         },
+         "IDS_VALIDATE_ZERO3"},
+        {"effect as long as a picture, effects off",
+         [](HWND sheet) {
+             HWND page = ShowPage(sheet, kScreenSaver);
+             SetChecked(page, IDC_OPT_SSEFFECT, false);
+             SetControlText(page, IDC_OPT_SSPLAY, "4");
+             SetControlText(page, IDC_OPT_SSEFFECTTIME, "4");
+         },
+         nullptr},
+        {"screen saver off, idle time 0",
+         [](HWND sheet) {
+             HWND page = ShowPage(sheet, kScreenSaver);
+             SetChecked(page, IDC_OPT_SSUSEVL, false);
+             SetControlText(page, IDC_OPT_SSIDLE, "0");
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_pAlbumDB->SetConfigString("GR_DailyKey", "F");
+        g_pAlbumDB->SetConfigString("GR_WPKey", "W");
+        g_pAlbumDB->SetConfigString("GR_SSKey", "S");
+        g_pAlbumDB->SetConfigInt("GR_SS", 1);
+        g_pAlbumDB->SetConfigInt("WP_PlayTime", 10);
+        g_pAlbumDB->SetConfigInt("SS_UseVL", 1);
+        g_pAlbumDB->SetConfigInt("SS_IdleTime", 10);
+        g_pAlbumDB->SetConfigInt("SS_PlayTime", 8);
+        g_pAlbumDB->SetConfigInt("SS_EffectTime", 2);
+        g_pAlbumDB->SetConfigInt("SS_EnableEffect", 0);
+        g_pAlbumDB->SetConfigInt("IT_NewAsWP", 0);
+        m_messages.clear();
+        bool stayedOpen = false;
+        DriveOptions([this] { OpenOptions(); },
+                     [&](HWND sheet) {
+                         // A change on another page that must not be written
+                         // when a check fails.
+                         SetChecked(ShowPage(sheet, kNetwork), IDC_OPT_NEWASWP, true);
+                         c.change(sheet);
+                         SendMessageA(GetDlgItem(sheet, IDOK), BM_CLICK, 0, 0);
+                         // A sheet that OK closes has no current page any more.
+                         stayedOpen = SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0) != 0;
+                     },
+                     IDCANCEL);
+        if (c.message) {
+            ASSERT_EQ(1u, m_messages.size());
+            EXPECT_EQ(Text(c.message), m_messages[0]);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(0, g_pAlbumDB->GetConfigInt("IT_NewAsWP", -1));
+        } else {
+            EXPECT_TRUE(m_messages.empty());
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_EQ(1, g_pAlbumDB->GetConfigInt("IT_NewAsWP", -1));
+        }
+    }
+}
+
+namespace {
+
+// Every file below the folder with its size, by path relative to it.
+void ListFiles(const std::string& folder, const std::string& prefix, std::map<std::string, DWORD>& files)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListFiles(folder + "\\" + name, prefix + name + "\\", files);
+        else if (name.find("-journal") == std::string::npos)
+            files[prefix + name] = entry.nFileSizeLow;
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+}
+
+std::map<std::string, int> RowCounts()
+{
+    std::map<std::string, int> counts;
+    for (const char* table : {"Config", "Branch", "Category", "AlbumW", "AlbumG", "AlbumV", "Photo", "Video"})
+        counts[table] = g_pAlbumDB->QueryInt(SqlText("Select Count(*) from %s", table));
+    return counts;
+}
+
+}  // namespace
+
+TEST_F(MainFrameTrayTest, MovingTheDataFolderKeepsEveryFileAndRow)
+{
+    // A small library of real files: albums with pictures and thumbnails.
+    bool created = false;
+    const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "A", "Trips", 0, true, true);
+    for (int a = 0; a < 2; ++a) {
+        const int32_t album =
+            g_pAlbumDB->GetOrAddAlbum(&created, "A", a ? "Sea" : "Hills", category, 0, true);
+        for (int p = 1; p <= 3; ++p) {
+            const int32_t photo = g_pAlbumDB->ExecSQL(
+                SqlText("Insert into Photo(Name,Type,PUID,OrderNum) values('p%d','A',%d,%d)", p, album, p), true);
+            const std::string folder = m_data + "\\A\\" + std::to_string(album);
+            CreateDirectoryRecursive((folder + "\\TH").c_str());
+            WriteTextFile(folder + "\\" + std::to_string(photo) + ".jpg", std::string(1000 * p, 'x'));
+            WriteTextFile(folder + "\\TH\\" + std::to_string(photo) + ".jpg", "thumb");
+        }
+    }
+    std::map<std::string, DWORD> filesBefore;
+    ListFiles(m_data, "", filesBefore);
+    const std::map<std::string, int> rowsBefore = RowCounts();
+    ASSERT_GE(filesBefore.size(), 13u);
+
+    auto moveTo = [&](const std::string& parent) {
+        m_messages.clear();
+        DriveOptions([this] { OpenOptions(); },
+                     [&](HWND sheet) {
+                         SetControlText(ShowPage(sheet, kAdvanced), IDC_OPT_DATAFOLDER, parent.c_str());
+                         PressApply(sheet);
+                     },
+                     IDOK);
+    };
+
+    // Refused: other work uses the library.
+    m_frame->m_bSynchRunning = true;
+    moveTo(m_folder.Path() + "\\elsewhere");
+    m_frame->m_bSynchRunning = false;
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_EQ(Text("IDS_DATAFOLDER_BUSY"), m_messages[0]);
+    EXPECT_STREQ(m_data.c_str(), GetDataBasePath());
+    EXPECT_FALSE(IsExistingFolder((m_folder.Path() + "\\elsewhere").c_str()));
+
+    // Refused: the target already holds a folder of that name.
+    const std::string occupied = m_folder.Path() + "\\occupied";
+    CreateDirectoryRecursive((occupied + "\\Vellumar").c_str());
+    WriteTextFile(occupied + "\\Vellumar\\theirs.txt", "not ours");
+    moveTo(occupied);
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(std::string::npos, m_messages[0].find(occupied + "\\Vellumar")) << m_messages[0];
+    EXPECT_STREQ(m_data.c_str(), GetDataBasePath());
+    std::map<std::string, DWORD> filesNow;
+    ListFiles(m_data, "", filesNow);
+    EXPECT_EQ(filesBefore, filesNow);
+    EXPECT_EQ(rowsBefore, RowCounts()) << "the library stays open and whole";
+
+    // Moved, with the import screen open: it lets go of the old library's
+    // import manager and works with the new one's.
+    CImportManager::InstallFactory();
+    m_frame->ShowImportPhotoView();
+    CTabView1* importPane = DYNAMIC_DOWNCAST(CTabView1, m_frame->GetSplitter().GetRowPane(kPhotoImportRow));
+    ASSERT_NE(nullptr, importPane);
+    CImportPhotoShowImageFormView* importView =
+        DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, importPane->GetPhotoView());
+    ASSERT_NE(nullptr, importView);
+    ASSERT_NE(nullptr, importView->GetImportManager());
+    const std::string target = m_folder.Path() + "\\new place";
+    moveTo(target);
+    EXPECT_EQ(g_pAlbumDB->GetImportManager(), importView->GetImportManager());
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_STREQ((target + "\\Vellumar").c_str(), GetDataBasePath());
+    EXPECT_STREQ((target + "\\Vellumar").c_str(), g_pAlbumDB->GetDataFolder());
+    EXPECT_FALSE(IsExistingFolder(m_data.c_str()));
+    filesNow.clear();
+    ListFiles(target + "\\Vellumar", "", filesNow);
+    EXPECT_EQ(filesBefore, filesNow);
+    EXPECT_EQ(rowsBefore, RowCounts());
+    m_data = target + "\\Vellumar";
+}
+
+namespace {
+
+// A received container as the web service sends it.
+std::string WriteReceived(const std::string& folder, const char* name, const std::string& header, uint32_t width,
+                          uint32_t height)
+{
+    const std::string path = folder + "\\" + name;
+    EXPECT_TRUE(WriteReceivedContainer(path, header, width, height));
+    return path;
+}
+
+std::string Description(const char* type, int uid, const char* name, int album, const char* albumName)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "<Image Type=\"%s\" UID=\"%d\" Name=\"%s\" AUID=\"%d\" AName=\"%s\" CUID=\"7\" "
+                  "CName=\"Gifts\" Notes=\"\" PHName=\"\"/>",
+                  type, uid, name, album, albumName);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(MainFrameTrayTest, ReceivedPicturesAreFiledOnceAndTheLastBecomesTheWallpaper)
+{
+    g_pAlbumDB->SetConfigInt("IT_NewAsWP", 1);
+    g_pAlbumDB->SetConfigInt("IT_NewFullScreen", 0);
+    const std::string inbox = m_folder.Path();
+    struct Received {
+        const char* file;
+        std::string header;
+        uint32_t width, height;
+    } const queue[] = {
+        {"one.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48},
+        {"again.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48},
+        {"bad-type.vlw", Description("..\\W", 502, "Escape", 32, "x"), 40, 30},
+        {"missing.vlw", "", 0, 0},
+        {"three.VLW", Description("G", 503, "Dusk", 31, "O'Neil's album"), 80, 60},
+    };
+    for (const Received& r : queue) {
+        std::string path = inbox + "\\" + r.file;
+        if (r.width)
+            path = WriteReceived(inbox, r.file, r.header, r.width, r.height);
+        g_pAlbumDB->ExecSQL(SqlText("Insert into DownloadImages(Path) values('%q')", path.c_str()));
+    }
+    const int photosBefore = g_pAlbumDB->QueryInt("Select Count(*) from Photo");
+    SetUSBDriver("");
+    m_frame->HandleHandOver();
+
+    EXPECT_EQ(0, g_pAlbumDB->QueryInt("Select Count(*) from DownloadImages"));
+    EXPECT_EQ(photosBefore + 2, g_pAlbumDB->QueryInt("Select Count(*) from Photo"))
+        << "the repeated picture and the unknown type are not filed";
+    const int32_t album = g_pAlbumDB->QueryInt("Select UID from AlbumG where VLUID=31 and Type='A'");
+    ASSERT_GT(album, 0);
+    EXPECT_STREQ("O'Neil's album", g_pAlbumDB->QueryString(SqlText("Select Name from AlbumG where UID=%d", album)));
+    for (int serviceId : {501, 503}) {
+        SCOPED_TRACE(serviceId);
+        const int32_t photo = g_pAlbumDB->QueryInt(SqlText("Select UID from Photo where VLUID=%d", serviceId));
+        ASSERT_GT(photo, 0);
+        const std::string folder = m_data + "\\A\\" + std::to_string(album);
+        EXPECT_TRUE(IsExistingFile((folder + "\\" + std::to_string(photo) + ".vlw").c_str()));
+        EXPECT_TRUE(IsExistingFile((folder + "\\TH\\" + std::to_string(photo) + ".jpg").c_str()));
+    }
+    EXPECT_FALSE(IsExistingFolder((m_folder.Path() + "\\W").c_str())) << "a type letter never leads out of the store";
+    // The default path of the "A" tree leads to the last picture.
+    const int32_t last = g_pAlbumDB->QueryInt("Select UID from Photo where VLUID=503");
+    EXPECT_EQ(last, g_pAlbumDB->GetDUID(album, "AlbumG"));
+    // Only the last one became the wallpaper: the bitmap has its size.
+    char wallpaper[MAX_PATH] = {0};
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, sizeof(wallpaper), wallpaper, 0);
+    EXPECT_STREQ((m_data + "\\VLWP.bmp").c_str(), wallpaper);
+    CPixImage bitmap(wallpaper, PIXIMAGE_FORMAT_BMP);
+    EXPECT_EQ(80u, bitmap.GetWidth());
+    EXPECT_EQ(60u, bitmap.GetHeight());
+}

@@ -1,0 +1,51 @@
+// A real library in a fresh temporary data folder for the tests that need one,
+// with helpers that file photos and videos as the program does (rows and
+// files) and a check of every consistency rule the operations keep.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/library/AlbumDB.h"
+#include "app/base/XmlAttributeSource.h"
+
+// Attributes of an element given as name/value pairs.
+class CTestAttributes : public CXmlAttributeSource {
+public:
+    CTestAttributes(std::initializer_list<std::pair<const char*, const char*>> values);
+    CString GetAttribute(const char* name) const override;
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_values;
+};
+
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CAlbumDB& db() { return *m_db; }
+    // A category under the type's FID 0 branch.
+    int32_t AddCategory(const char* type, const char* name);
+    // An album with its folders (AlbumW, AlbumV or AlbumG by type).
+    int32_t AddAlbum(const char* type, int32_t category, const char* name);
+    // A photo filed last in its album, counted, with its file and
+    // thumbnail; the first photo becomes the cover.
+    int32_t AddPhoto(const char* type, int32_t album, const char* name, bool isJpeg = true, int32_t fileSize = 100);
+    int32_t AddVideo(int32_t album, const char* name, const char* exName = "AVI");
+    std::vector<int32_t> OrderedPhotos(const char* type, int32_t album);
+    std::vector<std::string> Column(const char* sql);
+    // Adds a failure for every rule the library breaks: counts equal rows,
+    // covers and defaults exist (or are 0/-1), order numbers run 1..n,
+    // every row has its file and every stored file has its row.
+    void ExpectConsistent();
+
+    static void WriteFile(const CString& path, const std::string& bytes);
+    static bool Exists(const CString& path);
+
+    std::string m_folder;
+    std::unique_ptr<CAlbumDB> m_db;
+};

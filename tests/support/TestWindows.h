@@ -1,0 +1,32 @@
+// Window tests as a person meets them: real mouse and key input, pixels
+// and screenshots of windows, bitmap files and dropped-file blocks.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/Afx.h"
+
+// Moves the mouse to the screen point through SendInput.
+void MoveMouseTo(CPoint screen);
+// Presses (down) or releases the left mouse button through SendInput.
+void MouseButton(bool down);
+// Presses and releases a key through SendInput.
+void PressKey(WORD virtualKey);
+// The pixel at the client point of the window as the screen shows it.
+COLORREF PixelOf(HWND window, CPoint client);
+// How many pixels of the client rectangle differ from colour.
+int CountPixelsOtherThan(HWND window, const CRect& client, COLORREF colour);
+// How many pixels of the client rectangle are of colour.
+int CountPixelsOf(HWND window, const CRect& client, COLORREF colour);
+// Saves the window as a 24-bit bitmap file in "screenshots" beside the
+// test program.
+void SaveWindowShot(HWND window, const char* name);
+// The test program's folder, ending in a backslash.
+std::string ProgramFolder();
+// A 24-bit bitmap file of one colour.
+bool WriteBitmapFile(const std::string& path, int width, int height, COLORREF colour);
+// A dropped-files block naming the files (WM_DROPFILES frees it).
+HDROP MakeDrop(const std::vector<std::string>& paths);
