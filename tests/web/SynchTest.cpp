@@ -253,10 +253,7 @@ TEST_F(SynchTest, FullDownloadBuildsTheTreeRowsFilesAndThumbnails)
 // an album (new name, one new photo, one replaced picture). The download
 // reports, ends with the library as it was before the failed step, and
 // removes nothing; the next run without the fault completes.
-// Disabled: under Wine a heap fault in ntdll (write to 0x8) ends the program a
-// few synchronisations into this table, after RunSynch has returned; it is
-// not yet found which thread corrupts the heap.
-TEST_F(SynchTest, DISABLED_EveryFaultLeavesTheLibraryAsItWasAndReports)
+TEST_F(SynchTest, EveryFaultLeavesTheLibraryAsItWasAndReports)
 {
     struct Case {
         const char* name;
@@ -302,6 +299,11 @@ TEST_F(SynchTest, DISABLED_EveryFaultLeavesTheLibraryAsItWasAndReports)
         std::string fault = "fault?path=" + path + "&kind=" + c.kind;
         if (std::string(c.kind) == "body")
             fault += "&error=%3CResult%20Status=%22S%22/%3E";
+        // A picture is asked for twice before the download gives up on it,
+        // and the network layer itself asks again when a kept-alive
+        // connection breaks: a picture's fault holds for the whole run.
+        if (where != "synch")
+            fault += "&count=-1";
         // Requests of the path that must pass first are let through by
         // faults that change nothing of a reply.
         for (int i = 0; i < c.skip; ++i)
@@ -315,11 +317,17 @@ TEST_F(SynchTest, DISABLED_EveryFaultLeavesTheLibraryAsItWasAndReports)
             const std::string after = Snapshot();
             // A picture that failed takes its new row with it; the rest of
             // the album's step may have been saved before it.
-            if (where == "synch")
+            if (where == "synch") {
                 EXPECT_EQ(before, after);
+            }
             // A photo the library had keeps its picture until a new one
-            // arrived whole.
-            EXPECT_EQ(oldPicture, Sha256Hex(ReadFileBytes(PhotoFile(tiber))));
+            // arrived whole (when the new photo's picture failed, the
+            // replaced one may have come whole before it).
+            const std::string tiberNow = Sha256Hex(ReadFileBytes(PhotoFile(tiber)));
+            if (where == "file")
+                EXPECT_TRUE(tiberNow == oldPicture || tiberNow == Sha256Hex(pictures[(round + 1) % 3]));
+            else
+                EXPECT_EQ(oldPicture, tiberNow);
             EXPECT_EQ(0, Count(SqlText("Select count(*) From Photo Where VLUID=%d", added)));
             EXPECT_EQ(4, Count("Select count(*) From Photo Where Type='O'"));
         } else {
