@@ -99,6 +99,9 @@ public:
     // Shows a content row in place of the current one; a web tab ("O",
     // "F") while logged out shows the login view and is remembered.
     void SelectTab(int row);
+    // After a login: the web tab that showed the login view shows its
+    // content.
+    void ShowPendingWebTab();
     // The current tab pane's first-visit setup (album list, category tree).
     void InitTabPane();
     // Column widths of the current tab pane for the frame's width.

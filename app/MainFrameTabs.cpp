@@ -5,6 +5,7 @@
 #include "browser/AlbumTabPane.h"
 #include "app/VellumarApp.h"
 #include "browser/TopFrame.h"
+#include "web/LoginVellumarFormView.h"
 #include "web/WebSession.h"
 
 namespace {
@@ -25,6 +26,13 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
     if (CTopTabBar* bar = TopTabBarOf(m_wndSplitter)) {
         bar->SetTabSelectHandler([this](int32_t row) { SelectTab(row); });
         bar->SetHotAreaHandler([this](CTopTabBar::HotArea area, CPoint at) { OnBannerHotArea(area, at); });
+    }
+    // The login view signs in through the frame's session and, once it
+    // holds a token, the web tab that was asked for shows its content.
+    if (CLoginVellumarFormView* login = DYNAMIC_DOWNCAST(CLoginVellumarFormView, m_wndSplitter.GetRowPane(kLoginRow))) {
+        login->SetSession(m_pWebSession);
+        login->SetLoggedInHandler([this]() { ShowPendingWebTab(); });
+        login->SetMayLayout([]() { return theApp.m_bMayBeShown; });
     }
     SetTabTags();
     m_nCurrentRow = kFirstTabRow;
@@ -60,6 +68,12 @@ void CMainFrame::SelectTab(int row)
         return;
     InitTabPane();
     LayoutTabColumns();
+}
+
+void CMainFrame::ShowPendingWebTab()
+{
+    if (m_nCurrentRow == kLoginRow && m_nPendingTab >= kFirstTabRow && m_nPendingTab <= kLastTabRow)
+        SelectTab(m_nPendingTab);
 }
 
 void CMainFrame::ShowEditBar(BOOL bShow)

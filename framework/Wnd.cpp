@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 
@@ -24,10 +25,50 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
     ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
+namespace {
+
+// Each thread's state lives on the heap and is reached through fiber-local
+// storage, whose callback frees it while the thread ends. A thread_local
+// object would not do: with the compiler's emulated thread-local storage,
+// the destructor of such an object on a thread started by _beginthreadex
+// runs after its storage was already freed, and writes into freed heap
+// memory (the heap then fails later, on another thread). Worker threads
+// reach the state too, e.g. through a message box that looks for the main
+// window.
+void WINAPI FreeThreadState(void* state) { delete static_cast<AFX_THREAD_STATE*>(state); }
+
+// The fiber-local slot, or, should the process have none left, a
+// thread-local one (whose states then outlive their threads).
+struct ThreadStateSlot {
+    DWORD index;
+    bool fiberLocal;
+};
+
+ThreadStateSlot MakeThreadStateSlot()
+{
+    const DWORD index = ::FlsAlloc(&FreeThreadState);
+    if (index != FLS_OUT_OF_INDEXES)
+        return {index, true};
+    return {::TlsAlloc(), false};
+}
+
+}  // namespace
+
 AFX_THREAD_STATE* AfxGetThreadState()
 {
-    static thread_local AFX_THREAD_STATE state;
-    return &state;
+    static const ThreadStateSlot slot = MakeThreadStateSlot();
+    if (!slot.fiberLocal && slot.index == TLS_OUT_OF_INDEXES)
+        throw std::runtime_error("no thread-local storage for the framework's thread state");
+    auto* state = static_cast<AFX_THREAD_STATE*>(slot.fiberLocal ? ::FlsGetValue(slot.index)
+                                                                  : ::TlsGetValue(slot.index));
+    if (!state) {
+        state = new AFX_THREAD_STATE;
+        if (slot.fiberLocal)
+            ::FlsSetValue(slot.index, state);
+        else
+            ::TlsSetValue(slot.index, state);
+    }
+    return state;
 }
 
 CWnd::~CWnd()

@@ -9,6 +9,11 @@
 #define IDD_CONFIRM 141          // confirmation with "don't ask again"
 #define IDC_CONFIRM_NOMORE 1037    // confirmation: "don't ask again" check box
 #define IDC_CONFIRM_TEXT 1038      // confirmation: the read-only message field
+#define IDD_LOGIN_FORM 105       // the web tabs' login view
+#define IDC_LOGIN_PICTURE 1089   // login view: the background picture
+#define IDC_LOGIN_USER 1090      // login view: the user name
+#define IDC_LOGIN_PASSWORD 1091  // login view: the password
+#define IDC_LOGIN_REMEMBER 1092  // login view: remember me
 #define IDD_FULLSCREEN_PICTURE 196  // a picture over the whole monitor
 #define IDC_FULLSCREEN_PICTURE 196  // full-screen picture: the picture box
 #define IDD_SELECTALBUM 151         // the import's album picker

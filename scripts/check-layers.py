@@ -28,7 +28,7 @@ ALLOWED = {
     "ui": ["app/base", "image", "framework"],
     "web/page": ["app/base", "framework"],
     "web": ["web/page", "ui", "app/library", "app/picture", "app/sqlite", "app/base", "crypt", "image",
-            "framework"],
+            "framework", "resources"],
     "browser": ["ui", "app/library", "app/picture", "app/sqlite", "app/base", "crypt", "image", "framework"],
     "import": ["ui", "app/library", "app/picture", "app/sqlite", "app/base", "image", "framework"],
     "edit": ["ui", "app/library", "app/picture", "app/sqlite", "app/base", "crypt", "image", "framework",

@@ -53,9 +53,15 @@ CWebSession::~CWebSession()
         m_hLinksThread = nullptr;
     }
     if (m_hSynchThread) {
-        WaitForThread(m_hSynchThread, kSynchThreadWaitMs);
+        // The thread checks the stop flag between requests, and a request
+        // ends within its time-out; it reports by SendMessage, so the wait
+        // handles those messages.
+        const bool ended = WaitForThread(m_hSynchThread, kSynchThreadWaitMs);
         CloseHandle(m_hSynchThread);
         m_hSynchThread = nullptr;
+        // A thread that is still running uses its database: leave it.
+        if (!ended)
+            return;
     }
     delete m_pSynchDB;
     m_pSynchDB = nullptr;
@@ -163,19 +169,26 @@ void CWebSession::SaveUrlTable(CAlbumDB* db)
     db->SetConfigString(kVideoWebViewAddress.key, videoView);
 }
 
-int CWebSession::QueryLinksInfo(CAlbumDB* db)
+bool CWebSession::ReadSavedLogin(CString& user, CString& password)
 {
     CWinApp* app = AfxGetApp();
     BYTE* data = nullptr;
     UINT bytes = 0;
-    if (app && app->GetProfileBinary("General", "VLDataP", &data, &bytes) && data) {
-        CString user, password;
+    const bool found = app && app->GetProfileBinary("General", "VLDataP", &data, &bytes) && data;
+    if (found)
         SplitSavedLogin(CString(reinterpret_cast<const char*>(data), static_cast<int>(bytes)), user, password);
+    delete[] data;
+    return found;
+}
+
+int CWebSession::QueryLinksInfo(CAlbumDB* db)
+{
+    CString user, password;
+    if (ReadSavedLogin(user, password)) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_strUserName = user;
         m_strPassword = password;
     }
-    delete[] data;
     m_nLinksLoaded = 1;
 
     if (db->GetConfigInt("SS_UseVL", -1) == 1)

@@ -133,8 +133,51 @@ public:
     // connected synchronisation client (its cookie line is reused).
     int DownloadSignature(IXMLDOMElement* signature, CHttpClient* client, CAlbumDB* db);
 
+    // --- synchronisation bookkeeping ---------------------------------------
+    // Rows of a synchronised type carry a mark in their Synching column:
+    // 'N' settled, 'Y' being synchronised and not yet confirmed, '' a photo
+    // row whose picture has not arrived. db null: the sync database.
+    //
+    // Marks the type's categories (of its top branch), albums and photos.
+    void MarkSynching(const char* type, const char* mark, CAlbumDB* db = nullptr);
+    // table: "Category", "AlbumG" or "Photo".
+    void MarkSynched(int32_t uid, const char* type, const char* table);
+    // Removes the album's photo rows whose picture never arrived, with
+    // their files; one transaction.
+    void DeleteFilelessPhotos(const char* type, int32_t albumId, CAlbumDB* db = nullptr);
+    // After a complete download: removes what is still marked 'Y' (the
+    // service no longer has it): categories with their albums and photos,
+    // then albums, then photos.
+    void DeleteUnsynched(const char* type, CAlbumDB* db);
+
+    // --- synchronisation thread and full download ---------------------------
+    // Where the running synchronisation reports: the progress window gets
+    // the end message, the three labels (any may be null) get their lines
+    // as WM_SETTEXT, itemLine goes ahead of album and photo names.
+    void SetSynchProgress(HWND window, HWND label1, HWND label2, HWND label3, const char* itemLine);
+    // The page's request for a full download of page ("O" or "F"). The
+    // answer is a Result element with Status "S" (started) or "F" (one runs
+    // already: IDS_SYNCH_CONFLICT was shown).
+    XmlElementPtr StartSynch(const char* page);
+    bool IsSynchRunning() const { return m_nSynchRunning.load() != 0; }
+    // Asks the running synchronisation to stop at its next check.
+    void StopSynch() { m_nStop = 1; }
+    // Waits for the synchronisation thread, handling the messages it sends
+    // meanwhile; true when none runs any more.
+    bool WaitForSynch(DWORD timeoutMs);
+    // The download itself (on the synchronisation thread): 1 complete, 0
+    // failed or abandoned. A failed or abandoned download removes nothing
+    // the service still has and leaves no photo row without its picture.
+    int DownloadAll();
+    // End message to the progress window, which is then forgotten.
+    void ReportSynchEnd();
+
     // Screen saver of the program folder with the Config settings.
     void ApplyScreenSaverSettings(CAlbumDB* db);
+
+    // The saved login (profile value VLDataP): "user|password", or the whole
+    // text as the password when it has no "|". False when none is saved.
+    static bool ReadSavedLogin(CString& user, CString& password);
 
     // --- the session's texts (copies, taken under the lock) ---------------
     CString GetURL(WebUrl which) const;
@@ -159,6 +202,21 @@ protected:
     static bool WaitForThread(HANDLE thread, DWORD timeoutMs);
     void SetUrl(WebUrl which, const CString& url);
 
+    static unsigned __stdcall SynchThreadProc(void* session);
+    // The steps of the full download (WebSynch.cpp); each 1 or 0.
+    int SynchCategory(CHttpClient* client, IXMLDOMElement* category, int number, int total);
+    int SynchAlbum(CHttpClient* client, IXMLDOMElement* album, int32_t categoryId);
+    int SaveAlbumInfo(IXMLDOMElement* albumChild, int32_t& albumId, int32_t categoryId, CString& name);
+    int SavePhotoInfo(IXMLDOMElement* photos, int32_t albumId);
+    int DownloadPhotoFiles(IXMLDOMElement* files, int32_t albumId);
+    // A failed or abandoned download: photo rows still waiting for their
+    // picture go, every mark goes back to 'N'.
+    void SettleAfterPartialDownload();
+    bool IsStopping() const { return m_nStop.load() != 0; }
+    void SetProgressLine(int label, const char* text);
+    CString GetItemLine() const;
+    CAlbumDB* SynchDB() const { return m_pSynchDB; }
+
     mutable std::mutex m_lock;
     std::atomic<int> m_nLinksLoaded{0};
     HANDLE m_hLinksThread = nullptr;
@@ -167,8 +225,15 @@ protected:
     // destructor waits for it.
     HANDLE m_hSynchThread = nullptr;
     unsigned m_nSynchThreadId = 0;
+    // 1 from the start of a synchronisation until its thread's last act;
+    // the thread handle itself stays with the session, which closes it.
+    std::atomic<int> m_nSynchRunning{0};
     std::atomic<int> m_nStop{0};
     CAlbumDB* m_pSynchDB = nullptr;
+    CString m_strSynchPage;
+    HWND m_hProgressWnd = nullptr;
+    HWND m_hProgressLabels[3] = {nullptr, nullptr, nullptr};
+    CString m_strItemLine;
 
     CString m_strUserName;
     CString m_strPassword;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the tab strip's bitmaps listed in TabBitmaps.txt (beside this
+# Draws the tab strip's bitmaps (and the web tabs' login picture) listed in TabBitmaps.txt (beside this
 # script) into the folder given as the only argument: the background and
 # margin tiles, the right-hand piece with the strip's fixed buttons and, per
 # tab, the whole row of tabs with that tab raised and the tab's own button
@@ -78,6 +78,22 @@ draw() {
       "$convert" -size 595x65 gradient:"$back_top-$back_bottom" -crop 595x60+0+0 +repage \
         '(' "${args[@]}" +append ')' -gravity NorthWest -composite "${ops[@]}" \
         -type TrueColor "$(bmp "$file")" ;;
+    login)
+      # The web tabs' login picture, 402 x 240: the view lays the fields
+      # over it at (121,76) and (121,109), 165 x 20, the remember-me box at
+      # (124,144); the log-in area is (302,80) 51 x 75 and the register
+      # area (265,190) 110 x 27.
+      "$convert" -size 402x240 gradient:"$back_top-$back_bottom" \
+        -fill none -stroke "$edge" -draw "roundrectangle 1,1 400,238 8,8" -stroke none \
+        -fill "$edge" -draw "rectangle 2,2 399,42" \
+        -fill white -font "$font-Bold" -pointsize 16 -gravity NorthWest -annotate +16+11 'Vellumar web albums' \
+        -fill "$button_text" -font "$font" -pointsize 12 -annotate +30+79 'User name' -annotate +30+112 'Password' \
+        -pointsize 11 -annotate +142+143 'Remember me' \
+        -fill "$button_face" -stroke "$edge" -draw "rectangle 120,75 287,97" -draw "rectangle 120,108 287,130" \
+        -draw "roundrectangle 302,80 352,154 6,6" -stroke none \
+        -fill "$button_text" -font "$font-Bold" -pointsize 12 -annotate +309+110 'Log in' \
+        -fill "$link" -font "$font" -pointsize 12 -annotate +272+196 'Register now' -draw "line 272,212 354,212" \
+        -quality 92 "$file" ;;
     *) echo "make_tab_bitmaps.sh: unknown picture '$picture' for $file" >&2; exit 1 ;;
   esac
 }

@@ -3,6 +3,8 @@
 // PreTranslateMessage walk, and PostNcDestroy.
 #include <gtest/gtest.h>
 
+#include <process.h>
+
 #include "tests/support/TestApp.h"
 
 namespace {
@@ -194,6 +196,46 @@ TEST(HandleMap, AStackWindowLeavingScopeIsDestroyedFirst)
     }
     EXPECT_FALSE(::IsWindow(hWnd));
     EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hWnd));
+}
+
+// Worker threads reach the framework too (a message box from a download
+// thread looks for the main window through the thread's own state). The
+// state each of them made goes when it ends, and freeing it must leave the
+// process's heaps whole: a fault there surfaces much later, elsewhere.
+TEST(HandleMap, AWorkerThreadsStateGoesWithItAndLeavesTheHeapsWhole)
+{
+    HWND raw = ::CreateWindowExA(0, "STATIC", "raw", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, raw);
+    struct Work {
+        HWND window;
+        CWnd* temp;
+        CWnd* mainWnd;
+    };
+    auto proc = [](void* param) -> unsigned {
+        Work* work = static_cast<Work*>(param);
+        work->mainWnd = AfxGetMainWnd();
+        work->temp = CWnd::FromHandle(work->window);
+        return 0;
+    };
+    for (int i = 0; i < 40; ++i) {
+        Work work = {raw, nullptr, nullptr};
+        HANDLE thread = reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, static_cast<unsigned(__stdcall*)(void*)>(proc), &work, 0, nullptr));
+        ASSERT_NE(nullptr, thread);
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread, 30000));
+        ::CloseHandle(thread);
+        // The worker had a state of its own: no main window, its own
+        // temporary object for the window.
+        EXPECT_EQ(nullptr, work.mainWnd);
+        ASSERT_NE(nullptr, work.temp);
+        EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(raw));
+    }
+    HANDLE heaps[64];
+    const DWORD count = ::GetProcessHeaps(64, heaps);
+    ASSERT_GT(count, 0u);
+    for (DWORD i = 0; i < count && i < 64; ++i)
+        EXPECT_TRUE(::HeapValidate(heaps[i], 0, nullptr)) << "heap " << i;
+    ::DestroyWindow(raw);
 }
 
 }  // namespace

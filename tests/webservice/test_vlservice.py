@@ -108,6 +108,29 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(gone.get("Status"), "S")
         self.assertIsNone(ET.fromstring(self.get("/_control/state")[2]).find("User/P"))
 
+    def test_put_and_remove_shape_the_tree_directly(self):
+        self.login()
+        cuid = ET.fromstring(self.get("/_control/put?user=Ann&kind=C&name=Trips")[2]).get("UID")
+        auid = ET.fromstring(self.get("/_control/put?user=ann&kind=A&name=Rome&parent=%s" % cuid)[2]).get("UID")
+        c = self.conn()
+        c.request("POST", "/_control/put?user=ann&kind=P&name=a&parent=%s" % auid, body=b"one")
+        puid = ET.fromstring(c.getresponse().read()).get("UID")
+        full = self.post("/synch.aspx", '<Synch Token="%s" Type="O" Action="ALL"/>' % self.token, b"", self.cookie)
+        photo = full.find("C/A/P")
+        self.assertEqual(photo.get("UID"), puid)
+        # A new picture renews both stamps, a new name only the album's.
+        c = self.conn()
+        c.request("POST", "/_control/put?user=ann&kind=P&uid=%s" % puid, body=b"two")
+        c.getresponse().read()
+        self.get("/_control/put?user=ann&kind=A&uid=%s&name=Roma" % auid)
+        again = self.post("/synch.aspx", '<Synch Token="%s" Type="O" Action="ALL"/>' % self.token, b"", self.cookie)
+        self.assertNotEqual(again.find("C/A/P").get("FUD"), photo.get("FUD"))
+        self.assertNotEqual(again.find("C/A").get("IUD"), full.find("C/A").get("IUD"))
+        self.assertEqual(self.get("/files/%s.jpg" % puid)[2], b"two")
+        self.get("/_control/remove?user=ann&kind=C&uid=%s" % cuid)
+        empty = self.post("/synch.aspx", '<Synch Token="%s" Type="O" Action="ALL"/>' % self.token, b"", self.cookie)
+        self.assertEqual(len(list(empty)), 0)
+
     def test_shape_errors_are_refused_and_recorded(self):
         self.login()
         cases = [

@@ -31,6 +31,11 @@ rather than on the program's own reading of it:
   POST /_control/file?path=/x.jpg           store a file served by GET
   GET  /_control/signature?user=&ud=&path=  the user's signature on the service
   GET  /_control/video?limit=&space=        video size limit and free space
+  GET  /_control/put?user=&kind=C|A|P&uid=&name=&parent=   (POST for P: the picture)
+       a category, album or photo of the user's tree as if uploaded; with
+       the uid of an existing one it is changed: new information stamp, and
+       for a photo with a body a new file stamp; answers its UID
+  GET  /_control/remove?user=&kind=C|A|P&uid=  removes it (and what it holds)
 
 Run: vlservice.py [--port N] [--parent-pid PID] [--idle SECONDS] [--discard]
 It prints "PORT <n>" on its first line and stops by itself when its parent
@@ -564,6 +569,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif what == "video":
                 SERVICE.video_limit = int(query.get("limit", SERVICE.video_limit))
                 SERVICE.video_space = int(query.get("space", SERVICE.video_space))
+            elif what == "put":
+                ok = self.put(query, body)
+            elif what == "remove":
+                tree = SERVICE.tree(query["user"].lower())
+                table = {"C": "cats", "A": "albums", "P": "photos"}[query["kind"]]
+                self.delete(tree, table, int(query["uid"]))
             elif what == "received":
                 ok = self.received_document()
                 if query.get("clear") == "1":
@@ -573,6 +584,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 return self.reply(404, b"<html><body>No such control</body></html>", "text/html")
         self.reply_element(ok)
+
+    def put(self, query, body):
+        tree = SERVICE.tree(query["user"].lower())
+        kind = query["kind"]
+        table = {"C": "cats", "A": "albums", "P": "photos"}[kind]
+        uid = int(query.get("uid") or 0)
+        item = tree[table].get(uid)
+        stamp = SERVICE.new_stamp()
+        if item is None:
+            uid = SERVICE.new_id()
+            item = {"UID": uid, "Name": "", "Notes": "", "Date": "2023-05-01", "Place": "", "Keywords": "",
+                    "Persons": ""}
+            if kind == "A":
+                item["CUID"] = int(query["parent"])
+            if kind == "P":
+                item["AUID"] = int(query["parent"])
+                item["Path"] = "/files/%d.jpg" % uid
+                item["FUD"] = stamp
+                SERVICE.files[item["Path"]] = body
+            tree[table][uid] = item
+        elif kind == "P" and body:
+            SERVICE.files[item["Path"]] = body
+            item["FUD"] = stamp
+        if "name" in query:
+            item["Name"] = query["name"]
+        item["UD"] = stamp
+        return el("OK", UID=uid)
 
     def received_document(self):
         out = el("Received")
