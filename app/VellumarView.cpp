@@ -68,14 +68,18 @@ void CVellumarView::SetAsAlbumCover(int uid)
         g_pAlbumDB->SetDUID(album, table, uid);
 }
 
-void CVellumarView::ShowSelectedPhoto()
+int CVellumarView::ShownItem()
 {
     CListCtrl& list = GetListCtrl();
     if (list.GetItemCount() == 0)
-        return;
-    int item = list.GetNextItem(-1, LVNI_SELECTED);
-    if (item < 0)
-        item = GetItemToSelect();
+        return -1;
+    const int item = list.GetNextItem(-1, LVNI_SELECTED);
+    return item >= 0 ? item : GetItemToSelect();
+}
+
+void CVellumarView::ShowSelectedPhoto()
+{
+    const int item = ShownItem();
     if (item < 0)
         return;
     // The preview pane shows it once the photo view is built; the item
@@ -85,12 +89,9 @@ void CVellumarView::ShowSelectedPhoto()
 
 void CVellumarView::ShowImportPhoto()
 {
-    CListCtrl& list = GetListCtrl();
-    if (list.GetItemCount() == 0)
-        return;
-    int item = list.GetNextItem(-1, LVNI_SELECTED);
+    const int item = ShownItem();
     if (item < 0)
-        item = GetItemToSelect();
+        return;
     const char* name = GetItemKey(item);
     for (CWnd* parent = GetParent(); parent && name; parent = parent->GetParent())
         if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent)) {

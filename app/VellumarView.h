@@ -34,6 +34,8 @@ public:
     void OnItemSelected(int item);
 
 protected:
+    // The selected item, else the one the loader selects; -1 for none.
+    int ShownItem();
     afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);

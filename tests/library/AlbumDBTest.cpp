@@ -22,34 +22,10 @@
 #include "app/base/FileHelpers.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/library/SqlText.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string TempRoot()
-{
-#ifdef _WIN32
-    char buffer[MAX_PATH];
-    GetTempPathA(sizeof(buffer), buffer);
-    return buffer;
-#else
-    const char* t = std::getenv("TMPDIR");
-    return std::string(t ? t : "/tmp") + "/";
-#endif
-}
 
 class AlbumDBTest : public ::testing::Test {
 protected:
@@ -58,10 +34,7 @@ protected:
 #ifdef _WIN32
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
-        static int serial = 0;
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = TempRoot() + "vl-albumdb-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-                 std::to_string(++serial) + "-" + info->name();
+        folder = FreshLibraryFolder("vl-albumdb-");
         SetDataBasePath(folder.c_str());
         dbPath = std::string(JoinPath(folder.c_str(), CAlbumDB::kDatabaseFileName));
     }
@@ -253,7 +226,7 @@ TEST_F(AlbumDBTest, DownloadQueueKeepsTheLatestContainer)
     const std::string second = folder + "/it's 100%.vlw";
     const std::string jpeg = folder + "/photo.jpg";
     for (const std::string& f : {first, second, jpeg})
-        WriteFile(f, "x");
+        WriteTextFile(f, "x");
     EXPECT_TRUE(CAlbumDB::AddDownloadImage(first.c_str()));
     EXPECT_FALSE(CAlbumDB::AddDownloadImage(jpeg.c_str()));
     EXPECT_FALSE(CAlbumDB::AddDownloadImage((folder + "/missing.vlw").c_str()));
@@ -266,7 +239,7 @@ TEST_F(AlbumDBTest, DownloadQueueNeedsAnExistingLibrary)
 {
     CreateDirectoryRecursive(folder.c_str());
     const std::string file = folder + "/a.vlw";
-    WriteFile(file, "x");
+    WriteTextFile(file, "x");
     EXPECT_FALSE(CAlbumDB::AddDownloadImage(file.c_str()));
     EXPECT_FALSE(IsExistingFile(dbPath.c_str()));
 }
@@ -275,7 +248,7 @@ TEST_F(AlbumDBTest, DamagedOrForeignFilesAreRefusedAndLeftAlone)
 {
     ASSERT_TRUE(CreateDirectoryRecursive(folder.c_str()));
     const std::string garbage = "this is not a database" + std::string(2000, '\x5a');
-    WriteFile(dbPath, garbage);
+    WriteTextFile(dbPath, garbage);
     try {
         CAlbumDB db;
         FAIL() << "a damaged file was accepted";
@@ -283,7 +256,7 @@ TEST_F(AlbumDBTest, DamagedOrForeignFilesAreRefusedAndLeftAlone)
         EXPECT_EQ(e.GetErrorCode(), 26);  // SQLITE_NOTADB
         EXPECT_EQ(std::string(e.GetErrorMessage()), "UNKNOWN_ERROR[26]: " + dbPath + ": file is not a database");
     }
-    EXPECT_EQ(ReadFile(dbPath), garbage);
+    EXPECT_EQ(ReadTextFile(dbPath), garbage);
 
     std::remove(dbPath.c_str());
     {
@@ -291,7 +264,7 @@ TEST_F(AlbumDBTest, DamagedOrForeignFilesAreRefusedAndLeftAlone)
         other.Open(dbPath.c_str());
         other.ExecuteUpdate("create table Notes(t text); insert into Notes values('keep me');");
     }
-    const std::string foreign = ReadFile(dbPath);
+    const std::string foreign = ReadTextFile(dbPath);
     try {
         CAlbumDB db;
         FAIL() << "a foreign database was accepted";
@@ -299,14 +272,14 @@ TEST_F(AlbumDBTest, DamagedOrForeignFilesAreRefusedAndLeftAlone)
         EXPECT_EQ(e.GetErrorCode(), 1000);
         EXPECT_NE(std::string(e.GetErrorMessage()).find("is not a Vellumar library"), std::string::npos);
     }
-    EXPECT_EQ(ReadFile(dbPath), foreign);
+    EXPECT_EQ(ReadTextFile(dbPath), foreign);
 }
 
 TEST_F(AlbumDBTest, InterruptedFirstStartIsCompletedNotLeftHalfDone)
 {
     // An empty file is what an interrupted first start leaves: it is completed.
     ASSERT_TRUE(CreateDirectoryRecursive(folder.c_str()));
-    WriteFile(dbPath, "");
+    WriteTextFile(dbPath, "");
     {
         CAlbumDB db;
         EXPECT_EQ(db.QueryInt("select count(*) from Branch"), 16);

@@ -57,20 +57,26 @@ CString CTestAttributes::GetAttribute(const char* name) const
     return CString();
 }
 
+std::string FreshLibraryFolder(const char* prefix)
+{
+    static int serial = 0;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string folder = TempRoot() + prefix + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
+                         std::to_string(++serial) + "-" + (info ? info->name() : "none");
+#ifdef _WIN32
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+#endif
+    return folder;
+}
+
 void LibraryTest::SetUp()
 {
 #ifdef _WIN32
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
-    static int serial = 0;
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_folder = TempRoot() + "vl-library-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-               std::to_string(++serial) + "-" + info->name();
-#ifdef _WIN32
-    for (char& c : m_folder)
-        if (c == '/')
-            c = '\\';
-#endif
+    m_folder = FreshLibraryFolder("vl-library-");
     SetDataBasePath(m_folder.c_str());
     m_db.reset(new CAlbumDB);
     g_pAlbumDB = m_db.get();

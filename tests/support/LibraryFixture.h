@@ -22,6 +22,10 @@ private:
     std::vector<std::pair<std::string, std::string>> m_values;
 };
 
+// A library folder that does not exist yet, under the temporary folder,
+// named after the running test (prefix, time, a serial number, test name).
+std::string FreshLibraryFolder(const char* prefix);
+
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override;
