@@ -280,8 +280,12 @@ BOOL CVellumarApp::StartUp()
     m_strAppFolder = GetAppFolder();
     m_strSettingFile = m_strAppFolder + "setting.ini";
     m_language.SetProgramFolder(m_strAppFolder);
-    if (!IsExistingFile(m_strSettingFile))
+    if (!IsExistingFile(m_strSettingFile)) {
         ExtractResourceFile(IDR_SETTING_INI, m_strSettingFile);
+        // The built-in settings name Chinese, which an English system shows
+        // as garbage: a first start takes the language the system reads.
+        WritePrivateProfileStringA("Setting", "Language", BuiltInLanguageFor(GetACP()), m_strSettingFile);
+    }
     ChooseLanguage("", true);
     SetLangDialogTranslator(&TranslateToolkitDialogText);
     SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });

@@ -1,7 +1,8 @@
 // The language texts: every text the user sees comes from the INI file of
 // the chosen language ("Language\*.ini" in the program folder, section
 // "String"). The English and Chinese files are built into the program and
-// written out when no file of the wanted language is there.
+// written out when no file of the wanted language is there; the one taken
+// then is the one the system's code page can show.
 #pragma once
 
 #include "framework/CString.h"
@@ -21,6 +22,11 @@ CString MenuTextKey(int commandId, bool video);
 
 #ifdef _WIN32
 #include <windows.h>
+
+// The name of the built-in language a system whose ANSI code page is
+// codePage shows: the Chinese file is written in code page 936 and reads as
+// garbage in any other, so every other system takes English.
+const char* BuiltInLanguageFor(UINT codePage);
 
 // Writes the bytes of the OWNER_DATA resource id to path. False when the
 // resource is missing or the file cannot be written in full.
@@ -43,8 +49,9 @@ public:
 
     // Chooses the language file named wanted (the setting.ini one when
     // empty). When no file carries that name, the built-in files are written
-    // out of module's resources and Chinese is taken. The choice is written
-    // back to setting.ini. With apply, the name and file become current.
+    // out of module's resources and the one of the system's code page
+    // (BuiltInLanguageFor) is taken. The choice is written back to
+    // setting.ini. With apply, the name and file become current.
     void ChooseLanguage(const char* wanted, bool apply, HMODULE module);
     // Adds the name of every language file to a combo box.
     void FillLanguageList(HWND comboBox) const;

@@ -37,6 +37,11 @@ bool ExtractResourceFile(HMODULE module, int id, const char* path)
     return ok;
 }
 
+const char* BuiltInLanguageFor(UINT codePage)
+{
+    return codePage == 936 ? "Chinese" : "English";
+}
+
 void CLanguage::SetProgramFolder(const char* folder)
 {
     m_strProgramFolder = folder;
@@ -152,9 +157,9 @@ void CLanguage::ChooseLanguage(const char* wanted, bool apply, HMODULE module)
         // the program still runs.
         ExtractResourceFile(module, IDR_LANG_ENGLISH, folder + "\\Multi_eng.ini");
         ExtractResourceFile(module, IDR_LANG_CHINESE, folder + "\\Multi_ch.ini");
+        name = BuiltInLanguageFor(GetACP());
         if (apply)
-            m_strLangFile = folder + "\\Multi_ch.ini";
-        name = "Chinese";
+            m_strLangFile = folder + (name == "Chinese" ? "\\Multi_ch.ini" : "\\Multi_eng.ini");
     }
     WritePrivateProfileStringA("Setting", "Language", name, m_strSettingFile);
 }

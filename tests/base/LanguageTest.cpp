@@ -36,8 +36,8 @@ protected:
 
     std::string Setting() const { return ReadTextFile(m_program + "setting.ini"); }
 
-    // The first choice writes the built-in files (and takes Chinese); the
-    // second finds the wanted one.
+    // The first choice writes the built-in files (and takes the system's
+    // language); the second finds the wanted one.
     void Choose(const char* name)
     {
         m_language.ChooseLanguage("", true, GetModuleHandleA(nullptr));
@@ -63,16 +63,36 @@ CString MenuText(HMENU menu, int position)
     return CString(text);
 }
 
+// The file a first start falls back on, for this system's code page.
+std::string SystemLanguageFile()
+{
+    return GetACP() == 936 ? "Language\\Multi_ch.ini" : "Language\\Multi_eng.ini";
+}
+
 }  // namespace
 
-TEST_F(LanguageTest, FirstStartWritesTheBuiltInFilesAndTakesChinese)
+TEST(BuiltInLanguage, OnlyAChineseCodePageTakesTheChineseFile)
 {
-    m_language.ChooseLanguage("", true, GetModuleHandleA(nullptr));
-    // No setting.ini: the wanted name is English, no file has it yet.
-    EXPECT_STREQ("English", m_language.GetLanguageName());
-    EXPECT_STREQ((m_program + "Language\\Multi_ch.ini").c_str(), m_language.GetLanguageFile());
-    EXPECT_NE(std::string::npos, Setting().find("Language=Chinese"));
+    const struct {
+        UINT codePage;
+        const char* language;
+    } cases[] = {{936, "Chinese"}, {1252, "English"}, {950, "English"}, {932, "English"}, {65001, "English"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.language, BuiltInLanguageFor(c.codePage)) << c.codePage;
+}
+
+TEST_F(LanguageTest, FirstStartWritesTheBuiltInFilesAndTakesTheSystemsLanguage)
+{
+    m_language.ChooseLanguage("Klingon", true, GetModuleHandleA(nullptr));
+    // No file has the wanted name yet: the built-in file the system's code
+    // page shows is taken, and its name is written back.
+    EXPECT_STREQ("Klingon", m_language.GetLanguageName());
+    EXPECT_STREQ((m_program + SystemLanguageFile()).c_str(), m_language.GetLanguageFile());
+    EXPECT_NE(std::string::npos, Setting().find(std::string("Language=") + BuiltInLanguageFor(GetACP())));
     EXPECT_NE(std::string::npos, ReadTextFile(m_program + "Language\\Multi_eng.ini").find("Language=English"));
+    EXPECT_NE(std::string::npos, ReadTextFile(m_program + "Language\\Multi_ch.ini").find("Language=Chinese"));
+    if (GetACP() != 936)
+        EXPECT_STREQ("Quit", m_language.GetString("32787")) << "an English system reads English at once";
 
     // The next start finds English by name.
     m_language.ChooseLanguage("English", true, GetModuleHandleA(nullptr));
@@ -87,8 +107,8 @@ TEST_F(LanguageTest, NamesCompareWithCase)
     WriteTextFile(m_program + "setting.ini", "[Setting]\r\nLanguage=english\r\n");
     m_language.ChooseLanguage("", true, GetModuleHandleA(nullptr));
     EXPECT_STREQ("english", m_language.GetLanguageName());
-    EXPECT_STREQ((m_program + "Language\\Multi_ch.ini").c_str(), m_language.GetLanguageFile());
-    EXPECT_NE(std::string::npos, Setting().find("Language=Chinese"));
+    EXPECT_STREQ((m_program + SystemLanguageFile()).c_str(), m_language.GetLanguageFile());
+    EXPECT_NE(std::string::npos, Setting().find(std::string("Language=") + BuiltInLanguageFor(GetACP())));
 }
 
 TEST_F(LanguageTest, ChoosingWithoutApplyOnlyWritesTheSetting)
