@@ -22,6 +22,8 @@ BEGIN_MESSAGE_MAP(CListViewEx, CListView)
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_SIZE()
+    ON_WM_PAINT()
+    ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_MESSAGE(CListViewEx::kLoaderMessage, &CListViewEx::OnLoaderBatch)
 END_MESSAGE_MAP()
@@ -91,6 +93,7 @@ void CListViewEx::SetThumbnailMode(bool on)
         list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
         ModifyStyle(LVS_TYPEMASK, LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED);
         list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+        FitItemsToThePitch();
     } else {
         list.DeleteAllItems();
         m_itemKeys.clear();
@@ -257,28 +260,46 @@ void CListViewEx::ArrangeThumbnails()
 {
     CListCtrl& list = GetListCtrl();
     const int count = list.GetItemCount();
+    m_nArrangeX = 8;
+    m_nArrangeY = 0;
     if (count == 0)
         return;
     list.EnsureVisible(0, FALSE);
-    CRect bounds;
-    list.GetItemRect(0, &bounds, LVIR_BOUNDS);
-    m_nItemHeight = bounds.Height();
     CRect client;
     GetClientRect(&client);
     SetRedraw(FALSE);
-    int x = 8;
-    int y = 0;
-    for (int i = 0; i < count; ++i) {
-        if (x + kThumbSize >= client.Width()) {
-            x = 8;
-            y += m_nItemHeight;
-        }
-        POINT at = {x, y};
-        ::SendMessageA(m_hWnd, LVM_SETITEMPOSITION32, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&at));
-        x += kThumbPitch;
-    }
-    SetRedraw(TRUE);
+    // The loader goes on from where these rows end.
+    for (int i = 0; i < count; ++i)
+        PlaceNextItem(i, client.Width());
+    // Amid the loader's inserts redrawing stays off until they are done.
+    if (!m_bInsertingQuietly)
+        SetRedraw(TRUE);
     Invalidate();
+}
+
+void CListViewEx::FitItemsToThePitch()
+{
+    // The control makes an item as wide as the icon spacing, which a
+    // 100-pixel image list sets wider than the rows' pitch: neighbours'
+    // bounds would overlap, and a click meant for one would hit the other.
+    const DWORD spacing = static_cast<DWORD>(SendMessage(LVM_GETITEMSPACING, FALSE, 0));
+    SendMessage(LVM_SETICONSPACING, 0, MAKELPARAM(kThumbPitch, HIWORD(spacing)));
+}
+
+void CListViewEx::PlaceNextItem(int index, int clientWidth)
+{
+    if (index == 0) {
+        CRect bounds;
+        GetListCtrl().GetItemRect(0, &bounds, LVIR_BOUNDS);
+        m_nItemHeight = bounds.Height();
+    }
+    if (m_nArrangeX + kThumbSize >= clientWidth) {
+        m_nArrangeX = 8;
+        m_nArrangeY += m_nItemHeight;
+    }
+    POINT at = {m_nArrangeX, m_nArrangeY};
+    SendMessage(LVM_SETITEMPOSITION32, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&at));
+    m_nArrangeX += kThumbPitch;
 }
 
 const char* CListViewEx::GetItemKey(int item) const
@@ -482,8 +503,29 @@ void CListViewEx::OnSize(UINT nType, int cx, int cy)
         ArrangeThumbnails();
 }
 
+void CListViewEx::OnPaint()
+{
+    Default();
+    // Without redrawing the control paints nothing, and lays nothing out.
+    if (m_bInsertingQuietly)
+        return;
+    // The control lays its icons out by itself the first time it paints
+    // items after it was empty, over the places the rows gave them: a grid
+    // filled before it was painted (as at start-up, where the loader's
+    // first items come before the window shows) is placed in rows again.
+    const bool empty = GetListCtrl().GetItemCount() == 0;
+    if (empty || m_bPaintedItems) {
+        m_bPaintedItems = !empty;
+        return;
+    }
+    m_bPaintedItems = true;
+    if (m_bThumbnailMode)
+        ArrangeThumbnails();
+}
+
 void CListViewEx::OnDestroy()
 {
     StopLoader();
     CListView::OnDestroy();
 }
+

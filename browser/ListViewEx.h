@@ -6,9 +6,10 @@
 // background loader. The loader works on its own copy of those lists: it
 // fits the captions, decodes the thumbnail files and renders them off the
 // user-interface thread, and hands every change of the control (items,
-// images, selection) to that thread by sent messages, in batches, so the
-// grid shows its first screen at once and the window keeps answering
-// while thousands of pictures load. When it has finished it sends the
+// images, selection) to that thread in batches through a queue, so the
+// grid shows its first screen at once, decoding goes on while the view
+// takes the batches, and the window keeps answering while thousands of
+// pictures load. When it has finished it sends the
 // registered message "VELLUMAR_16238BA5E530483aB599AFB94BFD8FAD" to the
 // view.
 //
@@ -39,7 +40,7 @@ public:
     enum { kThumbSize = 100, kThumbPitch = 108, kCaptionWidth = 120, kMaxDragItems = 128 };
     // GetPictureFormat for a picture file the image library does not read.
     enum { kPictureNotRead = -1 };
-    // The loader's batches of control changes, sent to the view.
+    // Posted to the view when the loader has queued batches for it.
     enum { kLoaderMessage = WM_APP + 0x2F0 };
 
     // Thumbnail look (icon list with the 100 x 100 image list) or report
@@ -64,14 +65,15 @@ public:
     // Asks the loader to stop and waits for it, answering sent messages
     // meanwhile, for at most `timeoutMs`; a loader that does not end in
     // time is left to finish on its own copy of the lists and nothing it
-    // sends later reaches the control. Always true.
+    // queues later reaches the control. Always true.
     bool StopLoader(DWORD timeoutMs = 10000);
     bool IsLoaderRunning() const { return m_bLoaderRunning; }
 
     // Redraws one item after its picture or caption changed; an empty
     // path or caption leaves that part.
     void DrawThumbnail(int item, const CString& path, const CString& caption);
-    // Places the items in rows, 108 pixels apart from x = 8.
+    // Places the items in rows, 108 pixels apart from x = 8; the loader's
+    // next items follow on from the last.
     void ArrangeThumbnails();
     bool IsTicked(const char* key) const;
     COLORREF GetBkColor() const;
@@ -99,9 +101,11 @@ public:
     void OnInitialUpdate() override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
 
-    // One loader's work and its results in flight; defined with the loader.
+    // One loader's work, its results in flight and the queue that carries
+    // them; defined with the loader.
     struct LoaderJob;
     struct LoaderBatch;
+    struct LoaderChannel;
 
 protected:
     afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
@@ -114,8 +118,10 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnPaint();
     afx_msg void OnDestroy();
     afx_msg LRESULT OnLoaderBatch(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
 
     DECLARE_MESSAGE_MAP()
 
@@ -129,7 +135,18 @@ protected:
     void MoveSelectedItems(int delta);
     void SwapItems(int a, int b);
     void EndDrag();
-    void ApplyBatch(const LoaderBatch& batch);
+    // Applies the queued batches for a bounded time and arranges to come
+    // back for the rest.
+    void ApplyQueuedBatches();
+    // False when the turn that began at turnStart ran out before the batch
+    // was applied in full; it is then continued on the next turn.
+    bool ApplyBatch(LoaderBatch& batch, DWORD turnStart);
+    // Switches redrawing back on after the loader's inserts.
+    void EndQuietInserts();
+    // Makes the items' bounds no wider than the rows' pitch.
+    void FitItemsToThePitch();
+    // Puts the item `index` at the next place of the grid's rows.
+    void PlaceNextItem(int index, int clientWidth);
 
     bool m_bThumbnailMode = false;
     bool m_bDragMode = false;
@@ -145,13 +162,19 @@ protected:
     bool m_bLoaderRunning = false;
     unsigned m_nLoaderThreadId = 0;
     HANDLE m_hLoaderThread = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_pLoaderStop;
+    std::shared_ptr<LoaderChannel> m_pLoaderChannel;
     uint32_t m_nLoaderGeneration = 0;
     CImageList m_thumbnails;
     int m_nMaxCharWidth = 0;
     int m_nCaptionLineHeight = 0;
     int m_nItemToSelect = 0;
     int m_nItemHeight = 0;
+    // Redrawing is off for the loader's inserts, since m_dwQuietSince.
+    bool m_bInsertingQuietly = false;
+    DWORD m_dwQuietSince = 0;
+    // The control has painted the present items (and laid them out by
+    // itself on the first such paint).
+    bool m_bPaintedItems = false;
     // Where the next inserted item goes.
     int m_nArrangeX = 8;
     int m_nArrangeY = 0;

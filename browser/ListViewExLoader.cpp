@@ -1,10 +1,20 @@
 // The thumbnail loader of CListViewEx: a thread that works on its own copy
-// of a fill's lists and sends every change of the control to the view's
+// of a fill's lists and hands every change of the control to the view's
 // user-interface thread in batches.
+//
+// The batches go through a queue the loader and the view share; the loader
+// posts one message when the queue stops being empty and never waits for
+// the view to take a batch unless the queue is full, so decoding goes on
+// while the view inserts items and adds images. The view applies batches
+// for a bounded time per turn and comes back for the rest, so it keeps
+// answering while thousands of pictures arrive.
 #include <process.h>
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "browser/ListViewEx.h"
 #include "browser/ThumbnailRender.h"
@@ -12,17 +22,33 @@
 
 namespace {
 const UINT UWM_THUMBNAILS_LOADED = ::RegisterWindowMessageA("VELLUMAR_16238BA5E530483aB599AFB94BFD8FAD");
-// Items per insert batch, canvases per image batch, and the longest a
-// batch of images waits before it is shown.
+// Items per insert batch, images per image batch, and the longest a batch
+// of images waits before it is shown.
 const size_t kInsertBatch = 256;
-const size_t kImageBatch = 64;
+const size_t kImageBatch = 32;
 const DWORD kImageBatchMs = 15;
+// Image batches the loader may have queued before it waits for the view:
+// enough to keep both threads busy, few enough to bound the bitmaps held.
+// Items are queued without a bound (they are small), so the loader decodes
+// while the view inserts them.
+const size_t kMaxQueuedImages = 6;
+// The view works on batches in turns of about this long.
+const DWORD kApplyBudgetMs = 10;
+// The loader's waits wake this often to look at the stop request.
+const DWORD kStopPollMs = 20;
+const UINT_PTR kLoaderTimer = 0x564C;
+// While many items are inserted, the new rows show this often.
+const DWORD kQuietInsertMs = 400;
+const int kSize = CListViewEx::kThumbSize;
+// Rows of a 24-bit DIB are padded to four bytes.
+const size_t kCanvasStride = (static_cast<size_t>(kSize) * 3 + 3) & ~static_cast<size_t>(3);
+const size_t kScratchStride = static_cast<size_t>(kSize) * kImageBatch * 3;
 }  // namespace
 
 struct CListViewEx::LoaderJob {
     HWND window = nullptr;
     uint32_t generation = 0;
-    std::shared_ptr<std::atomic<bool>> stop;
+    std::shared_ptr<LoaderChannel> channel;
     CString folder;
     std::vector<CString> fileNames;
     std::vector<CString> captions;
@@ -34,22 +60,60 @@ struct CListViewEx::LoaderJob {
 
 struct CListViewEx::LoaderBatch {
     enum Kind { kBegin, kInsert, kImages, kEnd };
+    LoaderBatch() = default;
+    LoaderBatch(const LoaderBatch&) = delete;
+    LoaderBatch& operator=(const LoaderBatch&) = delete;
+    ~LoaderBatch()
+    {
+        if (strip)
+            ::DeleteObject(strip);
+    }
+
     Kind kind = kBegin;
     int count = 0;  // kBegin: the items to come
     int maxCharWidth = 0;
     int lineHeight = 0;
-    int first = 0;                      // kInsert: the first item's index
-    std::vector<CString> captions;      // kInsert: fitted
-    std::vector<const CString*> keys;   // kInsert
-    std::vector<std::pair<int, HBITMAP>> images;  // kImages: item, bitmap
-    int select = 0;                     // kEnd
+    int first = 0;                  // kInsert, kImages: the first item's index
+    std::vector<CString> captions;  // kInsert: fitted
+    std::vector<CString> keys;      // kInsert
+    size_t applied = 0;             // kInsert: items the view has inserted so far
+    bool lastInserts = false;       // kInsert: the last of the first screen's or of the rest
+    // kImages: the images of items first.. side by side, one call's worth
+    // for the image list; an item whose picture did not load stays white.
+    HBITMAP strip = nullptr;
+    int images = 0;
+    int select = 0;  // kEnd
+};
+
+// What the loader and the view share. The view takes batches from the
+// front; only the loader adds at the back.
+struct CListViewEx::LoaderChannel {
+    LoaderChannel() : progress(::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+    ~LoaderChannel()
+    {
+        if (progress)
+            ::CloseHandle(progress);
+    }
+
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    // Items and the start and end of the run, in order; the images in
+    // order beside them. The view takes images first: they hold the
+    // bitmaps and free the loader, and an image may come before its item.
+    std::deque<std::unique_ptr<LoaderBatch>> batches;
+    std::deque<std::unique_ptr<LoaderBatch>> images;
+    // A message is on its way to the view, or the view will come back by
+    // itself: the loader need not post another.
+    bool notified = false;
+    // Set by the view each time it has taken batches.
+    HANDLE progress;
 };
 
 namespace {
 
 class CLoaderRun {
 public:
-    explicit CLoaderRun(CListViewEx::LoaderJob& job) : m_job(job) {}
+    explicit CLoaderRun(CListViewEx::LoaderJob& job) : m_job(job), m_channel(*job.channel) {}
 
     void Run()
     {
@@ -60,20 +124,22 @@ public:
         m_charWidth = metrics.tmMaxCharWidth;
         const int count = static_cast<int>(
             std::min({m_job.fileNames.size(), m_job.captions.size(), m_job.keys.size()}));
-        CListViewEx::LoaderBatch begin;
-        begin.kind = CListViewEx::LoaderBatch::kBegin;
-        begin.count = count;
-        begin.maxCharWidth = m_charWidth;
-        begin.lineHeight = metrics.tmAscent + 1;
-        if (Send(begin)) {
+        auto begin = std::make_unique<CListViewEx::LoaderBatch>();
+        begin->kind = CListViewEx::LoaderBatch::kBegin;
+        begin->count = count;
+        begin->maxCharWidth = m_charWidth;
+        begin->lineHeight = metrics.tmAscent + 1;
+        if (Queue(std::move(begin))) {
             // The first screen comes first, pictures and all; the rest of
             // the items follow, then their pictures.
             const int firstScreen = std::min(count, std::max(1, m_job.firstScreen));
             if (Insert(0, firstScreen) && Load(0, firstScreen) && Insert(firstScreen, count) && Load(firstScreen, count)) {
-                CListViewEx::LoaderBatch end;
-                end.kind = CListViewEx::LoaderBatch::kEnd;
-                end.select = m_found ? m_select : 0;
-                if (Send(end) && !Stopped())
+                auto end = std::make_unique<CListViewEx::LoaderBatch>();
+                end->kind = CListViewEx::LoaderBatch::kEnd;
+                end->select = m_found ? m_select : 0;
+                // The finished message is sent, and a sent message overtakes
+                // posted ones: it goes only once the view has applied all.
+                if (Queue(std::move(end)) && WaitUntil([this] { return Queued() == 0; }))
                     ::SendMessageA(m_job.window, UWM_THUMBNAILS_LOADED, 0, 0);
             }
         }
@@ -82,13 +148,43 @@ public:
     }
 
 private:
-    bool Stopped() const { return m_job.stop->load(); }
+    bool Stopped() const { return m_channel.stop.load(); }
 
-    bool Send(CListViewEx::LoaderBatch& batch)
+    size_t Queued()
     {
-        if (Stopped())
+        std::lock_guard<std::mutex> hold(m_channel.lock);
+        return m_channel.batches.size() + m_channel.images.size();
+    }
+
+    size_t QueuedImages()
+    {
+        std::lock_guard<std::mutex> hold(m_channel.lock);
+        return m_channel.images.size();
+    }
+
+    // Waits until `done` holds; false when asked to stop meanwhile.
+    template <typename Done>
+    bool WaitUntil(Done done)
+    {
+        while (!Stopped() && !done())
+            ::WaitForSingleObject(m_channel.progress, kStopPollMs);
+        return !Stopped();
+    }
+
+    bool Queue(std::unique_ptr<CListViewEx::LoaderBatch> batch)
+    {
+        const bool images = batch->kind == CListViewEx::LoaderBatch::kImages;
+        if (images && !WaitUntil([this] { return QueuedImages() < kMaxQueuedImages; }))
             return false;
-        ::SendMessageA(m_job.window, CListViewEx::kLoaderMessage, m_job.generation, reinterpret_cast<LPARAM>(&batch));
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> hold(m_channel.lock);
+            (images ? m_channel.images : m_channel.batches).push_back(std::move(batch));
+            post = !m_channel.notified;
+            m_channel.notified = true;
+        }
+        if (post)
+            ::PostMessageA(m_job.window, CListViewEx::kLoaderMessage, m_job.generation, 0);
         return !Stopped();
     }
 
@@ -97,17 +193,17 @@ private:
         char selectText[16];
         wsprintfA(selectText, "%d", m_job.uidToSelect);
         for (int start = from; start < to;) {
-            CListViewEx::LoaderBatch batch;
-            batch.kind = CListViewEx::LoaderBatch::kInsert;
-            batch.first = start;
+            auto batch = std::make_unique<CListViewEx::LoaderBatch>();
+            batch->kind = CListViewEx::LoaderBatch::kInsert;
+            batch->first = start;
             const int end = std::min(to, start + static_cast<int>(kInsertBatch));
             for (int i = start; i < end; ++i) {
                 if (Stopped())
                     return false;
-                batch.captions.push_back(
+                batch->captions.push_back(
                     CListViewEx::FitCaption(m_dc, CListViewEx::kCaptionWidth, m_job.captions[i], m_charWidth));
                 const CString& key = m_job.keys[i];
-                batch.keys.push_back(&key);
+                batch->keys.push_back(key);
                 CString rest = key;
                 if (rest.GetLength() >= 4)
                     rest.Replace(key.Right(4), "");
@@ -116,51 +212,97 @@ private:
                     m_found = true;
                 }
             }
-            if (!Send(batch))
+            batch->lastInserts = end == to;
+            if (!Queue(std::move(batch)))
                 return false;
             start = end;
         }
         return true;
     }
 
+    // A strip of the first `images` squares of the scratch strip, side by
+    // side: one call's worth for the image list.
+    HBITMAP MakeStrip(int images) const
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = kSize * images;
+        info.bmiHeader.biHeight = -kSize;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* pixels = nullptr;
+        HBITMAP strip = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        if (!strip)
+            return nullptr;
+        const size_t stride = StrideOf(images);
+        for (int row = 0; row < kSize; ++row)
+            std::memcpy(static_cast<unsigned char*>(pixels) + stride * row, &m_scratch[kScratchStride * row],
+                        static_cast<size_t>(kSize) * images * 3);
+        return strip;
+    }
+
+    static size_t StrideOf(int images)
+    {
+        return (static_cast<size_t>(kSize) * images * 3 + 3) & ~static_cast<size_t>(3);
+    }
+
+    // Renders the pictures of items from..to-1 in order and queues them in
+    // strips: every item gets its image (white when its picture does not
+    // load), so image i stays item i.
     bool Load(int from, int to)
     {
-        CListViewEx::LoaderBatch batch;
-        batch.kind = CListViewEx::LoaderBatch::kImages;
-        DWORD batchStart = ::GetTickCount();
-        for (int i = from; i < to; ++i) {
-            if (Stopped())
-                return false;
-            const CString& name = m_job.fileNames[i];
-            const int format = CListViewEx::GetPictureFormat(name);
-            // Longer paths than the system's limit are not formed at all.
-            if (format > 0 && m_job.folder.GetLength() + 1 + name.GetLength() < MAX_PATH) {
-                CPixImage image;
-                if (image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format))) {
-                    const size_t slot = batch.images.size();
-                    if (m_canvases.size() <= slot)
-                        m_canvases.push_back(std::make_unique<CThumbnailCanvas>());
-                    if (m_canvases[slot]->Render(image))
-                        batch.images.emplace_back(i, m_canvases[slot]->Bitmap());
-                }
-            }
-            if (!batch.images.empty() &&
-                (batch.images.size() >= kImageBatch || ::GetTickCount() - batchStart >= kImageBatchMs)) {
-                if (!Send(batch))
+        m_scratch.resize(kScratchStride * kSize);
+        for (int start = from; start < to;) {
+            const int most = std::min(to - start, static_cast<int>(kImageBatch));
+            std::fill(m_scratch.begin(), m_scratch.end(), static_cast<unsigned char>(0xFF));
+            const DWORD batchStart = ::GetTickCount();
+            int n = 0;
+            while (n < most) {
+                if (Stopped())
                     return false;
-                batch.images.clear();
-                batchStart = ::GetTickCount();
+                RenderInto(start + n, &m_scratch[static_cast<size_t>(n) * kSize * 3]);
+                ++n;
+                // A slow picture shows what is ready rather than hold it.
+                if (::GetTickCount() - batchStart >= kImageBatchMs)
+                    break;
             }
+            auto batch = std::make_unique<CListViewEx::LoaderBatch>();
+            batch->kind = CListViewEx::LoaderBatch::kImages;
+            batch->first = start;
+            batch->images = n;
+            batch->strip = MakeStrip(n);
+            if (!batch->strip || !Queue(std::move(batch)))
+                return false;
+            start += n;
         }
-        return batch.images.empty() || Send(batch);
+        return true;
+    }
+
+    void RenderInto(int item, unsigned char* at)
+    {
+        const CString& name = m_job.fileNames[static_cast<size_t>(item)];
+        const int format = CListViewEx::GetPictureFormat(name);
+        // Longer paths than the system's limit are not formed at all.
+        if (format <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
+            return;
+        CPixImage image;
+        if (!image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format)) || !m_canvas.Render(image))
+            return;
+        const unsigned char* from = static_cast<const unsigned char*>(m_canvas.Bits());
+        for (int row = 0; row < kSize; ++row)
+            std::memcpy(at + kScratchStride * row, from + kCanvasStride * row, static_cast<size_t>(kSize) * 3);
     }
 
     CListViewEx::LoaderJob& m_job;
+    CListViewEx::LoaderChannel& m_channel;
     HDC m_dc = nullptr;
     int m_charWidth = 0;
     int m_select = 0;
     bool m_found = false;
-    std::vector<std::unique_ptr<CThumbnailCanvas>> m_canvases;
+    CThumbnailCanvas m_canvas;
+    // One batch of images side by side, as wide as the largest batch.
+    std::vector<unsigned char> m_scratch;
 };
 
 unsigned __stdcall LoaderThread(void* argument)
@@ -178,8 +320,8 @@ HANDLE CListViewEx::StartLoader()
     auto job = std::make_unique<LoaderJob>();
     job->window = m_hWnd;
     job->generation = ++m_nLoaderGeneration;
-    m_pLoaderStop = std::make_shared<std::atomic<bool>>(false);
-    job->stop = m_pLoaderStop;
+    m_pLoaderChannel = std::make_shared<LoaderChannel>();
+    job->channel = m_pLoaderChannel;
     job->folder = m_strFolder;
     job->fileNames = m_fileNames;
     job->captions = m_captions;
@@ -195,7 +337,7 @@ HANDLE CListViewEx::StartLoader()
         reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &LoaderThread, job.get(), 0, &id));
     if (!thread) {
         m_bLoaderRunning = false;
-        m_pLoaderStop.reset();
+        m_pLoaderChannel.reset();
         return nullptr;
     }
     job.release();
@@ -206,13 +348,18 @@ HANDLE CListViewEx::StartLoader()
 
 bool CListViewEx::StopLoader(DWORD timeoutMs)
 {
+    if (m_hWnd) {
+        KillTimer(kLoaderTimer);
+        EndQuietInserts();
+    }
     if (!m_hLoaderThread) {
         m_bLoaderRunning = false;
+        m_pLoaderChannel.reset();
         return true;
     }
-    if (m_pLoaderStop)
-        m_pLoaderStop->store(true);
-    // Whatever the old loader still sends is for an earlier generation.
+    if (m_pLoaderChannel)
+        m_pLoaderChannel->stop.store(true);
+    // Whatever the old loader still queues is for an earlier generation.
     ++m_nLoaderGeneration;
     const DWORD start = ::GetTickCount();
     for (;;) {
@@ -223,8 +370,9 @@ bool CListViewEx::StopLoader(DWORD timeoutMs)
             ::MsgWaitForMultipleObjects(1, &m_hLoaderThread, FALSE, timeoutMs - elapsed, QS_SENDMESSAGE);
         if (woken != WAIT_OBJECT_0 + 1)
             break;
-        // Only sent messages: the loader may be waiting in one. Posted
-        // input stays queued, so no new fill starts inside this wait.
+        // Only sent messages: the loader may be waiting in its finished
+        // message. Posted input stays queued, so no new fill starts inside
+        // this wait.
         MSG msg;
         ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
@@ -232,42 +380,116 @@ bool CListViewEx::StopLoader(DWORD timeoutMs)
     m_hLoaderThread = nullptr;
     m_nLoaderThreadId = 0;
     m_bLoaderRunning = false;
-    m_pLoaderStop.reset();
+    // The queued batches go with the last of the loader and the view to
+    // let go of the channel.
+    m_pLoaderChannel.reset();
     return true;
 }
 
-LRESULT CListViewEx::OnLoaderBatch(WPARAM wParam, LPARAM lParam)
+LRESULT CListViewEx::OnLoaderBatch(WPARAM wParam, LPARAM)
 {
-    if (static_cast<uint32_t>(wParam) != m_nLoaderGeneration || !m_bLoaderRunning || !lParam)
+    if (static_cast<uint32_t>(wParam) != m_nLoaderGeneration || !m_pLoaderChannel)
         return 0;
-    ApplyBatch(*reinterpret_cast<const LoaderBatch*>(lParam));
+    ApplyQueuedBatches();
     return 1;
 }
 
-void CListViewEx::ApplyBatch(const LoaderBatch& batch)
+void CListViewEx::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kLoaderTimer) {
+        Default();
+        return;
+    }
+    KillTimer(kLoaderTimer);
+    if (m_pLoaderChannel)
+        ApplyQueuedBatches();
+}
+
+void CListViewEx::ApplyQueuedBatches()
+{
+    const std::shared_ptr<LoaderChannel> channel = m_pLoaderChannel;
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        LoaderBatch* batch = nullptr;
+        std::deque<std::unique_ptr<LoaderBatch>>* from = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(channel->lock);
+            // The run's start makes the image list the images go to.
+            const bool begin = !channel->batches.empty() && channel->batches.front()->kind == LoaderBatch::kBegin;
+            from = !begin && !channel->images.empty() ? &channel->images : &channel->batches;
+            if (from->empty()) {
+                channel->notified = false;
+                return;
+            }
+            batch = from->front().get();
+        }
+        const bool done = ApplyBatch(*batch, start);
+        if (done) {
+            std::lock_guard<std::mutex> hold(channel->lock);
+            from->pop_front();
+        }
+        ::SetEvent(channel->progress);
+        // The batch may have ended this loader's run (or a handler called
+        // from it started another).
+        if (channel != m_pLoaderChannel)
+            return;
+        if (::GetTickCount() - start >= kApplyBudgetMs) {
+            // The rest comes on another turn: at once when nobody waits to
+            // type or click, else after the input and the painting.
+            if (::GetInputState())
+                SetTimer(kLoaderTimer, 1, nullptr);
+            else
+                PostMessage(kLoaderMessage, m_nLoaderGeneration, 0);
+            return;
+        }
+    }
+}
+
+void CListViewEx::EndQuietInserts()
+{
+    if (!m_bInsertingQuietly)
+        return;
+    m_bInsertingQuietly = false;
+    SetRedraw(TRUE);
+    Invalidate(FALSE);
+}
+
+bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
 {
     CListCtrl& list = GetListCtrl();
     switch (batch.kind) {
     case LoaderBatch::kBegin:
         list.EnsureVisible(0, FALSE);
-        ::ImageList_Remove(m_thumbnails, -1);
         list.DeleteAllItems();
         m_itemKeys.clear();
         Invalidate();
-        ::ImageList_SetImageCount(m_thumbnails, static_cast<UINT>(batch.count));
+        // A new list as large as the album, so adding images never grows
+        // (and copies) it.
+        m_thumbnails.DeleteImageList();
+        m_thumbnails.Create(kThumbSize, kThumbSize, ILC_COLOR24, std::max(batch.count, 1), 1);
+        list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
+        FitItemsToThePitch();
         SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(batch.count), 0);
         m_nMaxCharWidth = batch.maxCharWidth;
         m_nCaptionLineHeight = batch.lineHeight;
         m_nArrangeX = 8;
         m_nArrangeY = 0;
-        break;
+        m_bPaintedItems = false;
+        return true;
     case LoaderBatch::kInsert: {
         CRect client;
         GetClientRect(&client);
-        SetRedraw(FALSE);
-        for (size_t k = 0; k < batch.captions.size(); ++k) {
+        if (!m_bInsertingQuietly) {
+            // Switching redrawing back on costs a pass over all items, so
+            // it stays off over many turns of inserts.
+            SetRedraw(FALSE);
+            m_bInsertingQuietly = true;
+            m_dwQuietSince = ::GetTickCount();
+        }
+        while (batch.applied < batch.captions.size()) {
+            const size_t k = batch.applied++;
             const int index = batch.first + static_cast<int>(k);
-            const CString& key = *batch.keys[k];
+            const CString& key = batch.keys[k];
             std::unique_ptr<char[]> copy(new char[static_cast<size_t>(key.GetLength()) + 1]);
             std::memcpy(copy.get(), static_cast<const char*>(key), static_cast<size_t>(key.GetLength()) + 1);
             LVITEMA item = {};
@@ -279,41 +501,39 @@ void CListViewEx::ApplyBatch(const LoaderBatch& batch)
             if (list.InsertItem(&item) < 0)
                 continue;
             m_itemKeys.push_back(std::move(copy));
-            if (index == 0) {
-                CRect bounds;
-                list.GetItemRect(0, &bounds, LVIR_BOUNDS);
-                m_nItemHeight = bounds.Height();
-            }
-            if (m_nArrangeX + kThumbSize >= client.Width()) {
-                m_nArrangeX = 8;
-                m_nArrangeY += m_nItemHeight;
-            }
-            POINT at = {m_nArrangeX, m_nArrangeY};
-            SendMessage(LVM_SETITEMPOSITION32, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&at));
-            m_nArrangeX += kThumbPitch;
+            PlaceNextItem(index, client.Width());
+            // Every 4 items: a long batch is finished on another turn.
+            if ((k & 3) == 3 && ::GetTickCount() - turnStart >= kApplyBudgetMs)
+                break;
         }
-        SetRedraw(TRUE);
-        Invalidate(FALSE);
-        break;
+        const bool done = batch.applied >= batch.captions.size();
+        // The new rows show (and the scroll range grows) after the last
+        // items, and now and then on the way.
+        if ((done && batch.lastInserts) || ::GetTickCount() - m_dwQuietSince >= kQuietInsertMs)
+            EndQuietInserts();
+        return done;
     }
     case LoaderBatch::kImages: {
-        int low = list.GetItemCount(), high = -1;
-        for (const auto& image : batch.images) {
-            ::ImageList_Replace(m_thumbnails, image.first, image.second, nullptr);
-            low = std::min(low, image.first);
-            high = std::max(high, image.first);
-        }
-        if (high >= low)
-            list.RedrawItems(low, high);
-        break;
+        if (batch.images <= 0)
+            return true;
+        // Image i is item i: the images arrive in item order.
+        if (m_thumbnails.GetImageCount() != batch.first)
+            m_thumbnails.SetImageCount(static_cast<UINT>(batch.first));
+        ::ImageList_Add(m_thumbnails, batch.strip, nullptr);
+        const int last = std::min(list.GetItemCount(), batch.first + batch.images) - 1;
+        if (last >= batch.first)
+            list.RedrawItems(batch.first, last);
+        return true;
     }
     case LoaderBatch::kEnd:
+        EndQuietInserts();
         m_nItemToSelect = batch.select;
         m_bLoaderRunning = false;
         if (batch.select < list.GetItemCount()) {
             list.SetItemState(batch.select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             list.EnsureVisible(batch.select, FALSE);
         }
-        break;
+        return true;
     }
+    return true;
 }

@@ -16,6 +16,9 @@ public:
     bool Render(CPixImage& image);
     // The rendered bitmap, deselected; owned by the canvas.
     HBITMAP Bitmap() const { return m_bitmap; }
+    // The rendered pixels: 100 rows from the top, 3 bytes a pixel in blue,
+    // green, red order, each row padded to four bytes.
+    const void* Bits() const { return m_bits; }
 
 private:
     CThumbnailCanvas(const CThumbnailCanvas&) = delete;

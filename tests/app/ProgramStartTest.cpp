@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/library/AlbumDB.h"
+#include "bench/fill/LibraryFill.h"
 #include "app/base/Language.h"
 #include "app/base/RegistryHelpers.h"
 #include "app/sqlite/SQLiteDatabase.h"
@@ -112,6 +113,7 @@ public:
     }
 
     DWORD Pid() const { return m_process.dwProcessId; }
+    HANDLE Process() const { return m_process.hProcess; }
 
 private:
     PROCESS_INFORMATION m_process = {};
@@ -275,6 +277,71 @@ bool WaitUntilFiled(const std::string& database, int serviceId, DWORD timeoutMs)
     return false;
 }
 
+// Memory in the program's process: the list controls' messages that take a
+// pointer need one there.
+class CRemoteBlock {
+public:
+    CRemoteBlock(HANDLE process, size_t size)
+        : m_process(process), m_at(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
+    {
+    }
+    ~CRemoteBlock()
+    {
+        if (m_at)
+            VirtualFreeEx(m_process, m_at, 0, MEM_RELEASE);
+    }
+    char* At(size_t offset = 0) const { return static_cast<char*>(m_at) + offset; }
+    bool Write(const void* bytes, size_t size, size_t offset = 0) const
+    {
+        return m_at && WriteProcessMemory(m_process, At(offset), bytes, size, nullptr);
+    }
+    bool Read(void* bytes, size_t size, size_t offset = 0) const
+    {
+        return m_at && ReadProcessMemory(m_process, At(offset), bytes, size, nullptr);
+    }
+
+private:
+    HANDLE m_process;
+    void* m_at;
+};
+
+// No window manager runs on the test display. For the time of a test Wine
+// sizes the program's windows itself, as it does for `make run`: the main
+// window then has its full size before anything in it is painted. Outside
+// Wine the setting means nothing.
+class CWineSizesTheWindows {
+public:
+    CWineSizesTheWindows()
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+            RegCloseKey(key);
+        }
+    }
+    ~CWineSizesTheWindows() { RegDeleteKeyA(HKEY_CURRENT_USER, kKey); }
+
+private:
+    static constexpr const char* kKey = "Software\\Wine\\AppDefaults\\Vellumar.exe\\X11 Driver";
+};
+
+// The shown list controls of a window, in Z order.
+std::vector<HWND> ShownLists(HWND frame)
+{
+    std::vector<HWND> lists;
+    EnumChildWindows(
+        frame,
+        [](HWND window, LPARAM param) -> BOOL {
+            char name[32] = {0};
+            GetClassNameA(window, name, sizeof(name));
+            if (lstrcmpiA(name, "SysListView32") == 0 && IsWindowVisible(window))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&lists));
+    return lists;
+}
+
 }  // namespace
 
 TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
@@ -338,6 +405,106 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
     EXPECT_TRUE(HotKeyIsFree('F'));
     EXPECT_TRUE(HotKeyIsFree('W'));
     EXPECT_EQ(0, GlobalFindAtomA("VellumarHotKeyWP")) << "the atoms go with the hot keys";
+}
+
+// The first tab as the user meets it on a first start: its album list in
+// the system's language and its thumbnail grid laid out in rows across the
+// pane, read back from the running program's controls.
+TEST_F(ProgramStartTest, FirstTabShowsItsAlbumInTheSystemsLanguageWithThumbnailsInRows)
+{
+    const int kPhotos = 40;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+        std::string error;
+        ASSERT_TRUE(FillLibrary(library, "W", 1, 1, kPhotos, &error)) << error;
+    }
+    CoUninitialize();
+
+    CWineSizesTheWindows sizing;
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+    // The album list holds the one album, the grid its photos once the
+    // loader has selected the first.
+    HWND albums = nullptr, grid = nullptr;
+    const DWORD until = GetTickCount() + 20000;
+    while (GetTickCount() < until) {
+        for (HWND list : ShownLists(frame)) {
+            const LRESULT count = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
+            if (count == 1)
+                albums = list;
+            else if (count == kPhotos && SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0)
+                grid = list;
+        }
+        if (albums && grid)
+            break;
+        Sleep(50);
+    }
+    ASSERT_NE(nullptr, albums);
+    ASSERT_NE(nullptr, grid) << "no grid with the album's photos";
+
+    // The album list's columns in the language the system reads, which the
+    // settings keep for the next start.
+    const std::string setting = ReadTextFile(m_folder.Path() + "\\Program Files\\setting.ini");
+    EXPECT_NE(std::string::npos, setting.find(std::string("Language=") + BuiltInLanguageFor(GetACP()))) << setting;
+    char expected[256] = {0};
+    GetPrivateProfileStringA(
+        "String", "SORT_LISTVIEW_COL1", "", expected, sizeof(expected),
+        (m_folder.Path() + (GetACP() == 936 ? "\\Program Files\\Language\\Multi_ch.ini"
+                                              : "\\Program Files\\Language\\Multi_eng.ini"))
+            .c_str());
+    ASSERT_NE('\0', expected[0]);
+    std::vector<std::string> headers;
+    {
+        CRemoteBlock block(program.Process(), sizeof(LVCOLUMNA) + 256);
+        for (int column = 0; column < 8; ++column) {
+            LVCOLUMNA info = {};
+            info.mask = LVCF_TEXT;
+            info.pszText = block.At(sizeof(LVCOLUMNA));
+            info.cchTextMax = 256;
+            ASSERT_TRUE(block.Write(&info, sizeof(info)));
+            if (!SendMessageA(albums, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(block.At())))
+                break;
+            char text[256] = {0};
+            ASSERT_TRUE(block.Read(text, sizeof(text) - 1, sizeof(LVCOLUMNA)));
+            headers.push_back(text);
+        }
+    }
+    EXPECT_NE(std::find(headers.begin(), headers.end(), std::string(expected)), headers.end())
+        << "no column \"" << expected << "\"";
+
+    // The grid: rows 108 pixels apart from x = 8, a new row once the next
+    // picture would reach the pane's right edge, as many in a row as fit.
+    RECT client = {};
+    GetClientRect(grid, &client);
+    ASSERT_GE(client.right, 8 + 108 + 100 + 1) << "the pane is too narrow for two thumbnails in a row";
+    std::vector<POINT> at(kPhotos);
+    {
+        CRemoteBlock block(program.Process(), sizeof(POINT));
+        for (int i = 0; i < kPhotos; ++i) {
+            ASSERT_TRUE(SendMessageA(grid, LVM_GETITEMPOSITION, static_cast<WPARAM>(i),
+                                     reinterpret_cast<LPARAM>(block.At())));
+            ASSERT_TRUE(block.Read(&at[static_cast<size_t>(i)], sizeof(POINT)));
+        }
+    }
+    int x = 8, row = 0, rowY = at[0].y;
+    for (int i = 0; i < kPhotos; ++i) {
+        if (i > 0 && x + 100 >= client.right) {
+            x = 8;
+            ++row;
+            EXPECT_GT(at[static_cast<size_t>(i)].y, rowY) << "item " << i << " starts a new row";
+            rowY = at[static_cast<size_t>(i)].y;
+        }
+        EXPECT_EQ(at[static_cast<size_t>(i)].x - at[0].x, x - 8) << "item " << i;
+        EXPECT_EQ(at[static_cast<size_t>(i)].y, rowY) << "item " << i;
+        x += 108;
+    }
+
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
 }
 
 TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
