@@ -29,6 +29,8 @@ echo "== image operations vs ImageMagick and libvips"
 bash bench/imageproc/imageproc_bench.sh "$bin/bench_imageproc" "$win/bench_imageproc.exe"
 echo "== import of 12-megapixel photos vs cp and vipsthumbnail (Wine)"
 bash bench/import/import_bench.sh "$win/bench_import.exe" 500
+echo "== photo editor actions on a 12-megapixel photo vs ImageMagick (Wine)"
+bash bench/edit/edit_bench.sh "$win/bench_editor.exe"
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"
