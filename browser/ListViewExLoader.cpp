@@ -40,8 +40,6 @@ const UINT_PTR kLoaderTimer = 0x564C;
 // While many items are inserted, the new rows show this often.
 const DWORD kQuietInsertMs = 400;
 const int kSize = CListViewEx::kThumbSize;
-// Rows of a 24-bit DIB are padded to four bytes.
-const size_t kCanvasStride = (static_cast<size_t>(kSize) * 3 + 3) & ~static_cast<size_t>(3);
 const size_t kScratchStride = static_cast<size_t>(kSize) * kImageBatch * 3;
 }  // namespace
 
@@ -93,6 +91,8 @@ struct CListViewEx::LoaderChannel {
     {
         if (progress)
             ::CloseHandle(progress);
+        for (HBITMAP strip : spareStrips)
+            ::DeleteObject(strip);
     }
 
     std::atomic<bool> stop{false};
@@ -107,6 +107,10 @@ struct CListViewEx::LoaderChannel {
     bool notified = false;
     // Set by the view each time it has taken batches.
     HANDLE progress;
+    // Full-width strips the image list has copied, for the loader to fill
+    // again: a fresh section of a megabyte for every batch costs more than
+    // the pictures in it.
+    std::vector<HBITMAP> spareStrips;
 };
 
 namespace {
@@ -222,8 +226,26 @@ private:
 
     // A strip of the first `images` squares of the scratch strip, side by
     // side: one call's worth for the image list.
-    HBITMAP MakeStrip(int images) const
+    HBITMAP MakeStrip(int images)
     {
+        if (images == static_cast<int>(kImageBatch)) {
+            HBITMAP spare = nullptr;
+            {
+                std::lock_guard<std::mutex> hold(m_channel.lock);
+                if (!m_channel.spareStrips.empty()) {
+                    spare = m_channel.spareStrips.back();
+                    m_channel.spareStrips.pop_back();
+                }
+            }
+            DIBSECTION section = {};
+            if (spare && ::GetObjectA(spare, sizeof(section), &section) == sizeof(section) && section.dsBm.bmBits) {
+                ::GdiFlush();
+                CopyScratch(static_cast<unsigned char*>(section.dsBm.bmBits), images);
+                return spare;
+            }
+            if (spare)
+                ::DeleteObject(spare);
+        }
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = kSize * images;
@@ -235,11 +257,15 @@ private:
         HBITMAP strip = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
         if (!strip)
             return nullptr;
+        CopyScratch(static_cast<unsigned char*>(pixels), images);
+        return strip;
+    }
+
+    void CopyScratch(unsigned char* pixels, int images) const
+    {
         const size_t stride = StrideOf(images);
         for (int row = 0; row < kSize; ++row)
-            std::memcpy(static_cast<unsigned char*>(pixels) + stride * row, &m_scratch[kScratchStride * row],
-                        static_cast<size_t>(kSize) * images * 3);
-        return strip;
+            std::memcpy(pixels + stride * row, &m_scratch[kScratchStride * row], static_cast<size_t>(kSize) * images * 3);
     }
 
     static size_t StrideOf(int images)
@@ -287,11 +313,8 @@ private:
         if (format <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
             return;
         CPixImage image;
-        if (!image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format)) || !m_canvas.Render(image))
-            return;
-        const unsigned char* from = static_cast<const unsigned char*>(m_canvas.Bits());
-        for (int row = 0; row < kSize; ++row)
-            std::memcpy(at + kScratchStride * row, from + kCanvasStride * row, static_cast<size_t>(kSize) * 3);
+        if (image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format)))
+            m_canvas.RenderTo(image, at, kScratchStride);
     }
 
     CListViewEx::LoaderJob& m_job;
@@ -520,6 +543,11 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         if (m_thumbnails.GetImageCount() != batch.first)
             m_thumbnails.SetImageCount(static_cast<UINT>(batch.first));
         ::ImageList_Add(m_thumbnails, batch.strip, nullptr);
+        if (batch.images == static_cast<int>(kImageBatch) && m_pLoaderChannel) {
+            std::lock_guard<std::mutex> hold(m_pLoaderChannel->lock);
+            m_pLoaderChannel->spareStrips.push_back(batch.strip);
+            batch.strip = nullptr;
+        }
         const int last = std::min(list.GetItemCount(), batch.first + batch.images) - 1;
         if (last >= batch.first)
             list.RedrawItems(batch.first, last);

@@ -6,7 +6,22 @@
 
 namespace {
 const int kSize = 100;
+const size_t kRowBytes = static_cast<size_t>(kSize) * 3;
+
+// The frame round the square, as FrameRect draws it with a one-pixel brush.
+void DrawFrame(unsigned char* at, size_t stride)
+{
+    const unsigned char frame[3] = {0, 0, 192};  // RGB(192, 0, 0), stored blue first
+    for (int x = 0; x < kSize; ++x) {
+        std::memcpy(at + x * 3, frame, 3);
+        std::memcpy(at + stride * (kSize - 1) + x * 3, frame, 3);
+    }
+    for (int y = 1; y < kSize - 1; ++y) {
+        std::memcpy(at + stride * y, frame, 3);
+        std::memcpy(at + stride * y + (kSize - 1) * 3, frame, 3);
+    }
 }
+}  // namespace
 
 CThumbnailCanvas::CThumbnailCanvas()
 {
@@ -53,5 +68,26 @@ bool CThumbnailCanvas::Render(CPixImage& image)
     ::DeleteObject(frame);
     ::SelectObject(m_dc, old);
     ::GdiFlush();
+    return true;
+}
+
+bool CThumbnailCanvas::RenderTo(CPixImage& image, unsigned char* at, size_t stride)
+{
+    if (image.GetWidth() == kSize && image.GetHeight() == kSize && image.GetBpp() == 24) {
+        // Stored rows run from the bottom up.
+        for (int row = 0; row < kSize; ++row) {
+            const BYTE* from = image.GetBits(static_cast<uint32_t>(kSize - 1 - row));
+            if (!from)
+                return false;
+            std::memcpy(at + stride * row, from, kRowBytes);
+        }
+        DrawFrame(at, stride);
+        return true;
+    }
+    if (!Render(image))
+        return false;
+    const unsigned char* from = static_cast<const unsigned char*>(m_bits);
+    for (int row = 0; row < kSize; ++row)
+        std::memcpy(at + stride * row, from + kRowBytes * row, kRowBytes);
     return true;
 }

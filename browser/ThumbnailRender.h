@@ -14,6 +14,11 @@ public:
     CThumbnailCanvas();
     ~CThumbnailCanvas();
     bool Render(CPixImage& image);
+    // The same square written to `at`: 100 rows from the top, `stride`
+    // bytes apart, 3 bytes a pixel in blue, green, red order. A picture that
+    // is already a 24-bit square of that size (as stored thumbnails are) is
+    // copied as it is, without a trip through the device context.
+    bool RenderTo(CPixImage& image, unsigned char* at, size_t stride);
     // The rendered bitmap, deselected; owned by the canvas.
     HBITMAP Bitmap() const { return m_bitmap; }
     // The rendered pixels: 100 rows from the top, 3 bytes a pixel in blue,

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,9 @@
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
+#include "browser/ThumbnailRender.h"
 #include "framework/Afx.h"
+#include "image/PixImage.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarBrowserTest");
@@ -406,6 +409,34 @@ TEST_F(AlbumBrowserTest, CaptionsAreCutBetweenCharactersAndTheCutEnds)
         EXPECT_EQ(std::string(c.text).compare(0, static_cast<size_t>(head.GetLength()), std::string(head)), 0);
     }
     ::DeleteDC(dc);
+}
+
+// The loader copies stored 100 x 100 thumbnails straight into its strips;
+// what it shows must be what drawing them through the device context gives,
+// frame included. Other shapes still go through the device context.
+TEST_F(AlbumBrowserTest, ASquareThumbnailIsCopiedAsTheDeviceContextWouldDrawIt)
+{
+    for (const SIZE size : {SIZE{100, 100}, SIZE{100, 60}, SIZE{37, 80}}) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        CPixImage picture;
+        ASSERT_NE(picture.Create(static_cast<uint32_t>(size.cx), static_cast<uint32_t>(size.cy), 24), nullptr);
+        for (uint32_t y = 0; y < static_cast<uint32_t>(size.cy); ++y) {
+            BYTE* row = picture.GetBits(y);
+            for (uint32_t x = 0; x < static_cast<uint32_t>(size.cx) * 3; ++x)
+                row[x] = static_cast<BYTE>(x * 7 + y * 13);
+        }
+        CThumbnailCanvas drawn;
+        ASSERT_TRUE(drawn.Render(picture));
+        std::vector<unsigned char> copied(100 * 300 + 16, 0x55);
+        CThumbnailCanvas direct;
+        ASSERT_TRUE(direct.RenderTo(picture, copied.data(), 300));
+        const auto* expected = static_cast<const unsigned char*>(drawn.Bits());
+        EXPECT_TRUE(std::equal(copied.begin(), copied.begin() + 100 * 300, expected));
+        EXPECT_EQ(copied[100 * 300], 0x55) << "nothing written past the square";
+        // The frame's corner and a pixel inside, read as the screen shows them.
+        EXPECT_EQ(copied[2], 192);
+        EXPECT_EQ(copied[0], 0);
+    }
 }
 
 TEST_F(AlbumBrowserTest, SortHeaderOrdersEachColumnAndKeepsEqualRowsInPlace)
