@@ -131,6 +131,8 @@ public:
     void ShowOptions();
     // The video import screen; this version does not have it yet and says so.
     void ShowImportVideoView();
+    // Tells the user that this version does not have the command yet.
+    void ShowNotYetAvailable();
     // Shows the photo editor in place of the current row, with its page
     // bar, on the stored photo; false (after telling the user) when the
     // photo cannot be opened.
@@ -191,7 +193,6 @@ protected:
 
 private:
     void CreateWebSession();
-    void ShowNotYetAvailable();
     // Hides the frame into the notification area.
     void HideToTray();
 

@@ -2,12 +2,16 @@
 // pane, the confirmation dialog and the web service's deletes.
 #include "app/MainFrame.h"
 
+#include "app/VellumarApp.h"
 #include "app/base/LangText.h"
 #include "browser/BrowserHost.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
 #include "web/HttpClient.h"
+#include "web/WebAlbumService.h"
 #include "web/WebSession.h"
+
+#include <memory>
 
 namespace {
 class CMainFrameBrowserHost : public CBrowserHost {
@@ -40,7 +44,76 @@ public:
         return result > 0;
     }
 
+    CAlbumService* OpenAlbumService() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session)
+            return nullptr;
+        std::unique_ptr<CWebAlbumService> service(new CWebAlbumService(*session));
+        return service->IsOpen() ? service.release() : nullptr;
+    }
+
+    int GetSynchKind() override { return m_frame->m_nSynchKind; }
+    void SetSynchKind(int kind) override { m_frame->m_nSynchKind = kind; }
+    void SetSynchRunning(CWnd* progress) override
+    {
+        m_frame->m_bSynchRunning = progress != nullptr;
+        m_frame->m_pSynchPane = progress;
+    }
+    bool IsWebSynchRunning() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session && session->IsSynchRunning();
+    }
+    bool StartWebSynch(const char* type, HWND receiver, HWND label1, HWND label2, HWND label3) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session)
+            return false;
+        session->SetSynchProgress(receiver, label1, label2, label3, "");
+        XmlElementPtr answer = session->StartSynch(type);
+        return answer && GetXMLAttribute(answer.Get(), "Status") == "S";
+    }
+    void StopWebSynch() override
+    {
+        if (CWebSession* session = m_frame->GetWebSession())
+            session->StopSynch();
+    }
+    CString GetTransferText() override { return GetProgressText(); }
+    void SetTransferWindow(HWND window) override { g_hProgressWnd = window; }
+    void ShowTab(int tab) override { m_frame->SelectTab(tab); }
+    bool IsLoggedIn() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session && session->IsLoggedIn();
+    }
+
+    CMenu* GetAlbumMenu(bool video) override
+    {
+        CMenu* menu = theApp.GetTrayMenu().GetSubMenu(kAlbumMenuPosition);
+        if (menu)
+            TranslateMenu(menu, video);
+        return menu;
+    }
+    void OpenAlbumWebPage(const char* type, const char* entity, int32_t serviceId) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session)
+            return;
+        CString query;
+        query.Format("type=%s&entity=%s&uid=%d", type, entity, static_cast<int>(serviceId));
+        session->OpenServicePage(session->GetURL(kWebViewURL), query);
+    }
+    void StartAlbumSlideShow(const char*, int32_t) override
+    {
+        // The slide show comes with the page requests, which this version
+        // does not have yet.
+        m_frame->ShowNotYetAvailable();
+    }
+
 private:
+    // "EditAlbum" in the shared menu.
+    static constexpr int kAlbumMenuPosition = 8;
     CMainFrame* m_frame;
 };
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/MainFrameRows.h"
 #include "browser/AlbumTabPane.h"
+#include "browser/RightTopFormView.h"
 #include "app/VellumarApp.h"
 #include "browser/TopFrame.h"
 #include "web/LoginVellumarFormView.h"
@@ -110,7 +111,15 @@ CTabView1* CMainFrame::GetCurrentTabPane() const
 
 void CMainFrame::InitTabPane()
 {
-    OpenAlbumTabPane(GetCurrentTabPane());
+    CTabView1* pane = GetCurrentTabPane();
+    OpenAlbumTabPane(pane);
+    // Synchronising and the album's web page belong to the web tabs.
+    if (CRightTopFormView* strip = pane ? DYNAMIC_DOWNCAST(CRightTopFormView, pane->GetToolStrip()) : nullptr) {
+        if (pane->m_strType == "O" || pane->m_strType == "F")
+            strip->ShowAllButtons();
+        else
+            strip->HideOnlineButtons();
+    }
 }
 
 void CMainFrame::LayoutTabColumns()

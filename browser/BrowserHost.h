@@ -4,9 +4,16 @@
 // installs its host at start-up; tests install their own.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
+#include "app/library/AlbumService.h"
+#include "framework/CString.h"
+
 class CTabView1;
+class CMenu;
+class CWnd;
 
 class CBrowserHost {
 public:
@@ -19,6 +26,45 @@ public:
     // Deletes a web category ("C") or album ("A") on the service; false
     // when the service refused or could not be reached (the host reports).
     virtual bool DeleteOnService(const char* entity, int32_t serviceId) = 0;
+
+    // --- uploads and synchronisations, kept apart by the main frame -------
+    // The album service over a newly opened request (the caller deletes
+    // it); null when no connection could be made (nothing shown).
+    virtual CAlbumService* OpenAlbumService() { return nullptr; }
+    // The running upload or synchronisation: 0 none, 1 album upload, 2 and
+    // 3 synchronisation of the "O" and "F" tabs, 4 video upload.
+    virtual int GetSynchKind() { return 0; }
+    virtual void SetSynchKind(int kind) {}
+    // Marks the frame's synchronisation as running with the progress window
+    // laid over the tab pane, or (progress null) as ended.
+    virtual void SetSynchRunning(CWnd* progress) {}
+    // True while the web client's synchronisation thread runs.
+    virtual bool IsWebSynchRunning() { return false; }
+    // Starts the download synchronisation of a web tab ("O" or "F"):
+    // receiver gets the status texts and the end message, the labels their
+    // lines. False when it did not start (the client told the user).
+    virtual bool StartWebSynch(const char* type, HWND receiver, HWND label1, HWND label2, HWND label3)
+    {
+        return false;
+    }
+    // Asks the running synchronisation to stop; its end message follows.
+    virtual void StopWebSynch() {}
+    // The text of the transfer the web client reports last (": N%").
+    virtual CString GetTransferText() { return CString(); }
+    // Where the web client's transfers report (zero: nobody).
+    virtual void SetTransferWindow(HWND window) {}
+    // Shows tab 1 to 7 of the main window.
+    virtual void ShowTab(int tab) {}
+    // True while the user is signed in to the service.
+    virtual bool IsLoggedIn() { return false; }
+    // The album tool strip's menu, translated (video wording for the video
+    // tab); null when the program has none.
+    virtual CMenu* GetAlbumMenu(bool video) { return nullptr; }
+    // Opens the service's page of a web category, album or photo (entity
+    // "Category", "AlbumG" or "Photo") in the user's browser.
+    virtual void OpenAlbumWebPage(const char* type, const char* entity, int32_t serviceId) {}
+    // The full-screen slide show of an album.
+    virtual void StartAlbumSlideShow(const char* type, int32_t albumUID) {}
 };
 
 void SetBrowserHost(CBrowserHost* host);

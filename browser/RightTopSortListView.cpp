@@ -12,6 +12,12 @@
 
 IMPLEMENT_DYNCREATE(CRightTopSortListView, CSortListViewEx)
 
+namespace {
+// The album upload's end and the web client's status notices.
+const UINT g_nUploadFinished = ::RegisterWindowMessageA("VELLUMAR_8DAAC7279E464b17846460F68D5B4B25");
+const UINT g_nRequestStatus = ::RegisterWindowMessageA("VELLUMAR_91DEE28C96DB41e896E5D9D6D0388CF2");
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CRightTopSortListView, CSortListViewEx)
     ON_NOTIFY_REFLECT(NM_CLICK, &CRightTopSortListView::OnClick)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CRightTopSortListView::OnItemChanged)
@@ -19,6 +25,9 @@ BEGIN_MESSAGE_MAP(CRightTopSortListView, CSortListViewEx)
     ON_WM_LBUTTONDOWN()
     VL_ON_WM(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CRightTopSortListView::OnIgnoredButton)
     VL_ON_WM(WM_RBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CRightTopSortListView::OnIgnoredButton)
+    ON_WM_DESTROY()
+    ON_REGISTERED_MESSAGE(g_nUploadFinished, &CRightTopSortListView::OnUploadFinished)
+    ON_REGISTERED_MESSAGE(g_nRequestStatus, &CRightTopSortListView::OnRequestStatus)
 END_MESSAGE_MAP()
 
 namespace {

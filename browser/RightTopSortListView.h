@@ -5,16 +5,22 @@
 // for the wallpaper rotation and the screen saver.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <memory>
 
 #include "browser/SortListViewEx.h"
 
 class CTabView1;
+class CProgressDlg;
+struct CAlbumUploadJob;
 
 class CRightTopSortListView : public CSortListViewEx {
     DECLARE_DYNCREATE(CRightTopSortListView)
 public:
     CRightTopSortListView() = default;
+    ~CRightTopSortListView() override;
 
     // The tab's columns (headers from the language texts) and header.
     void SetupColumns(const char* type);
@@ -37,6 +43,20 @@ public:
     int32_t GetShownAlbum() const { return m_nShownAlbum; }
     void SetShownAlbum(int32_t uid) { m_nShownAlbum = uid; }
     int32_t GetCurrentAlbum() const { return m_nCurrentAlbum; }
+    void SetCurrentAlbum(int32_t uid) { m_nCurrentAlbum = uid; }
+
+    // Uploads the current album (a local one) into the web album of the
+    // same name and category on a worker thread, the progress laid over
+    // the tab. Refused (false) while another upload or a synchronisation
+    // runs, or without a current album.
+    BOOL StartAlbumUpload();
+    bool IsUploadRunning() const;
+    // Asks the running upload to stop after its current photo and waits at
+    // most timeoutMs for it, handling what the worker sends meanwhile. True
+    // when no upload runs any more.
+    bool StopAlbumUpload(DWORD timeoutMs);
+    int32_t GetUploadedAlbum() const { return m_nUploadedAlbum; }
+    int32_t GetUploadedCategory() const { return m_nUploadedCategory; }
     // While the tree fills the rows, state changes are not the user's.
     void BeginFilling() { m_bFilling = true; }
     void EndFilling() { m_bFilling = false; }
@@ -47,7 +67,14 @@ protected:
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnIgnoredButton(UINT nFlags, CPoint point) {}
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnUploadFinished(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRequestStatus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
+
+    static unsigned __stdcall UploadThreadProc(void* job);
+    // Lays the upload's progress window over the current tab pane.
+    void PlaceUploadProgressWindow();
 
     CTabView1* PaneOf() const;
     void SetActive(int row);
@@ -58,4 +85,19 @@ protected:
     bool m_bAskBeforeDelete = true;
     bool m_bFilling = false;
     CString m_strType;
+
+    // The album upload. The worker shares the job with the list and never
+    // touches the list itself, so a list that goes away while a photo is
+    // still on its way leaves the worker nothing to write into.
+    std::shared_ptr<CAlbumUploadJob> m_pUploadJob;
+    HANDLE m_hUploadThread = nullptr;
+    unsigned m_nUploadThreadId = 0;
+    int32_t m_nAlbumToUpload = 0;
+    int32_t m_nUploadedAlbum = 0;
+    int32_t m_nUploadedCategory = 0;
+    CTabView1* m_pTargetPane = nullptr;
+    bool m_bClosing = false;
 };
+
+// The one progress window of an album upload (null when none runs).
+extern CProgressDlg* g_pUploadProgress;

@@ -14,6 +14,12 @@
 #define IDC_LOGIN_USER 1090      // login view: the user name
 #define IDC_LOGIN_PASSWORD 1091  // login view: the password
 #define IDC_LOGIN_REMEMBER 1092  // login view: remember me
+#define IDD_ALBUM_TOOLSTRIP 106     // the album tool strip beside the album list
+#define IDC_TOOLSTRIP_ALBUMMENU 1119   // tool strip: the album menu
+#define IDC_TOOLSTRIP_SYNCH 1120       // tool strip: synchronise the web albums
+#define IDC_TOOLSTRIP_WEBPAGE 1121     // tool strip: the album's web page
+#define IDC_TOOLSTRIP_SLIDESHOW 1122   // tool strip: slide show
+#define IDC_TOOLSTRIP_WALLPAPER 1123   // tool strip: add to the wallpaper set
 #define IDD_FULLSCREEN_PICTURE 196  // a picture over the whole monitor
 #define IDC_FULLSCREEN_PICTURE 196  // full-screen picture: the picture box
 #define IDD_SELECTALBUM 151         // the import's album picker

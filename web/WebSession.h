@@ -116,7 +116,8 @@ public:
     XmlElementPtr SendSynchRequest(IXMLDOMElement* action, const char* bodyFile, CHttpClient* client,
                                    const char* entityType, const char* secondFile);
     int SynchAddCategory(const char* name, const char* notes, CHttpClient* client);
-    int SynchAlbum(WebAlbumInfo& album);
+    // On client when given, else on a client of its own.
+    int SynchAlbum(WebAlbumInfo& album, CHttpClient* client = nullptr);
     int SynchUploadPhoto(int albumServiceId, int photoId, CHttpClient* client, CString& updateStamp,
                          CString& tempPath, CAlbumDB* db);
     int SynchUpdatePhotoInfo(WebPhotoInfo& photo);

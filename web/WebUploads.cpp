@@ -109,12 +109,16 @@ int CWebSession::SynchAddCategory(const char* name, const char* notes, CHttpClie
     return GetXMLAttributeNumber(reply.Get(), "UID", 0);
 }
 
-int CWebSession::SynchAlbum(WebAlbumInfo& album)
+int CWebSession::SynchAlbum(WebAlbumInfo& album, CHttpClient* request)
 {
-    std::unique_ptr<CHttpClient> client(OpenRequest(nullptr));
-    if (!client) {
-        ShowConnectionFailed();
-        return 0;
+    std::unique_ptr<CHttpClient> own;
+    if (!request) {
+        own.reset(OpenRequest(nullptr));
+        if (!own) {
+            ShowConnectionFailed();
+            return 0;
+        }
+        request = own.get();
     }
     const bool isNew = album.localId <= 0;
     XmlElementPtr action = CreateSynchAction(isNew ? "A" : "U");
@@ -130,8 +134,9 @@ int CWebSession::SynchAlbum(WebAlbumInfo& album)
     SetXMLAttribute(data.Get(), "Persons", album.persons);
     AppendXMLChild(action.Get(), data.Get());
 
-    XmlElementPtr reply = SendSynchRequest(action.Get(), nullptr, client.get(), "A", nullptr);
-    client->Close();
+    XmlElementPtr reply = SendSynchRequest(action.Get(), nullptr, request, "A", nullptr);
+    if (own)
+        own->Close();
     if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
     if (isNew) {

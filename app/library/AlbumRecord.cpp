@@ -49,6 +49,30 @@ void CAlbumRecord::LoadVLUIDs()
         m_nCategoryVLUID = m_pDB->GetVLUID(m_nPUID, "Category");
 }
 
+bool CAlbumRecord::SynchToService()
+{
+    if (!m_pService)
+        return false;
+    int32_t serviceId = 0;
+    CString stamp;
+    if (!m_pService->SynchAlbum(*this, &serviceId, &stamp))
+        return false;
+    if (m_nVLUID <= 0) {
+        // Every later request names the album by this id: an add without
+        // one would leave an album that can never be reached.
+        if (serviceId <= 0)
+            return false;
+        m_nVLUID = serviceId;
+    }
+    m_strLastUpdate = stamp;
+    return true;
+}
+
+bool CAlbumRecord::SynchIfNew()
+{
+    return !m_bIsNew || SynchToService();
+}
+
 void CAlbumRecord::Save()
 {
     CLibraryTransaction transaction(*m_pDB);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/library/AlbumService.h"
 #include "framework/CString.h"
 
 class CAlbumDB;
@@ -23,6 +24,13 @@ public:
     bool Load(int32_t sourceUID, const char* kind);
     // Fills the service ids of the album and its category that are still 0.
     void LoadVLUIDs();
+    // Adds the album to the service (no service id yet) or updates it
+    // there; an add takes the service's id, both take its update stamp.
+    // False when the service refused or could not be reached: the record
+    // and the rows stay as they were.
+    bool SynchToService();
+    // A record that is not new is on the service already: nothing is sent.
+    bool SynchIfNew();
     // New: inserts the row, its keywords and persons, files it under the
     // year category of its date (made when missing); else only its
     // LastUpdate. Either way the album becomes its category's cover.
@@ -32,6 +40,7 @@ public:
     // The name of the category that holds the album (empty when none).
     static CString GetAlbumCategoryName(int32_t albumUID, CAlbumDB* db = nullptr);
 
+    CAlbumService* m_pService = nullptr;  // set by the caller
     CAlbumDB* m_pDB;
     CString m_strType;
     bool m_bIsNew = false;

@@ -94,6 +94,13 @@ draw() {
         -fill "$button_text" -font "$font-Bold" -pointsize 12 -annotate +309+110 'Log in' \
         -fill "$link" -font "$font" -pointsize 12 -annotate +272+196 'Register now' -draw "line 272,212 354,212" \
         -quality 92 "$file" ;;
+    tool)
+      # The album tool strip's buttons, 70 x 22 each (the strip is 80 wide
+      # and stacks up to five of them): the third column is the caption;
+      # magenta is the buttons' transparent colour.
+      ops=()
+      button 0 0 69 21 "$current"
+      "$convert" -size 70x22 xc:'#ff00ff' "${ops[@]}" -type TrueColor "$(bmp "$file")" ;;
     *) echo "make_tab_bitmaps.sh: unknown picture '$picture' for $file" >&2; exit 1 ;;
   esac
 }

@@ -16,14 +16,16 @@ rather than on the program's own reading of it:
 
   GET  /_control/reset                      forget everything
   GET  /_control/user?name=&pwd=            add a user
-  GET  /_control/fault?path=&kind=&count=&error=&ms=
-       kind: refuse (Status="F" with Error), close (no reply at all),
+  GET  /_control/fault?path=&kind=&count=&error=&ms=&skip=
+       kind: refuse (Status="F" with Error; a refused synchronisation request
+       changes nothing), close (no reply at all),
        notxml, nolength (no Content-Length), nostatus (no VLStatus),
        404 (with a body), notjpeg (a file that is not a JPEG), delay (ms),
        attrs (the reply's attributes overridden by error="Name:value,..."),
        body (the reply's body is the error text as it stands)
        path: the request path the fault applies to ("*" for any);
        count: how many requests it hits (default 1, -1 for all)
+       skip: how many matching requests pass untouched before it hits
   GET  /_control/clearfaults                forget the faults not yet used up
   GET  /_control/links?omit=A,B&set=Name:value,...  shape the links page
   GET  /_control/received[?clear=1]         XML record of the requests
@@ -126,6 +128,9 @@ class Service:
         with self.lock:
             for fault in self.faults:
                 if fault["path"] in ("*", path) and fault["count"] != 0:
+                    if fault["skip"] > 0:
+                        fault["skip"] -= 1
+                        continue
                     if fault["count"] > 0:
                         fault["count"] -= 1
                     return dict(fault)
@@ -309,7 +314,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path.lower() == "/login.aspx":
             reply = self.login(root, record)
         elif path.lower() == "/synch.aspx":
-            reply = self.synch(root, record)
+            # A refused request changes nothing on the service.
+            if fault and fault["kind"] == "refuse":
+                reply = el("Result")
+            else:
+                reply = self.synch(root, record)
         else:
             return self.reply(404, b"<html><body>No such page</body></html>", "text/html")
         if fault and fault["kind"] == "refuse":
@@ -556,7 +565,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif what == "fault":
                 SERVICE.faults.append({"path": query.get("path", "*"), "kind": query["kind"],
                                        "count": int(query.get("count", "1")), "error": query.get("error", ""),
-                                       "ms": int(query.get("ms", "0"))})
+                                       "ms": int(query.get("ms", "0")), "skip": int(query.get("skip", "0"))})
             elif what == "clearfaults":
                 SERVICE.faults = []
             elif what == "links":

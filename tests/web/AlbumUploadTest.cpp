@@ -1,0 +1,587 @@
+// Album uploads, the tool strip's synchronisation and the deletes and
+// renames of web albums, on the program's real tab panes under Wine
+// against the loopback service: what reaches the service, what the library
+// holds afterwards, and that faults and stops leave both consistent.
+#include "tests/web/WebTestSupport.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include "app/MainFrameRows.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/library/AlbumRecord.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/AlbumTabPane.h"
+#include "browser/BrowserHost.h"
+#include "browser/ProgressDlg.h"
+#include "browser/RightTopFormView.h"
+#include "browser/RightTopSortListView.h"
+#include "framework/Afx.h"
+#include "resources/resource.h"
+#include "tests/support/TestWindows.h"
+#include "ui/TabView1.h"
+#include "web/HttpClient.h"
+#include "web/WebAlbumService.h"
+#include "web/WebSession.h"
+
+using namespace webtest;
+
+namespace {
+
+// Handles this thread's messages until done() or the deadline.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000)
+{
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+// The English language file's texts of the tool strip, the progress and
+// the messages; other keys stand for themselves.
+CString EnglishText(const char* key)
+{
+    static const struct {
+        const char* key;
+        const char* text;
+    } texts[] = {
+        {"BMP_ALBUM_USEFULL", "albumuseful.bmp"},
+        {"BMP_DOWNLOAD_ALBUM", "downloadalbum.bmp"},
+        {"BMP_SHARE_ALBUM", "sharealbum.bmp"},
+        {"BMP_SLIDESHOW_ALBUM", "slideshowalbum.bmp"},
+        {"BMP_WALLPAPERSAVER_ALBUM", "wallpapersaveralbum.bmp"},
+        {"IDS_ADDONLINE_ALBUM", "Uploading photo(%d/%d): %s"},
+        {"PROGRESS_UPLOAD_TITLE", "Uploading to your web album"},
+        {"PROGRESS_DOWNLOAD_TITLE", "Downloading from your web album"},
+        {"IDS_SYNCH_CONFLICT", "There is another module processing pic download, please try again later."},
+        {"IDS_SYNCH_DOWNLOADING", "There is another module processing pic upload, please try again later."},
+        {"IDS_SYNCH_CONNECTIONFAILED", "Sorry, failure to connect to server, please try again later!"},
+    };
+    for (const auto& text : texts)
+        if (std::strcmp(text.key, key) == 0)
+            return text.text;
+    return key;
+}
+
+// What the upload's progress window shows in its status line.
+std::string StatusText()
+{
+    if (!g_pUploadProgress || !g_pUploadProgress->m_status.GetSafeHwnd())
+        return std::string();
+    char text[512] = {0};
+    ::GetWindowTextA(g_pUploadProgress->m_status.m_hWnd, text, sizeof(text));
+    return text;
+}
+
+// The program's host as the main frame installs it, over a real session:
+// the tab panes of the test's own rows instead of the main window's.
+class ServiceHost : public CBrowserHost {
+public:
+    CTabView1* GetCurrentTabPane() override { return showTab ? showTab(-1) : nullptr; }
+    bool Confirm(const char*, bool* noMore) override
+    {
+        if (noMore)
+            *noMore = false;
+        return true;
+    }
+    bool DeleteOnService(const char* entity, int32_t serviceId) override
+    {
+        std::unique_ptr<CHttpClient> request(session->OpenRequest());
+        if (!request) {
+            AfxMessageBox(LangString("IDS_SYNCH_CONNECTIONFAILED"));
+            return false;
+        }
+        const int result = session->SynchDelete(serviceId, entity, request.get());
+        request->Close();
+        return result > 0;
+    }
+    CAlbumService* OpenAlbumService() override
+    {
+        std::unique_ptr<CWebAlbumService> service(new CWebAlbumService(*session));
+        return service->IsOpen() ? service.release() : nullptr;
+    }
+    int GetSynchKind() override { return kind; }
+    void SetSynchKind(int value) override { kind = value; }
+    void SetSynchRunning(CWnd* window) override { progress = window; }
+    bool IsWebSynchRunning() override { return session->IsSynchRunning(); }
+    bool StartWebSynch(const char* type, HWND receiver, HWND label1, HWND label2, HWND label3) override
+    {
+        session->SetSynchProgress(receiver, label1, label2, label3, "");
+        XmlElementPtr answer = session->StartSynch(type);
+        return answer && GetXMLAttribute(answer.Get(), "Status") == "S";
+    }
+    void StopWebSynch() override { session->StopSynch(); }
+    CString GetTransferText() override { return GetProgressText(); }
+    void SetTransferWindow(HWND window) override { g_hProgressWnd = window; }
+    void ShowTab(int tab) override
+    {
+        if (showTab)
+            showTab(tab);
+    }
+    bool IsLoggedIn() override { return session->IsLoggedIn(); }
+
+    CWebSession* session = nullptr;
+    std::function<CTabView1*(int)> showTab;
+    int kind = 0;
+    CWnd* progress = nullptr;
+};
+
+class AlbumUploadTest : public WebTest {
+protected:
+    void SetUp() override
+    {
+        WebTest::SetUp();
+        // The worker's message boxes come from its own thread.
+        AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            std::lock_guard<std::mutex> guard(boxLock);
+            boxes.push_back(text);
+            return IDOK;
+        });
+        SetLangTextSource(&EnglishText);
+        Control("user?name=ann&pwd=pw");
+        session.reset(new CWebSession);
+        session->WaitForLinksThread();
+        ASSERT_TRUE(session->Login("ann", "pw", true));
+        TakeReceived();
+
+        host.session = session.get();
+        host.showTab = [this](int row) { return row < 0 ? Pane(current) : OpenTab(row); };
+        SetBrowserHost(&host);
+        frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "upload", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+        splitter.reset(new CTabView1);
+        ASSERT_TRUE(CreateMainRows(*splitter, frame, nullptr));
+        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
+            if (CTabView1* pane = Pane(row))
+                pane->m_strType = TabTypeOfRow(row);
+        frame->RecalcLayout();
+        frame->ShowWindow(SW_SHOW);
+        frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->DestroyWindow();
+        splitter.reset();
+        SetBrowserHost(nullptr);
+        session.reset();
+        SetLangTextSource(nullptr);
+        WebTest::TearDown();
+    }
+
+    CTabView1* Pane(int row) { return DYNAMIC_DOWNCAST(CTabView1, splitter->GetRowPane(row)); }
+    CTabView1* OpenTab(int row)
+    {
+        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*splitter, current, row));
+        current = row;
+        frame->RecalcLayout();
+        if (pane) {
+            OpenAlbumTabPane(pane);
+            if (CRightTopFormView* strip = Strip(pane)) {
+                if (pane->m_strType == "O" || pane->m_strType == "F")
+                    strip->ShowAllButtons();
+                else
+                    strip->HideOnlineButtons();
+            }
+        }
+        return pane;
+    }
+    static CRightTopSortListView* Albums(CTabView1* pane)
+    {
+        return DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    }
+    static CRightTopFormView* Strip(CTabView1* pane)
+    {
+        return DYNAMIC_DOWNCAST(CRightTopFormView, pane->GetToolStrip());
+    }
+    // Selects the album's row as a click would leave it.
+    static void SelectRow(CTabView1* pane, int32_t album)
+    {
+        CRightTopSortListView* list = Albums(pane);
+        CListCtrl& control = list->GetListCtrl();
+        for (int row = 0; row < control.GetItemCount(); ++row) {
+            if (list->GetItemKey(row) != album)
+                continue;
+            LVITEMA item = {};
+            item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            item.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageA(control.m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            return;
+        }
+        ADD_FAILURE() << "no row of album " << album;
+    }
+
+    // A local category "Trips" with the album "Rome" of `photos` pictures.
+    int32_t LocalAlbum(int photos)
+    {
+        bool created = false;
+        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+        std::string error;
+        const int32_t album = FillAlbum(*g_pAlbumDB, "L", category, "Rome", photos, "Forum", &error);
+        EXPECT_GT(album, 0) << error;
+        return album;
+    }
+
+    // Presses the album menu's "Add web album" for the album on tab L and
+    // waits for the upload's end.
+    bool UploadFromStrip(int32_t album)
+    {
+        CTabView1* local = OpenTab(2);
+        SelectRow(local, album);
+        uploadList = Albums(local);
+        Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+        return PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; });
+    }
+
+    std::vector<XmlElementPtr> ServiceItems(const char* tag)
+    {
+        XmlElementPtr state = ServiceState();
+        std::vector<XmlElementPtr> items;
+        for (const XmlElementPtr& user : FindAll(state.Get(), "User"))
+            for (const XmlElementPtr& item : FindAll(user.Get(), tag))
+                items.push_back(item);
+        return items;
+    }
+
+    // Every web photo row has its service id, its picture and thumbnail,
+    // and each web album's count is its rows'.
+    void ExpectConsistentWebAlbums()
+    {
+        EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O' and (VLUID is null or VLUID<=0)"));
+        EXPECT_EQ(0, Count("Select count(*) From AlbumG A Where Type='O' and Photos != "
+                           "(Select count(*) From Photo P Where P.PUID=A.UID and P.Type='O')"));
+        CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery("Select UID, PUID, IsJPG From Photo Where Type='O'");
+        for (; !rows.AtEnd(); rows.MoveNext()) {
+            const int32_t photo = rows.GetIntColumn(0), album = rows.GetIntColumn(1);
+            EXPECT_TRUE(IsExistingFile(StorePhotoFile(g_pAlbumDB->GetDataFolder(), "O", album, photo, true)))
+                << "picture of photo " << photo;
+            EXPECT_TRUE(IsExistingFile(StorePhotoThumb(g_pAlbumDB->GetDataFolder(), "O", album, photo)))
+                << "thumbnail of photo " << photo;
+        }
+    }
+
+    std::vector<std::string> Boxes()
+    {
+        std::lock_guard<std::mutex> guard(boxLock);
+        return boxes;
+    }
+
+    std::unique_ptr<CWebSession> session;
+    ServiceHost host;
+    CFrameWnd* frame = nullptr;
+    std::unique_ptr<CTabView1> splitter;
+    int current = 1;
+    CRightTopSortListView* uploadList = nullptr;
+    std::mutex boxLock;
+};
+
+TEST_F(AlbumUploadTest, UploadFromTheToolStripPutsTheTreeOnTheServiceAndWritesItsIdsBack)
+{
+    const int32_t album = LocalAlbum(3);
+    // Each photo takes a moment, so the progress can be seen and read.
+    Control("fault?path=/synch.aspx&kind=delay&ms=400&count=-1&skip=2");
+    CTabView1* local = OpenTab(2);
+    SelectRow(local, album);
+    uploadList = Albums(local);
+    Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+    // The web tab shows, with the progress laid over it.
+    EXPECT_EQ(3, current);
+    // The status line names the photo on its way: "... (0/3): Forum 1".
+    CString expected;
+    expected.Format(LangString("IDS_ADDONLINE_ALBUM"), 0, 3, "Forum 1");
+    ASSERT_TRUE(PumpUntil([&expected] { return StatusText().find(std::string(expected)) == 0; }))
+        << StatusText();
+    EXPECT_TRUE(g_pUploadProgress->IsWindowVisible());
+    EXPECT_EQ(host.progress, g_pUploadProgress);
+    EXPECT_EQ(1, host.kind);
+    PumpUntil([] { return false; }, 300);
+    SaveWindowShot(frame->m_hWnd, "album-upload-frame");
+    SaveWindowShot(g_pUploadProgress->m_hWnd, "album-upload-progress");
+    // A second upload while one runs does nothing, and says so.
+    EXPECT_FALSE(uploadList->StartAlbumUpload());
+    ASSERT_TRUE(PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }));
+    Control("clearfaults");
+    EXPECT_EQ(nullptr, g_pUploadProgress);
+    EXPECT_EQ(nullptr, host.progress);
+    {
+        auto shown = Boxes();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(std::string(LangString("IDS_SYNCH_DOWNLOADING")), shown[0]);
+    }
+
+    // On the service: the category, the album in it, three photos in it.
+    auto categories = ServiceItems("C");
+    auto albums = ServiceItems("A");
+    auto photos = ServiceItems("P");
+    ASSERT_EQ(1u, categories.size());
+    ASSERT_EQ(1u, albums.size());
+    ASSERT_EQ(3u, photos.size());
+    EXPECT_EQ("Trips", Attr(categories[0].Get(), "Name"));
+    EXPECT_EQ("Rome", Attr(albums[0].Get(), "Name"));
+    EXPECT_EQ(Attr(categories[0].Get(), "UID"), Attr(albums[0].Get(), "CUID"));
+    for (const XmlElementPtr& photo : photos) {
+        EXPECT_EQ(Attr(albums[0].Get(), "UID"), Attr(photo.Get(), "AUID"));
+        EXPECT_GT(std::stoi(Attr(photo.Get(), "FileLength")), 100);
+    }
+
+    // In the library: the same tree with the service's ids.
+    const int32_t webCategory = g_pAlbumDB->QueryInt(
+        "Select UID From Category Where Type='O' and Name='Trips' and PUID=(Select UID From Branch Where Type='O' "
+        "and FID=0)");
+    ASSERT_GT(webCategory, 0);
+    EXPECT_EQ(std::stoi(Attr(categories[0].Get(), "UID")), g_pAlbumDB->GetVLUID(webCategory, "Category"));
+    const int32_t webAlbum =
+        g_pAlbumDB->QueryInt(SqlText("Select UID From AlbumG Where Type='O' and Name='Rome' and PUID=%d", webCategory));
+    ASSERT_GT(webAlbum, 0);
+    EXPECT_EQ(std::stoi(Attr(albums[0].Get(), "UID")), g_pAlbumDB->GetVLUID(webAlbum, "AlbumG"));
+    EXPECT_EQ(webAlbum, uploadList->GetUploadedAlbum());
+    EXPECT_EQ(webCategory, uploadList->GetUploadedCategory());
+    EXPECT_EQ(3, g_pAlbumDB->GetAlbumPhotoCount(webAlbum, "O"));
+    std::set<int> serviceIds;
+    for (const XmlElementPtr& photo : photos)
+        serviceIds.insert(std::stoi(Attr(photo.Get(), "UID")));
+    std::set<int> localIds;
+    for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery(
+             SqlText("Select VLUID, SUID, SType, OrderNum, LastUpdate From Photo Where PUID=%d and Type='O' "
+                     "Order By OrderNum",
+                     webAlbum));
+         !rows.AtEnd(); rows.MoveNext()) {
+        localIds.insert(rows.GetIntColumn(0));
+        EXPECT_EQ("L", std::string(rows.GetTextColumn(2)));
+        EXPECT_FALSE(CString(rows.GetTextColumn(4)).IsEmpty());
+    }
+    EXPECT_EQ(serviceIds, localIds);
+    // The first photo is the web album's cover.
+    EXPECT_GT(g_pAlbumDB->GetAlbumDUID(webAlbum, false), 0);
+    ExpectConsistentWebAlbums();
+    // The web tab's list now shows the uploaded album.
+    EXPECT_EQ(webAlbum, g_pAlbumDB->GetDUID(webCategory, "Category"));
+
+    // Uploading again sends no photo and keeps the count.
+    TakeReceived();
+    ASSERT_TRUE(UploadFromStrip(album));
+    for (const XmlElementPtr& request : TakeReceived())
+        EXPECT_NE("P", Attr(Find(request.Get(), "Xml/Synch/Action").Get(), "Entity"));
+    EXPECT_EQ(3u, ServiceItems("P").size());
+    EXPECT_EQ(3, g_pAlbumDB->GetAlbumPhotoCount(webAlbum, "O"));
+    ExpectConsistentWebAlbums();
+}
+
+TEST_F(AlbumUploadTest, AFaultInTheMiddleLeavesTheLibraryConsistentAndReports)
+{
+    struct Case {
+        const char* kind;
+        const char* message;  // the key of what the user is told
+    };
+    const Case cases[] = {
+        {"refuse", nullptr},  // the service's own Error text
+        {"close", "IDS_SYNCH_CONNECTIONFAILED"},
+    };
+    const int32_t album = LocalAlbum(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(Control("reset"));
+        Control("user?name=ann&pwd=pw");
+        ASSERT_TRUE(session->Login("ann", "pw", true));
+        g_pAlbumDB->ExecSQL("Delete From Photo Where Type='O'");
+        g_pAlbumDB->ExecSQL("Delete From AlbumG Where Type='O'");
+        g_pAlbumDB->ExecSQL("Delete From Category Where Type='O'");
+        {
+            std::lock_guard<std::mutex> guard(boxLock);
+            boxes.clear();
+        }
+        // Category, album, two photos go through; the third photo fails.
+        Control(std::string("fault?path=/synch.aspx&kind=") + c.kind + "&error=Quota&skip=4");
+        ASSERT_TRUE(UploadFromStrip(album));
+        Control("clearfaults");
+        EXPECT_EQ(2, Count("Select count(*) From Photo Where Type='O'"));
+        EXPECT_EQ(2, Count("Select Photos From AlbumG Where Type='O'"));
+        ExpectConsistentWebAlbums();
+        auto shown = Boxes();
+        ASSERT_FALSE(shown.empty());
+        if (c.message)
+            EXPECT_EQ(std::string(LangString(c.message)), shown.back());
+        else
+            EXPECT_EQ("Quota", shown.back());
+
+        // The next upload sends only the two that are missing.
+        ASSERT_TRUE(UploadFromStrip(album));
+        EXPECT_EQ(4, Count("Select count(*) From Photo Where Type='O'"));
+        EXPECT_EQ(4u, ServiceItems("P").size());
+        ExpectConsistentWebAlbums();
+    }
+}
+
+TEST_F(AlbumUploadTest, ClosingTheAlbumListDuringAnUploadStopsItWithoutHanging)
+{
+    const int32_t album = LocalAlbum(6);
+    Control("fault?path=/synch.aspx&kind=delay&ms=500&count=-1&skip=2");
+    CTabView1* local = OpenTab(2);
+    SelectRow(local, album);
+    uploadList = Albums(local);
+    Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+    ASSERT_TRUE(PumpUntil([this] { return Count("Select count(*) From Photo Where Type='O'") >= 1; }));
+    // The worker is inside a photo's request and reports to the list's
+    // thread while the list waits for it.
+    const DWORD start = GetTickCount();
+    frame->DestroyWindow();
+    frame = nullptr;
+    EXPECT_LT(GetTickCount() - start, 8000u);
+    Control("clearfaults");
+    EXPECT_LT(Count("Select count(*) From Photo Where Type='O'"), 6);
+    EXPECT_EQ(0, host.kind);
+    EXPECT_EQ(nullptr, g_pUploadProgress);
+    ExpectConsistentWebAlbums();
+}
+
+TEST_F(AlbumUploadTest, TheSynchroniseButtonStartsTheDownloadAndAStopLeavesTheLibraryConsistent)
+{
+    // The service holds a category with an album of three photos.
+    auto put = [](const std::string& query) { return Attr(Control("put?user=ann&" + query).Get(), "UID"); };
+    const std::string category = put("kind=C&name=Sea");
+    const std::string album = put("kind=A&name=Waves&parent=" + category);
+    for (int i = 0; i < 3; ++i) {
+        const std::string picture = folder + "\\seed.jpg";
+        ASSERT_TRUE(WriteJpeg(picture, 80, 60));
+        RawReply reply = ServiceRequest("POST", "/_control/put?user=ann&kind=P&name=Wave" + std::to_string(i) +
+                                                    "&parent=" + album,
+                                        ReadFileBytes(picture));
+        ASSERT_EQ(200, reply.status);
+    }
+    CTabView1* web = OpenTab(3);
+    CRightTopFormView* strip = Strip(web);
+    HWND button = ::GetDlgItem(strip->m_hWnd, IDC_TOOLSTRIP_SYNCH);
+    ASSERT_TRUE(button && ::IsWindowVisible(button));
+    SaveWindowShot(strip->m_hWnd, "album-tool-strip");
+
+    // Pictures travel slowly: the stop comes while they do.
+    Control("fault?path=*&kind=delay&ms=600&count=-1&skip=1");
+    ::SendMessageA(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TOOLSTRIP_SYNCH, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    EXPECT_TRUE(session->IsSynchRunning());
+    EXPECT_EQ(2, host.kind);
+    ASSERT_NE(nullptr, g_pSyncProgress);
+    EXPECT_TRUE(g_pSyncProgress->IsWindowVisible());
+    // A second press while it runs is refused and says so.
+    ::SendMessageA(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TOOLSTRIP_SYNCH, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    {
+        auto shown = Boxes();
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(std::string(LangString("IDS_SYNCH_CONFLICT")), shown[0]);
+    }
+    ASSERT_TRUE(PumpUntil([this] { return Count("Select count(*) From Category Where Type='O' and VLUID>0") > 0; }));
+    PumpUntil([] { return false; }, 200);
+    SaveWindowShot(g_pSyncProgress->m_hWnd, "album-sync-progress");
+    const DWORD stopAt = GetTickCount();
+    session->StopSynch();
+    ASSERT_TRUE(PumpUntil([this] { return !session->IsSynchRunning() && host.kind == 0; }, 15000));
+    EXPECT_LT(GetTickCount() - stopAt, 8000u);
+    Control("clearfaults");
+    EXPECT_EQ(nullptr, g_pSyncProgress);
+    EXPECT_EQ(nullptr, host.progress);
+    EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O' and (Synching='' or Synching is null)"));
+    EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O' and Synching='Y'"));
+
+    // Pressed again, the download completes and the tree shows it.
+    ::SendMessageA(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TOOLSTRIP_SYNCH, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    ASSERT_TRUE(PumpUntil([this] { return !session->IsSynchRunning() && host.kind == 0; }));
+    EXPECT_EQ(3, Count("Select count(*) From Photo Where Type='O'"));
+    ExpectConsistentWebAlbums();
+    HWND tree = web->GetTreeView()->m_hWnd;
+    EXPECT_GT(::SendMessageA(tree, TVM_GETCOUNT, 0, 0), 1);
+
+    // While an album upload runs, the button refuses.
+    host.kind = 1;
+    ::SendMessageA(strip->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_TOOLSTRIP_SYNCH, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+    EXPECT_FALSE(session->IsSynchRunning());
+    EXPECT_EQ(std::string(LangString("IDS_SYNCH_DOWNLOADING")), Boxes().back());
+    host.kind = 0;
+}
+
+TEST_F(AlbumUploadTest, RenameAndDeleteOfAWebAlbumReachTheServiceFirst)
+{
+    ASSERT_TRUE(UploadFromStrip(LocalAlbum(1)));
+    const int32_t webAlbum = g_pAlbumDB->QueryInt("Select UID From AlbumG Where Type='O'");
+    const int32_t serviceId = g_pAlbumDB->GetVLUID(webAlbum, "AlbumG");
+    ASSERT_GT(serviceId, 0);
+    const int photos = Count("Select count(*) From Photo Where Type='O'");
+    ASSERT_EQ(1, photos);
+
+    // A rename goes to the service as an update of the same album.
+    {
+        CWebAlbumService service(*session);
+        ASSERT_TRUE(service.IsOpen());
+        CAlbumRecord record("O");
+        record.m_pService = &service;
+        record.m_nUID = webAlbum;
+        record.m_nPUID = g_pAlbumDB->GetParentUID(webAlbum, "AlbumG");
+        record.m_strName = "Roma";
+        record.LoadVLUIDs();
+        ASSERT_TRUE(record.SynchToService());
+        EXPECT_EQ(serviceId, record.m_nVLUID);
+        EXPECT_EQ("Roma", Attr(ServiceItems("A")[0].Get(), "Name"));
+
+        // Refused: the record keeps its id and stamp, the service its name.
+        const CString stamp = record.m_strLastUpdate;
+        Control("fault?path=/synch.aspx&kind=refuse&error=Locked");
+        record.m_strName = "Rome again";
+        EXPECT_FALSE(record.SynchToService());
+        EXPECT_EQ(serviceId, record.m_nVLUID);
+        EXPECT_EQ(stamp, record.m_strLastUpdate);
+        EXPECT_EQ("Roma", Attr(ServiceItems("A")[0].Get(), "Name"));
+        EXPECT_EQ("Locked", Boxes().back());
+    }
+
+    // A delete the service refuses leaves the album, its photos and files.
+    CTabView1* web = OpenTab(3);
+    CRightTopSortListView* list = Albums(web);
+    struct Case {
+        const char* fault;
+        const char* message;
+    };
+    const Case refusals[] = {{"refuse", nullptr}, {"close", "IDS_SYNCH_CONNECTIONFAILED"}};
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.fault);
+        Control(std::string("fault?path=/synch.aspx&kind=") + c.fault + "&error=Locked");
+        EXPECT_FALSE(list->DeleteAlbum("O", webAlbum, false, true));
+        Control("clearfaults");
+        EXPECT_EQ(1, Count(SqlText("Select count(*) From AlbumG Where UID=%d", webAlbum)));
+        EXPECT_EQ(photos, Count("Select count(*) From Photo Where Type='O'"));
+        EXPECT_EQ(1u, ServiceItems("A").size());
+        ExpectConsistentWebAlbums();
+        EXPECT_EQ(c.message ? std::string(LangString(c.message)) : std::string("Locked"), Boxes().back());
+    }
+    // Accepted: gone on the service, then locally.
+    TakeReceived();
+    EXPECT_TRUE(list->DeleteAlbum("O", webAlbum, false, true));
+    auto received = TakeReceived();
+    ASSERT_EQ(1u, received.size());
+    EXPECT_EQ("D", Attr(Find(received[0].Get(), "Xml/Synch/Action").Get(), "Name"));
+    EXPECT_EQ(std::to_string(serviceId), Attr(Find(received[0].Get(), "Xml/Synch/Action").Get(), "UID"));
+    EXPECT_EQ(0u, ServiceItems("A").size());
+    EXPECT_EQ(0, Count(SqlText("Select count(*) From AlbumG Where UID=%d", webAlbum)));
+    EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O'"));
+}
+
+}  // namespace
