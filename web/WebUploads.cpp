@@ -106,7 +106,12 @@ int CWebSession::SynchAddCategory(const char* name, const char* notes, CHttpClie
     XmlElementPtr reply = SendSynchRequest(action.Get(), nullptr, client, "C", nullptr);
     if (CheckReply(reply.Get(), "IDS_SYNCH_INCONSISTENT") != kReplyAccepted)
         return 0;
-    return GetXMLAttributeNumber(reply.Get(), "UID", 0);
+    // Albums are filed under the category by this id: an accepted add
+    // without one is a failure the user must hear of.
+    const int serviceId = GetXMLAttributeNumber(reply.Get(), "UID", 0);
+    if (serviceId <= 0)
+        WebMessageBoxKey("IDS_SYNCH_INCONSISTENT");
+    return serviceId > 0 ? serviceId : 0;
 }
 
 int CWebSession::SynchAlbum(WebAlbumInfo& album, CHttpClient* request)

@@ -15,8 +15,20 @@ public:
         names.push_back(name);
         return answer;
     }
+    bool SynchAlbum(const CAlbumRecord& album, int32_t* serviceId, CString* stamp) override
+    {
+        albums.push_back(std::string(album.m_strName) + "@" + std::to_string(album.m_nVLUID));
+        if (!accept)
+            return false;
+        *serviceId = album.m_nVLUID > 0 ? album.m_nVLUID : albumAnswer;
+        *stamp = "2024-02-03 04:05:06";
+        return true;
+    }
     int32_t answer = 77;
+    int32_t albumAnswer = 88;
+    bool accept = true;
     std::vector<std::string> names;
+    std::vector<std::string> albums;
 };
 
 using LibraryRecordsTest = LibraryTest;
@@ -99,6 +111,34 @@ TEST_F(LibraryRecordsTest, AlbumRecordCopiesAnAlbumIntoAWebCategory)
     again.AddPhotoCount(2);
     EXPECT_EQ(Column(SqlText("Select Photos from AlbumG where UID=%d", record.m_nUID)), std::vector<std::string>{"5"});
     EXPECT_EQ(CAlbumRecord::GetAlbumCategoryName(record.m_nUID), CString("Web"));
+}
+
+TEST_F(LibraryRecordsTest, AlbumRecordTakesTheServicesIdOnlyWhenTheServiceAccepted)
+{
+    FakeService service;
+    CAlbumRecord record("O");
+    record.m_pService = &service;
+    record.m_strName = "Rome";
+    record.m_bIsNew = true;
+    // Refused, or accepted without an id: the record stays as it was.
+    service.accept = false;
+    EXPECT_FALSE(record.SynchIfNew());
+    service.accept = true;
+    service.albumAnswer = 0;
+    EXPECT_FALSE(record.SynchToService());
+    EXPECT_EQ(record.m_nVLUID, 0);
+    EXPECT_TRUE(record.m_strLastUpdate.IsEmpty());
+    service.albumAnswer = 88;
+    ASSERT_TRUE(record.SynchIfNew());
+    EXPECT_EQ(record.m_nVLUID, 88);
+    EXPECT_EQ(record.m_strLastUpdate, CString("2024-02-03 04:05:06"));
+    // An update keeps the id; a record that is not new sends nothing.
+    record.m_strName = "Roma";
+    ASSERT_TRUE(record.SynchToService());
+    EXPECT_EQ(record.m_nVLUID, 88);
+    record.m_bIsNew = false;
+    EXPECT_TRUE(record.SynchIfNew());
+    EXPECT_EQ(service.albums, (std::vector<std::string>{"Rome@0", "Rome@0", "Rome@0", "Roma@88"}));
 }
 
 TEST_F(LibraryRecordsTest, MovingAnAlbumRepairsTheOldCategorysCover)

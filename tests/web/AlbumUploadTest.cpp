@@ -388,43 +388,47 @@ TEST_F(AlbumUploadTest, UploadFromTheToolStripPutsTheTreeOnTheServiceAndWritesIt
 TEST_F(AlbumUploadTest, AFaultInTheMiddleLeavesTheLibraryConsistentAndReports)
 {
     struct Case {
-        const char* kind;
-        const char* message;  // the key of what the user is told
+        const char* fault;
+        int skip;             // requests that pass first: category, album, photos
+        int photosFiled;      // web photos in the library afterwards
+        const char* message;  // what the user is told last (a language key, or the service's text)
     };
     const Case cases[] = {
-        {"refuse", nullptr},  // the service's own Error text
-        {"close", "IDS_SYNCH_CONNECTIONFAILED"},
+        {"kind=refuse&error=Quota", 4, 2, "Quota"},
+        {"kind=close", 4, 2, "IDS_SYNCH_CONNECTIONFAILED"},
+        // An accepted category add without a usable id files nothing.
+        {"kind=attrs&error=UID:x1", 0, 0, "IDS_SYNCH_INCONSISTENT"},
     };
     const int32_t album = LocalAlbum(4);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.fault);
         ASSERT_TRUE(Control("reset"));
         Control("user?name=ann&pwd=pw");
         ASSERT_TRUE(session->Login("ann", "pw", true));
         g_pAlbumDB->ExecSQL("Delete From Photo Where Type='O'");
         g_pAlbumDB->ExecSQL("Delete From AlbumG Where Type='O'");
-        g_pAlbumDB->ExecSQL("Delete From Category Where Type='O'");
+        g_pAlbumDB->ExecSQL("Delete From Category Where Type='O' and PUID=(Select UID From Branch Where "
+                            "Type='O' and FID=0)");
         {
             std::lock_guard<std::mutex> guard(boxLock);
             boxes.clear();
         }
-        // Category, album, two photos go through; the third photo fails.
-        Control(std::string("fault?path=/synch.aspx&kind=") + c.kind + "&error=Quota&skip=4");
+        Control(std::string("fault?path=/synch.aspx&") + c.fault + "&skip=" + std::to_string(c.skip));
         ASSERT_TRUE(UploadFromStrip(album));
         Control("clearfaults");
-        EXPECT_EQ(2, Count("Select count(*) From Photo Where Type='O'"));
-        EXPECT_EQ(2, Count("Select Photos From AlbumG Where Type='O'"));
+        EXPECT_EQ(c.photosFiled, Count("Select count(*) From Photo Where Type='O'"));
+        if (c.photosFiled == 0)
+            EXPECT_EQ(0, Count("Select count(*) From Category Where Type='O' and VLUID>0"));
         ExpectConsistentWebAlbums();
         auto shown = Boxes();
         ASSERT_FALSE(shown.empty());
-        if (c.message)
-            EXPECT_EQ(std::string(LangString(c.message)), shown.back());
-        else
-            EXPECT_EQ("Quota", shown.back());
+        const CString expected = std::strncmp(c.message, "IDS_", 4) == 0 ? LangString(c.message) : CString(c.message);
+        EXPECT_EQ(std::string(expected), shown.back());
 
-        // The next upload sends only the two that are missing.
+        // The next upload sends only what is missing.
         ASSERT_TRUE(UploadFromStrip(album));
         EXPECT_EQ(4, Count("Select count(*) From Photo Where Type='O'"));
+        EXPECT_EQ(4, Count("Select Photos From AlbumG Where Type='O'"));
         EXPECT_EQ(4u, ServiceItems("P").size());
         ExpectConsistentWebAlbums();
     }
