@@ -95,12 +95,14 @@ draw() {
         -fill "$link" -font "$font" -pointsize 12 -annotate +272+196 'Register now' -draw "line 272,212 354,212" \
         -quality 92 "$file" ;;
     tool)
-      # The album tool strip's buttons, 70 x 22 each (the strip is 80 wide
-      # and stacks up to five of them): the third column is the caption;
-      # magenta is the buttons' transparent colour.
-      ops=()
-      button 0 0 69 21 "$current"
-      "$convert" -size 70x22 xc:'#ff00ff' "${ops[@]}" -type TrueColor "$(bmp "$file")" ;;
+      # The album tool strip's buttons, 52 x 20 each (the strip beside the
+      # album list can be as narrow as 56 pixels and stacks up to five of
+      # them): the third column is the caption; magenta is the buttons'
+      # transparent colour.
+      "$convert" -size 52x20 xc:'#ff00ff' -fill "$button_face" -stroke "$edge" \
+        -draw "roundrectangle 0,0 51,19 3,3" -stroke none \
+        -fill "$button_text" -font "$font" -pointsize 8 -gravity center -annotate 0 "$current" \
+        -type TrueColor "$(bmp "$file")" ;;
     *) echo "make_tab_bitmaps.sh: unknown picture '$picture' for $file" >&2; exit 1 ;;
   esac
 }
