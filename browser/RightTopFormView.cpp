@@ -128,7 +128,8 @@ void CRightTopFormView::RecalcLayout()
     const int left = (client.Width() - first.Width()) / 2;
     int top = 3;
     for (CImageButton& button : m_buttons) {
-        if (!button.IsWindowVisible() && &button != &m_buttons[0] && !(button.GetStyle() & WS_VISIBLE))
+        // The style, not the visibility: the strip itself may be hidden.
+        if (!(button.GetStyle() & WS_VISIBLE))
             continue;
         button.SetWindowPos(nullptr, left, top, first.Width(), first.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         top += first.Height() + 3;
