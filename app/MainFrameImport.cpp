@@ -14,6 +14,7 @@
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "app/sqlite/SQLiteException.h"
+#include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
@@ -92,6 +93,7 @@ void CMainFrame::ShowImportPhotoView()
             host.refreshStaged = [this]() { RefreshStagedPictures(); };
             host.leave = [this](int32_t category, int32_t album) { LeaveImportView(category, album); };
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
+            host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
             strip->SetHost(host);
             strip->SetVideoMode(false);

@@ -8,6 +8,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "resources/resource.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CRightTopSortListView, CSortListViewEx)
@@ -19,6 +20,26 @@ BEGIN_MESSAGE_MAP(CRightTopSortListView, CSortListViewEx)
     ON_WM_LBUTTONDOWN()
     VL_ON_WM(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CRightTopSortListView::OnIgnoredButton)
     VL_ON_WM(WM_RBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CRightTopSortListView::OnIgnoredButton)
+    ON_WM_RBUTTONDOWN()
+    ON_COMMAND_EX(ID_ALBUM_EDIT, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_ADD, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_DELETE, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_SORTNAME, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_SORTDATE, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_SORTSIZE, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_SORTCUSTOM, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_MOVEPHOTOS, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_ADDWALLPAPER, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_SLIDESHOW, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_ALBUM_ADDWEB, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_ADD, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_EDIT, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_SORTNAME, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_SORTDATE, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_SORTSIZE, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_SORTCUSTOM, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_MOVEPHOTOS, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(ID_EDITALBUM_ADDWEB, &CRightTopSortListView::OnAlbumCommand)
 END_MESSAGE_MAP()
 
 namespace {

@@ -34,6 +34,18 @@ public:
     // False when nothing could be copied (the library is unchanged).
     bool AddAlbumToWallpaper(const char* type, int32_t albumUID);
 
+    // The album dialog for the current album (edit) or for a new album in
+    // the current category; after OK the tree reopens on the album. False
+    // when the dialog was cancelled.
+    bool AddOrEditAlbum(bool edit);
+    // One command of the album context menu on the current album (the tool
+    // strip's menu sends its own ids, which mean the same).
+    void RunAlbumCommand(UINT id);
+    // Shows the album context menu at the screen point for the selected
+    // row; nothing without a selected row.
+    void ShowAlbumMenu(CPoint screen);
+    void SetCurrentAlbum(int32_t album);
+
     int32_t GetShownAlbum() const { return m_nShownAlbum; }
     void SetShownAlbum(int32_t uid) { m_nShownAlbum = uid; }
     int32_t GetCurrentAlbum() const { return m_nCurrentAlbum; }
@@ -47,6 +59,12 @@ protected:
     afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnIgnoredButton(UINT nFlags, CPoint point) {}
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnAlbumCommand(UINT id)
+    {
+        RunAlbumCommand(id);
+        return TRUE;
+    }
     DECLARE_MESSAGE_MAP()
 
     CTabView1* PaneOf() const;
