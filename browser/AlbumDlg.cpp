@@ -9,11 +9,11 @@
 #include "app/library/LibraryTransaction.h"
 #include "app/library/SqlText.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/DialogFields.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
-#include "resources/resource.h"
 
 namespace {
 // The key, with the video wording's "_V" when asked.
@@ -61,42 +61,42 @@ void CopySelectedCategory(CComboBox& combo, CString& text)
 // --- CMyAlbumDlg ----------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CMyAlbumDlg, CDialog)
-    ON_BN_CLICKED(IDC_MYALBUM_SUBMIT, &CMyAlbumDlg::OnSubmit)
-    ON_BN_CLICKED(IDC_MYALBUM_CANCEL, &CMyAlbumDlg::OnCancelButton)
-    ON_CBN_SELCHANGE(IDC_MYALBUM_CATEGORY, &CMyAlbumDlg::OnCategorySelChange)
-    ON_CBN_EDITCHANGE(IDC_MYALBUM_CATEGORY, &CMyAlbumDlg::OnCategoryEditChange)
+    ON_BN_CLICKED(kIdcMyalbumSubmit, &CMyAlbumDlg::OnSubmit)
+    ON_BN_CLICKED(kIdcMyalbumCancel, &CMyAlbumDlg::OnCancelButton)
+    ON_CBN_SELCHANGE(kIdcMyalbumCategory, &CMyAlbumDlg::OnCategorySelChange)
+    ON_CBN_EDITCHANGE(kIdcMyalbumCategory, &CMyAlbumDlg::OnCategoryEditChange)
 END_MESSAGE_MAP()
 
 CMyAlbumDlg::CMyAlbumDlg(CWnd* pParent) : CDialog(IDD, pParent), m_date(COleDateTime::GetCurrentTime()) {}
 
 void CMyAlbumDlg::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Control(pDX, IDC_MYALBUM_CATEGORY, m_category);
-    DDX_Text(pDX, IDC_MYALBUM_NAME, m_strName);
-    DDX_Text(pDX, IDC_MYALBUM_NOTES, m_strNotes);
-    DDX_Text(pDX, IDC_MYALBUM_PLACE, m_strTakePlace);
-    DDX_Text(pDX, IDC_MYALBUM_PERSONS, m_strPersons);
-    DDX_Text(pDX, IDC_MYALBUM_KEYWORDS, m_strKeywords);
-    DDX_CBString(pDX, IDC_MYALBUM_CATEGORY, m_strCategory);
+    DDX_Control(pDX, kIdcMyalbumCategory, m_category);
+    DDX_Text(pDX, kIdcMyalbumName, m_strName);
+    DDX_Text(pDX, kIdcMyalbumNotes, m_strNotes);
+    DDX_Text(pDX, kIdcMyalbumPlace, m_strTakePlace);
+    DDX_Text(pDX, kIdcMyalbumPersons, m_strPersons);
+    DDX_Text(pDX, kIdcMyalbumKeywords, m_strKeywords);
+    DDX_CBString(pDX, kIdcMyalbumCategory, m_strCategory);
     if (pDX->m_bSaveAndValidate) {
         int year = 0;
-        m_strTakeDate = GetPickerDateText(this, IDC_MYALBUM_DATE, &year);
+        m_strTakeDate = GetPickerDateText(this, kIdcMyalbumDate, &year);
     } else {
-        SetPickerDate(this, IDC_MYALBUM_DATE, m_date);
+        SetPickerDate(this, kIdcMyalbumDate, m_date);
     }
 }
 
 BOOL CMyAlbumDlg::OnInitDialog()
 {
     // The controls are bound before any exchange needs them.
-    m_category.SubclassDlgItem(IDC_MYALBUM_CATEGORY, this);
+    m_category.SubclassDlgItem(kIdcMyalbumCategory, this);
     m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
     TranslateDialogTexts(this, IDD, m_bVideo);
-    LimitEdit(this, IDC_MYALBUM_NAME, 60);
-    LimitEdit(this, IDC_MYALBUM_NOTES, 150);
-    LimitEdit(this, IDC_MYALBUM_PLACE, 60);
-    LimitEdit(this, IDC_MYALBUM_KEYWORDS, 300);
-    LimitEdit(this, IDC_MYALBUM_PERSONS, 300);
+    LimitEdit(this, kIdcMyalbumName, 60);
+    LimitEdit(this, kIdcMyalbumNotes, 150);
+    LimitEdit(this, kIdcMyalbumPlace, 60);
+    LimitEdit(this, kIdcMyalbumKeywords, 300);
+    LimitEdit(this, kIdcMyalbumPersons, 300);
     m_category.LimitText(60);
     m_bIsNew = m_nUID == 0;
     const char* suffix = m_strType == "V" ? "V" : "G";
@@ -131,7 +131,7 @@ BOOL CMyAlbumDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SetDlgItemText(IDC_MYALBUM_TITLE, m_strTitle);
+    SetDlgItemText(kIdcMyalbumTitle, m_strTitle);
     SetWindowText(m_strTitle);
     return TRUE;
 }
@@ -151,15 +151,15 @@ void CMyAlbumDlg::OnOK()
     CWaitCursor wait;
     if (!UpdateData(TRUE))
         return;
-    m_strName = ReadTrimmed(this, IDC_MYALBUM_NAME);
-    m_strNotes = ReadTrimmed(this, IDC_MYALBUM_NOTES);
-    m_strKeywords = ReadTrimmed(this, IDC_MYALBUM_KEYWORDS);
-    m_strPersons = ReadTrimmed(this, IDC_MYALBUM_PERSONS);
-    m_strTakePlace = ReadTrimmed(this, IDC_MYALBUM_PLACE);
+    m_strName = ReadTrimmed(this, kIdcMyalbumName);
+    m_strNotes = ReadTrimmed(this, kIdcMyalbumNotes);
+    m_strKeywords = ReadTrimmed(this, kIdcMyalbumKeywords);
+    m_strPersons = ReadTrimmed(this, kIdcMyalbumPersons);
+    m_strTakePlace = ReadTrimmed(this, kIdcMyalbumPlace);
     GetWindowTextTrimmed(&m_category, m_strCategory);
     if (m_strName.IsEmpty()) {
         Tell(Text("IDS_ALBUM_NONAMEERROR", m_bVideo));
-        GotoDlgCtrl(GetDlgItem(IDC_MYALBUM_NAME));
+        GotoDlgCtrl(GetDlgItem(kIdcMyalbumName));
         return;
     }
     if (m_strCategory.IsEmpty()) {
@@ -180,7 +180,7 @@ void CMyAlbumDlg::OnOK()
                 CString text = Text("IDS_ALBUM_DUPERROR", m_bVideo);
                 text.Replace("%s", m_strName);
                 Tell(text);
-                GotoDlgCtrl(GetDlgItem(IDC_MYALBUM_NAME));
+                GotoDlgCtrl(GetDlgItem(kIdcMyalbumName));
                 return;
             }
         }
@@ -295,29 +295,29 @@ bool CMyAlbumDlg::Save(int32_t category, bool categoryMissing)
 // --- CAlbumDlg ------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CAlbumDlg, CDialog)
-    ON_BN_CLICKED(IDC_ALBUMDLG_SUBMIT, &CAlbumDlg::OnSubmit)
-    ON_BN_CLICKED(IDC_ALBUMDLG_CANCEL, &CAlbumDlg::OnCancelButton)
-    ON_CBN_SELCHANGE(IDC_ALBUMDLG_CATEGORY, &CAlbumDlg::OnCategorySelChange)
-    ON_CBN_EDITCHANGE(IDC_ALBUMDLG_CATEGORY, &CAlbumDlg::OnCategoryEditChange)
+    ON_BN_CLICKED(kIdcAlbumdlgSubmit, &CAlbumDlg::OnSubmit)
+    ON_BN_CLICKED(kIdcAlbumdlgCancel, &CAlbumDlg::OnCancelButton)
+    ON_CBN_SELCHANGE(kIdcAlbumdlgCategory, &CAlbumDlg::OnCategorySelChange)
+    ON_CBN_EDITCHANGE(kIdcAlbumdlgCategory, &CAlbumDlg::OnCategoryEditChange)
 END_MESSAGE_MAP()
 
 CAlbumDlg::CAlbumDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 void CAlbumDlg::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Control(pDX, IDC_ALBUMDLG_CATEGORY, m_category);
-    DDX_Text(pDX, IDC_ALBUMDLG_NAME, m_strName);
-    DDX_Text(pDX, IDC_ALBUMDLG_NOTES, m_strNotes);
-    DDX_CBString(pDX, IDC_ALBUMDLG_CATEGORY, m_strCategory);
+    DDX_Control(pDX, kIdcAlbumdlgCategory, m_category);
+    DDX_Text(pDX, kIdcAlbumdlgName, m_strName);
+    DDX_Text(pDX, kIdcAlbumdlgNotes, m_strNotes);
+    DDX_CBString(pDX, kIdcAlbumdlgCategory, m_strCategory);
 }
 
 BOOL CAlbumDlg::OnInitDialog()
 {
-    m_category.SubclassDlgItem(IDC_ALBUMDLG_CATEGORY, this);
+    m_category.SubclassDlgItem(kIdcAlbumdlgCategory, this);
     m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
     TranslateDialogTexts(this, IDD, false);
-    LimitEdit(this, IDC_ALBUMDLG_NAME, 60);
-    LimitEdit(this, IDC_ALBUMDLG_NOTES, 150);
+    LimitEdit(this, kIdcAlbumdlgName, 60);
+    LimitEdit(this, kIdcAlbumdlgNotes, 150);
     m_category.LimitText(60);
     m_bIsNew = m_nUID == 0;
     const int32_t preselect = m_nPUID;
@@ -343,7 +343,7 @@ BOOL CAlbumDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    SetDlgItemText(IDC_ALBUMDLG_TITLE, title);
+    SetDlgItemText(kIdcAlbumdlgTitle, title);
     SetWindowText(title);
     return TRUE;
 }
@@ -363,12 +363,12 @@ void CAlbumDlg::OnOK()
     CWaitCursor wait;
     if (!UpdateData(TRUE))
         return;
-    m_strName = ReadTrimmed(this, IDC_ALBUMDLG_NAME);
-    m_strNotes = ReadTrimmed(this, IDC_ALBUMDLG_NOTES);
+    m_strName = ReadTrimmed(this, kIdcAlbumdlgName);
+    m_strNotes = ReadTrimmed(this, kIdcAlbumdlgNotes);
     GetWindowTextTrimmed(&m_category, m_strCategory);
     if (m_strName.IsEmpty()) {
         Tell(LangString("IDS_ALBUM_NONAMEERROR"));
-        GotoDlgCtrl(GetDlgItem(IDC_ALBUMDLG_NAME));
+        GotoDlgCtrl(GetDlgItem(kIdcAlbumdlgName));
         return;
     }
     if (m_strCategory.IsEmpty()) {
@@ -387,7 +387,7 @@ void CAlbumDlg::OnOK()
             CString text = LangString("IDS_ALBUM_DUPERROR");
             text.Replace("%s", m_strName);
             Tell(text);
-            GotoDlgCtrl(GetDlgItem(IDC_ALBUMDLG_NAME));
+            GotoDlgCtrl(GetDlgItem(kIdcAlbumdlgName));
             return;
         }
         m_bCategoryCreated = missing;

@@ -8,22 +8,22 @@
 #include "app/library/PhotoRecord.h"
 #include "app/library/SqlText.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/DialogFields.h"
 #include "browser/ListViewEx.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
-#include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CFormView)
 
 BEGIN_MESSAGE_MAP(CMoveAlbumFormView, CFormView)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
-    ON_BN_CLICKED(IDC_MOVEALBUM_SELECTALL, &CMoveAlbumFormView::OnSelectAll)
-    ON_BN_CLICKED(IDC_MOVEALBUM_FINISH, &CMoveAlbumFormView::OnFinish)
-    ON_BN_CLICKED(IDC_MOVEALBUM_CANCEL, &CMoveAlbumFormView::OnCancel)
-    ON_CBN_SELCHANGE(IDC_MOVEALBUM_CATEGORYCOMBO, &CMoveAlbumFormView::OnSelChangeCategory)
+    ON_BN_CLICKED(kIdcMovealbumSelectall, &CMoveAlbumFormView::OnSelectAll)
+    ON_BN_CLICKED(kIdcMovealbumFinish, &CMoveAlbumFormView::OnFinish)
+    ON_BN_CLICKED(kIdcMovealbumCancel, &CMoveAlbumFormView::OnCancel)
+    ON_CBN_SELCHANGE(kIdcMovealbumCategorycombo, &CMoveAlbumFormView::OnSelChangeCategory)
 END_MESSAGE_MAP()
 
 void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
@@ -59,17 +59,17 @@ CMoveAlbumFormView::~CMoveAlbumFormView()
 
 void CMoveAlbumFormView::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Control(pDX, IDC_MOVEALBUM_CATEGORY_CAPTION, m_categoryCaption);
-    DDX_Control(pDX, IDC_MOVEALBUM_CATEGORY_NAME, m_categoryName);
-    DDX_Control(pDX, IDC_MOVEALBUM_ALBUM_CAPTION, m_albumCaption);
-    DDX_Control(pDX, IDC_MOVEALBUM_ALBUM_NAME, m_albumName);
-    DDX_Control(pDX, IDC_MOVEALBUM_SELECTALL, m_selectAll);
-    DDX_Control(pDX, IDC_MOVEALBUM_CATEGORYCOMBO_CAPTION, m_categoryComboCaption);
-    DDX_Control(pDX, IDC_MOVEALBUM_CATEGORYCOMBO, m_categories);
-    DDX_Control(pDX, IDC_MOVEALBUM_ALBUMCOMBO_CAPTION, m_albumComboCaption);
-    DDX_Control(pDX, IDC_MOVEALBUM_ALBUMCOMBO, m_albums);
-    DDX_Control(pDX, IDC_MOVEALBUM_FINISH, m_finish);
-    DDX_Control(pDX, IDC_MOVEALBUM_CANCEL, m_cancel);
+    DDX_Control(pDX, kIdcMovealbumCategoryCaption, m_categoryCaption);
+    DDX_Control(pDX, kIdcMovealbumCategoryName, m_categoryName);
+    DDX_Control(pDX, kIdcMovealbumAlbumCaption, m_albumCaption);
+    DDX_Control(pDX, kIdcMovealbumAlbumName, m_albumName);
+    DDX_Control(pDX, kIdcMovealbumSelectall, m_selectAll);
+    DDX_Control(pDX, kIdcMovealbumCategorycomboCaption, m_categoryComboCaption);
+    DDX_Control(pDX, kIdcMovealbumCategorycombo, m_categories);
+    DDX_Control(pDX, kIdcMovealbumAlbumcomboCaption, m_albumComboCaption);
+    DDX_Control(pDX, kIdcMovealbumAlbumcombo, m_albums);
+    DDX_Control(pDX, kIdcMovealbumFinish, m_finish);
+    DDX_Control(pDX, kIdcMovealbumCancel, m_cancel);
 }
 
 void CMoveAlbumFormView::OnInitialUpdate()

@@ -7,11 +7,11 @@
 #include "app/library/PhotoRecord.h"
 #include "app/library/SqlText.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/DialogFields.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
-#include "resources/resource.h"
 
 namespace {
 CString Text(const char* key, bool video)
@@ -24,44 +24,44 @@ CString Text(const char* key, bool video)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMyPhotoDlg, CDialog)
-    ON_CBN_SELCHANGE(IDC_MYPHOTO_CATEGORY, &CMyPhotoDlg::OnSelChangeCategory)
-    ON_BN_CLICKED(IDC_MYPHOTO_SCORE1, &CMyPhotoDlg::OnScore1)
-    ON_BN_CLICKED(IDC_MYPHOTO_SCORE2, &CMyPhotoDlg::OnScore2)
-    ON_BN_CLICKED(IDC_MYPHOTO_SCORE3, &CMyPhotoDlg::OnScore3)
-    ON_BN_CLICKED(IDC_MYPHOTO_SCORE4, &CMyPhotoDlg::OnScore4)
-    ON_BN_CLICKED(IDC_MYPHOTO_SCORE5, &CMyPhotoDlg::OnScore5)
-    ON_BN_CLICKED(IDC_MYPHOTO_SUBMIT, &CMyPhotoDlg::OnSubmit)
-    ON_BN_CLICKED(IDC_MYPHOTO_CANCEL, &CMyPhotoDlg::OnCancelButton)
+    ON_CBN_SELCHANGE(kIdcMyphotoCategory, &CMyPhotoDlg::OnSelChangeCategory)
+    ON_BN_CLICKED(kIdcMyphotoScore1, &CMyPhotoDlg::OnScore1)
+    ON_BN_CLICKED(kIdcMyphotoScore2, &CMyPhotoDlg::OnScore2)
+    ON_BN_CLICKED(kIdcMyphotoScore3, &CMyPhotoDlg::OnScore3)
+    ON_BN_CLICKED(kIdcMyphotoScore4, &CMyPhotoDlg::OnScore4)
+    ON_BN_CLICKED(kIdcMyphotoScore5, &CMyPhotoDlg::OnScore5)
+    ON_BN_CLICKED(kIdcMyphotoSubmit, &CMyPhotoDlg::OnSubmit)
+    ON_BN_CLICKED(kIdcMyphotoCancel, &CMyPhotoDlg::OnCancelButton)
 END_MESSAGE_MAP()
 
 CMyPhotoDlg::CMyPhotoDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 void CMyPhotoDlg::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Control(pDX, IDC_MYPHOTO_CATEGORY, m_categories);
-    DDX_Control(pDX, IDC_MYPHOTO_ALBUM, m_albums);
-    DDX_Text(pDX, IDC_MYPHOTO_NAME, m_strName);
-    DDX_Text(pDX, IDC_MYPHOTO_NOTES, m_strNotes);
-    DDX_Text(pDX, IDC_MYPHOTO_PLACE, m_strTakePlace);
-    DDX_Text(pDX, IDC_MYPHOTO_KEYWORDS, m_strKeywords);
-    DDX_Text(pDX, IDC_MYPHOTO_PERSONS, m_strPersons);
+    DDX_Control(pDX, kIdcMyphotoCategory, m_categories);
+    DDX_Control(pDX, kIdcMyphotoAlbum, m_albums);
+    DDX_Text(pDX, kIdcMyphotoName, m_strName);
+    DDX_Text(pDX, kIdcMyphotoNotes, m_strNotes);
+    DDX_Text(pDX, kIdcMyphotoPlace, m_strTakePlace);
+    DDX_Text(pDX, kIdcMyphotoKeywords, m_strKeywords);
+    DDX_Text(pDX, kIdcMyphotoPersons, m_strPersons);
     if (pDX->m_bSaveAndValidate)
-        m_strTakeDate = GetPickerDateText(this, IDC_MYPHOTO_DATE);
+        m_strTakeDate = GetPickerDateText(this, kIdcMyphotoDate);
     else
-        SetPickerDate(this, IDC_MYPHOTO_DATE, m_date);
+        SetPickerDate(this, kIdcMyphotoDate, m_date);
 }
 
 BOOL CMyPhotoDlg::OnInitDialog()
 {
-    m_categories.SubclassDlgItem(IDC_MYPHOTO_CATEGORY, this);
-    m_albums.SubclassDlgItem(IDC_MYPHOTO_ALBUM, this);
+    m_categories.SubclassDlgItem(kIdcMyphotoCategory, this);
+    m_albums.SubclassDlgItem(kIdcMyphotoAlbum, this);
     m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
     TranslateDialogTexts(this, IDD, m_bVideo);
     const struct {
         int id;
         int chars;
-    } limits[] = {{IDC_MYPHOTO_NAME, 60},      {IDC_MYPHOTO_NOTES, 150},   {IDC_MYPHOTO_PLACE, 60},
-                  {IDC_MYPHOTO_KEYWORDS, 300}, {IDC_MYPHOTO_PERSONS, 300}};
+    } limits[] = {{kIdcMyphotoName, 60},      {kIdcMyphotoNotes, 150},   {kIdcMyphotoPlace, 60},
+                  {kIdcMyphotoKeywords, 300}, {kIdcMyphotoPersons, 300}};
     for (const auto& limit : limits)
         ::SendDlgItemMessageA(m_hWnd, limit.id, EM_LIMITTEXT, static_cast<WPARAM>(limit.chars), 0);
     const bool video = IsVideoType();
@@ -83,7 +83,7 @@ BOOL CMyPhotoDlg::OnInitDialog()
         m_strPersons = g_pAlbumDB->GetPersons(m_nUID, false);
         CDialog::OnInitDialog();
         if (m_nScore >= 1 && m_nScore <= 5)
-            ::CheckRadioButton(m_hWnd, IDC_MYPHOTO_SCORE1, IDC_MYPHOTO_SCORE5, IDC_MYPHOTO_SCORE1 + m_nScore - 1);
+            ::CheckRadioButton(m_hWnd, kIdcMyphotoScore1, kIdcMyphotoScore5, kIdcMyphotoScore1 + m_nScore - 1);
         g_pAlbumDB->FillCategoryCombo(&m_categories, m_strType, m_nCategoryUID);
         g_pAlbumDB->FillAlbumCombo(&m_albums, m_strType, m_nCategoryUID, m_nAlbumUID);
     } catch (...) {
@@ -107,14 +107,14 @@ void CMyPhotoDlg::OnSelChangeCategory()
 void CMyPhotoDlg::OnOK()
 {
     CString name, notes, keywords, persons, place;
-    GetWindowTextTrimmed(GetDlgItem(IDC_MYPHOTO_NAME), name);
-    GetWindowTextTrimmed(GetDlgItem(IDC_MYPHOTO_NOTES), notes);
-    GetWindowTextTrimmed(GetDlgItem(IDC_MYPHOTO_KEYWORDS), keywords);
-    GetWindowTextTrimmed(GetDlgItem(IDC_MYPHOTO_PERSONS), persons);
-    GetWindowTextTrimmed(GetDlgItem(IDC_MYPHOTO_PLACE), place);
+    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoName), name);
+    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoNotes), notes);
+    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoKeywords), keywords);
+    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoPersons), persons);
+    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoPlace), place);
     if (name.IsEmpty()) {
         AfxMessageBox(Text("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
-        GotoDlgCtrl(GetDlgItem(IDC_MYPHOTO_NAME));
+        GotoDlgCtrl(GetDlgItem(kIdcMyphotoName));
         return;
     }
     if (m_categories.GetCurSel() < 0 || m_albums.GetCurSel() < 0) {
@@ -123,7 +123,7 @@ void CMyPhotoDlg::OnOK()
     }
     const int32_t category = SelectedComboData(m_categories);
     const int32_t album = SelectedComboData(m_albums);
-    const CString takeDate = GetPickerDateText(this, IDC_MYPHOTO_DATE);
+    const CString takeDate = GetPickerDateText(this, kIdcMyphotoDate);
     CWaitCursor wait;
     CAlbumDB& db = *g_pAlbumDB;
     CString lastUpdate;

@@ -4,36 +4,36 @@
 #include "app/base/TextHelpers.h"
 #include "app/library/AlbumDB.h"
 #include "app/library/SqlText.h"
+#include "browser/BrowserIds.h"
 #include "browser/DialogFields.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
-#include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CPhotoInfoDlg, CDialog)
-    ON_BN_CLICKED(IDC_PHOTOINFO_SUBMIT, &CPhotoInfoDlg::OnSubmit)
-    ON_BN_CLICKED(IDC_PHOTOINFO_CANCEL, &CPhotoInfoDlg::OnCancelButton)
-    ON_CBN_SELCHANGE(IDC_PHOTOINFO_CATEGORY, &CPhotoInfoDlg::OnCategoryChange)
+    ON_BN_CLICKED(kIdcPhotoinfoSubmit, &CPhotoInfoDlg::OnSubmit)
+    ON_BN_CLICKED(kIdcPhotoinfoCancel, &CPhotoInfoDlg::OnCancelButton)
+    ON_CBN_SELCHANGE(kIdcPhotoinfoCategory, &CPhotoInfoDlg::OnCategoryChange)
 END_MESSAGE_MAP()
 
 CPhotoInfoDlg::CPhotoInfoDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 void CPhotoInfoDlg::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Control(pDX, IDC_PHOTOINFO_CATEGORY, m_categories);
-    DDX_Control(pDX, IDC_PHOTOINFO_ALBUM, m_albums);
-    DDX_Text(pDX, IDC_PHOTOINFO_NAME, m_strName);
-    DDX_Text(pDX, IDC_PHOTOINFO_NOTES, m_strNotes);
+    DDX_Control(pDX, kIdcPhotoinfoCategory, m_categories);
+    DDX_Control(pDX, kIdcPhotoinfoAlbum, m_albums);
+    DDX_Text(pDX, kIdcPhotoinfoName, m_strName);
+    DDX_Text(pDX, kIdcPhotoinfoNotes, m_strNotes);
 }
 
 BOOL CPhotoInfoDlg::OnInitDialog()
 {
-    m_categories.SubclassDlgItem(IDC_PHOTOINFO_CATEGORY, this);
-    m_albums.SubclassDlgItem(IDC_PHOTOINFO_ALBUM, this);
+    m_categories.SubclassDlgItem(kIdcPhotoinfoCategory, this);
+    m_albums.SubclassDlgItem(kIdcPhotoinfoAlbum, this);
     m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
     TranslateDialogTexts(this, IDD, false);
-    ::SendDlgItemMessageA(m_hWnd, IDC_PHOTOINFO_NAME, EM_LIMITTEXT, 60, 0);
-    ::SendDlgItemMessageA(m_hWnd, IDC_PHOTOINFO_NOTES, EM_LIMITTEXT, 150, 0);
+    ::SendDlgItemMessageA(m_hWnd, kIdcPhotoinfoName, EM_LIMITTEXT, 60, 0);
+    ::SendDlgItemMessageA(m_hWnd, kIdcPhotoinfoNotes, EM_LIMITTEXT, 150, 0);
     try {
         m_nCategoryUID = g_pAlbumDB->QueryInt(
             SqlText("Select PUID from Album%s where UID=%d", m_strType == "W" ? "W" : "G", m_nAlbumUID));
@@ -68,11 +68,11 @@ void CPhotoInfoDlg::OnCategoryChange()
 void CPhotoInfoDlg::OnOK()
 {
     CString name, notes;
-    GetWindowTextTrimmed(GetDlgItem(IDC_PHOTOINFO_NAME), name);
-    GetWindowTextTrimmed(GetDlgItem(IDC_PHOTOINFO_NOTES), notes);
+    GetWindowTextTrimmed(GetDlgItem(kIdcPhotoinfoName), name);
+    GetWindowTextTrimmed(GetDlgItem(kIdcPhotoinfoNotes), notes);
     if (name.IsEmpty()) {
         AfxMessageBox(LangString("IDS_PHOTO_NONAMEERROR"), MB_OK | MB_ICONINFORMATION);
-        GotoDlgCtrl(GetDlgItem(IDC_PHOTOINFO_NAME));
+        GotoDlgCtrl(GetDlgItem(kIdcPhotoinfoName));
         return;
     }
     if (m_categories.GetCurSel() < 0 || m_albums.GetCurSel() < 0) {

@@ -6,9 +6,9 @@
 #include "app/library/PhotoStore.h"
 #include "app/library/SqlText.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
-#include "resources/resource.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CRightTopSortListView, CSortListViewEx)
@@ -21,25 +21,25 @@ BEGIN_MESSAGE_MAP(CRightTopSortListView, CSortListViewEx)
     VL_ON_WM(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CRightTopSortListView::OnIgnoredButton)
     VL_ON_WM(WM_RBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CRightTopSortListView::OnIgnoredButton)
     ON_WM_RBUTTONDOWN()
-    ON_COMMAND_EX(ID_ALBUM_EDIT, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_ADD, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_DELETE, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_SORTNAME, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_SORTDATE, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_SORTSIZE, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_SORTCUSTOM, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_MOVEPHOTOS, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_ADDWALLPAPER, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_SLIDESHOW, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_ALBUM_ADDWEB, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_ADD, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_EDIT, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_SORTNAME, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_SORTDATE, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_SORTSIZE, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_SORTCUSTOM, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_MOVEPHOTOS, &CRightTopSortListView::OnAlbumCommand)
-    ON_COMMAND_EX(ID_EDITALBUM_ADDWEB, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumEdit, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumAdd, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumDelete, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortname, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortdate, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortsize, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortcustom, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumMovephotos, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumAddwallpaper, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSlideshow, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumAddweb, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumAdd, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumEdit, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortname, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortdate, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortsize, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortcustom, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumMovephotos, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumAddweb, &CRightTopSortListView::OnAlbumCommand)
 END_MESSAGE_MAP()
 
 namespace {

@@ -7,11 +7,11 @@
 #include "app/library/AlbumDB.h"
 #include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
-#include "resources/resource.h"
 #include "ui/TabView1.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 const int kAlbumMenuPosition = 7;
 // Positions in that pop-up of the items enabled by the album and the tab.
 enum { kEditPos = 0, kAddPos = 1, kSortPos = 4, kMovePos = 5, kWallpaperPos = 7, kSlideShowPos = 8, kWebPos = 9 };
-const UINT kSortIds[] = {ID_ALBUM_SORTNAME, ID_ALBUM_SORTDATE, ID_ALBUM_SORTSIZE, ID_ALBUM_SORTCUSTOM};
+const UINT kSortIds[] = {kCmdAlbumSortname, kCmdAlbumSortdate, kCmdAlbumSortsize, kCmdAlbumSortcustom};
 
 void Enable(CMenu* menu, UINT position, bool on)
 {
@@ -138,50 +138,50 @@ void CRightTopSortListView::RunAlbumCommand(UINT id)
     CBrowserHost* host = GetBrowserHost();
     try {
         switch (id) {
-        case ID_ALBUM_EDIT:
-        case ID_EDITALBUM_EDIT:
+        case kCmdAlbumEdit:
+        case kCmdEditalbumEdit:
             AddOrEditAlbum(true);
             break;
-        case ID_ALBUM_ADD:
-        case ID_EDITALBUM_ADD:
+        case kCmdAlbumAdd:
+        case kCmdEditalbumAdd:
             AddOrEditAlbum(false);
             break;
-        case ID_ALBUM_DELETE:
+        case kCmdAlbumDelete:
             DeleteAlbum(m_strType, album, true, true);
             break;
-        case ID_ALBUM_SORTNAME:
-        case ID_ALBUM_SORTDATE:
-        case ID_ALBUM_SORTSIZE:
-        case ID_EDITALBUM_SORTNAME:
-        case ID_EDITALBUM_SORTDATE:
-        case ID_EDITALBUM_SORTSIZE: {
-            const int key = id == ID_ALBUM_SORTNAME || id == ID_EDITALBUM_SORTNAME   ? 1
-                            : id == ID_ALBUM_SORTDATE || id == ID_EDITALBUM_SORTDATE ? 2
+        case kCmdAlbumSortname:
+        case kCmdAlbumSortdate:
+        case kCmdAlbumSortsize:
+        case kCmdEditalbumSortname:
+        case kCmdEditalbumSortdate:
+        case kCmdEditalbumSortsize: {
+            const int key = id == kCmdAlbumSortname || id == kCmdEditalbumSortname   ? 1
+                            : id == kCmdAlbumSortdate || id == kCmdEditalbumSortdate ? 2
                                                                                       : 3;
             if (album > 0 && g_pAlbumDB->SortAlbumPhotos(album, key, m_strType))
                 ShowAlbumContents(album, false);
             break;
         }
-        case ID_ALBUM_SORTCUSTOM:
-        case ID_EDITALBUM_SORTCUSTOM:
+        case kCmdAlbumSortcustom:
+        case kCmdEditalbumSortcustom:
             if (album > 0 && host)
                 host->EnterOrderMode(m_strType, album);
             break;
-        case ID_ALBUM_MOVEPHOTOS:
-        case ID_EDITALBUM_MOVEPHOTOS:
+        case kCmdAlbumMovephotos:
+        case kCmdEditalbumMovephotos:
             if (album > 0 && host) {
                 g_bShowCheckBoxes = true;
                 if (!host->EnterMoveMode(m_strType, album))
                     g_bShowCheckBoxes = false;
             }
             break;
-        case ID_ALBUM_ADDWALLPAPER:
+        case kCmdAlbumAddwallpaper:
             if (album > 0)
                 AddAlbumToWallpaper(m_strType, album);
             break;
-        case ID_ALBUM_SLIDESHOW:
-        case ID_ALBUM_ADDWEB:
-        case ID_EDITALBUM_ADDWEB:
+        case kCmdAlbumSlideshow:
+        case kCmdAlbumAddweb:
+        case kCmdEditalbumAddweb:
             AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
             break;
         default:
