@@ -67,7 +67,10 @@ BOOL CCustomerOrderPicTopFormView::OnEraseBkgnd(CDC* pDC)
 
 void CCustomerOrderPicTopFormView::OnSize(UINT nType, int cx, int cy)
 {
-    CFormView::OnSize(nType, cx, cy);
+    // The bar places its controls itself and never scrolls: the form's
+    // scroll bars would only take room (and hiding them after the form
+    // showed them would size the bar again, without end).
+    CView::OnSize(nType, cx, cy);
     ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
     Layout();
 }

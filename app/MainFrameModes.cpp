@@ -17,7 +17,7 @@
 
 namespace {
 // The bars need two lines of controls (move) or one (order).
-const int kMoveBarHeight = 58;
+const int kMoveBarHeight = 70;
 const int kOrderBarHeight = 34;
 }  // namespace
 
@@ -53,7 +53,8 @@ bool CMainFrame::EnterMoveMode(const char* type, int32_t album)
     m_wndSplitter.ShowRow(kMoveAlbumRow);
     m_wndSplitter.ShowRow(kMainListRow);
     m_wndSplitter.HideRow(m_nCurrentRow);
-    m_wndSplitter.SetRowInfo(kMoveAlbumRow, kMoveBarHeight, kMoveBarHeight);
+    // Shown rows are numbered by position: the bar stands second.
+    m_wndSplitter.SetRowInfo(1, kMoveBarHeight, kMoveBarHeight);
     m_nCurrentRow = kMainListRow;
     FillMainList(type, album, false);
     bar->EnterMoveMode(type, album, list);
@@ -75,7 +76,7 @@ bool CMainFrame::EnterOrderMode(const char* type, int32_t album)
     m_wndSplitter.ShowRow(kOrderPagesRow);
     m_wndSplitter.ShowRow(kMainListRow);
     m_wndSplitter.HideRow(m_nCurrentRow);
-    m_wndSplitter.SetRowInfo(kOrderPagesRow, kOrderBarHeight, kOrderBarHeight);
+    m_wndSplitter.SetRowInfo(1, kOrderBarHeight, kOrderBarHeight);
     m_nCurrentRow = kMainListRow;
     FillMainList(type, album, true);
     bar->EnterOrderMode(type, album, list, [this](bool stored) { LeaveMoveOrOrderMode(false, stored); });

@@ -35,6 +35,8 @@ CString ReadTrimmed(CWnd* dialog, int id)
     CString text;
     if (CWnd* control = dialog->GetDlgItem(id))
         GetWindowTextTrimmed(control, text);
+    // Blanks left around removed quote characters do not make a name.
+    text.Trim();
     return text;
 }
 
@@ -115,6 +117,9 @@ BOOL CMyAlbumDlg::OnInitDialog()
                 m_strTakePlace = row.GetTextColumn(4);
                 m_strYear = row.GetTextColumn(5);
             }
+            // An album opened without a category to show shows its own.
+            if (preselect <= 0)
+                preselect = m_nPUID;
             m_date = LibraryTextToDate(m_strTakeDate);
             m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, true);
             m_strPersons = g_pAlbumDB->GetPersons(m_nUID, true);
@@ -157,6 +162,7 @@ void CMyAlbumDlg::OnOK()
     m_strPersons = ReadTrimmed(this, kIdcMyalbumPersons);
     m_strTakePlace = ReadTrimmed(this, kIdcMyalbumPlace);
     GetWindowTextTrimmed(&m_category, m_strCategory);
+    m_strCategory.Trim();
     if (m_strName.IsEmpty()) {
         Tell(Text("IDS_ALBUM_NONAMEERROR", m_bVideo));
         GotoDlgCtrl(GetDlgItem(kIdcMyalbumName));
@@ -320,7 +326,7 @@ BOOL CAlbumDlg::OnInitDialog()
     LimitEdit(this, kIdcAlbumdlgNotes, 150);
     m_category.LimitText(60);
     m_bIsNew = m_nUID == 0;
-    const int32_t preselect = m_nPUID;
+    int32_t preselect = m_nPUID;
     CString title;
     try {
         if (m_nUID > 0) {
@@ -331,6 +337,8 @@ BOOL CAlbumDlg::OnInitDialog()
                 m_strNotes = row.GetTextColumn(1);
                 m_nPUID = row.GetIntColumn(2);
             }
+            if (preselect <= 0)
+                preselect = m_nPUID;
             title = LangString("IDD_133_EDITTITLE");
         } else {
             title = LangString("IDD_133_ADDNEWTITLE");
@@ -366,6 +374,7 @@ void CAlbumDlg::OnOK()
     m_strName = ReadTrimmed(this, kIdcAlbumdlgName);
     m_strNotes = ReadTrimmed(this, kIdcAlbumdlgNotes);
     GetWindowTextTrimmed(&m_category, m_strCategory);
+    m_strCategory.Trim();
     if (m_strName.IsEmpty()) {
         Tell(LangString("IDS_ALBUM_NONAMEERROR"));
         GotoDlgCtrl(GetDlgItem(kIdcAlbumdlgName));

@@ -40,6 +40,9 @@ void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char
         button.SetWindowPos(nullptr, rect.left, rect.top, info.bmWidth, info.bmHeight,
                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         button.SetBitmaps(path, RGB(255, 0, 255));
+    } else {
+        // Without its picture the button still says what it does.
+        button.SetWindowText(LangString(tipKey));
     }
     button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, CMoveAlbumFormView::kBackground);
     button.SetColor(CImageButton::BTNST_COLOR_BK_IN, CMoveAlbumFormView::kBackground);
@@ -109,7 +112,10 @@ BOOL CMoveAlbumFormView::OnEraseBkgnd(CDC* pDC)
 
 void CMoveAlbumFormView::OnSize(UINT nType, int cx, int cy)
 {
-    CFormView::OnSize(nType, cx, cy);
+    // The bar places its controls itself and never scrolls: the form's
+    // scroll bars would only take room (and hiding them after the form
+    // showed them would size the bar again, without end).
+    CView::OnSize(nType, cx, cy);
     ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
     Layout();
 }

@@ -108,10 +108,15 @@ void CMyPhotoDlg::OnOK()
 {
     CString name, notes, keywords, persons, place;
     GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoName), name);
+    name.Trim();
     GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoNotes), notes);
+    notes.Trim();
     GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoKeywords), keywords);
+    keywords.Trim();
     GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoPersons), persons);
+    persons.Trim();
     GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoPlace), place);
+    place.Trim();
     if (name.IsEmpty()) {
         AfxMessageBox(Text("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcMyphotoName));

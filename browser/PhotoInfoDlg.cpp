@@ -69,7 +69,9 @@ void CPhotoInfoDlg::OnOK()
 {
     CString name, notes;
     GetWindowTextTrimmed(GetDlgItem(kIdcPhotoinfoName), name);
+    name.Trim();
     GetWindowTextTrimmed(GetDlgItem(kIdcPhotoinfoNotes), notes);
+    notes.Trim();
     if (name.IsEmpty()) {
         AfxMessageBox(LangString("IDS_PHOTO_NONAMEERROR"), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcPhotoinfoName));
