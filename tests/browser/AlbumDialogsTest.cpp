@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <comdef.h>
 #include <commctrl.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "app/VellumarView.h"
 #include "app/base/FileHelpers.h"
 #include "app/base/LangText.h"
+#include "app/base/XmlHelpers.h"
 #include "app/library/PhotoStore.h"
 #include "app/library/SqlText.h"
 #include "browser/AlbumDlg.h"
@@ -26,6 +28,9 @@
 #include "browser/MyPhotoDlg.h"
 #include "browser/PhotoInfoDlg.h"
 #include "framework/MessageBox.h"
+#include "image/codecs/PixImageJPG.h"
+#include "import/ImportManager.h"
+#include "import/SelectAlbumDlg.h"
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "ui/TabView1.h"
@@ -436,6 +441,41 @@ TEST_F(AlbumDialogsTest, TheWallpaperAlbumDialogMakesAnAlbumAndRefusesASecondOfT
                             [&] { return RunAlbumDialog(nullptr, "W", 0, category, nullptr, nullptr); }));
     EXPECT_EQ(std::vector<std::string>{"Album \"Trees\" already exists, please use another name."}, m_messages);
     EXPECT_EQ(1, AlbumCount("AlbumW"));
+}
+
+TEST_F(AlbumDialogsTest, TheImportPickerMakesItsNewAlbumWithTheAlbumDialogAndFilesIntoIt)
+{
+    CImportManager manager;
+    CPixImage image;
+    ASSERT_TRUE(image.Create(64, 48, 24, PIXIMAGE_FORMAT_JPG));
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        ASSERT_TRUE(image.Save(JoinPath(manager.GetTempFolder(), name), PIXIMAGE_FORMAT_JPG));
+        XmlElementPtr entry;
+        ASSERT_EQ(S_OK, db().GetXmlDocument()->createElement(_bstr_t("Import"), entry.GetAddressOf()));
+        SetXMLAttribute(entry.Get(), "Name", name);
+        manager.AddToStagedList(entry.Get());
+    }
+    CSelectAlbumDlg picker(db(), manager, "L", 0);
+    // What the program installs for the import.
+    picker.SetNewAlbumEditor(&RunNewAlbumDialog);
+    // Without an album of the kind the picker goes straight to a new one.
+    const INT_PTR result = WithDialog(IDC_MYALBUM_NAME,
+                                      {[&](HWND d) {
+                                          Type(d, IDC_MYALBUM_NAME, "Camera roll");
+                                          Type(d, IDC_MYALBUM_CATEGORY, "Imports");
+                                          Click(d, IDC_MYALBUM_SUBMIT);
+                                          return true;
+                                      }},
+                                      [&] { return picker.DoModal(); });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(m_messages.empty());
+    const int32_t album = Album("Camera roll");
+    ASSERT_GT(album, 0);
+    EXPECT_EQ(album, picker.GetAlbumUID());
+    EXPECT_EQ(db().GetCategoryUIDByName("L", "Imports", 0), picker.GetCategoryUID());
+    EXPECT_EQ(2, picker.GetFiledCount());
+    EXPECT_EQ(2, db().GetAlbumPhotoCount(album, "L"));
+    ExpectConsistent();
 }
 
 // --- photo dialogs ----------------------------------------------------------
