@@ -61,6 +61,7 @@ CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
 
 void CMainFrame::ShowImportPhotoView()
 {
+    LeaveMoveOrOrderMode(false);
     CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
     if (!m_bImportMode) {
         m_nRowBeforeImport = m_nCurrentRow;

@@ -91,6 +91,7 @@ void CMainFrame::LeaveMoveOrOrderMode(bool refreshTree, bool showAlbum)
     const int bar = m_bMoveMode ? kMoveAlbumRow : kOrderPagesRow;
     m_bMoveMode = false;
     m_bOrderMode = false;
+    g_bShowCheckBoxes = false;
     if (CVellumarView* list = DYNAMIC_DOWNCAST(CVellumarView, m_wndSplitter.GetRowPane(kMainListRow))) {
         list->StopLoader();
         list->ClearTicks();
