@@ -379,6 +379,30 @@ TEST_F(AlbumDialogsTest, RefusesAnEmptyNameAMissingCategoryAndADuplicateAndStays
     ExpectConsistent();
 }
 
+TEST_F(AlbumDialogsTest, AVideoAlbumTakesTheMediaWordingAndItsOwnTable)
+{
+    const int32_t clips = AddCategory("V", "Clips");
+    AddAlbum("V", clips, "Holiday");
+    int32_t album = 0, category = 0;
+    ASSERT_TRUE(WithDialog(IDC_MYALBUM_NAME,
+                           {[&](HWND d) {
+                                EXPECT_EQ("IDD_134_ADDNEWTITLE_V", Text(d, IDC_MYALBUM_TITLE));
+                                Type(d, IDC_MYALBUM_NAME, "Holiday");
+                                Click(d, IDC_MYALBUM_SUBMIT);
+                                Type(d, IDC_MYALBUM_NAME, "Birthday");
+                                Click(d, IDC_MYALBUM_SUBMIT);
+                                return true;
+                            }},
+                           [&] { return RunAlbumDialog(nullptr, "V", 0, clips, &album, &category); }));
+    EXPECT_EQ(std::vector<std::string>{"IDS_ALBUM_DUPERROR_V"}, m_messages);
+    EXPECT_EQ(clips, category);
+    EXPECT_EQ("Birthday", Field(SqlText("Select Name from AlbumV where UID=%d", album)));
+    EXPECT_EQ(album, db().GetCategoryDUID(clips));
+    EXPECT_EQ(0, AlbumCount("AlbumG"));
+    // No year categories for videos.
+    EXPECT_EQ(0, db().QueryInt("Select count(*) from Category c join Branch b on b.UID=c.PUID where b.FID=1"));
+}
+
 TEST_F(AlbumDialogsTest, AnAlbumWhoseDateIsDamagedOrOutOfRangeOpensOnToday)
 {
     const int32_t trips = AddCategory("L", "Trips");
