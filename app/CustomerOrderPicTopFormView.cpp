@@ -1,3 +1,155 @@
 #include "app/CustomerOrderPicTopFormView.h"
 
-IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CPaneView)
+#include <cstdlib>
+#include <vector>
+
+#include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
+#include "browser/ListViewEx.h"
+#include "browser/MoveAlbumFormView.h"
+#include "browser/PhotoMove.h"
+#include "framework/MessageBox.h"
+#include "framework/WaitCursor.h"
+#include "resources/resource.h"
+
+IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CFormView)
+
+BEGIN_MESSAGE_MAP(CCustomerOrderPicTopFormView, CFormView)
+    ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
+    ON_BN_CLICKED(IDC_ORDERPIC_GOBACK, &CCustomerOrderPicTopFormView::OnGoBack)
+    ON_BN_CLICKED(IDC_ORDERPIC_FINISH, &CCustomerOrderPicTopFormView::OnFinish)
+    ON_BN_CLICKED(IDC_ORDERPIC_NAME, &CCustomerOrderPicTopFormView::OnNameClicked)
+END_MESSAGE_MAP()
+
+namespace {
+const COLORREF kBackground = RGB(231, 231, 231);
+}  // namespace
+
+CCustomerOrderPicTopFormView::CCustomerOrderPicTopFormView() : CFormView(IDD) {}
+
+CCustomerOrderPicTopFormView::~CCustomerOrderPicTopFormView()
+{
+    if (m_hBackground)
+        ::DeleteObject(m_hBackground);
+}
+
+void CCustomerOrderPicTopFormView::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_ORDERPIC_TITLE, m_title);
+    DDX_Control(pDX, IDC_ORDERPIC_NAME, m_name);
+    DDX_Control(pDX, IDC_ORDERPIC_FINISH, m_finish);
+    DDX_Control(pDX, IDC_ORDERPIC_GOBACK, m_goBack);
+}
+
+void CCustomerOrderPicTopFormView::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
+    m_title.SetText(LangString("IDC_CUSTOMER_ORDER_STATIC_TITLE"));
+    SetupBarImageButton(m_finish, "IDC_CUSTOMER_ORDER_FINISH", "IDC_CUSTOMER_ORDER_FINISH_TIPS");
+    SetupBarImageButton(m_goBack, "IDC_CUSTOMER_ORDER_CANCLE", "IDC_CUSTOMER_ORDER_CANCLE_TIPS");
+    m_title.SetBkColor(kBackground);
+    m_name.SetBkColor(kBackground);
+    m_name.SetTextFont("Arial", 14, FW_BOLD);
+    Layout();
+}
+
+BOOL CCustomerOrderPicTopFormView::OnEraseBkgnd(CDC* pDC)
+{
+    if (!m_hBackground)
+        m_hBackground = ::CreateSolidBrush(kBackground);
+    CRect client;
+    GetClientRect(&client);
+    ::FillRect(pDC->GetSafeHdc(), &client, m_hBackground);
+    return TRUE;
+}
+
+void CCustomerOrderPicTopFormView::OnSize(UINT nType, int cx, int cy)
+{
+    // The bar places its controls itself and never scrolls: the form's
+    // scroll bars would only take room (and hiding them after the form
+    // showed them would size the bar again, without end).
+    CView::OnSize(nType, cx, cy);
+    ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+    Layout();
+}
+
+void CCustomerOrderPicTopFormView::Layout()
+{
+    if (!m_goBack.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    auto sizeOf = [](CWnd& control) {
+        CRect rect;
+        control.GetWindowRect(&rect);
+        return rect.Size();
+    };
+    auto place = [](CWnd& control, int x, int y) {
+        control.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const int top = client.top + 5;
+    place(m_title, client.left + 10, top);
+    place(m_name, client.left + 10 + sizeOf(m_title).cx + 3, top);
+    const CSize back = sizeOf(m_goBack);
+    place(m_goBack, client.right - 10 - back.cx, top);
+    place(m_finish, client.right - 10 - back.cx - 3 - sizeOf(m_finish).cx, top);
+}
+
+void CCustomerOrderPicTopFormView::EnterOrderMode(const char* type, int32_t album, CListViewEx* list,
+                                                  std::function<void(bool)> leave)
+{
+    m_strType = type ? type : "";
+    m_nAlbum = album;
+    m_pList = list;
+    m_leave = std::move(leave);
+    CString name;
+    try {
+        name = g_pAlbumDB->GetAlbumName(album, m_strType == "W");
+    } catch (...) {
+        AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
+    }
+    m_name.SetText(name);
+    Layout();
+}
+
+bool CCustomerOrderPicTopFormView::StoreOrder()
+{
+    if (!m_pList || !g_pAlbumDB)
+        return false;
+    CListCtrl& list = m_pList->GetListCtrl();
+    std::vector<int32_t> photos;
+    for (int item = 0; item < list.GetItemCount(); ++item) {
+        // The key is "<UID>.jpg" or "<UID>.vlw".
+        const char* key = m_pList->GetItemKey(item);
+        const int32_t uid = key ? std::atoi(key) : 0;
+        if (uid > 0)
+            photos.push_back(uid);
+    }
+    if (photos.empty())
+        return true;
+    // The library numbers an album's pictures from 1, and all of them
+    // change together or none does.
+    try {
+        // Refuses only a list it was not given; the one here always is.
+        return g_pAlbumDB->SetPhotoOrderNums(m_nAlbum, photos.data(), static_cast<int32_t>(photos.size()), m_strType);
+    } catch (...) {
+        AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+}
+
+void CCustomerOrderPicTopFormView::OnGoBack()
+{
+    if (m_leave)
+        m_leave(false);
+}
+
+void CCustomerOrderPicTopFormView::OnFinish()
+{
+    CWaitCursor wait;
+    const bool stored = StoreOrder();
+    if (m_leave)
+        m_leave(stored);
+}

@@ -113,6 +113,17 @@ public:
     bool IsImportMode() const { return m_bImportMode; }
     // Lets the album browser's windows reach this frame.
     void InstallBrowserHost();
+    // Move mode: the move-album bar over the album's pictures with tick
+    // boxes, in place of the tab. Order mode: the picture order bar over
+    // them in drag mode. False when the rows are missing or a mode is on.
+    bool EnterMoveMode(const char* type, int32_t album);
+    bool EnterOrderMode(const char* type, int32_t album);
+    // Back to the tab shown before either mode; with refreshTree its tree
+    // is filled again, else (leaving order mode after Finish) with
+    // showAlbum the album list shows the album's pictures again.
+    void LeaveMoveOrOrderMode(bool refreshTree, bool showAlbum = false);
+    bool IsMoveMode() const { return m_bMoveMode; }
+    bool IsOrderMode() const { return m_bOrderMode; }
     CAutoHidePageBar& GetPageBar() { return m_wndPageBar; }
     // Shows the photo editor's page bar (at the next layout) or hides it
     // at once.
@@ -215,6 +226,13 @@ private:
     int32_t m_nLastWallpaperIndex = -1;
     CWallpaperWorker m_wallpaper;
     int m_nRowBeforeEditor = -1;
+    bool m_bMoveMode = false;
+    bool m_bOrderMode = false;
+    int m_nRowBeforeMode = -1;
+    CString m_strModeType;
+    int32_t m_nModeAlbum = 0;
+    // Shows the album's photos in the main list view (row 11).
+    void FillMainList(const char* type, int32_t album, bool dragMode);
     class CEditorSite;
     CEditorSite* m_pEditorSite = nullptr;
     void FreeEditorSite();

@@ -4,6 +4,9 @@
 
 #include "app/VellumarApp.h"
 #include "app/base/LangText.h"
+#include "app/library/AlbumRecord.h"
+#include "app/library/AlbumService.h"
+#include "app/library/PhotoRecord.h"
 #include "browser/BrowserHost.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
@@ -14,6 +17,28 @@
 #include <memory>
 
 namespace {
+// Web categories made on the service through the frame's session.
+class CSessionAlbumService : public CAlbumService {
+public:
+    explicit CSessionAlbumService(CWebSession* session) : m_session(session) {}
+    int32_t AddCategory(const char* name, const char* notes) override
+    {
+        CHttpClient* request = m_session ? m_session->OpenRequest() : nullptr;
+        if (!request) {
+            if (m_session)
+                m_session->ShowConnectionFailed();
+            return 0;
+        }
+        const int32_t id = m_session->SynchAddCategory(name, notes, request);
+        request->Close();
+        delete request;
+        return id;
+    }
+
+private:
+    CWebSession* m_session;
+};
+
 class CMainFrameBrowserHost : public CBrowserHost {
 public:
     explicit CMainFrameBrowserHost(CMainFrame* frame) : m_frame(frame) {}
@@ -111,10 +136,78 @@ public:
         m_frame->ShowNotYetAvailable();
     }
 
+    CMenu* GetContextMenu(int position, bool video) override
+    {
+        CMenu* popup = theApp.GetTrayMenu().GetSubMenu(position);
+        if (popup)
+            TranslateMenu(popup, video);
+        return popup;
+    }
+
+    CAlbumService* GetAlbumService() override
+    {
+        m_service = CSessionAlbumService(m_frame->GetWebSession());
+        return &m_service;
+    }
+
+    bool SynchAlbumOnService(CAlbumRecord& album) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session) {
+            AfxMessageBox(LangString("IDS_SYNCH_CONNECTIONFAILED"), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        WebAlbumInfo info;
+        info.localId = album.m_nUID;
+        info.serviceId = album.m_nVLUID;
+        info.categoryServiceId = album.m_nCategoryVLUID;
+        info.name = album.m_strName;
+        info.notes = album.m_strNotes;
+        info.keywords = album.m_strKeywords;
+        info.persons = album.m_strPersons;
+        info.takePlace = album.m_strTakePlace;
+        info.takeDate = album.m_strTakeDate;
+        if (session->SynchAlbum(info) <= 0)
+            return false;
+        album.m_nVLUID = info.serviceId;
+        album.m_strLastUpdate = info.updateStamp;
+        return true;
+    }
+
+    bool SynchPhotoInfoOnService(CPhotoRecord& photo) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session) {
+            AfxMessageBox(LangString("IDS_SYNCH_CONNECTIONFAILED"), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        WebPhotoInfo info;
+        info.serviceId = photo.m_nVLUID;
+        info.albumServiceId = photo.m_nAlbumVLUID;
+        info.name = photo.m_strName;
+        info.notes = photo.m_strNotes;
+        info.keywords = photo.m_strKeywords;
+        info.persons = photo.m_strPersons;
+        info.takePlace = photo.m_strTakePlace;
+        info.takeDate = photo.m_strTakeDate;
+        if (session->SynchUpdatePhotoInfo(info) <= 0)
+            return false;
+        photo.m_strLastUpdate = info.updateStamp;
+        return true;
+    }
+
+    bool EnterMoveMode(const char* type, int32_t albumUID) override { return m_frame->EnterMoveMode(type, albumUID); }
+    bool EnterOrderMode(const char* type, int32_t albumUID) override
+    {
+        return m_frame->EnterOrderMode(type, albumUID);
+    }
+    void LeaveMode(bool refreshTree) override { m_frame->LeaveMoveOrOrderMode(refreshTree); }
+
 private:
     // "EditAlbum" in the shared menu.
     static constexpr int kAlbumMenuPosition = 8;
     CMainFrame* m_frame;
+    CSessionAlbumService m_service{nullptr};
 };
 }  // namespace
 

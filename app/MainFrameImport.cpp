@@ -14,6 +14,7 @@
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "app/sqlite/SQLiteException.h"
+#include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
@@ -60,6 +61,7 @@ CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
 
 void CMainFrame::ShowImportPhotoView()
 {
+    LeaveMoveOrOrderMode(false);
     CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
     if (!m_bImportMode) {
         m_nRowBeforeImport = m_nCurrentRow;
@@ -92,6 +94,7 @@ void CMainFrame::ShowImportPhotoView()
             host.refreshStaged = [this]() { RefreshStagedPictures(); };
             host.leave = [this](int32_t category, int32_t album) { LeaveImportView(category, album); };
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
+            host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
             strip->SetHost(host);
             strip->SetVideoMode(false);

@@ -19,6 +19,8 @@ enum {
     kLastTabRow = 7,
     kLoginRow = 8,
     kOrderPagesRow = 9,
+    kMoveAlbumRow = 10,
+    kMainListRow = 11,
     kPhotoEditorRow = 12,
     kPhotoImportRow = 13,
     kVideoImportRow = 14,

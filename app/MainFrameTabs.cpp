@@ -53,6 +53,9 @@ void CMainFrame::SelectTab(int row)
 {
     if (row < 0 || row >= kMainRows)
         return;
+    // A tab chosen while pictures are being moved or ordered ends that
+    // first, so its bar does not stay over the tab.
+    LeaveMoveOrOrderMode(false);
     CWaitCursor wait;
     // A switch from the tray or a menu shows its tab in the strip as well.
     CTopTabBar* bar = TopTabBarOf(m_wndSplitter);

@@ -11,6 +11,10 @@
 #include "app/library/AlbumService.h"
 #include "framework/CString.h"
 
+class CAlbumRecord;
+class CAlbumService;
+class CMenu;
+class CPhotoRecord;
 class CTabView1;
 class CMenu;
 class CWnd;
@@ -65,6 +69,28 @@ public:
     virtual void OpenAlbumWebPage(const char* type, const char* entity, int32_t serviceId) {}
     // The full-screen slide show of an album.
     virtual void StartAlbumSlideShow(const char* type, int32_t albumUID) {}
+    // What the album and photo windows need besides. A host that does not
+    // give one says so to the user and answers false (or null).
+    //
+    // The shared context menu's pop-up at that position, translated (with
+    // the video wording when asked); it reports its commands to owner.
+    virtual CMenu* GetContextMenu(int position, bool video);
+    // The web category service for web album records (null when none).
+    virtual CAlbumService* GetAlbumService();
+    // Adds or updates a web album on the service: its VLUID and LastUpdate
+    // come back in the record. False when the service refused or could not
+    // be reached (the host reports).
+    virtual bool SynchAlbumOnService(CAlbumRecord& album);
+    // Sends a web photo's texts and album to the service; its LastUpdate
+    // comes back in the record. False as above.
+    virtual bool SynchPhotoInfoOnService(CPhotoRecord& photo);
+    // The main window shows the move-album bar over the album's pictures
+    // (ticked ones move), or the picture order bar over them in drag mode.
+    virtual bool EnterMoveMode(const char* type, int32_t albumUID);
+    virtual bool EnterOrderMode(const char* type, int32_t albumUID);
+    // Back to the tab shown before either mode; with refreshTree the tab's
+    // tree is filled again.
+    virtual void LeaveMode(bool refreshTree);
 };
 
 void SetBrowserHost(CBrowserHost* host);

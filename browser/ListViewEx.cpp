@@ -315,6 +315,16 @@ bool CListViewEx::IsTicked(const char* key) const
     return key && m_tickedKeys.Lookup(key, value);
 }
 
+void CListViewEx::SetTicked(const char* key, bool ticked)
+{
+    if (!key)
+        return;
+    if (ticked)
+        m_tickedKeys.SetAt(key, nullptr);
+    else
+        m_tickedKeys.RemoveKey(key);
+}
+
 void CListViewEx::DrawThumbnail(int item, const CString& path, const CString& caption)
 {
     CListCtrl& list = GetListCtrl();

@@ -76,6 +76,10 @@ public:
     // next items follow on from the last.
     void ArrangeThumbnails();
     bool IsTicked(const char* key) const;
+    // Ticks or unticks the item of that key (the move-album bar's choice);
+    // ClearTicks unticks every item. The caller redraws.
+    void SetTicked(const char* key, bool ticked);
+    void ClearTicks() { m_tickedKeys.RemoveAll(); }
     COLORREF GetBkColor() const;
     void SetBkColor(COLORREF color);
 

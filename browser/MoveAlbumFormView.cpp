@@ -1,3 +1,320 @@
 #include "browser/MoveAlbumFormView.h"
 
-IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CPaneView)
+#include <cstdlib>
+
+#include "app/base/DateHelpers.h"
+#include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/PhotoRecord.h"
+#include "app/library/SqlText.h"
+#include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
+#include "browser/DialogFields.h"
+#include "browser/ListViewEx.h"
+#include "browser/PhotoMove.h"
+#include "framework/MessageBox.h"
+#include "framework/WaitCursor.h"
+
+IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CFormView)
+
+BEGIN_MESSAGE_MAP(CMoveAlbumFormView, CFormView)
+    ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
+    ON_BN_CLICKED(kIdcMovealbumSelectall, &CMoveAlbumFormView::OnSelectAll)
+    ON_BN_CLICKED(kIdcMovealbumFinish, &CMoveAlbumFormView::OnFinish)
+    ON_BN_CLICKED(kIdcMovealbumCancel, &CMoveAlbumFormView::OnCancel)
+    ON_CBN_SELCHANGE(kIdcMovealbumCategorycombo, &CMoveAlbumFormView::OnSelChangeCategory)
+END_MESSAGE_MAP()
+
+void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
+{
+    const CString path = CImageButton::ImageFilePath(LangString(bitmapKey));
+    // The picture is measured first so the button takes its size.
+    if (HBITMAP probe = static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))) {
+        BITMAP info = {};
+        ::GetObjectA(probe, sizeof(info), &info);
+        ::DeleteObject(probe);
+        CRect rect;
+        button.GetWindowRect(&rect);
+        button.GetParent()->ScreenToClient(&rect);
+        button.SetWindowPos(nullptr, rect.left, rect.top, info.bmWidth, info.bmHeight,
+                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        button.SetBitmaps(path, RGB(255, 0, 255));
+    } else {
+        // Without its picture the button still says what it does.
+        button.SetWindowText(LangString(tipKey));
+    }
+    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, CMoveAlbumFormView::kBackground);
+    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, CMoveAlbumFormView::kBackground);
+    button.SetDrawBorder(FALSE);
+    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
+    button.SetTooltipText(LangString(tipKey));
+    button.SetBtnCursor(172);
+}
+
+CMoveAlbumFormView::CMoveAlbumFormView() : CFormView(IDD) {}
+
+CMoveAlbumFormView::~CMoveAlbumFormView()
+{
+    if (m_hBackground)
+        ::DeleteObject(m_hBackground);
+}
+
+void CMoveAlbumFormView::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, kIdcMovealbumCategoryCaption, m_categoryCaption);
+    DDX_Control(pDX, kIdcMovealbumCategoryName, m_categoryName);
+    DDX_Control(pDX, kIdcMovealbumAlbumCaption, m_albumCaption);
+    DDX_Control(pDX, kIdcMovealbumAlbumName, m_albumName);
+    DDX_Control(pDX, kIdcMovealbumSelectall, m_selectAll);
+    DDX_Control(pDX, kIdcMovealbumCategorycomboCaption, m_categoryComboCaption);
+    DDX_Control(pDX, kIdcMovealbumCategorycombo, m_categories);
+    DDX_Control(pDX, kIdcMovealbumAlbumcomboCaption, m_albumComboCaption);
+    DDX_Control(pDX, kIdcMovealbumAlbumcombo, m_albums);
+    DDX_Control(pDX, kIdcMovealbumFinish, m_finish);
+    DDX_Control(pDX, kIdcMovealbumCancel, m_cancel);
+}
+
+void CMoveAlbumFormView::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
+    m_categoryCaption.SetText(LangString("IDC_STATIC_CATEGORY"));
+    m_albumCaption.SetText(LangString("IDC_STATIC_ALBUM"));
+    m_selectAll.SetWindowText(LangString("IDC_CHECKBOX1"));
+    m_categoryComboCaption.SetText(LangString("IDC_STATIC_CATEGORYCOMBO"));
+    m_albumComboCaption.SetText(LangString("IDC_STATIC_ALBUMCOMBO"));
+    for (CLabelCtrl* label : {&m_categoryCaption, &m_albumCaption, &m_categoryComboCaption, &m_albumComboCaption})
+        label->SetBkColor(kBackground);
+    for (CLabelCtrl* label : {&m_categoryName, &m_albumName}) {
+        label->SetBkColor(kBackground);
+        label->SetTextFont("Arial", 14, FW_BOLD);
+        // The source's names stand out in the bar's one strong colour.
+        label->SetTextColor(RGB(255, 255, 0));
+    }
+    SetupBarImageButton(m_finish, "IDC_CUSTOMER_ORDER_FINISH", "IDC_CUSTOMER_ORDER_FINISH_TIPS");
+    SetupBarImageButton(m_cancel, "IDC_CUSTOMER_ORDER_CANCLE", "IDC_CUSTOMER_ORDER_CANCLE_TIPS");
+    Layout();
+}
+
+BOOL CMoveAlbumFormView::OnEraseBkgnd(CDC* pDC)
+{
+    if (!m_hBackground)
+        m_hBackground = ::CreateSolidBrush(kBackground);
+    CRect client;
+    GetClientRect(&client);
+    HDC dc = pDC->GetSafeHdc();
+    HGDIOBJ old = ::SelectObject(dc, m_hBackground);
+    ::PatBlt(dc, client.left, client.top, client.Width(), client.Height(), PATCOPY);
+    ::SelectObject(dc, old);
+    return TRUE;
+}
+
+void CMoveAlbumFormView::OnSize(UINT nType, int cx, int cy)
+{
+    // The bar places its controls itself and never scrolls: the form's
+    // scroll bars would only take room (and hiding them after the form
+    // showed them would size the bar again, without end).
+    CView::OnSize(nType, cx, cy);
+    ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+    Layout();
+}
+
+void CMoveAlbumFormView::Layout()
+{
+    if (!m_finish.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    auto sizeOf = [](CWnd& control) {
+        CRect rect;
+        control.GetWindowRect(&rect);
+        return rect.Size();
+    };
+    auto place = [](CWnd& control, int x, int y) {
+        control.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const int top = client.top + 5;
+    int x = client.left + 10;
+    place(m_categoryCaption, x, top);
+    x += sizeOf(m_categoryCaption).cx;
+    place(m_categoryName, x, top);
+    x += sizeOf(m_categoryName).cx + 1;
+    const int albumX = x;
+    place(m_albumCaption, x, top);
+    x += sizeOf(m_albumCaption).cx;
+    place(m_albumName, x, top);
+    x += sizeOf(m_albumName).cx + 1;
+    place(m_selectAll, x, top);
+    const CSize cancel = sizeOf(m_cancel);
+    place(m_cancel, client.right - 10 - cancel.cx, top);
+    place(m_finish, client.right - 10 - cancel.cx - 1 - sizeOf(m_finish).cx, top);
+    const int second = top + sizeOf(m_categoryCaption).cy + 6;
+    x = client.left + 10;
+    place(m_categoryComboCaption, x, second);
+    place(m_categories, x + sizeOf(m_categoryComboCaption).cx + 1, second);
+    place(m_albumComboCaption, albumX, second);
+    place(m_albums, albumX + sizeOf(m_albumComboCaption).cx + 1, second);
+}
+
+void CMoveAlbumFormView::EnterMoveMode(const char* type, int32_t sourceAlbum, CListViewEx* list)
+{
+    m_strType = type ? type : "";
+    m_nSourceAlbum = sourceAlbum;
+    m_pList = list;
+    m_selectAll.SetCheck(BST_UNCHECKED);
+    m_categories.ResetContent();
+    m_albums.ResetContent();
+    try {
+        CAlbumDB& db = *g_pAlbumDB;
+        const int32_t category = CAlbumDB::GetAlbumParent(m_strType, sourceAlbum);
+        m_categoryName.SetText(db.GetCategoryName(category));
+        m_albumName.SetText(db.GetAlbumName(sourceAlbum, m_strType == "W"));
+        CSQLiteCursor categories = CAlbumDB::QueryOtherAlbumCategories(m_strType, sourceAlbum);
+        for (; !categories.AtEnd(); categories.MoveNext()) {
+            const int item = m_categories.AddString(categories.GetTextColumn(0));
+            m_categories.SetItemData(item, static_cast<DWORD_PTR>(categories.GetIntColumn(1)));
+        }
+    } catch (...) {
+        AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
+    }
+    // The source's own category first, when it holds other albums.
+    const int32_t own = CAlbumDB::GetAlbumParent(m_strType, sourceAlbum);
+    int select = 0;
+    for (int i = 0; i < m_categories.GetCount(); ++i)
+        if (static_cast<int32_t>(m_categories.GetItemData(i)) == own)
+            select = i;
+    m_categories.SetCurSel(m_categories.GetCount() > 0 ? select : -1);
+    OnSelChangeCategory();
+    Layout();
+}
+
+void CMoveAlbumFormView::OnSelChangeCategory()
+{
+    m_albums.ResetContent();
+    m_albums.SetWindowText("");
+    const int32_t category = SelectedComboData(m_categories);
+    if (category <= 0)
+        return;
+    try {
+        CSQLiteCursor albums = CAlbumDB::QuerySiblingAlbums(m_strType, category, m_nSourceAlbum);
+        for (; !albums.AtEnd(); albums.MoveNext()) {
+            const int item = m_albums.AddString(albums.GetTextColumn(0));
+            m_albums.SetItemData(item, static_cast<DWORD_PTR>(albums.GetIntColumn(1)));
+        }
+    } catch (...) {
+        AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
+    }
+    if (m_albums.GetCount() > 0)
+        m_albums.SetCurSel(0);
+}
+
+void CMoveAlbumFormView::OnSelectAll()
+{
+    if (!m_pList)
+        return;
+    CListCtrl& list = m_pList->GetListCtrl();
+    const bool tick = m_selectAll.GetCheck() == BST_CHECKED;
+    if (tick && m_pList->GetFileCount() == 0)
+        return;
+    for (int item = 0; item < list.GetItemCount(); ++item) {
+        const char* key = m_pList->GetItemKey(item);
+        if (!key)
+            continue;
+        m_pList->SetTicked(key, tick);
+        list.RedrawItems(item, item);
+    }
+    if (!tick)
+        m_pList->ClearTicks();
+}
+
+int CMoveAlbumFormView::MoveCheckedPhotos()
+{
+    if (!m_pList || !g_pAlbumDB)
+        return 0;
+    CWaitCursor wait;
+    CAlbumDB& db = *g_pAlbumDB;
+    const int32_t target = SelectedComboData(m_albums);
+    CListCtrl& list = m_pList->GetListCtrl();
+    bool anyTicked = false;
+    for (int item = 0; item < list.GetItemCount(); ++item)
+        anyTicked = anyTicked || m_pList->IsTicked(m_pList->GetItemKey(item));
+    if (!anyTicked)
+        return 0;
+    if (target <= 0) {
+        AfxMessageBox(LangString("IDS_SELECTALBUM_ALBUM"), MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    int moved = 0;
+    for (int item = 0; item < list.GetItemCount(); ++item) {
+        const char* key = m_pList->GetItemKey(item);
+        if (!key || !m_pList->IsTicked(key))
+            continue;
+        const int32_t photo = std::atoi(key);
+        if (photo <= 0)
+            continue;
+        CString lastUpdate;
+        if (m_strType == "O") {
+            // The service keeps the photo's texts as they are: they go with
+            // the new album, never empty.
+            CPhotoRecord record("O");
+            record.m_nUID = photo;
+            record.m_nPUID = target;
+            try {
+                CSQLiteCursor row = db.ExecuteQuery(
+                    SqlText("Select Name,Notes,TakeDate,TakePlace from Photo where UID=%d", photo));
+                if (!row.AtEnd()) {
+                    record.m_strName = row.GetTextColumn(0);
+                    record.m_strNotes = row.GetTextColumn(1);
+                    record.m_strTakeDate = row.GetTextColumn(2);
+                    record.m_strTakePlace = row.GetTextColumn(3);
+                }
+                record.m_strKeywords = db.GetKeywords(photo, false);
+                record.m_strPersons = db.GetPersons(photo, false);
+                record.LoadVLUIDs();
+            } catch (...) {
+                AfxMessageBox(DescribeCurrentLibraryFailure(db), MB_OK | MB_ICONWARNING);
+                break;
+            }
+            CBrowserHost* host = GetBrowserHost();
+            if (!host || !host->SynchPhotoInfoOnService(record))
+                break;
+            lastUpdate = record.m_strLastUpdate;
+        } else {
+            lastUpdate = DateTimeToString(COleDateTime::GetCurrentTime(), true);
+        }
+        CString error;
+        if (!MoveItemToAlbum(db, m_strType, false, photo, target, 0,
+                             [&]() {
+                                 db.ExecSQL(SqlText("Update Photo Set LastUpdate='%q' where UID=%d",
+                                                    (const char*)lastUpdate, photo));
+                             },
+                             &error)) {
+            AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+            break;
+        }
+        ++moved;
+    }
+    return moved;
+}
+
+void CMoveAlbumFormView::OnFinish()
+{
+    MoveCheckedPhotos();
+    LeaveMoveMode(TRUE);
+}
+
+void CMoveAlbumFormView::OnCancel()
+{
+    LeaveMoveMode(FALSE);
+}
+
+void CMoveAlbumFormView::LeaveMoveMode(BOOL refreshTree)
+{
+    m_selectAll.SetCheck(BST_UNCHECKED);
+    if (m_pList)
+        m_pList->ClearTicks();
+    g_bShowCheckBoxes = false;
+    if (CBrowserHost* host = GetBrowserHost())
+        host->LeaveMode(refreshTree != FALSE);
+}

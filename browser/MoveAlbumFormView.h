@@ -1,9 +1,78 @@
-// CMoveAlbumFormView: the move-album view, in its first form: the run-time class the
-// main window's splitters create, painting the panes' background.
+// CMoveAlbumFormView: the bar over the main list view while pictures move
+// from one album to another (move mode). The user ticks pictures (or all
+// of them with the check box), chooses the target category and album, and
+// Finish moves every ticked picture there, file and rows together; Cancel
+// leaves move mode without moving.
 #pragma once
 
-#include "ui/PaneView.h"
+#include <cstdint>
 
-class CMoveAlbumFormView : public CPaneView {
+#include "framework/Afx.h"
+#include "ui/DialogFont.h"
+#include "ui/ImageButton.h"
+#include "ui/LabelCtrl.h"
+
+class CListViewEx;
+
+// Binds a bar's bitmap button: the picture is the file the language text of
+// bitmapKey names in the "images" folder, the button takes its size, its
+// transparent colour is magenta, and tipKey's text is its tooltip. A
+// picture that cannot be read leaves the button with its caption.
+void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
+
+class CMoveAlbumFormView : public CFormView {
     DECLARE_DYNCREATE(CMoveAlbumFormView)
+public:
+    enum { IDD = 108 };
+    static constexpr COLORREF kBackground = 0xE7E7E7;
+
+    CMoveAlbumFormView();
+    ~CMoveAlbumFormView() override;
+
+    // Move mode begins: the source album of the type, its pictures shown in
+    // list (with tick boxes). Fills the labels and the target lists: the
+    // categories of the type that hold other albums, and the albums of the
+    // first of them other than the source.
+    void EnterMoveMode(const char* type, int32_t sourceAlbum, CListViewEx* list);
+    // Moves every ticked picture of the list to the chosen album; the
+    // number moved. Stops at the first picture that cannot move (after
+    // telling the user); those moved before stay moved.
+    int MoveCheckedPhotos();
+    // Unticks everything and gives the window back to the tab (through the
+    // host); with refreshTree the tab's tree is filled again.
+    void LeaveMoveMode(BOOL refreshTree);
+
+    int32_t GetSourceAlbum() const { return m_nSourceAlbum; }
+    const CString& GetType() const { return m_strType; }
+
+    void OnInitialUpdate() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSelectAll();
+    afx_msg void OnFinish();
+    afx_msg void OnCancel();
+    afx_msg void OnSelChangeCategory();
+    DECLARE_MESSAGE_MAP()
+
+    void Layout();
+
+    CDialogFont m_font;
+    CLabelCtrl m_categoryCaption;
+    CLabelCtrl m_categoryName;
+    CLabelCtrl m_albumCaption;
+    CLabelCtrl m_albumName;
+    CButton m_selectAll;
+    CLabelCtrl m_categoryComboCaption;
+    CComboBox m_categories;
+    CLabelCtrl m_albumComboCaption;
+    CComboBox m_albums;
+    CImageButton m_finish;
+    CImageButton m_cancel;
+    int32_t m_nSourceAlbum = 0;
+    CString m_strType;
+    CListViewEx* m_pList = nullptr;
+    HBRUSH m_hBackground = nullptr;
 };

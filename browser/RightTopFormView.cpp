@@ -5,6 +5,7 @@
 #include "app/library/AlbumDB.h"
 #include "app/library/SqlText.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/ProgressDlg.h"
@@ -50,6 +51,10 @@ BEGIN_MESSAGE_MAP(CRightTopFormView, CFormView)
     ON_COMMAND(CRightTopFormView::ID_SORTDATE, &CRightTopFormView::OnSortByDate)
     ON_COMMAND(CRightTopFormView::ID_SORTSIZE, &CRightTopFormView::OnSortBySize)
     ON_COMMAND(CRightTopFormView::ID_ADDWEB, &CRightTopFormView::OnAddWebAlbum)
+    ON_COMMAND_EX(kCmdEditalbumAdd, &CRightTopFormView::OnListCommand)
+    ON_COMMAND_EX(kCmdEditalbumEdit, &CRightTopFormView::OnListCommand)
+    ON_COMMAND_EX(kCmdEditalbumMovephotos, &CRightTopFormView::OnListCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortcustom, &CRightTopFormView::OnListCommand)
     ON_REGISTERED_MESSAGE(g_nSyncStatus, &CRightTopFormView::OnSyncStatus)
     ON_REGISTERED_MESSAGE(g_nSyncFinished, &CRightTopFormView::OnSyncFinished)
 END_MESSAGE_MAP()
@@ -254,6 +259,20 @@ void CRightTopFormView::OnAddWebAlbum()
         return;
     list->SetCurrentAlbum(album);
     list->StartAlbumUpload();
+}
+
+// The menu's album dialog, move and order commands are the album list's
+// own, on the album the strip acts on.
+BOOL CRightTopFormView::OnListCommand(UINT id)
+{
+    CRightTopSortListView* list = AlbumList();
+    if (!list)
+        return TRUE;
+    const int32_t album = SelectedAlbum();
+    if (album > 0)
+        list->SetCurrentAlbum(album);
+    list->RunAlbumCommand(id);
+    return TRUE;
 }
 
 void CRightTopFormView::OnSyncButton() { StartSync(); }

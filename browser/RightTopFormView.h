@@ -64,6 +64,7 @@ protected:
     afx_msg void OnSortByDate();
     afx_msg void OnSortBySize();
     afx_msg void OnAddWebAlbum();
+    afx_msg BOOL OnListCommand(UINT id);
     afx_msg LRESULT OnSyncStatus(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSyncFinished(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

@@ -6,6 +6,7 @@
 #include "app/library/PhotoStore.h"
 #include "app/library/SqlText.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "ui/TabView1.h"
@@ -28,6 +29,26 @@ BEGIN_MESSAGE_MAP(CRightTopSortListView, CSortListViewEx)
     ON_WM_DESTROY()
     ON_REGISTERED_MESSAGE(g_nUploadFinished, &CRightTopSortListView::OnUploadFinished)
     ON_REGISTERED_MESSAGE(g_nRequestStatus, &CRightTopSortListView::OnRequestStatus)
+    ON_WM_RBUTTONDOWN()
+    ON_COMMAND_EX(kCmdAlbumEdit, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumAdd, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumDelete, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortname, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortdate, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortsize, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSortcustom, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumMovephotos, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumAddwallpaper, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumSlideshow, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdAlbumAddweb, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumAdd, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumEdit, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortname, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortdate, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortsize, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumSortcustom, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumMovephotos, &CRightTopSortListView::OnAlbumCommand)
+    ON_COMMAND_EX(kCmdEditalbumAddweb, &CRightTopSortListView::OnAlbumCommand)
 END_MESSAGE_MAP()
 
 namespace {

@@ -40,10 +40,21 @@ public:
     // False when nothing could be copied (the library is unchanged).
     bool AddAlbumToWallpaper(const char* type, int32_t albumUID);
 
+    // The album dialog for the current album (edit) or for a new album in
+    // the current category; after OK the tree reopens on the album. False
+    // when the dialog was cancelled.
+    bool AddOrEditAlbum(bool edit);
+    // One command of the album context menu on the current album (the tool
+    // strip's menu sends its own ids, which mean the same).
+    void RunAlbumCommand(UINT id);
+    // Shows the album context menu at the screen point for the selected
+    // row; nothing without a selected row.
+    void ShowAlbumMenu(CPoint screen);
+    void SetCurrentAlbum(int32_t album);
+
     int32_t GetShownAlbum() const { return m_nShownAlbum; }
     void SetShownAlbum(int32_t uid) { m_nShownAlbum = uid; }
     int32_t GetCurrentAlbum() const { return m_nCurrentAlbum; }
-    void SetCurrentAlbum(int32_t uid) { m_nCurrentAlbum = uid; }
 
     // Uploads the current album (a local one) into the web album of the
     // same name and category on a worker thread, the progress laid over
@@ -70,6 +81,12 @@ protected:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnUploadFinished(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRequestStatus(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnAlbumCommand(UINT id)
+    {
+        RunAlbumCommand(id);
+        return TRUE;
+    }
     DECLARE_MESSAGE_MAP()
 
     static unsigned __stdcall UploadThreadProc(void* job);

@@ -998,3 +998,81 @@ TEST_F(ProgramStartTest, OptionsCommandOpensTheOptionsSheet)
     ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
     EXPECT_EQ(0, program.WaitForExit(10000));
 }
+
+TEST_F(ProgramStartTest, AlbumListCommandsEditAnAlbumAndMoveItsPhotosInTheRunningProgram)
+{
+    const int kPhotos = 3;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        CAlbumDB library;
+        std::string error;
+        ASSERT_TRUE(FillLibrary(library, "W", 1, 2, kPhotos, &error)) << error;
+    }
+    CoUninitialize();
+    auto query = [&](const std::string& sql) {
+        CSQLiteDatabase database;
+        database.Open(DatabasePath().c_str());
+        CSQLiteCursor row = database.ExecuteQuery(sql.c_str());
+        return row.AtEnd() ? std::string() : std::string(row.GetTextColumn(0));
+    };
+
+    CProgram program;
+    ASSERT_TRUE(program.Start(m_program, ""));
+    HWND frame = program.WaitForFrame(true, 20000);
+    ASSERT_NE(nullptr, frame);
+    HWND albums = nullptr;
+    for (DWORD until = GetTickCount() + 20000; !albums && GetTickCount() < until; Sleep(50))
+        for (HWND list : ShownLists(frame))
+            if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2 &&
+                SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0)
+                albums = list;
+    ASSERT_NE(nullptr, albums) << "no album list with a chosen album";
+    const std::string chosen = query("Select DUID from Category where Type='W' and DUID>0");
+    ASSERT_FALSE(chosen.empty());
+
+    // Edit album attributes: the wallpaper album dialog, on the chosen album.
+    PostMessageA(albums, WM_COMMAND, ID_ALBUM_EDIT, 0);
+    HWND dialog = WaitForDialogWith(program.Pid(), IDC_ALBUMDLG_NAME, 10000);
+    ASSERT_NE(nullptr, dialog) << "the album dialog did not open";
+    SaveScreenShot(dialog, "album-dialog-in-program.bmp");
+    SetDlgItemTextA(dialog, IDC_ALBUMDLG_NAME, "Renamed in the program");
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ALBUMDLG_SUBMIT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ALBUMDLG_SUBMIT)));
+    for (DWORD until = GetTickCount() + 10000; IsWindow(dialog) && GetTickCount() < until;)
+        Sleep(20);
+    ASSERT_FALSE(IsWindow(dialog));
+    EXPECT_EQ("Renamed in the program", query("Select Name from AlbumW where UID=" + chosen));
+
+    // Move graphics to another album: the move bar over the album's
+    // photos; all of them ticked go to the other album.
+    albums = nullptr;
+    for (DWORD until = GetTickCount() + 20000; !albums && GetTickCount() < until; Sleep(50))
+        for (HWND list : ShownLists(frame))
+            if (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 2)
+                albums = list;
+    ASSERT_NE(nullptr, albums);
+    PostMessageA(albums, WM_COMMAND, ID_ALBUM_MOVEPHOTOS, 0);
+    FoundControl selectAll = {IDC_MOVEALBUM_SELECTALL, nullptr};
+    for (DWORD until = GetTickCount() + 10000; !selectAll.control && GetTickCount() < until; Sleep(50))
+        EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&selectAll));
+    ASSERT_NE(nullptr, selectAll.control) << "the move bar did not show";
+    ASSERT_NE(nullptr, WaitForThumbnails(frame, kPhotos, 20000));
+    SaveScreenShot(frame, "move-album-bar-in-program.bmp");
+    SendMessageA(selectAll.control, BM_CLICK, 0, 0);
+    FoundControl finish = {IDC_MOVEALBUM_FINISH, nullptr};
+    EnumChildWindows(frame, FindVisibleControl, reinterpret_cast<LPARAM>(&finish));
+    ASSERT_NE(nullptr, finish.control);
+    SendMessageA(finish.control, BM_CLICK, 0, 0);
+    for (DWORD until = GetTickCount() + 10000; IsWindowVisible(selectAll.control) && GetTickCount() < until;)
+        Sleep(20);
+    EXPECT_FALSE(IsWindowVisible(selectAll.control)) << "move mode was left";
+    EXPECT_EQ("0", query("Select Photos from AlbumW where UID=" + chosen));
+    EXPECT_EQ(std::to_string(2 * kPhotos), query("Select sum(Photos) from AlbumW"));
+    EXPECT_EQ("1", query("Select count(distinct PUID) from Photo where Type='W'"));
+    EXPECT_EQ("1", query("Select min(OrderNum)=1 and max(OrderNum)=count(*) and count(distinct OrderNum)=count(*) "
+                         "from Photo where Type='W'"));
+
+    PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+    ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+    EXPECT_EQ(0, program.WaitForExit(10000));
+}

@@ -224,11 +224,18 @@ void LibraryTest::ExpectConsistent()
                 EXPECT_TRUE(cover == 0 || cover == -1);
         }
     }
-    // Category defaults name an album of the category (or none).
-    CSQLiteCursor categories = db().ExecuteQuery("Select UID, DUID, Type From Category");
+    // Category defaults name an album of the category (or none); a year
+    // category of the time branch names an album of that year.
+    CSQLiteCursor categories = db().ExecuteQuery(
+        "Select c.UID, c.DUID, c.Type, c.Name, b.FID From Category c left join Branch b on b.UID=c.PUID");
     for (; !categories.AtEnd(); categories.MoveNext()) {
         const int32_t duid = categories.GetIntColumn(1);
-        if (duid > 0) {
+        if (duid > 0 && categories.GetIntColumn(4) == 1) {
+            EXPECT_EQ(std::string(db().QueryString(
+                          SqlText("Select strftime('%%Y',TakeDate) From AlbumG where UID=%d", duid))),
+                      std::string(categories.GetTextColumn(3)))
+                << "year category " << categories.GetIntColumn(0) << " default " << duid;
+        } else if (duid > 0) {
             const std::string type = categories.GetTextColumn(2);
             const char* table = type == "W" ? "AlbumW" : type == "V" ? "AlbumV" : "AlbumG";
             EXPECT_EQ(db().QueryInt(SqlText("Select PUID From %s where UID=%d", table, duid)), categories.GetIntColumn(0))

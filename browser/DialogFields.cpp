@@ -1,0 +1,52 @@
+#include "browser/DialogFields.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+namespace {
+// What the system's date picker can show.
+const int kFirstPickerYear = 1753;
+const int kLastPickerYear = 9999;
+}  // namespace
+
+COleDateTime LibraryTextToDate(const char* text)
+{
+    int year = 0, month = 0, day = 0;
+    if (text && std::sscanf(text, "%d-%d-%d", &year, &month, &day) == 3 && year >= kFirstPickerYear &&
+        year <= kLastPickerYear && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+        COleDateTime date(year, month, day, 0, 0, 0);
+        if (date.m_status == COleDateTime::valid && date.GetMonth() == month && date.GetDay() == day)
+            return date;
+    }
+    return COleDateTime::GetCurrentTime();
+}
+
+void SetPickerDate(CWnd* dialog, int id, const COleDateTime& date)
+{
+    HWND picker = ::GetDlgItem(dialog->GetSafeHwnd(), id);
+    ::SendMessageA(picker, DTM_SETFORMATA, 0, reinterpret_cast<LPARAM>("yyyy-MM-dd"));
+    SYSTEMTIME st = {};
+    if (!date.GetAsSystemTime(st))
+        ::GetLocalTime(&st);
+    ::SendMessageA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+}
+
+CString GetPickerDateText(CWnd* dialog, int id, int* year)
+{
+    SYSTEMTIME st = {};
+    if (::SendMessageA(::GetDlgItem(dialog->GetSafeHwnd(), id), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) !=
+        GDT_VALID)
+        ::GetLocalTime(&st);
+    if (year)
+        *year = st.wYear;
+    CString text;
+    text.Format("%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
+    return text;
+}
+
+int32_t SelectedComboData(CComboBox& combo)
+{
+    const int item = combo.GetSafeHwnd() ? combo.GetCurSel() : CB_ERR;
+    return item < 0 ? 0 : static_cast<int32_t>(combo.GetItemData(item));
+}

@@ -1,0 +1,844 @@
+// The album, photo and photo properties dialogs, the move-album bar and the
+// picture order bar on real windows under Wine, on a real library with its
+// files: what each dialog shows and writes, what it refuses and says, and
+// that rows and files stay together when pictures move.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <comdef.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CustomerOrderPicTopFormView.h"
+#include "app/MainFrameRows.h"
+#include "app/VellumarView.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/base/XmlHelpers.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "browser/AlbumDlg.h"
+#include "browser/BrowserHost.h"
+#include "browser/MoveAlbumFormView.h"
+#include "browser/MyPhotoDlg.h"
+#include "browser/PhotoInfoDlg.h"
+#include "framework/MessageBox.h"
+#include "image/codecs/PixImageJPG.h"
+#include "import/ImportManager.h"
+#include "import/SelectAlbumDlg.h"
+#include "resources/resource.h"
+#include "tests/support/LibraryFixture.h"
+#include "ui/TabView1.h"
+
+namespace {
+
+// The English texts the tests read back.
+CString EnglishText(const char* key)
+{
+    static const struct {
+        const char* key;
+        const char* text;
+    } texts[] = {
+        {"IDS_ALBUM_DUPERROR", "Album \"%s\" already exists, please use another name."},
+        {"IDS_MOVEFILE_ERROR", "Could not move the file into %s."},
+        {"IDC_STATIC_CATEGORY", "Category:"},
+        {"IDC_STATIC_ALBUM", "Album:"},
+        {"IDC_CHECKBOX1", "Select all"},
+        {"IDC_STATIC_CATEGORYCOMBO", "Move to category:"},
+        {"IDC_STATIC_ALBUMCOMBO", "Move to album:"},
+        {"IDC_CUSTOMER_ORDER_STATIC_TITLE", "Self set-up order of album:"},
+        {"IDC_CUSTOMER_ORDER_FINISH", "finish.bmp"},
+        {"IDC_CUSTOMER_ORDER_CANCLE", "cancel.bmp"},
+    };
+    for (const auto& text : texts)
+        if (std::strcmp(text.key, key) == 0)
+            return text.text;
+    return key;
+}
+
+// Steps run one by one on the dialog that holds the marker control while a
+// modal loop runs; a step returns false to be tried again at the next tick.
+struct ModalScript {
+    int marker = 0;
+    std::vector<std::function<bool(HWND)>> steps;
+    size_t next = 0;
+};
+ModalScript* g_script = nullptr;
+
+HWND ShownDialogWith(int marker)
+{
+    HWND dialog = nullptr;
+    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
+        if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId() && GetDlgItem(dialog, marker) &&
+            IsWindowVisible(dialog))
+            return dialog;
+    }
+    return nullptr;
+}
+
+void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_script || g_script->next >= g_script->steps.size())
+        return;
+    HWND dialog = ShownDialogWith(g_script->marker);
+    if (!dialog)
+        return;
+    // A step may open a message box or another modal loop: it runs once.
+    ModalScript* script = g_script;
+    const size_t step = script->next;
+    if (script->steps[step](dialog) && script == g_script && script->next == step)
+        ++script->next;
+}
+
+// Runs `open` (which runs a modal dialog) with the steps; its result. A
+// dialog still open after its steps is cancelled so the test goes on.
+template <typename Open>
+auto WithDialog(int marker, std::vector<std::function<bool(HWND)>> steps, Open open) -> decltype(open())
+{
+    ModalScript script;
+    script.marker = marker;
+    script.steps = std::move(steps);
+    script.steps.push_back([](HWND dialog) {
+        ADD_FAILURE() << "the dialog was still open after its steps";
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    ModalScript* outer = g_script;
+    g_script = &script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, RunNextStep);
+    auto result = open();
+    KillTimer(nullptr, timer);
+    g_script = outer;
+    return result;
+}
+
+void Click(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void Type(HWND dialog, int id, const char* text)
+{
+    SetDlgItemTextA(dialog, id, text);
+}
+
+std::string Text(HWND dialog, int id)
+{
+    char text[512] = {0};
+    GetDlgItemTextA(dialog, id, text, sizeof(text));
+    return text;
+}
+
+void SetDate(HWND dialog, int id, int year, int month, int day)
+{
+    SYSTEMTIME st = {};
+    st.wYear = static_cast<WORD>(year);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    SendDlgItemMessageA(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+}
+
+SYSTEMTIME Date(HWND dialog, int id)
+{
+    SYSTEMTIME st = {};
+    SendDlgItemMessageA(dialog, id, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+    return st;
+}
+
+// Selects the combo box item with that text and tells the dialog, as a
+// choice from the list does.
+bool Choose(HWND dialog, int id, const char* text)
+{
+    const LRESULT item = SendDlgItemMessageA(dialog, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(text));
+    if (item < 0)
+        return false;
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    return true;
+}
+
+std::string Selected(HWND dialog, int id)
+{
+    const LRESULT item = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    if (item < 0)
+        return "";
+    char text[256] = {0};
+    SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+int CurrentYear()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    return now.wYear;
+}
+
+// Saves the window under the build folder (beside the tests' folder).
+void Shot(HWND window, const char* name)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    char exe[MAX_PATH] = {0};
+    GetModuleFileNameA(nullptr, exe, sizeof(exe));
+    std::string path(exe);
+    path = path.substr(0, path.find_last_of('\\'));
+    path = path.substr(0, path.find_last_of('\\')) + "\\" + name;
+    BITMAPFILEHEADER file = {};
+    const DWORD rowBytes = ((width * 3 + 3) / 4) * 4;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + rowBytes * height;
+    HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(out, &file, sizeof(file), &written, nullptr);
+    WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
+    WriteFile(out, bits, rowBytes * height, &written, nullptr);
+    CloseHandle(out);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+class TestHost : public CBrowserHost {
+public:
+    CTabView1* GetCurrentTabPane() override { return nullptr; }
+    bool Confirm(const char*, bool* noMore) override
+    {
+        if (noMore)
+            *noMore = false;
+        return true;
+    }
+    bool DeleteOnService(const char*, int32_t) override { return false; }
+    bool SynchAlbumOnService(CAlbumRecord&) override
+    {
+        ++serviceCalls;
+        return false;
+    }
+    void LeaveMode(bool refreshTree) override { left.push_back(refreshTree); }
+    int serviceCalls = 0;
+    std::vector<bool> left;
+};
+
+class AlbumDialogsTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_previousTexts = SetLangTextSource(&EnglishText);
+        m_previousBox = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        SetBrowserHost(&m_host);
+    }
+    void TearDown() override
+    {
+        SetBrowserHost(nullptr);
+        AfxSetMessageBoxHandler(m_previousBox);
+        SetLangTextSource(m_previousTexts);
+        LibraryTest::TearDown();
+    }
+
+    int AlbumCount(const char* table) { return db().QueryInt(SqlText("Select count(*) from %s", table)); }
+    std::string Field(const char* sql) { return std::string(db().QueryString(sql)); }
+    int32_t Album(const char* name) { return db().QueryInt(SqlText("Select UID from AlbumG where Name='%q'", name)); }
+    bool PhotoFileIn(const char* type, int32_t album, int32_t photo)
+    {
+        return Exists(StorePhotoFile(db().GetDataFolder(), type, album, photo, true)) &&
+               Exists(StorePhotoThumb(db().GetDataFolder(), type, album, photo));
+    }
+
+    TestHost m_host;
+    std::vector<std::string> m_messages;
+    LangTextSource m_previousTexts = nullptr;
+    AfxMessageBoxHandler m_previousBox;
+};
+
+// --- album dialogs ----------------------------------------------------------
+
+TEST_F(AlbumDialogsTest, ANewAlbumIsWrittenWithEveryFieldAndOpensForEditingWithThem)
+{
+    AddCategory("L", "Trips");
+    int32_t album = 0, category = 0;
+    const bool ok = WithDialog(IDC_MYALBUM_NAME,
+                               {[&](HWND d) {
+                                    EXPECT_EQ("IDD_134_ADDNEWTITLE", Text(d, IDC_MYALBUM_TITLE));
+                                    EXPECT_EQ("Trips", Selected(d, IDC_MYALBUM_CATEGORY));
+                                    EXPECT_EQ(CurrentYear(), Date(d, IDC_MYALBUM_DATE).wYear);
+                                    Type(d, IDC_MYALBUM_NAME, "  Coast <walk> ");
+                                    // A category typed for the first time is made.
+                                    Type(d, IDC_MYALBUM_CATEGORY, "Seaside");
+                                    Type(d, IDC_MYALBUM_PLACE, "Cornwall");
+                                    Type(d, IDC_MYALBUM_PERSONS, "Ann Bob");
+                                    Type(d, IDC_MYALBUM_KEYWORDS, "sea;sand");
+                                    Type(d, IDC_MYALBUM_NOTES, "Two days \"off\"");
+                                    SetDate(d, IDC_MYALBUM_DATE, 2019, 5, 4);
+                                    Shot(d, "album-dialog.bmp");
+                                    return true;
+                                },
+                                [](HWND d) {
+                                    Click(d, IDC_MYALBUM_SUBMIT);
+                                    return true;
+                                }},
+                               [&] { return RunAlbumDialog(nullptr, "L", 0, 0, &album, &category); });
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(m_messages.empty());
+    ASSERT_GT(album, 0);
+    EXPECT_EQ(category, db().GetCategoryUIDByName("L", "Seaside", 0));
+    EXPECT_EQ("Coast walk", Field(SqlText("Select Name from AlbumG where UID=%d", album)));
+    EXPECT_EQ("Two days off", Field(SqlText("Select Notes from AlbumG where UID=%d", album)));
+    EXPECT_EQ("Cornwall", Field(SqlText("Select TakePlace from AlbumG where UID=%d", album)));
+    EXPECT_EQ("2019-05-04", Field(SqlText("Select TakeDate from AlbumG where UID=%d", album)));
+    EXPECT_EQ("L", Field(SqlText("Select Type from AlbumG where UID=%d", album)));
+    EXPECT_EQ("sea;sand", std::string(db().GetKeywords(album, true)));
+    EXPECT_EQ("Ann;Bob", std::string(db().GetPersons(album, true)));
+    EXPECT_EQ(album, db().GetCategoryDUID(category));
+    const int32_t year2019 = db().GetCategoryUIDByName("L", "2019", 1);
+    ASSERT_GT(year2019, 0);
+    EXPECT_EQ(album, db().GetCategoryDUID(year2019));
+    const DWORD folder = GetFileAttributesA(StoreThumbFolder(db().GetDataFolder(), "L", album));
+    EXPECT_TRUE(folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY));
+
+    // Editing: the fields come back; its own name is no duplicate; a new
+    // year moves it to that year's category and the emptied one goes.
+    int32_t edited = 0;
+    ASSERT_TRUE(WithDialog(IDC_MYALBUM_NAME,
+                           {[&](HWND d) {
+                                EXPECT_EQ("IDD_134_EDITTITLE", Text(d, IDC_MYALBUM_TITLE));
+                                EXPECT_EQ("Coast walk", Text(d, IDC_MYALBUM_NAME));
+                                EXPECT_EQ("Cornwall", Text(d, IDC_MYALBUM_PLACE));
+                                EXPECT_EQ("sea;sand", Text(d, IDC_MYALBUM_KEYWORDS));
+                                EXPECT_EQ("Seaside", Selected(d, IDC_MYALBUM_CATEGORY));
+                                EXPECT_EQ(2019, Date(d, IDC_MYALBUM_DATE).wYear);
+                                SetDate(d, IDC_MYALBUM_DATE, 2021, 1, 2);
+                                Click(d, IDC_MYALBUM_SUBMIT);
+                                return true;
+                            }},
+                           [&] { return RunAlbumDialog(nullptr, "L", album, 0, &edited, &category); }));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(album, edited);
+    EXPECT_EQ(-1, db().GetCategoryUIDByName("L", "2019", 1));
+    EXPECT_GT(db().GetCategoryUIDByName("L", "2021", 1), 0);
+    EXPECT_EQ(1, AlbumCount("AlbumG"));
+    ExpectConsistent();
+}
+
+TEST_F(AlbumDialogsTest, RefusesAnEmptyNameAMissingCategoryAndADuplicateAndStaysOpen)
+{
+    const int32_t trips = AddCategory("L", "Trips");
+    AddAlbum("L", trips, "Coast");
+    struct Case {
+        const char* name;
+        const char* category;
+        const char* message;
+    } cases[] = {
+        {" ' \" < > & ", "Trips", "IDS_ALBUM_NONAMEERROR"},
+        {"Hills", "   ", "IDS_SELECTALBUM_CATEGORY"},
+        {"Coast", "Trips", "Album \"Coast\" already exists, please use another name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_messages.clear();
+        bool stayedOpen = false;
+        const bool ok = WithDialog(IDC_MYALBUM_NAME,
+                                   {[&](HWND d) {
+                                        Type(d, IDC_MYALBUM_NAME, c.name);
+                                        Type(d, IDC_MYALBUM_CATEGORY, c.category);
+                                        Click(d, IDC_MYALBUM_SUBMIT);
+                                        stayedOpen = IsWindow(d) && IsWindowVisible(d);
+                                        Click(d, IDC_MYALBUM_CANCEL);
+                                        return true;
+                                    }},
+                                   [&] { return RunAlbumDialog(nullptr, "L", 0, trips, nullptr, nullptr); });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(std::vector<std::string>{c.message}, m_messages);
+        EXPECT_EQ(1, AlbumCount("AlbumG"));
+    }
+    ExpectConsistent();
+}
+
+TEST_F(AlbumDialogsTest, AVideoAlbumTakesTheMediaWordingAndItsOwnTable)
+{
+    const int32_t clips = AddCategory("V", "Clips");
+    AddAlbum("V", clips, "Holiday");
+    int32_t album = 0, category = 0;
+    ASSERT_TRUE(WithDialog(IDC_MYALBUM_NAME,
+                           {[&](HWND d) {
+                                EXPECT_EQ("IDD_134_ADDNEWTITLE_V", Text(d, IDC_MYALBUM_TITLE));
+                                Type(d, IDC_MYALBUM_NAME, "Holiday");
+                                Click(d, IDC_MYALBUM_SUBMIT);
+                                Type(d, IDC_MYALBUM_NAME, "Birthday");
+                                Click(d, IDC_MYALBUM_SUBMIT);
+                                return true;
+                            }},
+                           [&] { return RunAlbumDialog(nullptr, "V", 0, clips, &album, &category); }));
+    EXPECT_EQ(std::vector<std::string>{"IDS_ALBUM_DUPERROR_V"}, m_messages);
+    EXPECT_EQ(clips, category);
+    EXPECT_EQ("Birthday", Field(SqlText("Select Name from AlbumV where UID=%d", album)));
+    EXPECT_EQ(album, db().GetCategoryDUID(clips));
+    EXPECT_EQ(0, AlbumCount("AlbumG"));
+    // No year categories for videos.
+    EXPECT_EQ(0, db().QueryInt("Select count(*) from Category c join Branch b on b.UID=c.PUID where b.FID=1"));
+}
+
+TEST_F(AlbumDialogsTest, AnAlbumWhoseDateIsDamagedOrOutOfRangeOpensOnToday)
+{
+    const int32_t trips = AddCategory("L", "Trips");
+    const int32_t album = AddAlbum("L", trips, "Coast");
+    for (const char* stored : {"garbage", "0001-01-01", "12345-02-03", "2020-02-31"}) {
+        SCOPED_TRACE(stored);
+        db().ExecSQL(SqlText("Update AlbumG Set TakeDate='%q' where UID=%d", stored, album));
+        WithDialog(IDC_MYALBUM_NAME,
+                   {[&](HWND d) {
+                       EXPECT_EQ(CurrentYear(), Date(d, IDC_MYALBUM_DATE).wYear);
+                       Click(d, IDC_MYALBUM_CANCEL);
+                       return true;
+                   }},
+                   [&] { return RunAlbumDialog(nullptr, "L", album, 0, nullptr, nullptr); });
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(AlbumDialogsTest, AWebAlbumTheServiceRefusesIsNotWritten)
+{
+    AddCategory("O", "Shared");
+    const bool ok = WithDialog(IDC_MYALBUM_NAME,
+                               {[&](HWND d) {
+                                    Type(d, IDC_MYALBUM_NAME, "Party");
+                                    Click(d, IDC_MYALBUM_SUBMIT);
+                                    EXPECT_TRUE(IsWindowVisible(d));
+                                    Click(d, IDC_MYALBUM_CANCEL);
+                                    return true;
+                                }},
+                               [&] { return RunAlbumDialog(nullptr, "O", 0, 0, nullptr, nullptr); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(1, m_host.serviceCalls);
+    EXPECT_EQ(0, AlbumCount("AlbumG"));
+}
+
+TEST_F(AlbumDialogsTest, TheWallpaperAlbumDialogMakesAnAlbumAndRefusesASecondOfTheName)
+{
+    AddCategory("W", "Nature");
+    int32_t album = 0, category = 0;
+    ASSERT_TRUE(WithDialog(IDC_ALBUMDLG_NAME,
+                           {[&](HWND d) {
+                               EXPECT_EQ("IDD_133_ADDNEWTITLE", Text(d, IDC_ALBUMDLG_TITLE));
+                               Type(d, IDC_ALBUMDLG_NAME, "Trees");
+                               Type(d, IDC_ALBUMDLG_NOTES, "green");
+                               Shot(d, "wallpaper-album-dialog.bmp");
+                               Click(d, IDC_ALBUMDLG_SUBMIT);
+                               return true;
+                           }},
+                           [&] { return RunAlbumDialog(nullptr, "W", 0, 0, &album, &category); }));
+    EXPECT_EQ("Trees", Field(SqlText("Select Name from AlbumW where UID=%d", album)));
+    EXPECT_EQ(category, db().GetCategoryUIDByName("W", "Nature", 0));
+    EXPECT_EQ(album, db().GetCategoryDUID(category));
+    EXPECT_FALSE(WithDialog(IDC_ALBUMDLG_NAME,
+                            {[&](HWND d) {
+                                Type(d, IDC_ALBUMDLG_NAME, "Trees");
+                                Click(d, IDC_ALBUMDLG_SUBMIT);
+                                Click(d, IDC_ALBUMDLG_CANCEL);
+                                return true;
+                            }},
+                            [&] { return RunAlbumDialog(nullptr, "W", 0, category, nullptr, nullptr); }));
+    EXPECT_EQ(std::vector<std::string>{"Album \"Trees\" already exists, please use another name."}, m_messages);
+    EXPECT_EQ(1, AlbumCount("AlbumW"));
+}
+
+TEST_F(AlbumDialogsTest, TheImportPickerMakesItsNewAlbumWithTheAlbumDialogAndFilesIntoIt)
+{
+    CImportManager manager;
+    CPixImage image;
+    ASSERT_TRUE(image.Create(64, 48, 24, PIXIMAGE_FORMAT_JPG));
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        ASSERT_TRUE(image.Save(JoinPath(manager.GetTempFolder(), name), PIXIMAGE_FORMAT_JPG));
+        XmlElementPtr entry;
+        ASSERT_EQ(S_OK, db().GetXmlDocument()->createElement(_bstr_t("Import"), entry.GetAddressOf()));
+        SetXMLAttribute(entry.Get(), "Name", name);
+        manager.AddToStagedList(entry.Get());
+    }
+    CSelectAlbumDlg picker(db(), manager, "L", 0);
+    // What the program installs for the import.
+    picker.SetNewAlbumEditor(&RunNewAlbumDialog);
+    // Without an album of the kind the picker goes straight to a new one.
+    const INT_PTR result = WithDialog(IDC_MYALBUM_NAME,
+                                      {[&](HWND d) {
+                                          Type(d, IDC_MYALBUM_NAME, "Camera roll");
+                                          Type(d, IDC_MYALBUM_CATEGORY, "Imports");
+                                          Click(d, IDC_MYALBUM_SUBMIT);
+                                          return true;
+                                      }},
+                                      [&] { return picker.DoModal(); });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(m_messages.empty());
+    const int32_t album = Album("Camera roll");
+    ASSERT_GT(album, 0);
+    EXPECT_EQ(album, picker.GetAlbumUID());
+    EXPECT_EQ(db().GetCategoryUIDByName("L", "Imports", 0), picker.GetCategoryUID());
+    EXPECT_EQ(2, picker.GetFiledCount());
+    EXPECT_EQ(2, db().GetAlbumPhotoCount(album, "L"));
+    ExpectConsistent();
+}
+
+// --- photo dialogs ----------------------------------------------------------
+
+class PhotoDialogsTest : public AlbumDialogsTest {
+protected:
+    void SetUp() override
+    {
+        AlbumDialogsTest::SetUp();
+        m_trips = AddCategory("L", "Trips");
+        m_family = AddCategory("L", "Family");
+        m_coast = AddAlbum("L", m_trips, "Coast");
+        m_garden = AddAlbum("L", m_family, "Garden");
+        for (const char* name : {"one", "two", "three"})
+            m_photos.push_back(AddPhoto("L", m_coast, name));
+        m_photos.push_back(AddPhoto("L", m_garden, "rose"));
+    }
+    int Count(int32_t album) { return db().GetAlbumPhotoCount(album, "L"); }
+
+    int32_t m_trips = 0, m_family = 0, m_coast = 0, m_garden = 0;
+    std::vector<int32_t> m_photos;
+};
+
+TEST_F(PhotoDialogsTest, PropertiesChangingOnlyTheTextsTouchNothingElse)
+{
+    const int32_t two = m_photos[1];
+    ASSERT_TRUE(WithDialog(IDC_PHOTOINFO_NAME,
+                           {[&](HWND d) {
+                               EXPECT_EQ("two", Text(d, IDC_PHOTOINFO_NAME));
+                               EXPECT_EQ("Trips", Selected(d, IDC_PHOTOINFO_CATEGORY));
+                               EXPECT_EQ("Coast", Selected(d, IDC_PHOTOINFO_ALBUM));
+                               Shot(d, "photo-properties-dialog.bmp");
+                               Type(d, IDC_PHOTOINFO_NAME, " Second ");
+                               Type(d, IDC_PHOTOINFO_NOTES, "at noon");
+                               Click(d, IDC_PHOTOINFO_SUBMIT);
+                               return true;
+                           }},
+                           [&] { return EditPhotoProperties(nullptr, "L", m_coast, two); }));
+    EXPECT_EQ("Second", Field(SqlText("Select Name from Photo where UID=%d", two)));
+    EXPECT_EQ("at noon", Field(SqlText("Select Notes from Photo where UID=%d", two)));
+    EXPECT_EQ(OrderedPhotos("L", m_coast), std::vector<int32_t>(m_photos.begin(), m_photos.begin() + 3));
+    EXPECT_EQ(3, Count(m_coast));
+    EXPECT_TRUE(PhotoFileIn("L", m_coast, two));
+    ExpectConsistent();
+}
+
+TEST_F(PhotoDialogsTest, PropertiesMoveAPhotoWithItsFileAndRefuseBlanksAndEmptyAlbums)
+{
+    AddCategory("L", "Empty");
+    const int32_t two = m_photos[1];
+    ASSERT_TRUE(WithDialog(IDC_PHOTOINFO_NAME,
+                           {[&](HWND d) {
+                                Type(d, IDC_PHOTOINFO_NAME, " '\" ");
+                                Click(d, IDC_PHOTOINFO_SUBMIT);
+                                Type(d, IDC_PHOTOINFO_NAME, "two");
+                                // A category without albums leaves nothing to choose.
+                                EXPECT_TRUE(Choose(d, IDC_PHOTOINFO_CATEGORY, "Empty"));
+                                Click(d, IDC_PHOTOINFO_SUBMIT);
+                                // Back on the first category its album is chosen again.
+                                EXPECT_TRUE(Choose(d, IDC_PHOTOINFO_CATEGORY, "Trips"));
+                                EXPECT_EQ("Coast", Selected(d, IDC_PHOTOINFO_ALBUM));
+                                EXPECT_TRUE(Choose(d, IDC_PHOTOINFO_CATEGORY, "Family"));
+                                EXPECT_EQ("Garden", Selected(d, IDC_PHOTOINFO_ALBUM));
+                                return true;
+                            },
+                            [](HWND d) {
+                                Click(d, IDC_PHOTOINFO_SUBMIT);
+                                return true;
+                            }},
+                           [&] { return EditPhotoProperties(nullptr, "L", m_coast, two); }));
+    EXPECT_EQ((std::vector<std::string>{"IDS_PHOTO_NONAMEERROR", "IDS_SELECTALBUM_ALBUM"}), m_messages);
+    EXPECT_EQ((std::vector<int32_t>{m_photos[0], m_photos[2]}), OrderedPhotos("L", m_coast));
+    EXPECT_EQ((std::vector<int32_t>{m_photos[3], two}), OrderedPhotos("L", m_garden));
+    EXPECT_EQ(two, db().GetAlbumDUID(m_garden, false));
+    EXPECT_EQ(m_garden, db().GetCategoryDUID(m_family));
+    EXPECT_TRUE(PhotoFileIn("L", m_garden, two));
+    EXPECT_FALSE(Exists(StorePhotoFile(db().GetDataFolder(), "L", m_coast, two, true)));
+    ExpectConsistent();
+}
+
+TEST_F(PhotoDialogsTest, AMoveThatFailsLeavesRowAndFileAsTheyWere)
+{
+    const int32_t two = m_photos[1];
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+    } cases[] = {
+        {"the file cannot go",
+         // A folder where the file would go: the move cannot replace it.
+         [&] { CreateDirectoryA(StorePhotoFile(db().GetDataFolder(), "L", m_garden, two, true), nullptr); },
+         [&] { RemoveDirectoryA(StorePhotoFile(db().GetDataFolder(), "L", m_garden, two, true)); }},
+        {"the library refuses the rows",
+         [&] {
+             db().ExecSQL("Create Trigger refuse Before Update Of PUID On Photo "
+                          "Begin Select Raise(Abort, 'refused'); End");
+         },
+         [&] { db().ExecSQL("Drop Trigger refuse"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        c.breakIt();
+        const bool ok = WithDialog(IDC_PHOTOINFO_NAME,
+                                   {[&](HWND d) {
+                                       Type(d, IDC_PHOTOINFO_NAME, "renamed");
+                                       EXPECT_TRUE(Choose(d, IDC_PHOTOINFO_CATEGORY, "Family"));
+                                       Click(d, IDC_PHOTOINFO_SUBMIT);
+                                       EXPECT_TRUE(IsWindowVisible(d));
+                                       Click(d, IDC_PHOTOINFO_CANCEL);
+                                       return true;
+                                   }},
+                                   [&] { return EditPhotoProperties(nullptr, "L", m_coast, two); });
+        c.mendIt();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(1u, m_messages.size());
+        EXPECT_EQ("two", Field(SqlText("Select Name from Photo where UID=%d", two)));
+        EXPECT_EQ(std::vector<int32_t>(m_photos.begin(), m_photos.begin() + 3), OrderedPhotos("L", m_coast));
+        EXPECT_TRUE(PhotoFileIn("L", m_coast, two));
+        EXPECT_FALSE(Exists(StorePhotoFile(db().GetDataFolder(), "L", m_garden, two, true)));
+        ExpectConsistent();
+    }
+}
+
+TEST_F(PhotoDialogsTest, ThePhotoDialogWritesEveryFieldAndMovesFromTheMiddleOfAnAlbum)
+{
+    const int32_t two = m_photos[1];
+    db().ExecSQL(SqlText("Update Photo Set Score=4, TakeDate='', TakePlace='Bay' where UID=%d", two));
+    db().SetKeywords(two, "sea", false, true);
+    ASSERT_TRUE(WithDialog(IDC_MYPHOTO_NAME,
+                           {[&](HWND d) {
+                                EXPECT_EQ("two", Text(d, IDC_MYPHOTO_NAME));
+                                EXPECT_EQ("Bay", Text(d, IDC_MYPHOTO_PLACE));
+                                EXPECT_EQ("sea", Text(d, IDC_MYPHOTO_KEYWORDS));
+                                EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(d, IDC_MYPHOTO_SCORE4));
+                                // No date: today.
+                                EXPECT_EQ(CurrentYear(), Date(d, IDC_MYPHOTO_DATE).wYear);
+                                Shot(d, "photo-dialog.bmp");
+                                Type(d, IDC_MYPHOTO_PERSONS, "Ann");
+                                SendDlgItemMessageA(d, IDC_MYPHOTO_SCORE2, BM_CLICK, 0, 0);
+                                EXPECT_TRUE(Choose(d, IDC_MYPHOTO_CATEGORY, "Family"));
+                                return true;
+                            },
+                            [](HWND d) {
+                                Click(d, IDC_MYPHOTO_SUBMIT);
+                                return true;
+                            }},
+                           [&] { return EditPhotoAttributes(nullptr, "L", m_coast, two, false); }));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ("2", Field(SqlText("Select Score from Photo where UID=%d", two)));
+    char today[16];
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    std::snprintf(today, sizeof(today), "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+    EXPECT_EQ(today, Field(SqlText("Select TakeDate from Photo where UID=%d", two)));
+    EXPECT_EQ("Ann", std::string(db().GetPersons(two, false)));
+    EXPECT_EQ((std::vector<int32_t>{m_photos[0], m_photos[2]}), OrderedPhotos("L", m_coast));
+    EXPECT_EQ((std::vector<int32_t>{m_photos[3], two}), OrderedPhotos("L", m_garden));
+    EXPECT_EQ(two, db().GetAlbumDUID(m_garden, false));
+    EXPECT_TRUE(PhotoFileIn("L", m_garden, two));
+    ExpectConsistent();
+}
+
+// --- the move-album and picture order bars ---------------------------------
+
+class BarsTest : public PhotoDialogsTest {
+protected:
+    void SetUp() override
+    {
+        PhotoDialogsTest::SetUp();
+        m_frame = new CFrameWnd;
+        ASSERT_TRUE(m_frame->Create(nullptr, "bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+        m_splitter.reset(new CTabView1);
+        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
+        m_frame->RecalcLayout();
+        m_frame->ShowWindow(SW_SHOW);
+        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        m_list = DYNAMIC_DOWNCAST(CVellumarView, m_splitter->GetRowPane(kMainListRow));
+        ASSERT_NE(m_list, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->DestroyWindow();
+        m_splitter.reset();
+        PhotoDialogsTest::TearDown();
+    }
+    // Shows the bar's row and the main list with the album, as the main
+    // window does.
+    void ShowRows(int barRow, int32_t album, bool dragMode)
+    {
+        m_splitter->ShowRow(barRow);
+        m_splitter->ShowRow(kMainListRow);
+        m_splitter->HideRow(1);
+        // Shown rows are numbered by position: the bar stands second.
+        m_splitter->SetRowInfo(1, barRow == kOrderPagesRow ? 34 : 70, 20);
+        m_splitter->RecalcLayout();
+        m_list->SetThumbnailMode(true);
+        m_list->SetDragMode(dragMode);
+        CSQLiteCursor rows = CAlbumDB::QueryAlbumPhotos("L", album);
+        m_list->FillFromQuery(rows, StoreThumbFolder(db().GetDataFolder(), "L", album), 0);
+        ASSERT_TRUE(Pump([&] { return !m_list->IsLoaderRunning() && m_list->GetListCtrl().GetItemCount() > 0; }));
+    }
+    bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 10000)
+    {
+        const DWORD start = GetTickCount();
+        MSG msg;
+        while (!done()) {
+            if (GetTickCount() - start > timeoutMs)
+                return false;
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            }
+        }
+        return true;
+    }
+    // Lets the windows paint before a screenshot.
+    void Settle()
+    {
+        m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const DWORD until = GetTickCount() + 300;
+        Pump([&] { return GetTickCount() >= until; });
+    }
+    std::vector<int32_t> ListOrder()
+    {
+        std::vector<int32_t> uids;
+        for (int i = 0; i < m_list->GetListCtrl().GetItemCount(); ++i)
+            uids.push_back(atoi(m_list->GetItemKey(i)));
+        return uids;
+    }
+
+    CFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CTabView1> m_splitter;
+    CVellumarView* m_list = nullptr;
+};
+
+TEST_F(BarsTest, MovingTheTickedPhotosKeepsCountsCoversAndOrderNumbers)
+{
+    auto* bar = DYNAMIC_DOWNCAST(CMoveAlbumFormView, m_splitter->GetRowPane(10));
+    ASSERT_NE(bar, nullptr);
+    ShowRows(10, m_coast, false);
+    bar->EnterMoveMode("L", m_coast, m_list);
+    HWND view = bar->GetSafeHwnd();
+    // The other category with albums is offered, with its album.
+    HWND categories = GetDlgItem(view, IDC_MOVEALBUM_CATEGORYCOMBO);
+    ASSERT_EQ(1, SendMessageA(categories, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ("Garden", Selected(view, IDC_MOVEALBUM_ALBUMCOMBO));
+    Settle();
+    Shot(m_frame->GetSafeHwnd(), "move-album-bar.bmp");
+
+    // Ticking all and unticking all leaves nothing ticked: Finish moves
+    // nothing but still leaves the mode.
+    HWND selectAll = GetDlgItem(view, IDC_MOVEALBUM_SELECTALL);
+    SendMessageA(selectAll, BM_CLICK, 0, 0);
+    EXPECT_TRUE(m_list->IsTicked(m_list->GetItemKey(0)));
+    SendMessageA(selectAll, BM_CLICK, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(m_list->IsTicked(m_list->GetItemKey(i)));
+    SendMessageA(GetDlgItem(view, IDC_MOVEALBUM_FINISH), BM_CLICK, 0, 0);
+    EXPECT_EQ(std::vector<bool>{true}, m_host.left);
+    EXPECT_EQ(3, Count(m_coast));
+
+    // Two ticked photos go, after the album's own, numbered on from it.
+    bar->EnterMoveMode("L", m_coast, m_list);
+    m_list->SetTicked(m_list->GetItemKey(0), true);
+    m_list->SetTicked(m_list->GetItemKey(2), true);
+    SendMessageA(GetDlgItem(view, IDC_MOVEALBUM_FINISH), BM_CLICK, 0, 0);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(std::vector<int32_t>{m_photos[1]}, OrderedPhotos("L", m_coast));
+    EXPECT_EQ((std::vector<int32_t>{m_photos[3], m_photos[0], m_photos[2]}), OrderedPhotos("L", m_garden));
+    EXPECT_EQ(m_photos[1], db().GetAlbumDUID(m_coast, false));
+    EXPECT_EQ(m_photos[2], db().GetAlbumDUID(m_garden, false));
+    EXPECT_TRUE(PhotoFileIn("L", m_garden, m_photos[0]));
+    EXPECT_TRUE(PhotoFileIn("L", m_garden, m_photos[2]));
+    ExpectConsistent();
+}
+
+TEST_F(BarsTest, DraggingAPictureAndFinishingStoresTheOrderFromOne)
+{
+    auto* bar = DYNAMIC_DOWNCAST(CCustomerOrderPicTopFormView, m_splitter->GetRowPane(kOrderPagesRow));
+    ASSERT_NE(bar, nullptr);
+    // Order numbers as an older library left them: from 0, with a gap.
+    db().ExecSQL(SqlText("Update Photo Set OrderNum=OrderNum*2-2 where PUID=%d", m_coast));
+    ShowRows(kOrderPagesRow, m_coast, true);
+    std::vector<bool> left;
+    bar->EnterOrderMode("L", m_coast, m_list, [&](bool stored) { left.push_back(stored); });
+    Settle();
+    Shot(m_frame->GetSafeHwnd(), "order-bar.bmp");
+
+    // The last picture dragged onto the first, with the real mouse.
+    CListCtrl& list = m_list->GetListCtrl();
+    CRect first, last;
+    list.GetItemRect(0, &first, LVIR_ICON);
+    list.GetItemRect(2, &last, LVIR_ICON);
+    m_list->ClientToScreen(&first);
+    m_list->ClientToScreen(&last);
+    SetForegroundWindow(m_frame->GetSafeHwnd());
+    auto mouse = [](CPoint at, DWORD flags) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+        SendInput(1, &input, sizeof(input));
+    };
+    auto settle = [&](DWORD ms) {
+        const DWORD until = GetTickCount() + ms;
+        Pump([&] { return GetTickCount() >= until; }, ms + 1000);
+    };
+    mouse(last.CenterPoint(), 0);
+    settle(100);
+    mouse(last.CenterPoint(), MOUSEEVENTF_LEFTDOWN);
+    settle(100);
+    for (int step = 1; step <= 10; ++step) {
+        const CPoint at(last.CenterPoint().x + (first.CenterPoint().x - last.CenterPoint().x) * step / 10,
+                        last.CenterPoint().y);
+        mouse(at, 0);
+        settle(40);
+    }
+    mouse(first.CenterPoint(), MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(Pump([&] { return ListOrder().front() == m_photos[2]; }, 5000))
+        << "the drag did not reorder the list";
+    const std::vector<int32_t> shown = ListOrder();
+
+    SendMessageA(GetDlgItem(bar->GetSafeHwnd(), IDC_ORDERPIC_FINISH), BM_CLICK, 0, 0);
+    EXPECT_EQ(std::vector<bool>{true}, left);
+    EXPECT_EQ(shown, OrderedPhotos("L", m_coast));
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}),
+              Column(SqlText("Select OrderNum from Photo where PUID=%d order by OrderNum", m_coast)));
+    ExpectConsistent();
+
+    // Go back stores nothing.
+    bar->EnterOrderMode("L", m_coast, m_list, [&](bool stored) { left.push_back(stored); });
+    SendMessageA(GetDlgItem(bar->GetSafeHwnd(), IDC_ORDERPIC_GOBACK), BM_CLICK, 0, 0);
+    EXPECT_EQ((std::vector<bool>{true, false}), left);
+    EXPECT_EQ(shown, OrderedPhotos("L", m_coast));
+}
+
+}  // namespace
