@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 
 #include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
 #include "browser/BrowserHost.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
@@ -38,6 +39,45 @@ public:
         request->Close();
         delete request;
         return result > 0;
+    }
+
+    bool SetWallpaperPhoto(const char* type, int32_t album, int32_t photo) override
+    {
+        m_frame->SetWallpaperPhoto(type, album, photo);
+        return true;
+    }
+
+    bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) override
+    {
+        return m_frame->OpenPhotoEditor(type, album, photo);
+    }
+
+    bool ReplacePhotoOnService(int32_t photo, int32_t album) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        CHttpClient* request = session ? session->OpenRequest() : nullptr;
+        if (!request) {
+            AfxMessageBox(LangString("IDS_SYNCH_CONNECTIONFAILED"), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        const int32_t serviceId = g_pAlbumDB ? g_pAlbumDB->GetVLUID(photo, "Photo") : 0;
+        const int result = session->SynchReplacePhotoFile(serviceId, photo, request, album);
+        request->Close();
+        delete request;
+        return result == 1;
+    }
+
+    // The photo and video properties dialogs and the full-screen show
+    // belong to parts of the program this version does not have yet.
+    bool EditItemProperties(const char*, int32_t, int32_t) override
+    {
+        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+
+    void ShowPhotoFullScreen(const char*, int32_t, int32_t) override
+    {
+        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
     }
 
 private:

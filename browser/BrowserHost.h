@@ -19,6 +19,23 @@ public:
     // Deletes a web category ("C") or album ("A") on the service; false
     // when the service refused or could not be reached (the host reports).
     virtual bool DeleteOnService(const char* entity, int32_t serviceId) = 0;
+
+    // The photo view's ways out of the album browser. Each reports its own
+    // failures to the user; the defaults are for hosts without a program.
+    // Makes the stored photo the desktop wallpaper; false when it could not.
+    virtual bool SetWallpaperPhoto(const char* type, int32_t album, int32_t photo) { return false; }
+    // Sends the photo file now at its place in the store as the new file of
+    // the web photo; false when the service could not be reached or
+    // refused it (the host has told the user).
+    virtual bool ReplacePhotoOnService(int32_t photo, int32_t album) { return false; }
+    // Shows the photo editor on the stored photo in place of the tab pane;
+    // leaving the editor comes back to the pane. False when not opened.
+    virtual bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) { return false; }
+    // The item's properties dialog (photo or video by the tab's letter);
+    // true when it ended with OK and may have changed the item.
+    virtual bool EditItemProperties(const char* type, int32_t album, int32_t uid) { return false; }
+    // The full-screen show of the album starting at the photo.
+    virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
 };
 
 void SetBrowserHost(CBrowserHost* host);

@@ -73,6 +73,35 @@
 #define IDC_EDITPHOTO_TRACKERCANCEL 1174
 #define IDC_EDITPHOTO_FRAME 1175
 
+// The photo and video view of the album tabs (a form) and its controls.
+#define IDD_SHOWIMAGE_FORM 103
+#define IDC_PHOTO_EDITINFO 1008
+#define IDC_PHOTO_DELETE 1009
+#define IDC_PHOTO_TURNLEFT 1010
+#define IDC_PHOTO_TURNRIGHT 1011
+#define IDC_PHOTO_MIRROR 1012
+#define IDC_PHOTO_FLIP 1013
+#define IDC_PHOTO_BIGPHOTO 1014
+#define IDC_PHOTO_FULLEDIT 1015
+#define IDC_PHOTO_TOOLFRAME 1016
+#define IDC_PHOTO_PICTURE 1087
+#define IDC_PHOTO_FRAME 1088
+#define IDC_PHOTO_SETWALLPAPER 1093
+#define IDC_PHOTO_ADDWALLPAPER 1094
+#define IDC_PHOTO_ONLINE 1095
+#define IDC_PHOTO_CAPTION1 1096   // the ten captions 1096-1105
+#define IDC_PHOTO_VALUE1 1106     // the ten values 1106-1115
+#define IDC_PHOTO_NEXT 1186
+#define IDC_PHOTO_PREVIOUS 1187
+
+// The photo editor's signature text dialog.
+#define IDD_SIGNATURE 190
+#define IDC_SIGNATURE_CLOSE 1170
+#define IDC_SIGNATURE_TEXT 1171
+#define IDC_SIGNATURE_TITLE 1172
+#define IDC_SIGNATURE_SETFONT 1173
+#define IDC_SIGNATURE_SAVE 1174
+
 // Commands of the tray and help pop-ups.
 #define ID_TRAY_OPEN 32779
 #define ID_TRAY_SCREENSAVER 32781
