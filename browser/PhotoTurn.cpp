@@ -88,6 +88,11 @@ bool EncodeJpeg(CPixImageJPG& picture, std::vector<uint8_t>& bytes)
 // photo is untouched unless the whole new file is there.
 bool ReplaceFile(const CString& path, const std::vector<uint8_t>& bytes)
 {
+    // A photo the user made read-only is not written over, whatever the
+    // file system would let a rename do.
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
     const CString fresh = path + ".turn";
     ::DeleteFileA(fresh);
     FILE* file = std::fopen(fresh, "wb");

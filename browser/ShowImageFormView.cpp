@@ -23,6 +23,7 @@ namespace {
 
 const COLORREF kFace = RGB(231, 231, 231);
 const int kCursorHand = 172;
+const int kMinColumnWidth = 230;
 
 // The tool strip's buttons, left to right: id, icon, tooltip key.
 struct ToolButton {
@@ -135,7 +136,17 @@ void CShowImageFormView::SetupBitmapButton(CImageButton& button, const char* bit
         if (bitmap)
             ::DeleteObject(bitmap);
     } else {
-        button.SetWindowText(LangString(tipKey));
+        const CString text = LangString(tipKey);
+        button.SetWindowText(text);
+        CClientDC dc(&button);
+        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HGDIOBJ>(button.SendMessage(WM_GETFONT)));
+        SIZE extent = {};
+        ::GetTextExtentPoint32A(dc.GetSafeHdc(), text, text.GetLength(), &extent);
+        ::SelectObject(dc.GetSafeHdc(), old);
+        CRect r;
+        button.GetWindowRect(&r);
+        button.SetWindowPos(nullptr, 0, 0, (std::max)(static_cast<int>(extent.cx) + 12, r.Width()), r.Height(),
+                            SWP_NOMOVE | SWP_NOZORDER);
     }
     button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
     button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
@@ -312,7 +323,9 @@ void CShowImageFormView::RecalcLayout()
     m_btnOnline.GetWindowRect(&online);
     // The right-hand column: the wallpaper buttons on top, the property
     // panel under them.
-    const int column = (std::max)(static_cast<int>(client.right) - 2 * wallpaper.Width(), static_cast<int>(client.right) / 2);
+    // The column is at least wide enough for a caption and a short value.
+    const int columnWidth = (std::max)(2 * wallpaper.Width() + 2, kMinColumnWidth);
+    const int column = (std::max)(static_cast<int>(client.right) - columnWidth, static_cast<int>(client.right) / 2);
     m_btnSetWallpaper.MoveWindow(column, 4, wallpaper.Width(), wallpaper.Height());
     m_btnAddWallpaper.MoveWindow(column + wallpaper.Width() + 2, 4, addSet.Width(), addSet.Height());
     m_btnOnline.MoveWindow(column, 4 + wallpaper.Height() + 2, online.Width(), online.Height());
