@@ -93,6 +93,15 @@
 #define IDC_PHOTO_VALUE1 1106     // the ten values 1106-1115
 #define IDC_PHOTO_NEXT 1186
 #define IDC_PHOTO_PREVIOUS 1187
+// The tool strip's icons.
+#define IDI_PHOTO_EDIT 157
+#define IDI_PHOTO_DELETE 158
+#define IDI_PHOTO_FULLEDIT 159
+#define IDI_PHOTO_MIRROR 160
+#define IDI_PHOTO_TURNLEFT 161
+#define IDI_PHOTO_TURNRIGHT 164
+#define IDI_PHOTO_FULLSCREEN 165
+#define IDI_PHOTO_FLIP 166
 
 // The photo editor's signature text dialog.
 #define IDD_SIGNATURE 190
