@@ -67,6 +67,11 @@ public:
         return result == 1;
     }
 
+    void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
+    {
+        m_frame->ShowAlbumInTab(type, category, album);
+    }
+
     // The photo and video properties dialogs and the full-screen show
     // belong to parts of the program this version does not have yet.
     bool EditItemProperties(const char*, int32_t, int32_t) override

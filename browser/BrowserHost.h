@@ -34,6 +34,8 @@ public:
     // The item's properties dialog (photo or video by the tab's letter);
     // true when it ended with OK and may have changed the item.
     virtual bool EditItemProperties(const char* type, int32_t album, int32_t uid) { return false; }
+    // Shows the tab of the type letter opened on that category and album.
+    virtual void ShowAlbumInTab(const char* type, int32_t category, int32_t album) {}
     // The full-screen show of the album starting at the photo.
     virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
 };

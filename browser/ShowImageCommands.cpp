@@ -269,5 +269,69 @@ void CShowImageFormView::OnPhotoAction()
 
 void CShowImageFormView::OnAddWallpaperScreenSaver()
 {
-    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+    int uid = 0, album = 0;
+    const CString type = GetTabType();
+    if (type == "V" || type == "W" || !GetSelectedItem(nullptr, nullptr, &uid, &album))
+        return;
+    AddPhotoToWallpaperSet(type, uid, album);
+}
+
+bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, int album)
+{
+    if (!g_pAlbumDB)
+        return false;
+    CWaitCursor wait;
+    CAlbumDB& db = *g_pAlbumDB;
+    int32_t category = 0, wallpaper = 0;
+    std::vector<CString> copied;
+    try {
+        if (db.PhotoCopyExists(uid, "W", 0))
+            return true;
+        CString categoryName, albumName;
+        {
+            CSQLiteCursor row = db.ExecuteQuery(
+                SqlText("Select A.UID as CUID, A.Name as CName, B.UID, B.Name From \t\t\tCategory A inner join AlbumG B "
+                        "on A.UID=B.PUID Where B.Type='%q' \t\t\tand B.UID=%d",
+                        static_cast<const char*>(type), album));
+            if (row.AtEnd())
+                return false;
+            categoryName = row.GetTextColumn(1);
+            albumName = row.GetTextColumn(3);
+        }
+        // The row, the album's count and the files go in together: a copy
+        // that fails leaves neither a row without its file nor a count
+        // raised for a photo that is not there.
+        CLibraryTransaction transaction(db);
+        bool created = false;
+        category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
+        wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
+        const int32_t order = db.GetAlbumPhotoCount(wallpaper, "W") + 1;
+        const int32_t copy = db.ExecSQL(
+            SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, TakeDate,TakePlace,"
+                    "Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select Name,'W',Notes,%d, UID,Type,"
+                    "PhotographerName,TakeDate,TakePlace,Width, Height,FileSize,%d,VLUID,IsJPG,SubType From Photo "
+                    "Where UID=%d",
+                    wallpaper, order, uid),
+            true);
+        db.AddAlbumPhotoCount(wallpaper, 1, true);
+        db.UpdateNodeDUID(wallpaper, copy, 3, "W");
+        const bool container = db.IsPhotoContainer(uid);
+        CString error;
+        if (!MoveLibraryPhotoFile(uid, db.GetDataFolder(), album, type, "W", wallpaper, copy, true, container, &error))
+            throw error;
+        copied.push_back(StorePhotoFile(db.GetDataFolder(), "W", wallpaper, copy, !container));
+        copied.push_back(StorePhotoThumb(db.GetDataFolder(), "W", wallpaper, copy));
+        transaction.Commit();
+    } catch (const CSQLiteException& error) {
+        for (const CString& file : copied)
+            RemoveStoreFile(file);
+        ShowFailure(error);
+        return false;
+    } catch (const CString& error) {
+        AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (CBrowserHost* host = GetBrowserHost())
+        host->ShowAlbumInTab("W", category, wallpaper);
+    return true;
 }

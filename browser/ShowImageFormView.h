@@ -63,6 +63,9 @@ public:
     // could not be turned, which leaves it as it was.
     bool RotatePhoto(const CString& type, int album, int uid, const char* code, int listIndex);
     void DeleteSelectedPhoto(int uid, int album, const CString& type);
+    // Copies the photo into the wallpaper album of its album's name (made
+    // when missing) and shows that album; true when the copy is there.
+    bool AddPhotoToWallpaperSet(const CString& type, int uid, int album);
     void DeleteSelectedVideo(int uid, int album, const CString& type);
 
     // Read-outs for the program and its tests.

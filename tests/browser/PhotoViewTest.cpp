@@ -83,6 +83,11 @@ public:
         return openEditor ? openEditor(type, album, photo) : true;
     }
     void ShowPhotoFullScreen(const char*, int32_t, int32_t) override { ++fullScreen; }
+    void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
+    {
+        shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
+    }
+    std::vector<std::string> shownAlbums;
     CTabView1* pane = nullptr;
     int fullScreen = 0;
     bool answer = true;
@@ -586,6 +591,50 @@ TEST_F(PhotoViewTest, TheEditButtonOpensTheEditorAndComingBackRedrawsThePhoto)
     ASSERT_NE(View(pane)->GetPictureBox().GetImage(), nullptr);
     EXPECT_EQ(View(pane)->GetPictureBox().GetImage()->GetWidth(), 40u);
     EXPECT_EQ(Value(pane, 0), "40 X 90");
+}
+
+// The wallpaper set gets one copy of a photo, in the wallpaper album named
+// as the photo's album; a copy whose file cannot be made leaves no row and
+// no raised count behind.
+TEST_F(PhotoViewTest, AddingToTheWallpaperSetCopiesOnceAndAllOrNothing)
+{
+    const int32_t album = OpenableAlbum("L", 2);
+    const std::vector<int32_t> photos = m_db->GetAlbumPhotoUIDs(album, "L");
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+
+    // The second photo's file is gone: nothing is copied, and the user hears.
+    ASSERT_TRUE(::DeleteFileA(PhotoFile("L", album, photos[1])));
+    SelectItem(grid, 1);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 2"; }));
+    Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(Int("Select count(*) From Photo Where Type='W'"), 0);
+    EXPECT_EQ(Int("Select count(*) From AlbumW Where Photos<>0"), 0);
+    EXPECT_TRUE(m_host.shownAlbums.empty());
+
+    SelectItem(grid, 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+    for (int click = 0; click < 2; ++click)
+        Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    ASSERT_EQ(Int("Select count(*) From Photo Where Type='W'"), 1);
+    const int32_t copy = Int("Select UID From Photo Where Type='W'");
+    const int32_t wallpaper = Int("Select PUID From Photo Where Type='W'");
+    EXPECT_EQ(Int(SqlText("Select SUID From Photo Where UID=%d", copy)), photos[0]);
+    EXPECT_EQ(Int(SqlText("Select OrderNum From Photo Where UID=%d", copy)), 1);
+    EXPECT_EQ(Int(SqlText("Select Photos From AlbumW Where UID=%d", wallpaper)), 1);
+    EXPECT_EQ(Int(SqlText("Select DUID From AlbumW Where UID=%d", wallpaper)), copy);
+    CSQLiteCursor names = m_db->ExecuteQuery(
+        SqlText("Select A.Name, C.Name, C.UID From AlbumW A join Category C on C.UID=A.PUID Where A.UID=%d", wallpaper));
+    ASSERT_FALSE(names.AtEnd());
+    EXPECT_STREQ(names.GetTextColumn(0), "Summer");
+    EXPECT_STREQ(names.GetTextColumn(1), "Trips");
+    EXPECT_EQ(ReadFileBytes(std::string(PhotoFile("W", wallpaper, copy))),
+              ReadFileBytes(std::string(PhotoFile("L", album, photos[0]))));
+    EXPECT_TRUE(IsExistingFile(ThumbFile("W", wallpaper, copy)));
+    ASSERT_EQ(m_host.shownAlbums.size(), 1u);
+    EXPECT_EQ(m_host.shownAlbums[0], "W " + std::to_string(names.GetIntColumn(2)) + " " + std::to_string(wallpaper));
 }
 
 class TestSignatureTarget : public CSignatureTarget {
