@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 
 #include "app/base/LangText.h"
+#include "app/VellumarApp.h"
 #include "app/library/AlbumDB.h"
 #include "browser/BrowserHost.h"
 #include "resources/resource.h"
@@ -70,6 +71,26 @@ public:
     void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
     {
         m_frame->ShowAlbumInTab(type, category, album);
+    }
+
+    bool IsLoggedIn() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session && session->IsLoggedIn();
+    }
+
+    unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int x, int y) override
+    {
+        CMenu* menu = theApp.GetTrayMenu().GetSubMenu(popup);
+        if (!menu)
+            return 0;
+        if (prepare)
+            prepare(menu);
+        // The frame draws the translated menu's items; the command comes
+        // back to the caller.
+        return static_cast<unsigned>(::TrackPopupMenu(menu->GetSafeHmenu(),
+                                                      TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
+                                                      m_frame->GetSafeHwnd(), nullptr));
     }
 
     // The photo and video properties dialogs and the full-screen show

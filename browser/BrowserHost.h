@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+class CMenu;
 class CTabView1;
 
 class CBrowserHost {
@@ -36,6 +38,15 @@ public:
     virtual bool EditItemProperties(const char* type, int32_t album, int32_t uid) { return false; }
     // Shows the tab of the type letter opened on that category and album.
     virtual void ShowAlbumInTab(const char* type, int32_t category, int32_t album) {}
+    // Whether the web session holds a login.
+    virtual bool IsLoggedIn() { return false; }
+    // Shows pop-up `popup` of the program's translated menu at the screen
+    // point after `prepare` has greyed its items; the chosen command, 0 for
+    // none.
+    virtual unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int x, int y)
+    {
+        return 0;
+    }
     // The full-screen show of the album starting at the photo.
     virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
 };

@@ -24,6 +24,9 @@ namespace {
 const COLORREF kFace = RGB(231, 231, 231);
 const int kCursorHand = 172;
 const int kMinColumnWidth = 230;
+// The translated menu's pop-ups of a photo and of a video.
+const int kImagePopup = 1;
+const int kVideoPopup = 10;
 
 // The tool strip's buttons, left to right: id, icon, tooltip key.
 struct ToolButton {
@@ -79,6 +82,7 @@ int UidOfFileName(const CString& fileName)
 BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
+    ON_WM_RBUTTONDOWN()
     ON_COMMAND(IDC_PHOTO_EDITINFO, &CShowImageFormView::OnEditCommand)
     ON_COMMAND(ID_PHOTO_EDIT, &CShowImageFormView::OnEditCommand)
     ON_COMMAND(ID_VIDEO_PROPERTIES, &CShowImageFormView::OnEditCommand)
@@ -644,9 +648,10 @@ void CShowImageFormView::EnableMenuItems(CMenu* menu)
                 enable({8, 9, 10});
         }
     } else if (type == "L") {
-        // Web albums need a login the view cannot see; the web album item
-        // stays greyed with the order pages.
-        grey({7, 8, 9, 10, 11, 12});
+        grey({7, 8, 9, 10, 11});
+        CBrowserHost* host = GetBrowserHost();
+        if (!host || !host->IsLoggedIn())
+            grey({12});
     } else if (type == "O") {
         grey({12});
     } else if (type == "A" || type == "C") {
@@ -654,6 +659,51 @@ void CShowImageFormView::EnableMenuItems(CMenu* menu)
     } else if (type == "F") {
         grey({0, 2, 7, 8, 9, 12});
     }
+}
+
+void CShowImageFormView::EnableVideoMenuItems(CMenu* menu)
+{
+    if (!menu)
+        return;
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+        menu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
+    CBrowserHost* host = GetBrowserHost();
+    if (!host || !host->IsLoggedIn())
+        for (UINT i : {5u, 6u})
+            menu->EnableMenuItem(i, MF_BYPOSITION | MF_GRAYED);
+    if (!GetSelectedItem(nullptr, nullptr, nullptr, nullptr))
+        for (UINT i : {0u, 1u, 2u, 3u})
+            menu->EnableMenuItem(i, MF_BYPOSITION | MF_GRAYED);
+}
+
+void CShowImageFormView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    CFormView::OnRButtonDown(nFlags, point);
+    const bool video = GetTabType() == "V";
+    CRect box;
+    m_pictureBox.GetWindowRect(&box);
+    ScreenToClient(&box);
+    if (video) {
+        if (!box.PtInRect(point))
+            return;
+    } else {
+        // Only a click on the drawn picture opens the photo's menu.
+        CRect drawn = m_pictureBox.GetDrawRect();
+        drawn.OffsetRect(box.left, box.top);
+        if (!m_pictureBox.GetImage() || !m_pictureBox.IsWindowVisible() || !drawn.PtInRect(point))
+            return;
+    }
+    CBrowserHost* host = GetBrowserHost();
+    if (!host)
+        return;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    const unsigned command = host->TrackMenuPopup(
+        video ? kVideoPopup : kImagePopup,
+        [this, video](CMenu* menu) { video ? EnableVideoMenuItems(menu) : EnableMenuItems(menu); }, screen.x,
+        screen.y);
+    if (command)
+        SendMessage(WM_COMMAND, command, 0);
 }
 
 void CShowImageFormView::OnServiceCommand()

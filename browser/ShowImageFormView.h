@@ -42,6 +42,8 @@ public:
     void ClearPropertyTexts(BOOL scaleToo);
     // Greys the photo context menu's items for the tab and the selection.
     void EnableMenuItems(CMenu* menu);
+    // Greys the video context menu's items for the selection and the login.
+    void EnableVideoMenuItems(CMenu* menu);
     // Steps to the previous or next item of the thumbnail list (wrapping
     // round); with an explicit index, selects that item (0 past the end).
     void ShowPreviousItem();
@@ -85,6 +87,7 @@ protected:
 
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRotateLeft() { OnRotateCommand("LR"); }
     afx_msg void OnRotateRight() { OnRotateCommand("RR"); }
     afx_msg void OnMirror() { OnRotateCommand("HR"); }

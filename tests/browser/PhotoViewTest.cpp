@@ -88,6 +88,25 @@ public:
         shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
     }
     std::vector<std::string> shownAlbums;
+    // The pop-up of the program's menu, prepared by the view: its greyed
+    // positions are kept and menuAnswer is the command chosen.
+    unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int, int) override
+    {
+        CMenu menu;
+        if (!menu.LoadMenu(IDR_TRAYMENU))
+            return 0;
+        CMenu* items = menu.GetSubMenu(popup);
+        prepare(items);
+        greyed.clear();
+        for (UINT i = 0; i < items->GetMenuItemCount(); ++i)
+            if (items->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)
+                greyed.push_back(static_cast<int>(i));
+        ++menus;
+        return menuAnswer;
+    }
+    int menus = 0;
+    unsigned menuAnswer = 0;
+    std::vector<int> greyed;
     CTabView1* pane = nullptr;
     int fullScreen = 0;
     bool answer = true;
@@ -635,6 +654,46 @@ TEST_F(PhotoViewTest, AddingToTheWallpaperSetCopiesOnceAndAllOrNothing)
     EXPECT_TRUE(IsExistingFile(ThumbFile("W", wallpaper, copy)));
     ASSERT_EQ(m_host.shownAlbums.size(), 1u);
     EXPECT_EQ(m_host.shownAlbums[0], "W " + std::to_string(names.GetIntColumn(2)) + " " + std::to_string(wallpaper));
+}
+
+// A right click on the shown picture opens the photo's menu, greyed for the
+// tab, and its command reaches the view; beside the picture it opens none.
+TEST_F(PhotoViewTest, ARightClickOnThePictureOpensThePhotoMenu)
+{
+    const int32_t album = OpenableAlbum("L", 1);
+    const int32_t uid = m_db->GetAlbumPhotoUIDs(album, "L")[0];
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    SelectItem(Grid(pane)->GetSafeHwnd(), 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+    HWND box = Control(pane, IDC_PHOTO_PICTURE);
+    ASSERT_TRUE(Pump([&] { return !View(pane)->GetPictureBox().GetDrawRect().IsRectEmpty(); }));
+    const CRect drawn = View(pane)->GetPictureBox().GetDrawRect();
+    auto rightClick = [&](CPoint client) {
+        ::ClientToScreen(box, &client);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(client);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        ::SendInput(2, input, sizeof(INPUT));
+    };
+    m_host.menuAnswer = ID_PHOTO_FULLEDIT;
+    rightClick(drawn.CenterPoint());
+    ASSERT_TRUE(Pump([&] { return m_host.menus == 1; }));
+    // Logged out on the L tab: the order pages and the web album greyed.
+    EXPECT_EQ(m_host.greyed, (std::vector<int>{7, 8, 9, 10, 11, 12}));
+    ASSERT_TRUE(Pump([&] { return m_host.edited.size() == 1u; }));
+    EXPECT_EQ(m_host.edited[0], "L " + std::to_string(album) + " " + std::to_string(uid));
+
+    // Beside the picture (the box's corner when the picture does not reach
+    // it) no menu opens.
+    if (drawn.left > 2 || drawn.top > 2) {
+        rightClick(CPoint(1, 1));
+        Pump([] { return false; }, 300);
+        EXPECT_EQ(m_host.menus, 1);
+    }
 }
 
 class TestSignatureTarget : public CSignatureTarget {
