@@ -154,7 +154,7 @@ void CShowImageFormView::DeleteSelectedPhoto(int uid, int album, const CString& 
         CWaitCursor wait;
         if (type == "O") {
             // A web photo the service keeps is kept here too.
-            if (!host->DeleteOnService("P", g_pAlbumDB->GetVLUID(uid, "Photo")))
+            if (!host || !host->DeleteOnService("P", g_pAlbumDB->GetVLUID(uid, "Photo")))
                 return;
         }
         g_pAlbumDB->DeletePhoto(uid, album, type, false, true);
