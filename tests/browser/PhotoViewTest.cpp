@@ -88,6 +88,13 @@ public:
         shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
     }
     std::vector<std::string> shownAlbums;
+    bool ReplacePhotoOnService(int32_t photo, int32_t) override
+    {
+        replaced.push_back(photo);
+        return serviceTakes;
+    }
+    std::vector<int32_t> replaced;
+    bool serviceTakes = true;
     // The pop-up of the program's menu, prepared by the view: its greyed
     // positions are kept and menuAnswer is the command chosen.
     unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int, int) override
@@ -431,6 +438,69 @@ TEST_F(PhotoViewTest, ATurnKeepsTheExifBlockAndTheThumbnailInStep)
         // Left again: the picture stands as it did.
         Click(pane, IDC_PHOTO_TURNLEFT);
         EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), 97);
+    }
+}
+
+// A web photo changes here only when the service took the turned file;
+// when it refuses, the old file comes back byte for byte and nothing else
+// changes.
+TEST_F(PhotoViewTest, AWebPhotoIsTurnedOnlyWhenTheServiceTakesIt)
+{
+    const int32_t album = OpenableAlbum("O", 1);
+    const int32_t uid = m_db->GetAlbumPhotoUIDs(album, "O")[0];
+    const CString path = PhotoFile("O", album, uid);
+    const std::vector<unsigned char> before = ReadFileBytes(std::string(path));
+    const int width = Int(SqlText("Select Width From Photo Where UID=%d", uid));
+    const int height = Int(SqlText("Select Height From Photo Where UID=%d", uid));
+    ASSERT_NE(width, height);
+    CTabView1* pane = OpenTab("O");
+    ASSERT_NE(pane, nullptr);
+    SelectItem(Grid(pane)->GetSafeHwnd(), 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+
+    m_host.serviceTakes = false;
+    Click(pane, IDC_PHOTO_TURNRIGHT);
+    ASSERT_EQ(m_host.replaced, std::vector<int32_t>{uid});
+    EXPECT_EQ(ReadFileBytes(std::string(path)), before);
+    EXPECT_FALSE(IsExistingFile(path + ".jpp"));
+    EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), width);
+
+    m_host.serviceTakes = true;
+    Click(pane, IDC_PHOTO_TURNRIGHT);
+    EXPECT_EQ(m_host.replaced.size(), 2u);
+    EXPECT_NE(ReadFileBytes(std::string(path)), before);
+    EXPECT_FALSE(IsExistingFile(path + ".jpp"));
+    EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), height);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// Each tab shows the tool buttons and property rows of its kind.
+TEST_F(PhotoViewTest, EachTabShowsItsToolsAndProperties)
+{
+    struct Case {
+        const char* type;
+        bool edit, turns, bigPhoto, fullEdit, details;
+    } const cases[] = {
+        {"L", true, true, true, true, true},
+        {"W", true, false, true, false, false},
+        {"F", false, false, true, false, false},
+        {"V", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CTabView1* pane = OpenTab(c.type);
+        ASSERT_NE(pane, nullptr);
+        auto visible = [&](int id) { return ::IsWindowVisible(Control(pane, id)) != FALSE; };
+        EXPECT_EQ(visible(IDC_PHOTO_EDITINFO), c.edit);
+        EXPECT_TRUE(visible(IDC_PHOTO_DELETE));
+        for (int id : {IDC_PHOTO_TURNLEFT, IDC_PHOTO_TURNRIGHT, IDC_PHOTO_MIRROR, IDC_PHOTO_FLIP})
+            EXPECT_EQ(visible(id), c.turns) << id;
+        EXPECT_EQ(visible(IDC_PHOTO_BIGPHOTO), c.bigPhoto);
+        EXPECT_EQ(visible(IDC_PHOTO_FULLEDIT), c.fullEdit);
+        for (int row = 0; row < CShowImageFormView::kPropertyRows; ++row)
+            EXPECT_EQ(visible(IDC_PHOTO_CAPTION1 + row), row < 5 || c.details) << row;
+        EXPECT_EQ(WindowText(Control(pane, IDC_PHOTO_CAPTION1 + 1)),
+                  std::string(c.type) == "V" ? "IDD_VIDEO_SIZE" : "IDD_SHINK_SIZE");
     }
 }
 
