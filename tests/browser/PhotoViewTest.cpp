@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainFrameRows.h"
@@ -825,6 +828,83 @@ TEST(SignatureDlgTest, SaveHandsTheTextOverAndCloseEmptiesIt)
         EXPECT_EQ(target.calls, c.calls);
         // The window is gone, not merely hidden (the object went with it).
         EXPECT_FALSE(::IsWindow(window));
+    }
+    SetLangTextSource(previous);
+}
+
+// The font button shows the system font dialog starting at 12-point Times
+// New Roman; its OK hands a font and colour to the editor, its Cancel
+// changes nothing. A helper thread answers the system dialog as a person
+// would, with its own buttons.
+TEST(SignatureDlgTest, TheFontDialogHandsItsChoiceOver)
+{
+    const LangTextSource previous = SetLangTextSource([](const char* key) { return CString(key); });
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        TestSignatureTarget target;
+        CSignatureDlg dialog(&target);
+        ASSERT_TRUE(dialog.CreateModeless(nullptr, false));
+        HWND window = dialog.GetSafeHwnd();
+        std::atomic<bool> answered{false};
+        LOGFONTA offered = {};
+        std::string offeredSize;
+        std::thread person([&] {
+            const DWORD start = ::GetTickCount();
+            while (!answered && ::GetTickCount() - start < 20000) {
+                HWND font = nullptr;
+                ::EnumWindows(
+                    [](HWND candidate, LPARAM found) -> BOOL {
+                        char kind[32] = {0};
+                        ::GetClassNameA(candidate, kind, sizeof(kind));
+                        DWORD process = 0;
+                        ::GetWindowThreadProcessId(candidate, &process);
+                        if (process == ::GetCurrentProcessId() && std::string(kind) == "#32770" &&
+                            ::IsWindowVisible(candidate) && ::GetDlgItem(candidate, 0x470)) {  // the face list
+                            *reinterpret_cast<HWND*>(found) = candidate;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&font));
+                if (font) {
+                    char face[LF_FACESIZE] = {0};
+                    ::GetDlgItemTextA(font, 0x470, face, sizeof(face));
+                    std::strncpy(offered.lfFaceName, face, LF_FACESIZE - 1);
+                    char size[16] = {0};
+                    ::GetDlgItemTextA(font, 0x472, size, sizeof(size));  // the size box
+                    offeredSize = size;
+                    ::PostMessageA(font, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+                    answered = true;
+                    return;
+                }
+                ::Sleep(20);
+            }
+        });
+        ::SendMessageA(::GetDlgItem(window, IDC_SIGNATURE_SETFONT), BM_CLICK, 0, 0);
+        answered = true;
+        person.join();
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(target.font, nullptr);
+        } else {
+            ASSERT_NE(target.font, nullptr);
+            LOGFONTA chosen = {};
+            ASSERT_NE(::GetObjectA(static_cast<HFONT>(*target.font), sizeof(chosen), &chosen), 0);
+            HDC screen = ::GetDC(nullptr);
+            const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+            ::ReleaseDC(nullptr, screen);
+            // The dialog starts at 12-point Times New Roman where that face
+            // is installed (it falls back to its first face and size where
+            // not); the font handed over is the one it showed.
+            if (std::string(offered.lfFaceName) == "Times New Roman")
+                EXPECT_EQ(offeredSize, "12");
+            EXPECT_EQ(chosen.lfHeight, -::MulDiv(std::atoi(offeredSize.c_str()), dpi, 72)) << offeredSize;
+            EXPECT_STREQ(chosen.lfFaceName, offered.lfFaceName);
+            EXPECT_EQ(target.colour, RGB(0, 0, 0));
+        }
+        // Choosing a font neither closes the window nor touches the text.
+        EXPECT_TRUE(::IsWindow(window));
+        EXPECT_EQ(std::string(target.text), "old");
+        dialog.DestroyWindow();
     }
     SetLangTextSource(previous);
 }
