@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "app/base/FileHelpers.h"
 #include "app/base/LangText.h"
@@ -625,8 +627,7 @@ void CShowImageFormView::RefreshSelectedItem()
     }
     RefreshThumbnail(fileName, uid);
     if (CListViewEx* list = GetThumbnailList())
-        list->DrawThumbnail(index, StorePath(GetTabType(), album, "TH\\" + CString(std::to_string(uid).c_str()) + ".jpg"),
-                            CString());
+        list->DrawThumbnail(index, StorePhotoThumb(g_pAlbumDB->GetDataFolder(), GetTabType(), album, uid), CString());
 }
 
 // --- context menu ------------------------------------------------------------
