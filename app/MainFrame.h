@@ -99,6 +99,9 @@ public:
     // Shows a content row in place of the current one; a web tab ("O",
     // "F") while logged out shows the login view and is remembered.
     void SelectTab(int row);
+    // Shows the tab of the type letter opened on the album of the category,
+    // through the defaults its tree reopens on.
+    void ShowAlbumInTab(const char* type, int32_t category, int32_t album);
     // After a login: the web tab that showed the login view shows its
     // content.
     void ShowPendingWebTab();

@@ -6,8 +6,11 @@
 #include "app/base/LangText.h"
 #include "app/library/AlbumRecord.h"
 #include "app/library/AlbumService.h"
+#include "app/library/AlbumDB.h"
 #include "app/library/PhotoRecord.h"
 #include "browser/BrowserHost.h"
+#include "browser/MyPhotoDlg.h"
+#include "browser/PhotoInfoDlg.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
 #include "web/HttpClient.h"
@@ -107,6 +110,37 @@ public:
     CString GetTransferText() override { return GetProgressText(); }
     void SetTransferWindow(HWND window) override { g_hProgressWnd = window; }
     void ShowTab(int tab) override { m_frame->SelectTab(tab); }
+    bool SetWallpaperPhoto(const char* type, int32_t album, int32_t photo) override
+    {
+        m_frame->SetWallpaperPhoto(type, album, photo);
+        return true;
+    }
+
+    bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) override
+    {
+        return m_frame->OpenPhotoEditor(type, album, photo);
+    }
+
+    bool ReplacePhotoOnService(int32_t photo, int32_t album) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        CHttpClient* request = session ? session->OpenRequest() : nullptr;
+        if (!request) {
+            AfxMessageBox(LangString("IDS_SYNCH_CONNECTIONFAILED"), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        const int32_t serviceId = g_pAlbumDB ? g_pAlbumDB->GetVLUID(photo, "Photo") : 0;
+        const int result = session->SynchReplacePhotoFile(serviceId, photo, request, album);
+        request->Close();
+        delete request;
+        return result == 1;
+    }
+
+    void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
+    {
+        m_frame->ShowAlbumInTab(type, category, album);
+    }
+
     bool IsLoggedIn() override
     {
         CWebSession* session = m_frame->GetWebSession();
@@ -202,6 +236,41 @@ public:
         return m_frame->EnterOrderMode(type, albumUID);
     }
     void LeaveMode(bool refreshTree) override { m_frame->LeaveMoveOrOrderMode(refreshTree); }
+
+    unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int x, int y) override
+    {
+        CMenu* menu = theApp.GetTrayMenu().GetSubMenu(popup);
+        if (!menu)
+            return 0;
+        if (prepare)
+            prepare(menu);
+        // The frame draws the translated menu's items; the command comes
+        // back to the caller.
+        return static_cast<unsigned>(::TrackPopupMenu(menu->GetSafeHmenu(),
+                                                      TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
+                                                      m_frame->GetSafeHwnd(), nullptr));
+    }
+
+    // The wallpaper, friends' and stars' photos have the properties
+    // dialog; the local and web photos and the videos the photo dialog; a
+    // friend's web photo none.
+    bool EditItemProperties(const char* type, int32_t album, int32_t uid) override
+    {
+        const CString kind = type;
+        if (kind == "W" || kind == "A" || kind == "C")
+            return EditPhotoProperties(m_frame, type, album, uid);
+        if (kind == "L" || kind == "O" || kind == "V")
+            return EditPhotoAttributes(m_frame, type, album, uid, kind == "V");
+        return false;
+    }
+
+    // The full-screen show belongs to a part of the program this version
+    // does not have yet.
+
+    void ShowPhotoFullScreen(const char*, int32_t, int32_t) override
+    {
+        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+    }
 
 private:
     // "EditAlbum" in the shared menu.

@@ -8,6 +8,7 @@
 #include "app/MainFrameRows.h"
 #include "app/base/DesktopHelpers.h"
 #include "app/base/LangText.h"
+#include "browser/ShowImageFormView.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/PhotoEditorSite.h"
 #include "web/HttpClient.h"
@@ -89,10 +90,11 @@ void CMainFrame::ClosePhotoEditor(bool refresh)
         m_nCurrentRow = m_nRowBeforeEditor;
     }
     RecalcLayout();
-    // The album list redraws the photo's thumbnail on its next paint; the
-    // photo view is not part of this version yet.
+    // The saved photo is shown anew in the preview and its thumbnail cell.
     if (refresh)
-        Invalidate();
+        if (CTabView1* pane = GetCurrentTabPane())
+            if (CShowImageFormView* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()))
+                view->RefreshSelectedItem();
 }
 
 void CMainFrame::FreeEditorSite()

@@ -2,7 +2,9 @@
 #include "app/MainFrame.h"
 
 #include "app/MainFrameRows.h"
+#include "app/library/AlbumDB.h"
 #include "browser/AlbumTabPane.h"
+#include "browser/LefTopTreeView.h"
 #include "browser/RightTopFormView.h"
 #include "app/VellumarApp.h"
 #include "browser/TopFrame.h"
@@ -72,6 +74,32 @@ void CMainFrame::SelectTab(int row)
         return;
     InitTabPane();
     LayoutTabColumns();
+}
+
+void CMainFrame::ShowAlbumInTab(const char* type, int32_t category, int32_t album)
+{
+    int row = kFirstTabRow;
+    while (row <= kLastTabRow && CString(TabTypeOfRow(row)) != type)
+        ++row;
+    if (row > kLastTabRow || !g_pAlbumDB)
+        return;
+    try {
+        const int32_t branch = g_pAlbumDB->GetBranchUID(0, type);
+        g_pAlbumDB->SetDUID(g_pAlbumDB->GetRootBranchUID(type), "branch", branch);
+        g_pAlbumDB->SetDUID(branch, "branch", category);
+        g_pAlbumDB->SetDUID(category, "category", album);
+    } catch (const CSQLiteException& e) {
+        AfxMessageBox(e.GetErrorMessage() ? e.GetErrorMessage() : "", MB_OK | MB_ICONERROR);
+    }
+    SelectTab(row);
+    // A pane visited before keeps its tree: it is filled again to open on
+    // the album.
+    CTabView1* pane = GetCurrentTabPane();
+    if (pane && pane->m_bShown)
+        if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
+            tree->GetTreeCtrl().DeleteAllItems();
+            tree->RefillTree(TRUE, pane);
+        }
 }
 
 void CMainFrame::ShowPendingWebTab()

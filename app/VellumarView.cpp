@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "app/library/AlbumDB.h"
+#include "browser/ShowImageFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "ui/TabView1.h"
 
@@ -19,6 +20,7 @@ BEGIN_MESSAGE_MAP(CVellumarView, CListViewEx)
     ON_REGISTERED_MESSAGE(UWM_THUMBNAILS_LOADED, &CVellumarView::OnThumbnailsLoaded)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CVellumarView::OnItemChanged)
     ON_NOTIFY_REFLECT(NM_DBLCLK, &CVellumarView::OnDblClk)
+    ON_NOTIFY_REFLECT(NM_RETURN, &CVellumarView::OnReturn)
 END_MESSAGE_MAP()
 
 CString CVellumarView::TabType() const
@@ -82,9 +84,23 @@ void CVellumarView::ShowSelectedPhoto()
     const int item = ShownItem();
     if (item < 0)
         return;
-    // The preview pane shows it once the photo view is built; the item
-    // is remembered as the one shown.
     SetCurrentUid(GetItemUid(item));
+    const char* key = GetItemKey(item);
+    CShowImageFormView* view = PhotoView();
+    if (!view || !key)
+        return;
+    if (TabType() == "V")
+        view->ShowVideoInfo(GetItemUid(item));
+    else
+        view->RefreshThumbnail(key, GetItemUid(item));
+}
+
+CShowImageFormView* CVellumarView::PhotoView() const
+{
+    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
+            return DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    return nullptr;
 }
 
 void CVellumarView::ShowImportPhoto()
@@ -133,6 +149,19 @@ void CVellumarView::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
 void CVellumarView::OnDblClk(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
+    if (IsImportMode() || TabType() == "V" || GetListCtrl().GetNextItem(-1, LVNI_SELECTED) < 0)
+        return;
+    // The photo is in the preview before its page opens.
+    ShowSelectedPhoto();
+    if (CShowImageFormView* view = PhotoView())
+        view->OnPhotoAction();
+}
+
+void CVellumarView::OnReturn(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (!IsImportMode() && TabType() != "V")
+        ShowSelectedPhoto();
 }
 
 void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)

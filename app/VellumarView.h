@@ -11,6 +11,7 @@
 
 #include "browser/ListViewEx.h"
 
+class CShowImageFormView;
 class CTabView1;
 
 class CVellumarView : public CListViewEx {
@@ -38,11 +39,14 @@ protected:
     int ShownItem();
     afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnReturn(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg LRESULT OnThumbnailsLoaded(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     CString TabType() const;
+    // The photo view beside the list in its tab pane, or null.
+    CShowImageFormView* PhotoView() const;
     bool IsImportMode() const;
 
     int m_nCurrentUid = 0;

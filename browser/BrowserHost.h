@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "app/library/AlbumService.h"
 #include "framework/CString.h"
@@ -16,7 +17,6 @@ class CAlbumService;
 class CMenu;
 class CPhotoRecord;
 class CTabView1;
-class CMenu;
 class CWnd;
 
 class CBrowserHost {
@@ -91,6 +91,31 @@ public:
     // Back to the tab shown before either mode; with refreshTree the tab's
     // tree is filled again.
     virtual void LeaveMode(bool refreshTree);
+    // The photo view's ways out of the album browser. Each reports its own
+    // failures to the user; the defaults are for hosts without a program.
+    // Makes the stored photo the desktop wallpaper; false when it could not.
+    virtual bool SetWallpaperPhoto(const char* type, int32_t album, int32_t photo) { return false; }
+    // Sends the photo file now at its place in the store as the new file of
+    // the web photo; false when the service could not be reached or
+    // refused it (the host has told the user).
+    virtual bool ReplacePhotoOnService(int32_t photo, int32_t album) { return false; }
+    // Shows the photo editor on the stored photo in place of the tab pane;
+    // leaving the editor comes back to the pane. False when not opened.
+    virtual bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) { return false; }
+    // The item's properties dialog (photo or video by the tab's letter);
+    // true when it ended with OK and may have changed the item.
+    virtual bool EditItemProperties(const char* type, int32_t album, int32_t uid) { return false; }
+    // Shows the tab of the type letter opened on that category and album.
+    virtual void ShowAlbumInTab(const char* type, int32_t category, int32_t album) {}
+    // Shows pop-up `popup` of the program's translated menu at the screen
+    // point after `prepare` has greyed its items; the chosen command, 0 for
+    // none.
+    virtual unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int x, int y)
+    {
+        return 0;
+    }
+    // The full-screen show of the album starting at the photo.
+    virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
 };
 
 void SetBrowserHost(CBrowserHost* host);

@@ -1,3 +1,723 @@
 #include "browser/ShowImageFormView.h"
 
-IMPLEMENT_DYNCREATE(CShowImageFormView, CPaneView)
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/LibraryFailure.h"
+#include "app/library/PhotoStore.h"
+#include "app/sqlite/SQLiteCursor.h"
+#include "browser/BrowserHost.h"
+#include "browser/ListViewEx.h"
+#include "crypt/ContainerFile.h"
+#include "image/PixMemFile.h"
+#include "image/codecs/PixImageJPG.h"
+#include "resources/resource.h"
+#include "ui/TabView1.h"
+
+IMPLEMENT_DYNCREATE(CShowImageFormView, CFormView)
+
+namespace {
+
+const COLORREF kFace = RGB(231, 231, 231);
+const int kCursorHand = 172;
+const int kMinColumnWidth = 230;
+// The translated menu's pop-ups of a photo and of a video.
+const int kImagePopup = 1;
+const int kVideoPopup = 10;
+
+// The tool strip's buttons, left to right: id, icon, tooltip key.
+struct ToolButton {
+    UINT id;
+    int icon;
+    const char* tip;
+};
+const ToolButton kToolButtons[8] = {
+    {IDC_PHOTO_EDITINFO, IDI_PHOTO_EDIT, "IDC_BASICINFO_EDIT"},
+    {IDC_PHOTO_DELETE, IDI_PHOTO_DELETE, "IDC_DEL_PHOTO"},
+    {IDC_PHOTO_TURNLEFT, IDI_PHOTO_TURNLEFT, "IDC_LEFT_ROUND"},
+    {IDC_PHOTO_TURNRIGHT, IDI_PHOTO_TURNRIGHT, "IDC_RIGHT_ROUND"},
+    {IDC_PHOTO_MIRROR, IDI_PHOTO_MIRROR, "IDC_HOR_CHANGE"},
+    {IDC_PHOTO_FLIP, IDI_PHOTO_FLIP, "IDC_VER_CHANGE"},
+    {IDC_PHOTO_BIGPHOTO, IDI_PHOTO_FULLSCREEN, "IDC_SHOW_BIGPHOTO"},
+    {IDC_PHOTO_FULLEDIT, IDI_PHOTO_FULLEDIT, "IDC_FULL_EDIT"},
+};
+
+// Caption keys of the ten property rows.
+const char* const kCaptionKeys[CShowImageFormView::kPropertyRows] = {
+    "IDD_PHOTO_SIZE",  "IDD_SHINK_SIZE",    "IDD_PHOTO_NAME",  "IDD_AUTHONAME",     "IDD_DETAIL",
+    "IDD_PHOTO_TIME",  "IDD_PHOTO_ADDRESS", "IDD_PHOTO_HUMAN", "IDD_PHOTO_KEYWORD", "IDD_PHOTO_POINT",
+};
+enum { kRowPixels, kRowScale, kRowTitle, kRowAuthor, kRowDetail, kFirstPhotoOnlyRow = 5 };
+
+// Which tool buttons a tab shows: edit, delete, the four turns, full
+// screen, full edit.
+struct TabTools {
+    const char* types;
+    bool edit, del, turns, bigPhoto, fullEdit;
+};
+const TabTools kTabTools[] = {
+    {"LO", true, true, true, true, true},
+    {"WAC", true, true, false, true, false},
+    {"F", false, true, false, true, false},
+    {"V", true, true, false, false, true},
+};
+
+bool IsPhotoDetailTab(const CString& type) { return type == "L" || type == "O"; }
+
+// The UID a thumbnail item's file name carries: lower-cased, without its
+// ".jpg", ".vlw", ".avi" or ".mpg".
+int UidOfFileName(const CString& fileName)
+{
+    CString name = fileName;
+    name.MakeLower();
+    const int dot = name.Find('.');
+    return std::atoi(dot >= 0 ? static_cast<const char*>(name.Left(dot)) : static_cast<const char*>(name));
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
+    ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
+    ON_WM_RBUTTONDOWN()
+    ON_COMMAND(IDC_PHOTO_EDITINFO, &CShowImageFormView::OnEditCommand)
+    ON_COMMAND(ID_PHOTO_EDIT, &CShowImageFormView::OnEditCommand)
+    ON_COMMAND(ID_VIDEO_PROPERTIES, &CShowImageFormView::OnEditCommand)
+    ON_COMMAND(IDC_PHOTO_DELETE, &CShowImageFormView::OnDeleteCommand)
+    ON_COMMAND(ID_PHOTO_DELETE, &CShowImageFormView::OnDeleteCommand)
+    ON_COMMAND(ID_VIDEO_DELETE, &CShowImageFormView::OnDeleteCommand)
+    ON_COMMAND(IDC_PHOTO_TURNLEFT, &CShowImageFormView::OnRotateLeft)
+    ON_COMMAND(IDC_PHOTO_TURNRIGHT, &CShowImageFormView::OnRotateRight)
+    ON_COMMAND(IDC_PHOTO_MIRROR, &CShowImageFormView::OnMirror)
+    ON_COMMAND(IDC_PHOTO_FLIP, &CShowImageFormView::OnFlip)
+    ON_COMMAND(IDC_PHOTO_BIGPHOTO, &CShowImageFormView::OnPhotoActionCommand)
+    ON_COMMAND(ID_PHOTO_FULLSCREEN, &CShowImageFormView::OnFullScreen)
+    ON_COMMAND(IDC_PHOTO_FULLEDIT, &CShowImageFormView::OnFullEditCommand)
+    ON_COMMAND(ID_PHOTO_FULLEDIT, &CShowImageFormView::OnFullEditCommand)
+    ON_COMMAND(ID_VIDEO_FULLEDIT, &CShowImageFormView::OnFullEditCommand)
+    ON_COMMAND(IDC_PHOTO_SETWALLPAPER, &CShowImageFormView::OnSetDesktopCommand)
+    ON_COMMAND(ID_PHOTO_SETDESKTOP, &CShowImageFormView::OnSetDesktopCommand)
+    ON_COMMAND(IDC_PHOTO_ADDWALLPAPER, &CShowImageFormView::OnAddWallpaperScreenSaver)
+    ON_COMMAND(ID_PHOTO_ADDWALLPAPER, &CShowImageFormView::OnAddWallpaperScreenSaver)
+    // Uploads, service pages and the video compressor belong to parts of
+    // the program this version does not have yet; they say so.
+    ON_COMMAND(IDC_PHOTO_ONLINE, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_PHOTO_BROWSEONLINE, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_PHOTO_ADDWEBALBUM, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_PHOTO_ORDERPRINT, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_PHOTO_ORDERGIFT, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_PHOTO_SENDECARD, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_VIDEO_ADDWEB, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
+    ON_COMMAND(IDC_PHOTO_NEXT, &CShowImageFormView::OnNext)
+END_MESSAGE_MAP()
+
+CShowImageFormView::CShowImageFormView() : CFormView(IDD_SHOWIMAGE_FORM) {}
+
+CShowImageFormView::~CShowImageFormView() = default;
+
+void CShowImageFormView::DoDataExchange(CDataExchange* pDX)
+{
+    CFormView::DoDataExchange(pDX);
+    for (int i = 0; i < 8; ++i)
+        DDX_Control(pDX, kToolButtons[i].id, m_toolButtons[i]);
+    DDX_Control(pDX, IDC_PHOTO_TOOLFRAME, m_toolFrame);
+    DDX_Control(pDX, IDC_PHOTO_PICTURE, m_pictureBox);
+    DDX_Control(pDX, IDC_PHOTO_FRAME, m_previewFrame);
+    DDX_Control(pDX, IDC_PHOTO_SETWALLPAPER, m_btnSetWallpaper);
+    DDX_Control(pDX, IDC_PHOTO_ADDWALLPAPER, m_btnAddWallpaper);
+    DDX_Control(pDX, IDC_PHOTO_ONLINE, m_btnOnline);
+    DDX_Control(pDX, IDC_PHOTO_PREVIOUS, m_btnPrevious);
+    DDX_Control(pDX, IDC_PHOTO_NEXT, m_btnNext);
+    for (int i = 0; i < kPropertyRows; ++i) {
+        DDX_Control(pDX, IDC_PHOTO_CAPTION1 + i, m_captions[i]);
+        DDX_Control(pDX, IDC_PHOTO_VALUE1 + i, m_values[i]);
+    }
+}
+
+void CShowImageFormView::SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
+{
+    const CString file = LangString(bitmapKey);
+    // The bitmap decides the button's size; a language whose text names no
+    // picture file gets a text button of the template's size instead.
+    if (button.SetBitmaps(file, RGB(255, 0, 255)) == CImageButton::BTNST_OK) {
+        BITMAP info = {};
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            ::LoadImageA(nullptr, CImageButton::ImageFilePath(file), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        if (bitmap && ::GetObjectA(bitmap, sizeof(info), &info))
+            button.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
+        if (bitmap)
+            ::DeleteObject(bitmap);
+    } else {
+        const CString text = LangString(tipKey);
+        button.SetWindowText(text);
+        CClientDC dc(&button);
+        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HGDIOBJ>(button.SendMessage(WM_GETFONT)));
+        SIZE extent = {};
+        ::GetTextExtentPoint32A(dc.GetSafeHdc(), text, text.GetLength(), &extent);
+        ::SelectObject(dc.GetSafeHdc(), old);
+        CRect r;
+        button.GetWindowRect(&r);
+        button.SetWindowPos(nullptr, 0, 0, (std::max)(static_cast<int>(extent.cx) + 12, r.Width()), r.Height(),
+                            SWP_NOMOVE | SWP_NOZORDER);
+    }
+    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
+    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
+    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
+    button.SetDrawBorder(FALSE);
+    button.SetTooltipText(LangString(tipKey));
+    button.SetBtnCursor(kCursorHand);
+}
+
+void CShowImageFormView::OnInitialUpdate()
+{
+    CFormView::OnInitialUpdate();
+    if (m_bControlsBound)
+        return;
+    m_bControlsBound = true;
+    m_dialogFont.Apply(AfxGetInstanceHandle(), this, IDD_SHOWIMAGE_FORM, 96.0);
+    for (int i = 0; i < kPropertyRows; ++i) {
+        m_captions[i].SetText(LangString(kCaptionKeys[i]));
+        m_captions[i].SetTextFont("Arial", 14, 700);
+        m_captions[i].SetBkColor(kFace);
+        m_values[i].SetText("");
+        m_values[i].SetBkColor(kFace);
+    }
+    for (int i = 0; i < 8; ++i) {
+        CImageButton& button = m_toolButtons[i];
+        // Without the icon the button says what it does.
+        if (button.SetIcon(kToolButtons[i].icon) != CImageButton::BTNST_OK)
+            button.SetWindowText(LangString(kToolButtons[i].tip));
+        button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
+        button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
+        button.SetDrawBorder(FALSE);
+        button.SetTooltipText(LangString(kToolButtons[i].tip));
+        button.SetBtnCursor(kCursorHand);
+    }
+    SetupBitmapButton(m_btnPrevious, "IMPORT_PHOTO_PREVIOUSE", "IMPORT_PHOTO_PREVIOUSE_TIPS");
+    SetupBitmapButton(m_btnNext, "IMPORT_PHOTO_NEXT", "IMPORT_PHOTO_NEXT_TIPS");
+    SetupBitmapButton(m_btnSetWallpaper, "BMP_ADD_WALLPAPER", "BMP_ADD_WALLPAPER_TIPS");
+    SetupBitmapButton(m_btnAddWallpaper, "BMP_ADD_SCREEN_SAVER", "BMP_ADD_SCREEN_SAVER_TIPS");
+    SetupBitmapButton(m_btnOnline, "BMP_ONLINE_OPTION", "BMP_ONLINE_OPTION_TIPS");
+    m_pictureBox.m_crBackground = kFace;
+    for (int i = kFirstPhotoOnlyRow; i < kPropertyRows; ++i) {
+        m_captions[i].ShowWindow(SW_HIDE);
+        m_values[i].ShowWindow(SW_HIDE);
+    }
+    m_btnAddWallpaper.ShowWindow(SW_HIDE);
+    m_btnOnline.ShowWindow(SW_HIDE);
+    for (UINT id : {IDC_PHOTO_TURNLEFT, IDC_PHOTO_TURNRIGHT, IDC_PHOTO_MIRROR, IDC_PHOTO_FLIP, IDC_PHOTO_FULLEDIT})
+        if (CWnd* button = GetDlgItem(id))
+            button->ShowWindow(SW_HIDE);
+    UpdateToolButtons();
+    m_bLayoutReady = true;
+    RecalcLayout();
+}
+
+BOOL CShowImageFormView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    CBrush brush(kFace);
+    CBrush* old = pDC->SelectObject(&brush);
+    pDC->PatBlt(client.left, client.top, client.Width(), client.Height(), PATCOPY);
+    pDC->SelectObject(old);
+    return TRUE;
+}
+
+void CShowImageFormView::OnSize(UINT nType, int cx, int cy)
+{
+    CFormView::OnSize(nType, cx, cy);
+    RecalcLayout();
+}
+
+CString CShowImageFormView::GetTabType() const
+{
+    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
+            if (!pane->m_strType.IsEmpty())
+                return pane->m_strType;
+    CBrowserHost* host = GetBrowserHost();
+    CTabView1* pane = host ? host->GetCurrentTabPane() : nullptr;
+    return pane ? pane->m_strType : CString();
+}
+
+CListViewEx* CShowImageFormView::GetThumbnailList() const
+{
+    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
+            return DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    return nullptr;
+}
+
+// --- layout ----------------------------------------------------------------
+
+void CShowImageFormView::UpdateToolButtons()
+{
+    if (!m_bControlsBound)
+        return;
+    const CString type = GetTabType();
+    for (const TabTools& tools : kTabTools) {
+        if (type.IsEmpty() || !std::strchr(tools.types, type[0]))
+            continue;
+        const bool shown[8] = {tools.edit,  tools.del,  tools.turns,    tools.turns,
+                               tools.turns, tools.turns, tools.bigPhoto, tools.fullEdit};
+        for (int i = 0; i < 8; ++i)
+            m_toolButtons[i].ShowWindow(shown[i] ? SW_SHOW : SW_HIDE);
+        break;
+    }
+    if (type == "V")
+        SetVideoPropertyCaptions();
+    else if (IsPhotoDetailTab(type))
+        ShowPropertyLabels();
+    else
+        HidePropertyLabels();
+    RecalcLayout();
+}
+
+void CShowImageFormView::HidePropertyLabels()
+{
+    for (int i = kFirstPhotoOnlyRow; i < kPropertyRows && m_bControlsBound; ++i) {
+        m_captions[i].ShowWindow(SW_HIDE);
+        m_values[i].ShowWindow(SW_HIDE);
+    }
+}
+
+void CShowImageFormView::ShowPropertyLabels()
+{
+    if (!m_bControlsBound)
+        return;
+    m_captions[kRowScale].SetText(LangString("IDD_SHINK_SIZE"));
+    for (int i = kFirstPhotoOnlyRow; i < kPropertyRows; ++i) {
+        m_captions[i].ShowWindow(SW_SHOW);
+        m_values[i].ShowWindow(SW_SHOW);
+    }
+}
+
+void CShowImageFormView::SetVideoPropertyCaptions()
+{
+    if (!m_bControlsBound)
+        return;
+    m_captions[kRowScale].SetText(LangString("IDD_VIDEO_SIZE"));
+    HidePropertyLabels();
+}
+
+void CShowImageFormView::PlaceToolButtons(const CRect& strip)
+{
+    int total = 0, count = 0;
+    for (CImageButton& button : m_toolButtons)
+        if (button.IsWindowVisible()) {
+            CRect r;
+            button.GetWindowRect(&r);
+            total += r.Width();
+            ++count;
+        }
+    int x = strip.left + (strip.Width() - total - 2 * (std::max)(count - 1, 0)) / 2;
+    for (CImageButton& button : m_toolButtons) {
+        if (!button.IsWindowVisible())
+            continue;
+        CRect r;
+        button.GetWindowRect(&r);
+        button.MoveWindow(x, strip.top + (strip.Height() - r.Height()) / 2, r.Width(), r.Height());
+        x += r.Width() + 2;
+    }
+}
+
+void CShowImageFormView::RecalcLayout()
+{
+    if (!m_bLayoutReady || !m_bControlsBound || !GetSafeHwnd())
+        return;
+    ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+    CRect client;
+    GetClientRect(&client);
+    CRect wallpaper, addSet, online;
+    m_btnSetWallpaper.GetWindowRect(&wallpaper);
+    m_btnAddWallpaper.GetWindowRect(&addSet);
+    m_btnOnline.GetWindowRect(&online);
+    // The right-hand column: the wallpaper buttons on top, the property
+    // panel under them.
+    // The column is at least wide enough for a caption and a short value.
+    const int columnWidth = (std::max)(2 * wallpaper.Width() + 2, kMinColumnWidth);
+    const int column = (std::max)(static_cast<int>(client.right) - columnWidth, static_cast<int>(client.right) / 2);
+    m_btnSetWallpaper.MoveWindow(column, 4, wallpaper.Width(), wallpaper.Height());
+    m_btnAddWallpaper.MoveWindow(column + wallpaper.Width() + 2, 4, addSet.Width(), addSet.Height());
+    m_btnOnline.MoveWindow(column, 4 + wallpaper.Height() + 2, online.Width(), online.Height());
+    int y = 2 * addSet.Height() + 5;
+    for (int i = 0; i < kPropertyRows; ++i) {
+        if (!m_captions[i].IsWindowVisible())
+            continue;
+        CRect caption;
+        m_captions[i].GetWindowRect(&caption);
+        const int height = caption.Height();
+        m_captions[i].MoveWindow(column, y, caption.Width(), height);
+        m_values[i].MoveWindow(column + caption.Width(), y, (std::max)(static_cast<int>(client.right) - column - caption.Width(), 0),
+                               height);
+        y += height + 2;
+    }
+    // The preview on the left: the tool strip over it, previous and next
+    // on either side of the strip.
+    CRect strip, previous, next;
+    m_toolFrame.GetWindowRect(&strip);
+    m_btnPrevious.GetWindowRect(&previous);
+    m_btnNext.GetWindowRect(&next);
+    const int previewWidth = (std::max)(column - 4, 0);
+    const int stripHeight = (std::max)({strip.Height(), previous.Height(), next.Height()});
+    const int stripWidth = (std::min)(strip.Width(), (std::max)(previewWidth - previous.Width() - next.Width() - 8, 0));
+    const CRect stripRect((previewWidth - stripWidth) / 2, 4, (previewWidth + stripWidth) / 2, 4 + stripHeight);
+    m_toolFrame.MoveWindow(stripRect);
+    m_btnPrevious.MoveWindow(stripRect.left - previous.Width() - 4, stripRect.top + (stripHeight - previous.Height()) / 2,
+                             previous.Width(), previous.Height());
+    m_btnNext.MoveWindow(stripRect.right + 4, stripRect.top + (stripHeight - next.Height()) / 2, next.Width(),
+                         next.Height());
+    PlaceToolButtons(stripRect);
+    const CRect frame(0, stripRect.bottom + 4, previewWidth, client.bottom);
+    m_previewFrame.MoveWindow(frame);
+    m_pictureBox.MoveWindow(frame.left + 6, frame.top + 10, (std::max)(frame.Width() - 14, 0),
+                            (std::max)(frame.Height() - 18, 0));
+    UpdateZoom();
+    Invalidate();
+}
+
+// --- preview and properties --------------------------------------------------
+
+CString CShowImageFormView::StorePath(const CString& type, int album, const CString& fileName)
+{
+    CString path;
+    path.Format("%s\\%s\\%d\\%s", g_pAlbumDB ? static_cast<const char*>(g_pAlbumDB->GetDataFolder()) : "",
+                static_cast<const char*>(type), album, static_cast<const char*>(fileName));
+    return path;
+}
+
+void CShowImageFormView::UpdateZoom()
+{
+    CPixImage* image = m_pictureBox.GetImage();
+    if (!image || !image->GetWidth() || !m_previewFrame.GetSafeHwnd())
+        return;
+    CRect frame;
+    m_previewFrame.GetClientRect(&frame);
+    frame.DeflateRect(10, 10);
+    const CSize shown = CPictureBox::FitSize(static_cast<int32_t>(image->GetWidth()),
+                                             static_cast<int32_t>(image->GetHeight()), frame.Width(), frame.Height());
+    m_nZoom = static_cast<int>(static_cast<int64_t>(shown.cx) * 100 / static_cast<int64_t>(image->GetWidth()));
+    CString zoom;
+    zoom.Format("%d%%", m_nZoom);
+    if (GetTabType() != "V")
+        SetValue(kRowScale, zoom);
+}
+
+void CShowImageFormView::ShowPreviewImage(CPixImage* image)
+{
+    m_pictureBox.SetImage(image);
+    m_pictureBox.ShowWindow(SW_SHOW);
+    m_pictureBox.Invalidate();
+    m_previewFrame.Invalidate();
+    UpdateZoom();
+}
+
+void CShowImageFormView::ClearPreview()
+{
+    m_pictureBox.Clear();
+    m_pictureBox.ShowWindow(SW_HIDE);
+    m_nZoom = 0;
+}
+
+void CShowImageFormView::RefreshThumbnail(const CString& fileName, int uid)
+{
+    if (!m_bControlsBound || !g_pAlbumDB)
+        return;
+    CWaitCursor wait;
+    const CString type = GetTabType();
+    try {
+        if (type == "W") {
+            CString source = g_pAlbumDB->GetPhotoSType(uid);
+            source.MakeUpper();
+            const bool online = source == "O" || source == "A" || source == "C" || source == "F";
+            m_btnOnline.ShowWindow(online ? SW_SHOW : SW_HIDE);
+        }
+        const int album = g_pAlbumDB->GetParentUID(uid, "photo");
+        if (album > 0)
+            m_strAlbum.Format("%d", album);
+        ShowPhotoInfo(uid, TRUE);
+        const CString path = StorePath(type, album, fileName);
+        CString extension = fileName.Right(4);
+        extension.MakeLower();
+        auto image = std::make_unique<CPixImageJPG>();
+        if (extension == ".jpg") {
+            if (!IsExistingFile(path) || !image->Load(path))
+                return;
+        } else {
+            // A photo container: its body is the JPEG; one without header
+            // text is no photo of ours and is not shown.
+            int32_t length = 0;
+            char* header = nullptr;
+            uint8_t* body = DecryptContainerFile(path, &length, &header, true);
+            const bool hasHeader = header && *header;
+            bool decoded = false;
+            if (body && length > 0) {
+                CPixMemFile memory(body, static_cast<uint32_t>(length));
+                decoded = image->Decode(&memory) && image->IsValid();
+            }
+            delete[] body;
+            delete[] header;
+            if (!decoded || !hasHeader)
+                return;
+        }
+        ShowPreviewImage(image.release());
+    } catch (const CSQLiteException& error) {
+        AfxMessageBox(DescribeLibraryFailure(error, LibraryFilePath()), MB_OK | MB_ICONWARNING);
+    }
+}
+
+void CShowImageFormView::SetValue(int row, const CString& text)
+{
+    if (row >= 0 && row < kPropertyRows && m_values[row].GetSafeHwnd())
+        m_values[row].SetText(text);
+}
+
+CString CShowImageFormView::GetPropertyText(int row) const
+{
+    return row >= 0 && row < kPropertyRows ? m_values[row].GetText() : CString();
+}
+
+void CShowImageFormView::ClearPropertyTexts(BOOL scaleToo)
+{
+    for (int i = 0; i < kPropertyRows; ++i)
+        if (i != kRowScale || scaleToo)
+            SetValue(i, "");
+}
+
+void CShowImageFormView::ShowPhotoInfo(int uid, BOOL clearScale)
+{
+    ClearPropertyTexts(clearScale);
+    if (!g_pAlbumDB)
+        return;
+    const CString type = GetTabType();
+    CSQLiteCursor row = CAlbumDB::QueryPhoto(type, uid);
+    if (row.AtEnd())
+        return;
+    CString pixels;
+    pixels.Format("%d X %d", row.GetIntColumn("Width"), row.GetIntColumn("Height"));
+    SetValue(kRowPixels, pixels);
+    SetValue(kRowTitle, row.GetTextColumn("Name"));
+    SetValue(kRowAuthor, row.GetTextColumn("PhotographerName"));
+    SetValue(kRowDetail, row.GetTextColumn("Notes"));
+    if (!IsPhotoDetailTab(type))
+        return;
+    SetValue(5, row.GetTextColumn("TakeDate"));
+    SetValue(6, row.GetTextColumn("TakePlace"));
+    const CString score = row.GetTextColumn("Score");
+    SetValue(7, g_pAlbumDB->GetPersons(uid, false));
+    SetValue(8, g_pAlbumDB->GetKeywords(uid, false));
+    SetValue(9, score);
+}
+
+void CShowImageFormView::ShowVideoInfo(int uid)
+{
+    ClearPropertyTexts(TRUE);
+    if (!g_pAlbumDB)
+        return;
+    CSQLiteCursor row = CAlbumDB::QueryVideo(uid);
+    if (row.AtEnd())
+        return;
+    CString text;
+    text.Format("%d X %d", row.GetIntColumn("Width"), row.GetIntColumn("Height"));
+    SetValue(kRowPixels, text);
+    const int size = row.GetIntColumn("FileSize");
+    if (size > 0)
+        text.Format("%0.1fM", size / 1048576.0);
+    else
+        text = "0M";
+    SetValue(kRowScale, text);
+    text.Format("%s.%s", row.GetTextColumn("Name"), row.GetTextColumn("ExName"));
+    SetValue(kRowTitle, text);
+    SetValue(kRowAuthor, row.GetTextColumn("VideographerName"));
+    SetValue(kRowDetail, row.GetTextColumn("Notes"));
+}
+
+// --- the selected item, previous and next -----------------------------------
+
+bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid, int* album) const
+{
+    CListViewEx* list = GetThumbnailList();
+    if (!list || !list->GetSafeHwnd() || !g_pAlbumDB)
+        return false;
+    const int item = list->GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+    const char* key = item >= 0 ? list->GetItemKey(item) : nullptr;
+    if (!key)
+        return false;
+    const int id = UidOfFileName(key);
+    if (index)
+        *index = item;
+    if (fileName)
+        *fileName = key;
+    if (uid)
+        *uid = id;
+    if (album)
+        *album = g_pAlbumDB->GetParentUID(id, GetTabType() == "V" ? "video" : "photo");
+    return true;
+}
+
+void CShowImageFormView::ShowItem(int index)
+{
+    CListViewEx* list = GetThumbnailList();
+    if (!list)
+        return;
+    CListCtrl& control = list->GetListCtrl();
+    for (int i = control.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = control.GetNextItem(i, LVNI_SELECTED))
+        control.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    control.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    control.EnsureVisible(index, FALSE);
+    const char* key = list->GetItemKey(index);
+    if (!key)
+        return;
+    // The list's own selection handler shows the item as well; showing it
+    // here keeps the view right when the list already had it as current.
+    if (GetTabType() == "V")
+        ShowVideoInfo(UidOfFileName(key));
+    else
+        RefreshThumbnail(key, UidOfFileName(key));
+}
+
+void CShowImageFormView::ShowPreviousItem()
+{
+    CListViewEx* list = GetThumbnailList();
+    int index = -1;
+    if (!list || !GetSelectedItem(&index, nullptr, nullptr, nullptr))
+        return;
+    const int count = list->GetListCtrl().GetItemCount();
+    if (count < 2)
+        return;
+    ShowItem(index == 0 ? count - 1 : index - 1);
+}
+
+void CShowImageFormView::ShowNextItem(int index)
+{
+    CListViewEx* list = GetThumbnailList();
+    if (!list)
+        return;
+    const int count = list->GetListCtrl().GetItemCount();
+    if (index != -1) {
+        if (count < 1)
+            return;
+        ShowItem(index >= count ? 0 : index);
+        return;
+    }
+    int selected = -1;
+    if (!GetSelectedItem(&selected, nullptr, nullptr, nullptr) || count < 2)
+        return;
+    ShowItem(selected + 1 >= count ? 0 : selected + 1);
+}
+
+void CShowImageFormView::RefreshSelectedItem()
+{
+    int index = -1, uid = 0, album = 0;
+    CString fileName;
+    if (!GetSelectedItem(&index, &fileName, &uid, &album))
+        return;
+    if (GetTabType() == "V") {
+        ShowVideoInfo(uid);
+        return;
+    }
+    RefreshThumbnail(fileName, uid);
+    if (CListViewEx* list = GetThumbnailList())
+        list->DrawThumbnail(index, StorePhotoThumb(g_pAlbumDB->GetDataFolder(), GetTabType(), album, uid), CString());
+}
+
+// --- context menu ------------------------------------------------------------
+
+void CShowImageFormView::EnableMenuItems(CMenu* menu)
+{
+    if (!menu)
+        return;
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+        menu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
+    const CString type = GetTabType();
+    auto grey = [menu](std::initializer_list<int> items) {
+        for (int i : items)
+            menu->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
+    };
+    auto enable = [menu](std::initializer_list<int> items) {
+        for (int i : items)
+            menu->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | MF_ENABLED);
+    };
+    if (type == "W") {
+        grey({2, 7, 8, 9, 10, 11, 12, 13});
+        int uid = 0;
+        if (GetSelectedItem(nullptr, nullptr, &uid, nullptr) && g_pAlbumDB) {
+            CString source = g_pAlbumDB->GetPhotoSType(uid);
+            source.MakeUpper();
+            if (source == "O")
+                enable({7, 8, 9, 10});
+            else if (source == "A" || source == "C" || source == "F")
+                enable({8, 9, 10});
+        }
+    } else if (type == "L") {
+        grey({7, 8, 9, 10, 11});
+        CBrowserHost* host = GetBrowserHost();
+        if (!host || !host->IsLoggedIn())
+            grey({12});
+    } else if (type == "O") {
+        grey({12});
+    } else if (type == "A" || type == "C") {
+        grey({2, 7, 12});
+    } else if (type == "F") {
+        grey({0, 2, 7, 8, 9, 12});
+    }
+}
+
+void CShowImageFormView::EnableVideoMenuItems(CMenu* menu)
+{
+    if (!menu)
+        return;
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
+        menu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
+    CBrowserHost* host = GetBrowserHost();
+    if (!host || !host->IsLoggedIn())
+        for (UINT i : {5u, 6u})
+            menu->EnableMenuItem(i, MF_BYPOSITION | MF_GRAYED);
+    if (!GetSelectedItem(nullptr, nullptr, nullptr, nullptr))
+        for (UINT i : {0u, 1u, 2u, 3u})
+            menu->EnableMenuItem(i, MF_BYPOSITION | MF_GRAYED);
+}
+
+void CShowImageFormView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    CFormView::OnRButtonDown(nFlags, point);
+    const bool video = GetTabType() == "V";
+    CRect box;
+    m_pictureBox.GetWindowRect(&box);
+    ScreenToClient(&box);
+    if (video) {
+        if (!box.PtInRect(point))
+            return;
+    } else {
+        // Only a click on the drawn picture opens the photo's menu.
+        CRect drawn = m_pictureBox.GetDrawRect();
+        drawn.OffsetRect(box.left, box.top);
+        if (!m_pictureBox.GetImage() || !m_pictureBox.IsWindowVisible() || !drawn.PtInRect(point))
+            return;
+    }
+    CBrowserHost* host = GetBrowserHost();
+    if (!host)
+        return;
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    const unsigned command = host->TrackMenuPopup(
+        video ? kVideoPopup : kImagePopup,
+        [this, video](CMenu* menu) { video ? EnableVideoMenuItems(menu) : EnableMenuItems(menu); }, screen.x,
+        screen.y);
+    if (command)
+        SendMessage(WM_COMMAND, command, 0);
+}
+
+void CShowImageFormView::OnServiceCommand()
+{
+    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+}

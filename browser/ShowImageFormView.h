@@ -1,9 +1,136 @@
-// CShowImageFormView: the photo and video view of a tab pane, in its first form: the run-time class the
-// main window's splitters create, painting the panes' background.
+// CShowImageFormView: the photo and video view of an album tab, the right
+// half of the tab's lower splitter. It shows the item the tab's thumbnail
+// list has selected (a photo fitted into the preview, a video's
+// properties), a panel of caption and value labels, and carries the item's
+// commands: turn, delete, set as wallpaper, the editors, previous and next.
+// The view keeps no list of its own: the selected item is always read from
+// the thumbnail list beside it.
 #pragma once
 
-#include "ui/PaneView.h"
+#include <cstdint>
 
-class CShowImageFormView : public CPaneView {
+#include "framework/Afx.h"
+#include "ui/DialogFont.h"
+#include "ui/ImageButton.h"
+#include "ui/LabelCtrl.h"
+#include "ui/PictureBox.h"
+
+class CListViewEx;
+class CTabView1;
+
+class CShowImageFormView : public CFormView {
     DECLARE_DYNCREATE(CShowImageFormView)
+public:
+    CShowImageFormView();
+    ~CShowImageFormView() override;
+
+    enum { kPropertyRows = 10 };
+
+    // Shows the photo <data folder>\<tab letter>\<album>\<fileName> in the
+    // preview and its properties in the panel.
+    void RefreshThumbnail(const CString& fileName, int uid);
+    // Fill the property panel; clearScale also empties the Scaling value.
+    void ShowPhotoInfo(int uid, BOOL clearScale);
+    void ShowVideoInfo(int uid);
+    // Fitting the panel to the tab's kind (photo tabs, video tab).
+    void RecalcLayout();
+    void HidePropertyLabels();
+    void ShowPropertyLabels();
+    void SetVideoPropertyCaptions();
+    void UpdateToolButtons();
+    // Empties the ten values; the Scaling value only with scaleToo.
+    void ClearPropertyTexts(BOOL scaleToo);
+    // Greys the photo context menu's items for the tab and the selection.
+    void EnableMenuItems(CMenu* menu);
+    // Greys the video context menu's items for the selection and the login.
+    void EnableVideoMenuItems(CMenu* menu);
+    // Steps to the previous or next item of the thumbnail list (wrapping
+    // round); with an explicit index, selects that item (0 past the end).
+    void ShowPreviousItem();
+    void ShowNextItem(int index);
+    // Shows the selected item again after it changed elsewhere (the photo
+    // editor): the preview, the panel and its thumbnail cell.
+    void RefreshSelectedItem();
+
+    // The commands, also callable from the thumbnail list and the program.
+    void OnRotateCommand(const char* code);
+    void OnDeleteItem();
+    void OnSetDesktop();
+    void OnFullEdit();
+    void OnEditProperties();
+    void OnPhotoAction();
+
+    // Turns the stored photo and renews its size columns, thumbnail,
+    // preview and thumbnail cell; false (after a message) when the photo
+    // could not be turned, which leaves it as it was.
+    bool RotatePhoto(const CString& type, int album, int uid, const char* code, int listIndex);
+    void DeleteSelectedPhoto(int uid, int album, const CString& type);
+    // Copies the photo into the wallpaper album of its album's name (made
+    // when missing) and shows that album; true when the copy is there.
+    bool AddPhotoToWallpaperSet(const CString& type, int uid, int album);
+    void DeleteSelectedVideo(int uid, int album, const CString& type);
+
+    // Read-outs for the program and its tests.
+    CPictureBox& GetPictureBox() { return m_pictureBox; }
+    CString GetPropertyText(int row) const;
+    int GetZoom() const { return m_nZoom; }
+    bool IsAskingBeforeDelete() const { return m_bAskBeforeDelete != FALSE; }
+    // The tab's letter ("L", "W", ...); empty outside a tab pane.
+    CString GetTabType() const;
+    // The thumbnail list beside the view, or null.
+    CListViewEx* GetThumbnailList() const;
+
+    void OnInitialUpdate() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRotateLeft() { OnRotateCommand("LR"); }
+    afx_msg void OnRotateRight() { OnRotateCommand("RR"); }
+    afx_msg void OnMirror() { OnRotateCommand("HR"); }
+    afx_msg void OnFlip() { OnRotateCommand("VR"); }
+    afx_msg void OnDeleteCommand() { OnDeleteItem(); }
+    afx_msg void OnEditCommand() { OnEditProperties(); }
+    afx_msg void OnFullEditCommand() { OnFullEdit(); }
+    afx_msg void OnSetDesktopCommand() { OnSetDesktop(); }
+    afx_msg void OnPhotoActionCommand() { OnPhotoAction(); }
+    afx_msg void OnFullScreen() { OnPhotoAction(); }
+    afx_msg void OnAddWallpaperScreenSaver();
+    afx_msg void OnPrevious() { ShowPreviousItem(); }
+    afx_msg void OnNext() { ShowNextItem(-1); }
+    afx_msg void OnServiceCommand();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The selected item of the thumbnail list: its index, file name, UID
+    // and album; false with no selection.
+    bool GetSelectedItem(int* index, CString* fileName, int* uid, int* album) const;
+    // <data folder>\<type>\<album>\<fileName>.
+    static CString StorePath(const CString& type, int album, const CString& fileName);
+    void ShowPreviewImage(CPixImage* image);
+    void UpdateZoom();
+    void SetValue(int row, const CString& text);
+    void ShowItem(int index);
+    void ClearPreview();
+    // After a delete: the neighbour is shown, or the view emptied.
+    void AfterItemDeleted(int index, int neighbour, int album, const CString& type);
+    void SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
+    void PlaceToolButtons(const CRect& strip);
+    bool m_bLayoutReady = false;
+
+    CDialogFont m_dialogFont;
+    CImageButton m_toolButtons[8];  // 1008-1015
+    CImageButton m_btnSetWallpaper, m_btnAddWallpaper, m_btnOnline, m_btnPrevious, m_btnNext;
+    CLabelCtrl m_captions[kPropertyRows];
+    CLabelCtrl m_values[kPropertyRows];
+    CPictureBox m_pictureBox;
+    CStatic m_toolFrame;
+    CStatic m_previewFrame;
+    CString m_strAlbum;
+    BOOL m_bAskBeforeDelete = TRUE;
+    int m_nZoom = 0;
+    bool m_bControlsBound = false;
 };

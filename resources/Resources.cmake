@@ -30,14 +30,27 @@ if(NOT TARGET vl_tree_bitmaps)
   add_custom_target(vl_tree_bitmaps DEPENDS ${VL_TREE_BITMAPS})
 endif()
 
+# The photo view's tool-strip icons, drawn the same way.
+set(VL_VIEW_ICONS PhotoEdit.ico PhotoDelete.ico PhotoFullEdit.ico PhotoMirror.ico PhotoTurnLeft.ico
+  PhotoTurnRight.ico PhotoFullScreen.ico PhotoFlip.ico)
+list(TRANSFORM VL_VIEW_ICONS PREPEND ${VL_LANGUAGE_OUT}/)
+if(NOT TARGET vl_view_icons)
+  add_custom_command(
+    OUTPUT ${VL_VIEW_ICONS}
+    COMMAND Python3::Interpreter ${VL_RESOURCE_DIR}/images/make_view_icons.py ${VL_LANGUAGE_OUT}
+    DEPENDS ${VL_RESOURCE_DIR}/images/make_view_icons.py
+    COMMENT "Drawing the photo view's icons")
+  add_custom_target(vl_view_icons DEPENDS ${VL_VIEW_ICONS})
+endif()
+
 function(vl_add_program_resources target)
   set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
   set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
   target_sources(${target} PRIVATE ${VL_RESOURCE_DIR}/Vellumar.rc)
   target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
-  add_dependencies(${target} vl_language_files vl_tree_bitmaps)
+  add_dependencies(${target} vl_language_files vl_tree_bitmaps vl_view_icons)
   set_property(SOURCE ${VL_RESOURCE_DIR}/Vellumar.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
     ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h
-    ${VL_TREE_BITMAPS})
+    ${VL_TREE_BITMAPS} ${VL_VIEW_ICONS})
 endfunction()

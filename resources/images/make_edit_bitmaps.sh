@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Draws the photo-edit panels' button pictures listed in EditBitmaps.txt
-# (beside this script) into the folder given as the only argument: a rounded
+# (beside this script, or the list given second) into the folder given first: a rounded
 # face of the listed colour with its label, on magenta, the buttons'
 # transparent colour.
 set -euo pipefail
 out=${1:?usage: make_edit_bitmaps.sh <output folder>}
-list=$(dirname "$0")/EditBitmaps.txt
+list=${2:-$(dirname "$0")/EditBitmaps.txt}
 convert=${CONVERT:-convert-im6.q16}
 mkdir -p "$out"
 grep -v '^#' "$list" | while read -r file face label; do

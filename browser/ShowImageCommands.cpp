@@ -1,0 +1,337 @@
+// The photo view's commands on the selected item: turning, deleting, the
+// wallpaper, the wallpaper set and the editors.
+#include <memory>
+#include <vector>
+
+#include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/LibraryFailure.h"
+#include "app/library/LibraryTransaction.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "app/picture/PictureHelpers.h"
+#include "app/sqlite/SQLiteCursor.h"
+#include "browser/BrowserHost.h"
+#include "browser/ListViewEx.h"
+#include "browser/PhotoTurn.h"
+#include "browser/RightTopSortListView.h"
+#include "browser/ShowImageFormView.h"
+#include "image/codecs/PixImageJPG.h"
+#include "ui/TabView1.h"
+
+namespace {
+
+void ShowFailure(const CSQLiteException& error)
+{
+    AfxMessageBox(DescribeLibraryFailure(error, LibraryFilePath()), MB_OK | MB_ICONWARNING);
+}
+
+CString FormatText(const char* key, const CString& value)
+{
+    CString text;
+    text.Format(LangString(key), static_cast<const char*>(value));
+    return text;
+}
+
+CTabView1* PaneOf(CWnd* view)
+{
+    for (CWnd* parent = view->GetParent(); parent; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
+            return pane;
+    return nullptr;
+}
+
+}  // namespace
+
+void CShowImageFormView::OnRotateCommand(const char* code)
+{
+    const CString type = GetTabType();
+    if (type != "L" && type != "O")
+        return;
+    int index = -1, uid = 0, album = 0;
+    if (!GetSelectedItem(&index, nullptr, &uid, &album))
+        return;
+    RotatePhoto(type, album, uid, code, index);
+}
+
+bool CShowImageFormView::RotatePhoto(const CString& type, int album, int uid, const char* code, int listIndex)
+{
+    if (!g_pAlbumDB)
+        return false;
+    CWaitCursor wait;
+    const CString root = g_pAlbumDB->GetDataFolder();
+    bool container = false;
+    try {
+        container = g_pAlbumDB->IsPhotoContainer(uid);
+    } catch (const CSQLiteException& error) {
+        ShowFailure(error);
+        return false;
+    }
+    const CString path = StorePhotoFile(root, type, album, uid, !container);
+    const bool online = type == "O";
+    // A web photo changes here only when the service took the turned file:
+    // the old one waits beside it until then.
+    const CString backup = path + ".jpp";
+    if (online) {
+        ::DeleteFileA(backup);
+        if (!::CopyFileA(path, backup, FALSE)) {
+            AfxMessageBox(FormatText("IDS_TURNPHOTO_FAILED", path), MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    }
+    std::unique_ptr<CPixImageJPG> turned;
+    const PhotoTurnResult result = TurnPhotoFile(path, code, &turned);
+    if (result == PhotoTurnResult::kUnknownCode) {
+        ::DeleteFileA(backup);
+        return false;
+    }
+    if (result != PhotoTurnResult::kTurned) {
+        if (online)
+            ::DeleteFileA(backup);
+        AfxMessageBox(FormatText(result == PhotoTurnResult::kUnreadable ? "IDS_TURNPHOTO_UNREADABLE"
+                                                                          : "IDS_TURNPHOTO_FAILED",
+                                 path),
+                      MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (online) {
+        CBrowserHost* host = GetBrowserHost();
+        if (!host || !host->ReplacePhotoOnService(uid, album)) {
+            ::MoveFileExA(backup, path, MOVEFILE_REPLACE_EXISTING);
+            RefreshSelectedItem();
+            return false;
+        }
+        ::DeleteFileA(backup);
+    }
+    try {
+        g_pAlbumDB->SetPhotoSize(uid, static_cast<int32_t>(turned->GetWidth()),
+                                 static_cast<int32_t>(turned->GetHeight()),
+                                 static_cast<int32_t>(GetFileLength(path)));
+    } catch (const CSQLiteException& error) {
+        ShowFailure(error);
+    }
+    const CString thumbnail = StorePhotoThumb(root, type, album, uid);
+    if (!MakeThumbnail(turned.get(), thumbnail))
+        AfxMessageBox(FormatText("IDS_TURNPHOTO_THUMBFAILED", thumbnail), MB_OK | MB_ICONWARNING);
+    CString fileName;
+    fileName.Format("%d%s", uid, container ? ".vlw" : ".jpg");
+    RefreshThumbnail(fileName, uid);
+    if (CListViewEx* list = GetThumbnailList())
+        if (listIndex >= 0)
+            list->DrawThumbnail(listIndex, thumbnail, CString());
+    return true;
+}
+
+void CShowImageFormView::OnDeleteItem()
+{
+    int index = -1, uid = 0, album = 0;
+    if (!GetSelectedItem(&index, nullptr, &uid, &album))
+        return;
+    const CString type = GetTabType();
+    if (type == "V")
+        DeleteSelectedVideo(uid, album, type);
+    else
+        DeleteSelectedPhoto(uid, album, type);
+}
+
+void CShowImageFormView::DeleteSelectedPhoto(int uid, int album, const CString& type)
+{
+    if (!g_pAlbumDB)
+        return;
+    CBrowserHost* host = GetBrowserHost();
+    int index = -1;
+    GetSelectedItem(&index, nullptr, nullptr, nullptr);
+    try {
+        const int neighbour = g_pAlbumDB->GetAdjacentPhoto(type, album, uid);
+        if (m_bAskBeforeDelete) {
+            bool noMore = false;
+            if (!host || !host->Confirm(FormatText("IDS_CONFIRM_DELETEPHOTO", g_pAlbumDB->GetPhotoName(uid)), &noMore))
+                return;
+            if (noMore)
+                m_bAskBeforeDelete = FALSE;
+        }
+        CWaitCursor wait;
+        if (type == "O") {
+            // A web photo the service keeps is kept here too.
+            if (!host || !host->DeleteOnService("P", g_pAlbumDB->GetVLUID(uid, "Photo")))
+                return;
+        }
+        g_pAlbumDB->DeletePhoto(uid, album, type, false, true);
+        AfterItemDeleted(index, neighbour, album, type);
+    } catch (const CSQLiteException& error) {
+        ShowFailure(error);
+    }
+}
+
+void CShowImageFormView::DeleteSelectedVideo(int uid, int album, const CString& type)
+{
+    if (!g_pAlbumDB)
+        return;
+    CBrowserHost* host = GetBrowserHost();
+    int index = -1;
+    GetSelectedItem(&index, nullptr, nullptr, nullptr);
+    try {
+        const int neighbour = g_pAlbumDB->GetAdjacentVideo(type, album, uid);
+        if (m_bAskBeforeDelete) {
+            bool noMore = false;
+            if (!host || !host->Confirm(FormatText("IDS_CONFIRM_DELETEVIDEO", g_pAlbumDB->GetVideoName(uid)), &noMore))
+                return;
+            if (noMore)
+                m_bAskBeforeDelete = FALSE;
+        }
+        CWaitCursor wait;
+        g_pAlbumDB->DeleteVideo(uid, album, type, false, true);
+        AfterItemDeleted(index, neighbour, album, type);
+    } catch (const CSQLiteException& error) {
+        ShowFailure(error);
+    }
+}
+
+void CShowImageFormView::AfterItemDeleted(int index, int neighbour, int album, const CString& type)
+{
+    const char* albumTable = type == "V" ? "AlbumV" : type == "W" ? "AlbumW" : "AlbumG";
+    CListViewEx* list = GetThumbnailList();
+    CTabView1* pane = PaneOf(this);
+    CRightTopSortListView* albums = pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
+    CString count = "0";
+    if (neighbour > 0) {
+        g_pAlbumDB->SetDUID(album, albumTable, neighbour);
+        count.Format("%d", CAlbumDB::GetAlbumViewPhotoCount(type, album));
+        if (list && index >= 0) {
+            list->GetListCtrl().DeleteItem(index);
+            list->ArrangeThumbnails();
+        }
+        ShowNextItem(index < 0 ? 0 : index);
+    } else {
+        g_pAlbumDB->SetDUID(album, albumTable, 0);
+        if (list) {
+            list->StopLoader();
+            list->GetListCtrl().DeleteAllItems();
+        }
+        ClearPreview();
+        ClearPropertyTexts(TRUE);
+    }
+    if (albums) {
+        CListCtrl& rows = albums->GetListCtrl();
+        const int row = rows.GetNextItem(-1, LVNI_SELECTED);
+        if (row >= 0)
+            rows.SetItemText(row, type == "W" ? 3 : 2, count);
+    }
+}
+
+void CShowImageFormView::OnSetDesktop()
+{
+    int uid = 0, album = 0;
+    const CString type = GetTabType();
+    if (type == "V" || !GetSelectedItem(nullptr, nullptr, &uid, &album))
+        return;
+    if (CBrowserHost* host = GetBrowserHost())
+        host->SetWallpaperPhoto(type, album, uid);
+}
+
+void CShowImageFormView::OnFullEdit()
+{
+    int uid = 0, album = 0;
+    if (!GetSelectedItem(nullptr, nullptr, &uid, &album))
+        return;
+    const CString type = GetTabType();
+    if (type == "V") {
+        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CWaitCursor wait;
+    if (CBrowserHost* host = GetBrowserHost())
+        host->OpenPhotoEditor(type, album, uid);
+}
+
+void CShowImageFormView::OnEditProperties()
+{
+    const CString type = GetTabType();
+    int uid = 0, album = 0, index = -1;
+    if (type == "F" || !GetSelectedItem(&index, nullptr, &uid, &album))
+        return;
+    CBrowserHost* host = GetBrowserHost();
+    if (!host || !host->EditItemProperties(type, album, uid))
+        return;
+    RefreshSelectedItem();
+}
+
+void CShowImageFormView::OnPhotoAction()
+{
+    int uid = 0, album = 0;
+    const CString type = GetTabType();
+    if (type == "V" || !GetSelectedItem(nullptr, nullptr, &uid, &album))
+        return;
+    if (CBrowserHost* host = GetBrowserHost())
+        host->ShowPhotoFullScreen(type, album, uid);
+}
+
+void CShowImageFormView::OnAddWallpaperScreenSaver()
+{
+    int uid = 0, album = 0;
+    const CString type = GetTabType();
+    if (type == "V" || type == "W" || !GetSelectedItem(nullptr, nullptr, &uid, &album))
+        return;
+    AddPhotoToWallpaperSet(type, uid, album);
+}
+
+bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, int album)
+{
+    if (!g_pAlbumDB)
+        return false;
+    CWaitCursor wait;
+    CAlbumDB& db = *g_pAlbumDB;
+    int32_t category = 0, wallpaper = 0;
+    std::vector<CString> copied;
+    try {
+        if (db.PhotoCopyExists(uid, "W", 0))
+            return true;
+        CString categoryName, albumName;
+        {
+            CSQLiteCursor row = db.ExecuteQuery(
+                SqlText("Select A.UID as CUID, A.Name as CName, B.UID, B.Name From \t\t\tCategory A inner join AlbumG B "
+                        "on A.UID=B.PUID Where B.Type='%q' \t\t\tand B.UID=%d",
+                        static_cast<const char*>(type), album));
+            if (row.AtEnd())
+                return false;
+            categoryName = row.GetTextColumn(1);
+            albumName = row.GetTextColumn(3);
+        }
+        // The row, the album's count and the files go in together: a copy
+        // that fails leaves neither a row without its file nor a count
+        // raised for a photo that is not there.
+        CLibraryTransaction transaction(db);
+        bool created = false;
+        category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
+        wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
+        const int32_t order = db.GetAlbumPhotoCount(wallpaper, "W") + 1;
+        const int32_t copy = db.ExecSQL(
+            SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, TakeDate,TakePlace,"
+                    "Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select Name,'W',Notes,%d, UID,Type,"
+                    "PhotographerName,TakeDate,TakePlace,Width, Height,FileSize,%d,VLUID,IsJPG,SubType From Photo "
+                    "Where UID=%d",
+                    wallpaper, order, uid),
+            true);
+        db.AddAlbumPhotoCount(wallpaper, 1, true);
+        db.UpdateNodeDUID(wallpaper, copy, 3, "W");
+        const bool container = db.IsPhotoContainer(uid);
+        CString error;
+        if (!MoveLibraryPhotoFile(uid, db.GetDataFolder(), album, type, "W", wallpaper, copy, true, container, &error))
+            throw error;
+        copied.push_back(StorePhotoFile(db.GetDataFolder(), "W", wallpaper, copy, !container));
+        copied.push_back(StorePhotoThumb(db.GetDataFolder(), "W", wallpaper, copy));
+        transaction.Commit();
+    } catch (const CSQLiteException& error) {
+        for (const CString& file : copied)
+            RemoveStoreFile(file);
+        ShowFailure(error);
+        return false;
+    } catch (const CString& error) {
+        AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (CBrowserHost* host = GetBrowserHost())
+        host->ShowAlbumInTab("W", category, wallpaper);
+    return true;
+}

@@ -1,0 +1,181 @@
+// The photo view in the running program's main window under Wine: a
+// thumbnail of the local album tab shows its photo in the view, the view's
+// edit button shows the photo editor in place of the tab, and saving there
+// comes back to the tab with the photo drawn anew.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "app/VellumarApp.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/PhotoStore.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
+#include "edit/AdvanceEditPhotoFormView.h"
+#include "framework/MessageBox.h"
+#include "image/codecs/PixImageJPG.h"
+#include "resources/resource.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestWindows.h"
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (!done()) {
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!theApp.PreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+std::string WindowText(HWND window)
+{
+    char text[256] = {0};
+    ::SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class PhotoViewProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedData = GetDataBasePath();
+        m_data = m_folder.Path() + "\\Vellumar";
+        SetDataBasePath(m_data.c_str());
+        g_pAlbumDB = new CAlbumDB;
+        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
+        theApp.ChooseLanguage("English", true);
+        theApp.ChooseLanguage("English", true);
+        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        // The local album tab opens on an album of three photos.
+        bool created = false;
+        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+        std::string error;
+        m_album = FillAlbum(*g_pAlbumDB, "L", category, "Summer", 3, "Sea", &error);
+        ASSERT_GT(m_album, 0) << error;
+        g_pAlbumDB->SetDUID(category, "Category", m_album);
+        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "L"), "Branch", category);
+
+        m_frame = new CMainFrame;
+        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        theApp.m_pMainWnd = m_frame;
+        theApp.m_bMayBeShown = true;
+        theApp.m_bHiddenInTray = false;
+        g_pMainFrame = m_frame;
+        // As the program's start does once the frame is made.
+        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        m_frame->ShowWindow(SW_SHOWNORMAL);
+        m_frame->UpdateWindow();
+    }
+
+    void TearDown() override
+    {
+        theApp.RemoveTrayIcon();
+        theApp.m_pMainWnd = nullptr;
+        g_pMainFrame = nullptr;
+        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
+            m_frame->DestroyWindow();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        delete g_pAlbumDB;
+        g_pAlbumDB = nullptr;
+        AfxSetMessageBoxHandler(m_previousHandler);
+        SetDataBasePath(m_savedData);
+    }
+
+    CTempFolder m_folder;
+    std::string m_data;
+    CString m_savedData;
+    int32_t m_album = 0;
+    CMainFrame* m_frame = nullptr;
+    std::vector<std::string> m_messages;
+    AfxMessageBoxHandler m_previousHandler;
+};
+
+TEST_F(PhotoViewProgramTest, TheEditButtonShowsTheEditorAndSavingComesBackToTheRedrawnPhoto)
+{
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 3; }));
+    HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+    HWND pixels = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1);
+
+    // A click on the second thumbnail shows it in the view.
+    CRect cell;
+    grid->GetListCtrl().GetItemRect(1, &cell, LVIR_ICON);
+    CPoint at = cell.CenterPoint();
+    grid->ClientToScreen(&at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    MoveMouseTo(at);
+    MouseButton(true);
+    MouseButton(false);
+    const bool shownSea2 = Pump([&] { return WindowText(title) == "Sea 2"; });
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-photo-view.bmp");
+    ASSERT_TRUE(shownSea2) << WindowText(title) << " at " << at.x << "," << at.y << " selected "
+                           << grid->GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[1];
+    CPixImage* shown = view->GetPictureBox().GetImage();
+    ASSERT_NE(shown, nullptr);
+    const uint32_t width = shown->GetWidth(), height = shown->GetHeight();
+    ASSERT_NE(width, height);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-photo-view.bmp");
+
+    // The edit button: the editor stands in place of the tab, on the photo.
+    ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_FULLEDIT), BM_CLICK, 0, 0);
+    ASSERT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kPhotoEditorRow));
+    auto* editor = DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_FALSE(pane->IsWindowVisible());
+    ASSERT_NE(editor->GetWorkingPicture(), nullptr);
+    EXPECT_EQ(editor->GetWorkingPicture()->GetWidth(), width);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-photo-editor.bmp");
+
+    // A quarter turn in the editor, then its Save button: back in the tab,
+    // the photo shown and described as it now is.
+    editor->DoCommand("Rotate", "Right");
+    ::SendMessageA(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITPHOTO_SAVE), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == kLocalPhotoRow; }));
+    EXPECT_TRUE(pane->IsWindowVisible());
+    shown = view->GetPictureBox().GetImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetWidth(), height);
+    EXPECT_EQ(shown->GetHeight(), width);
+    EXPECT_EQ(WindowText(pixels), std::to_string(height) + " X " + std::to_string(width));
+    CPixImageJPG stored;
+    ASSERT_TRUE(stored.Load(StorePhotoFile(g_pAlbumDB->GetDataFolder(), "L", m_album, uid, true)));
+    EXPECT_EQ(stored.GetWidth(), height);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+}  // namespace

@@ -1,0 +1,912 @@
+// The photo and video view of the album tabs on real windows under Wine, on
+// a real library: the thumbnail list shows its selected photo in the view,
+// the tool buttons turn and delete the stored photos and videos, previous
+// and next walk the album, the edit button reaches the photo editor; read
+// back through the controls' own messages, the library's rows and the
+// stored files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MainFrameRows.h"
+#include "app/VellumarView.h"
+#include "app/base/FileHelpers.h"
+#include "app/base/LangText.h"
+#include "app/base/RegistryHelpers.h"
+#include "app/library/AlbumDB.h"
+#include "app/library/PhotoStore.h"
+#include "app/library/SqlText.h"
+#include "app/picture/PictureHelpers.h"
+#include "app/sqlite/SQLiteCursor.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/AlbumTabPane.h"
+#include "browser/BrowserHost.h"
+#include "browser/RightTopSortListView.h"
+#include "browser/ShowImageFormView.h"
+#include "browser/SignatureDlg.h"
+#include "crypt/ContainerFile.h"
+#include "crypt/ContainerWriter.h"
+#include "framework/Afx.h"
+#include "image/codecs/PixImageJPG.h"
+#include "resources/resource.h"
+#include "tests/image/ImageFixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestWindows.h"
+#include "ui/TabView1.h"
+
+CWinApp theTestApp("VellumarPhotoViewTest");
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (!done()) {
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // As the program's loop does: the windows' own key handling first.
+            if (!AfxGetApp() || !AfxGetApp()->PreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+class TestHost : public CBrowserHost {
+public:
+    CTabView1* GetCurrentTabPane() override { return pane; }
+    bool Confirm(const char* text, bool* noMore) override
+    {
+        questions.push_back(text);
+        if (noMore)
+            *noMore = stopAsking;
+        return answer;
+    }
+    bool DeleteOnService(const char*, int32_t) override { return false; }
+    bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) override
+    {
+        edited.push_back(std::string(type) + " " + std::to_string(album) + " " + std::to_string(photo));
+        return openEditor ? openEditor(type, album, photo) : true;
+    }
+    void ShowPhotoFullScreen(const char*, int32_t, int32_t) override { ++fullScreen; }
+    void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
+    {
+        shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
+    }
+    std::vector<std::string> shownAlbums;
+    bool ReplacePhotoOnService(int32_t photo, int32_t) override
+    {
+        replaced.push_back(photo);
+        return serviceTakes;
+    }
+    std::vector<int32_t> replaced;
+    bool serviceTakes = true;
+    // The pop-up of the program's menu, prepared by the view: its greyed
+    // positions are kept and menuAnswer is the command chosen.
+    unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int, int) override
+    {
+        CMenu menu;
+        if (!menu.LoadMenu(IDR_TRAYMENU))
+            return 0;
+        CMenu* items = menu.GetSubMenu(popup);
+        prepare(items);
+        greyed.clear();
+        for (UINT i = 0; i < items->GetMenuItemCount(); ++i)
+            if (items->GetMenuState(i, MF_BYPOSITION) & MF_GRAYED)
+                greyed.push_back(static_cast<int>(i));
+        ++menus;
+        return menuAnswer;
+    }
+    int menus = 0;
+    unsigned menuAnswer = 0;
+    std::vector<int> greyed;
+    CTabView1* pane = nullptr;
+    int fullScreen = 0;
+    bool answer = true;
+    bool stopAsking = false;
+    std::vector<std::string> questions;
+    std::vector<std::string> edited;
+    std::function<bool(const char*, int32_t, int32_t)> openEditor;
+};
+
+std::string WindowText(HWND window)
+{
+    char text[512] = {0};
+    ::SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+int ItemCount(HWND list) { return static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+int SelectedItem(HWND list)
+{
+    return static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void SelectItem(HWND list, int index)
+{
+    LVITEMA clear = {};
+    clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+    LVITEMA item = {};
+    item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+// The bytes of the file's first segment with that marker (0xE1: EXIF).
+std::vector<unsigned char> Segment(const std::vector<unsigned char>& jpeg, unsigned char marker)
+{
+    for (size_t i = 2; i + 4 <= jpeg.size();) {
+        if (jpeg[i] != 0xFF)
+            break;
+        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+        if (jpeg[i + 1] == marker)
+            return std::vector<unsigned char>(jpeg.begin() + i, jpeg.begin() + std::min(i + 2 + length, jpeg.size()));
+        if (jpeg[i + 1] == 0xDA)
+            break;
+        i += 2 + length;
+    }
+    return {};
+}
+
+// Mean difference per channel of two pictures of one size; 255 when the
+// sizes differ.
+double MeanDifference(CPixImage& a, CPixImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return 255;
+    double sum = 0;
+    for (uint32_t y = 0; y < a.GetHeight(); ++y)
+        for (uint32_t x = 0; x < a.GetWidth(); ++x) {
+            const RGBQUAD p = a.GetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            const RGBQUAD q = b.GetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            sum += std::abs(p.rgbRed - q.rgbRed) + std::abs(p.rgbGreen - q.rgbGreen) + std::abs(p.rgbBlue - q.rgbBlue);
+        }
+    return sum / (3.0 * a.GetWidth() * a.GetHeight());
+}
+
+class PhotoViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        m_previousTexts = SetLangTextSource([](const char* key) { return CString(key); });
+        m_previousBox = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        char temp[MAX_PATH];
+        ::GetTempPathA(sizeof(temp), temp);
+        static int serial = 0;
+        m_folder = std::string(temp) + "vl-photoview-" + std::to_string(static_cast<long long>(std::time(nullptr))) +
+                   "-" + std::to_string(++serial);
+        SetDataBasePath(m_folder.c_str());
+        m_db.reset(new CAlbumDB);
+        g_pAlbumDB = m_db.get();
+        SetBrowserHost(&m_host);
+        m_frame = new CFrameWnd;
+        ASSERT_TRUE(m_frame->Create(nullptr, "photo view", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 760)));
+        m_splitter.reset(new CTabView1);
+        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
+        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
+            if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetRowPane(row)))
+                pane->m_strType = TabTypeOfRow(row);
+        m_frame->RecalcLayout();
+        m_frame->ShowWindow(SW_SHOW);
+        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    }
+    void TearDown() override
+    {
+        m_frame->DestroyWindow();
+        m_splitter.reset();
+        SetBrowserHost(nullptr);
+        g_pAlbumDB = nullptr;
+        m_db.reset();
+        AfxSetMessageBoxHandler(m_previousBox);
+        SetLangTextSource(m_previousTexts);
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+        CoUninitialize();
+    }
+
+    // Shows the tab of that type as the main window does on a first visit
+    // and waits for its thumbnails.
+    CTabView1* OpenTab(const char* type)
+    {
+        int row = kFirstTabRow;
+        while (row <= kLastTabRow && std::string(TabTypeOfRow(row)) != type)
+            ++row;
+        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*m_splitter, m_current, row));
+        m_current = row;
+        m_host.pane = pane;
+        m_frame->RecalcLayout();
+        if (!pane)
+            return nullptr;
+        OpenAlbumTabPane(pane);
+        View(pane)->UpdateToolButtons();
+        EXPECT_TRUE(Pump([&] { return !Grid(pane)->IsLoaderRunning(); }));
+        return pane;
+    }
+    static CVellumarView* Grid(CTabView1* pane) { return DYNAMIC_DOWNCAST(CVellumarView, pane->GetListView()); }
+    static CShowImageFormView* View(CTabView1* pane)
+    {
+        return DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    }
+    static HWND Control(CTabView1* pane, int id) { return ::GetDlgItem(View(pane)->GetSafeHwnd(), id); }
+    static std::string Value(CTabView1* pane, int row) { return WindowText(Control(pane, IDC_PHOTO_VALUE1 + row)); }
+    static void Click(CTabView1* pane, int id) { ::SendMessageA(Control(pane, id), BM_CLICK, 0, 0); }
+
+    // A category with one album of `photos` generated photos, made the
+    // branch's and the category's default so the tab opens on it.
+    int32_t OpenableAlbum(const char* type, int photos)
+    {
+        bool created = false;
+        const int32_t category = m_db->GetOrAddCategory(&created, type, "Trips", 0, true, false);
+        std::string error;
+        const int32_t album = FillAlbum(*m_db, type, category, "Summer", photos, "Sea", &error);
+        EXPECT_GT(album, 0) << error;
+        m_db->SetDUID(category, "Category", album);
+        m_db->SetDUID(m_db->GetBranchUID(0, type), "Branch", category);
+        return album;
+    }
+    CString PhotoFile(const char* type, int32_t album, int32_t uid, bool jpeg = true)
+    {
+        return StorePhotoFile(m_db->GetDataFolder(), type, album, uid, jpeg);
+    }
+    CString ThumbFile(const char* type, int32_t album, int32_t uid)
+    {
+        return StorePhotoThumb(m_db->GetDataFolder(), type, album, uid);
+    }
+    int Int(const char* sql)
+    {
+        CSQLiteCursor row = m_db->ExecuteQuery(sql);
+        return row.AtEnd() ? -1 : row.GetIntColumn(0);
+    }
+
+    LangTextSource m_previousTexts = nullptr;
+    AfxMessageBoxHandler m_previousBox;
+    std::vector<std::string> m_messages;
+    std::string m_folder;
+    std::unique_ptr<CAlbumDB> m_db;
+    TestHost m_host;
+    CFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CTabView1> m_splitter;
+    int m_current = 1;
+};
+
+TEST_F(PhotoViewTest, TheSelectedThumbnailIsShownWithItsProperties)
+{
+    const int32_t album = OpenableAlbum("L", 3);
+    const std::vector<int32_t> photos = m_db->GetAlbumPhotoUIDs(album, "L");
+    m_db->ExecSQL(SqlText("Update Photo set PhotographerName='Ann', Notes='At the sea', TakePlace='Bay', Score=4 "
+                          "Where UID=%d",
+                          photos[1]));
+    m_db->ExecSQL(SqlText("Insert into PhotoKeyword(UID, Keyword) values(%d, 'sand')", photos[1]));
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    ASSERT_EQ(ItemCount(grid), 3);
+
+    SelectItem(grid, 1);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 2"; }));
+    CPixImageJPG stored;
+    ASSERT_TRUE(stored.Load(PhotoFile("L", album, photos[1])));
+    EXPECT_EQ(Value(pane, 0), std::to_string(stored.GetWidth()) + " X " + std::to_string(stored.GetHeight()));
+    EXPECT_EQ(Value(pane, 3), "Ann");
+    EXPECT_EQ(Value(pane, 4), "At the sea");
+    EXPECT_EQ(Value(pane, 6), "Bay");
+    EXPECT_EQ(Value(pane, 8), "sand");
+    EXPECT_EQ(Value(pane, 9), "4");
+    // The picture is shown, fitted (never enlarged), and the zoom written.
+    CPixImage* shown = View(pane)->GetPictureBox().GetImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetWidth(), stored.GetWidth());
+    EXPECT_TRUE(::IsWindowVisible(Control(pane, IDC_PHOTO_PICTURE)));
+    EXPECT_EQ(Value(pane, 1), std::to_string(View(pane)->GetZoom()) + "%");
+    EXPECT_GT(View(pane)->GetZoom(), 0);
+    EXPECT_LE(View(pane)->GetZoom(), 100);
+
+    // A double click on a thumbnail, as a person makes it, shows that photo.
+    RECT cell = {LVIR_ICON};
+    ::SendMessageA(grid, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&cell));
+    POINT at = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    ::ClientToScreen(grid, &at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    MoveMouseTo(CPoint(at));
+    for (int click = 0; click < 2; ++click) {
+        MouseButton(true);
+        MouseButton(false);
+    }
+    ASSERT_TRUE(Pump([&] { return m_host.fullScreen == 1; }));
+    EXPECT_EQ(Value(pane, 2), "Sea 3");
+    EXPECT_EQ(SelectedItem(grid), 2);
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "photo-view.bmp");
+}
+
+TEST_F(PhotoViewTest, PreviousAndNextWalkTheAlbumRound)
+{
+    OpenableAlbum("L", 3);
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    SelectItem(grid, 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+    struct Step {
+        int button;
+        int selected;
+    } const steps[] = {
+        {IDC_PHOTO_NEXT, 1}, {IDC_PHOTO_NEXT, 2}, {IDC_PHOTO_NEXT, 0}, {IDC_PHOTO_PREVIOUS, 2}, {IDC_PHOTO_PREVIOUS, 1},
+    };
+    for (const Step& step : steps) {
+        Click(pane, step.button);
+        EXPECT_EQ(SelectedItem(grid), step.selected);
+        EXPECT_EQ(Value(pane, 2), "Sea " + std::to_string(step.selected + 1));
+    }
+    // Without a selection neither button does anything.
+    LVITEMA clear = {};
+    clear.stateMask = LVIS_SELECTED;
+    ::SendMessageA(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+    Click(pane, IDC_PHOTO_NEXT);
+    Click(pane, IDC_PHOTO_PREVIOUS);
+    EXPECT_EQ(SelectedItem(grid), -1);
+}
+
+// A turn writes the turned picture over the stored photo (a JPEG, or a
+// photo container under its own ciphers and header text), keeps the EXIF
+// block, renews the size columns and the thumbnail from the turned picture.
+TEST_F(PhotoViewTest, ATurnKeepsTheExifBlockAndTheThumbnailInStep)
+{
+    const std::vector<unsigned char> exif = ReadFileBytes(JpegFixture("exif_ii.jpg"));
+    ASSERT_FALSE(Segment(exif, 0xE1).empty());
+    const int32_t album = OpenableAlbum("L", 2);
+    const std::vector<int32_t> photos = m_db->GetAlbumPhotoUIDs(album, "L");
+    // The first photo a plain JPEG, the second a container.
+    WriteFileBytes(std::string(PhotoFile("L", album, photos[0])), exif);
+    ContainerSettings settings;
+    settings.cipherType = 1;
+    for (size_t i = 0; i < sizeof(settings.keyMaterial); ++i)
+        settings.keyMaterial[i] = static_cast<uint8_t>(i * 7 + 3);
+    const std::string header = "<Photo Name=\"Sea 2\"/>";
+    ::DeleteFileA(PhotoFile("L", album, photos[1]));
+    ASSERT_TRUE(WriteContainerFile(PhotoFile("L", album, photos[1], false), settings, exif.data(), exif.size(),
+                                   header.c_str(), header.size()));
+    m_db->ExecSQL(SqlText("Update Photo set IsJPG='N' Where UID=%d", photos[1]));
+    m_db->ExecSQL("Update Photo set Width=97, Height=61");
+
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item == 0 ? "JPEG" : "container");
+        const int32_t uid = photos[item];
+        const bool jpeg = item == 0;
+        SelectItem(grid, item);
+        ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea " + std::to_string(item + 1); }));
+        ASSERT_NE(View(pane)->GetPictureBox().GetImage(), nullptr) << "the photo is not shown";
+        EXPECT_EQ(Value(pane, 0), "97 X 61");
+
+        Click(pane, IDC_PHOTO_TURNRIGHT);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        std::vector<unsigned char> turned = ReadFileBytes(std::string(PhotoFile("L", album, uid, jpeg)));
+        if (!jpeg) {
+            int32_t length = 0;
+            char* text = nullptr;
+            uint8_t* body = DecryptContainerFile(PhotoFile("L", album, uid, false), &length, &text, true);
+            ASSERT_NE(body, nullptr);
+            EXPECT_STREQ(text, header.c_str());
+            turned.assign(body, body + length);
+            delete[] body;
+            delete[] text;
+        }
+        EXPECT_EQ(Segment(turned, 0xE1), Segment(exif, 0xE1));
+        const std::string plain = TempPath("photo-view-turned.jpg");
+        WriteFileBytes(plain, turned);
+        CPixImageJPG picture;
+        ASSERT_TRUE(picture.Load(plain.c_str()));
+        EXPECT_EQ(picture.GetWidth(), 61u);
+        EXPECT_EQ(picture.GetHeight(), 97u);
+        EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), 61);
+        EXPECT_EQ(Int(SqlText("Select Height From Photo Where UID=%d", uid)), 97);
+        EXPECT_EQ(Int(SqlText("Select FileSize From Photo Where UID=%d", uid)),
+                  static_cast<int>(GetFileLength(PhotoFile("L", album, uid, jpeg))));
+        // The stored thumbnail is the turned picture's.
+        const std::string expected = TempPath("photo-view-thumb.jpg");
+        ASSERT_TRUE(MakeThumbnail(&picture, expected.c_str()));
+        CPixImageJPG want, have;
+        ASSERT_TRUE(want.Load(expected.c_str()));
+        ASSERT_TRUE(have.Load(ThumbFile("L", album, uid)));
+        EXPECT_LT(MeanDifference(want, have), 6.0);
+        EXPECT_EQ(Value(pane, 0), "61 X 97");
+        ASSERT_NE(View(pane)->GetPictureBox().GetImage(), nullptr);
+        EXPECT_EQ(View(pane)->GetPictureBox().GetImage()->GetWidth(), 61u);
+
+        // Left again: the picture stands as it did.
+        Click(pane, IDC_PHOTO_TURNLEFT);
+        EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), 97);
+    }
+}
+
+// A web photo changes here only when the service took the turned file;
+// when it refuses, the old file comes back byte for byte and nothing else
+// changes.
+TEST_F(PhotoViewTest, AWebPhotoIsTurnedOnlyWhenTheServiceTakesIt)
+{
+    const int32_t album = OpenableAlbum("O", 1);
+    const int32_t uid = m_db->GetAlbumPhotoUIDs(album, "O")[0];
+    const CString path = PhotoFile("O", album, uid);
+    const std::vector<unsigned char> before = ReadFileBytes(std::string(path));
+    const int width = Int(SqlText("Select Width From Photo Where UID=%d", uid));
+    const int height = Int(SqlText("Select Height From Photo Where UID=%d", uid));
+    ASSERT_NE(width, height);
+    CTabView1* pane = OpenTab("O");
+    ASSERT_NE(pane, nullptr);
+    SelectItem(Grid(pane)->GetSafeHwnd(), 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+
+    m_host.serviceTakes = false;
+    Click(pane, IDC_PHOTO_TURNRIGHT);
+    ASSERT_EQ(m_host.replaced, std::vector<int32_t>{uid});
+    EXPECT_EQ(ReadFileBytes(std::string(path)), before);
+    EXPECT_FALSE(IsExistingFile(path + ".jpp"));
+    EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), width);
+
+    m_host.serviceTakes = true;
+    Click(pane, IDC_PHOTO_TURNRIGHT);
+    EXPECT_EQ(m_host.replaced.size(), 2u);
+    EXPECT_NE(ReadFileBytes(std::string(path)), before);
+    EXPECT_FALSE(IsExistingFile(path + ".jpp"));
+    EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), height);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// Each tab shows the tool buttons and property rows of its kind.
+TEST_F(PhotoViewTest, EachTabShowsItsToolsAndProperties)
+{
+    struct Case {
+        const char* type;
+        bool edit, turns, bigPhoto, fullEdit, details;
+    } const cases[] = {
+        {"L", true, true, true, true, true},
+        {"W", true, false, true, false, false},
+        {"F", false, false, true, false, false},
+        {"V", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CTabView1* pane = OpenTab(c.type);
+        ASSERT_NE(pane, nullptr);
+        auto visible = [&](int id) { return ::IsWindowVisible(Control(pane, id)) != FALSE; };
+        EXPECT_EQ(visible(IDC_PHOTO_EDITINFO), c.edit);
+        EXPECT_TRUE(visible(IDC_PHOTO_DELETE));
+        for (int id : {IDC_PHOTO_TURNLEFT, IDC_PHOTO_TURNRIGHT, IDC_PHOTO_MIRROR, IDC_PHOTO_FLIP})
+            EXPECT_EQ(visible(id), c.turns) << id;
+        EXPECT_EQ(visible(IDC_PHOTO_BIGPHOTO), c.bigPhoto);
+        EXPECT_EQ(visible(IDC_PHOTO_FULLEDIT), c.fullEdit);
+        for (int row = 0; row < CShowImageFormView::kPropertyRows; ++row)
+            EXPECT_EQ(visible(IDC_PHOTO_CAPTION1 + row), row < 5 || c.details) << row;
+        EXPECT_EQ(WindowText(Control(pane, IDC_PHOTO_CAPTION1 + 1)),
+                  std::string(c.type) == "V" ? "IDD_VIDEO_SIZE" : "IDD_SHINK_SIZE");
+    }
+}
+
+// A turn that cannot be saved must not cost the photo: the file stays byte
+// for byte, and the user is told. The photo is read-only, or another
+// program reads it and lets no one replace it meanwhile.
+TEST_F(PhotoViewTest, AFailedTurnLeavesTheOriginalByteIdentical)
+{
+    const int32_t album = OpenableAlbum("L", 2);
+    const std::vector<int32_t> photos = m_db->GetAlbumPhotoUIDs(album, "L");
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    for (int item = 0; item < 2; ++item) {
+        const bool readOnly = item == 0;
+        SCOPED_TRACE(readOnly ? "read-only" : "held open");
+        const int32_t uid = photos[item];
+        const CString path = PhotoFile("L", album, uid);
+        const std::vector<unsigned char> before = ReadFileBytes(std::string(path));
+        const std::vector<unsigned char> thumb = ReadFileBytes(std::string(ThumbFile("L", album, uid)));
+        const int width = Int(SqlText("Select Width From Photo Where UID=%d", uid));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (readOnly)
+            ASSERT_TRUE(::SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY));
+        else
+            held = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        SelectItem(Grid(pane)->GetSafeHwnd(), item);
+        ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea " + std::to_string(item + 1); }));
+        m_messages.clear();
+        Click(pane, IDC_PHOTO_TURNLEFT);
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        ::SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "IDS_TURNPHOTO_FAILED");
+        EXPECT_EQ(ReadFileBytes(std::string(path)), before);
+        EXPECT_EQ(ReadFileBytes(std::string(ThumbFile("L", album, uid))), thumb);
+        EXPECT_EQ(Int(SqlText("Select Width From Photo Where UID=%d", uid)), width);
+        EXPECT_FALSE(IsExistingFile(path + ".turn"));
+    }
+}
+
+TEST_F(PhotoViewTest, DeletingPhotosKeepsCountsCoversAndOrder)
+{
+    const int32_t album = OpenableAlbum("L", 3);
+    std::vector<int32_t> photos = m_db->GetAlbumPhotoUIDs(album, "L");
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    HWND albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList())->GetSafeHwnd();
+    auto countCell = [&] {
+        char text[32] = {0};
+        LVITEMA item = {};
+        item.iSubItem = 2;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        const int row = static_cast<int>(::SendMessageA(albums, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        ::SendMessageA(albums, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return std::string(text);
+    };
+
+    // Cancel deletes nothing.
+    SelectItem(grid, 1);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 2"; }));
+    m_host.answer = false;
+    Click(pane, IDC_PHOTO_DELETE);
+    ASSERT_EQ(m_host.questions.size(), 1u);
+    EXPECT_EQ(m_host.questions[0], "IDS_CONFIRM_DELETEPHOTO");
+    EXPECT_EQ(Int(SqlText("Select count(*) From Photo Where PUID=%d", album)), 3);
+
+    // The middle photo: its neighbour becomes the cover and is shown.
+    m_host.answer = true;
+    Click(pane, IDC_PHOTO_DELETE);
+    EXPECT_EQ(Int(SqlText("Select count(*) From Photo Where UID=%d", photos[1])), 0);
+    EXPECT_FALSE(IsExistingFile(PhotoFile("L", album, photos[1])));
+    EXPECT_FALSE(IsExistingFile(ThumbFile("L", album, photos[1])));
+    EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", album)), 2);
+    EXPECT_EQ(Int(SqlText("Select DUID From AlbumG Where UID=%d", album)), photos[2]);
+    EXPECT_EQ(Int(SqlText("Select OrderNum From Photo Where UID=%d", photos[2])), 2);
+    EXPECT_EQ(ItemCount(grid), 2);
+    EXPECT_EQ(SelectedItem(grid), 1);
+    EXPECT_EQ(Value(pane, 2), "Sea 3");
+    EXPECT_EQ(countCell(), "2");
+
+    // Ticking "don't ask again" stops the question for this view.
+    m_host.stopAsking = true;
+    Click(pane, IDC_PHOTO_DELETE);
+    EXPECT_EQ(m_host.questions.size(), 3u);
+    EXPECT_FALSE(View(pane)->IsAskingBeforeDelete());
+    EXPECT_EQ(Int(SqlText("Select DUID From AlbumG Where UID=%d", album)), photos[0]);
+    ASSERT_EQ(ItemCount(grid), 1);
+
+    // The last photo: the album is empty, so is the view.
+    SelectItem(grid, 0);
+    Click(pane, IDC_PHOTO_DELETE);
+    EXPECT_EQ(m_host.questions.size(), 3u);
+    EXPECT_EQ(Int(SqlText("Select count(*) From Photo Where PUID=%d", album)), 0);
+    EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", album)), 0);
+    EXPECT_EQ(Int(SqlText("Select DUID From AlbumG Where UID=%d", album)), 0);
+    EXPECT_EQ(ItemCount(grid), 0);
+    EXPECT_EQ(View(pane)->GetPictureBox().GetImage(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(Control(pane, IDC_PHOTO_PICTURE)));
+    for (int row = 0; row < CShowImageFormView::kPropertyRows; ++row)
+        EXPECT_EQ(Value(pane, row), "") << row;
+    EXPECT_EQ(countCell(), "0");
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(PhotoViewTest, DeletingAVideoRemovesItsRowAndFile)
+{
+    const int32_t category = m_db->ExecSQL(
+        SqlText("Insert into Category(Name,Type,PUID) values('Clips','V',%d)", m_db->GetBranchUID(0, "V")), true);
+    const int32_t album = m_db->ExecSQL(SqlText("Insert into AlbumV(Name,Type,PUID) values('Party','V',%d)", category), true);
+    m_db->CreateAlbumThumbFolder(album, "V");
+    std::vector<int32_t> videos;
+    for (int i = 1; i <= 2; ++i) {
+        const int32_t uid = m_db->ExecSQL(
+            SqlText("Insert into Video(Name,ExName,Type,PUID,OrderNum,Width,Height,FileSize) "
+                    "values('Clip %d','avi','V',%d,%d,320,240,2097152)",
+                    i, album, i),
+            true);
+        m_db->AddVideoAlbumCount(album, 1);
+        videos.push_back(uid);
+        WriteTextFile(std::string(StoreVideoFile(m_db->GetDataFolder(), "V", album, uid, "avi")), "video");
+        CPixImageJPG thumb;
+        thumb.Create(100, 100, 24);
+        ASSERT_TRUE(thumb.Save(StoreVideoThumb(m_db->GetDataFolder(), "V", album, uid, "avi")));
+    }
+    m_db->UpdateNodeDUID(album, videos[0], 3, "V");
+    m_db->SetDUID(category, "Category", album);
+    m_db->SetDUID(m_db->GetBranchUID(0, "V"), "Branch", category);
+
+    CTabView1* pane = OpenTab("V");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    ASSERT_EQ(ItemCount(grid), 2);
+    SelectItem(grid, 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Clip 1.avi"; }));
+    EXPECT_EQ(Value(pane, 1), "2.0M");
+    Click(pane, IDC_PHOTO_DELETE);
+    ASSERT_EQ(m_host.questions.size(), 1u);
+    EXPECT_EQ(m_host.questions[0], "IDS_CONFIRM_DELETEVIDEO");
+    EXPECT_EQ(Int(SqlText("Select count(*) From Video Where UID=%d", videos[0])), 0);
+    EXPECT_FALSE(IsExistingFile(StoreVideoFile(m_db->GetDataFolder(), "V", album, videos[0], "avi")));
+    EXPECT_EQ(Int(SqlText("Select Videos From AlbumV Where UID=%d", album)), 1);
+    EXPECT_EQ(Int(SqlText("Select DUID From AlbumV Where UID=%d", album)), videos[1]);
+    EXPECT_EQ(Int(SqlText("Select OrderNum From Video Where UID=%d", videos[1])), 1);
+    EXPECT_EQ(ItemCount(grid), 1);
+    EXPECT_EQ(Value(pane, 2), "Clip 2.avi");
+}
+
+// The edit button hands the photo to the editor; coming back shows the
+// photo as the editor saved it, in the preview and in its thumbnail cell.
+TEST_F(PhotoViewTest, TheEditButtonOpensTheEditorAndComingBackRedrawsThePhoto)
+{
+    const int32_t album = OpenableAlbum("L", 2);
+    const int32_t uid = m_db->GetAlbumPhotoUIDs(album, "L")[1];
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    SelectItem(Grid(pane)->GetSafeHwnd(), 1);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 2"; }));
+    const uint32_t width = View(pane)->GetPictureBox().GetImage()->GetWidth();
+    // The editor saves a picture of another size and goes back.
+    m_host.openEditor = [&](const char*, int32_t, int32_t) {
+        CPixImageJPG edited;
+        edited.Create(40, 90, 24);
+        edited.Save(PhotoFile("L", album, uid));
+        MakeThumbnail(&edited, ThumbFile("L", album, uid));
+        m_db->SetPhotoSize(uid, 40, 90, 0);
+        View(pane)->RefreshSelectedItem();
+        return true;
+    };
+    Click(pane, IDC_PHOTO_FULLEDIT);
+    ASSERT_EQ(m_host.edited.size(), 1u);
+    EXPECT_EQ(m_host.edited[0], "L " + std::to_string(album) + " " + std::to_string(uid));
+    EXPECT_NE(width, 40u);
+    ASSERT_NE(View(pane)->GetPictureBox().GetImage(), nullptr);
+    EXPECT_EQ(View(pane)->GetPictureBox().GetImage()->GetWidth(), 40u);
+    EXPECT_EQ(Value(pane, 0), "40 X 90");
+}
+
+// The wallpaper set gets one copy of a photo, in the wallpaper album named
+// as the photo's album; a copy whose file cannot be made leaves no row and
+// no raised count behind.
+TEST_F(PhotoViewTest, AddingToTheWallpaperSetCopiesOnceAndAllOrNothing)
+{
+    const int32_t album = OpenableAlbum("L", 2);
+    const std::vector<int32_t> photos = m_db->GetAlbumPhotoUIDs(album, "L");
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+
+    // The second photo's file is gone: nothing is copied, and the user hears.
+    ASSERT_TRUE(::DeleteFileA(PhotoFile("L", album, photos[1])));
+    SelectItem(grid, 1);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 2"; }));
+    Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(Int("Select count(*) From Photo Where Type='W'"), 0);
+    EXPECT_EQ(Int("Select count(*) From AlbumW Where Photos<>0"), 0);
+    EXPECT_TRUE(m_host.shownAlbums.empty());
+
+    SelectItem(grid, 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+    for (int click = 0; click < 2; ++click)
+        Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    ASSERT_EQ(Int("Select count(*) From Photo Where Type='W'"), 1);
+    const int32_t copy = Int("Select UID From Photo Where Type='W'");
+    const int32_t wallpaper = Int("Select PUID From Photo Where Type='W'");
+    EXPECT_EQ(Int(SqlText("Select SUID From Photo Where UID=%d", copy)), photos[0]);
+    EXPECT_EQ(Int(SqlText("Select OrderNum From Photo Where UID=%d", copy)), 1);
+    EXPECT_EQ(Int(SqlText("Select Photos From AlbumW Where UID=%d", wallpaper)), 1);
+    EXPECT_EQ(Int(SqlText("Select DUID From AlbumW Where UID=%d", wallpaper)), copy);
+    CSQLiteCursor names = m_db->ExecuteQuery(
+        SqlText("Select A.Name, C.Name, C.UID From AlbumW A join Category C on C.UID=A.PUID Where A.UID=%d", wallpaper));
+    ASSERT_FALSE(names.AtEnd());
+    EXPECT_STREQ(names.GetTextColumn(0), "Summer");
+    EXPECT_STREQ(names.GetTextColumn(1), "Trips");
+    EXPECT_EQ(ReadFileBytes(std::string(PhotoFile("W", wallpaper, copy))),
+              ReadFileBytes(std::string(PhotoFile("L", album, photos[0]))));
+    EXPECT_TRUE(IsExistingFile(ThumbFile("W", wallpaper, copy)));
+    ASSERT_EQ(m_host.shownAlbums.size(), 1u);
+    EXPECT_EQ(m_host.shownAlbums[0], "W " + std::to_string(names.GetIntColumn(2)) + " " + std::to_string(wallpaper));
+}
+
+// A right click on the shown picture opens the photo's menu, greyed for the
+// tab, and its command reaches the view; beside the picture it opens none.
+TEST_F(PhotoViewTest, ARightClickOnThePictureOpensThePhotoMenu)
+{
+    const int32_t album = OpenableAlbum("L", 1);
+    const int32_t uid = m_db->GetAlbumPhotoUIDs(album, "L")[0];
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    SelectItem(Grid(pane)->GetSafeHwnd(), 0);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
+    HWND box = Control(pane, IDC_PHOTO_PICTURE);
+    ASSERT_TRUE(Pump([&] { return !View(pane)->GetPictureBox().GetDrawRect().IsRectEmpty(); }));
+    const CRect drawn = View(pane)->GetPictureBox().GetDrawRect();
+    auto rightClick = [&](CPoint client) {
+        ::ClientToScreen(box, &client);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(client);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        ::SendInput(2, input, sizeof(INPUT));
+    };
+    m_host.menuAnswer = ID_PHOTO_FULLEDIT;
+    rightClick(drawn.CenterPoint());
+    ASSERT_TRUE(Pump([&] { return m_host.menus == 1; }));
+    // Logged out on the L tab: the order pages and the web album greyed.
+    EXPECT_EQ(m_host.greyed, (std::vector<int>{7, 8, 9, 10, 11, 12}));
+    ASSERT_TRUE(Pump([&] { return m_host.edited.size() == 1u; }));
+    EXPECT_EQ(m_host.edited[0], "L " + std::to_string(album) + " " + std::to_string(uid));
+
+    // Beside the picture (the box's corner when the picture does not reach
+    // it) no menu opens.
+    if (drawn.left > 2 || drawn.top > 2) {
+        rightClick(CPoint(1, 1));
+        Pump([] { return false; }, 300);
+        EXPECT_EQ(m_host.menus, 1);
+    }
+}
+
+class TestSignatureTarget : public CSignatureTarget {
+public:
+    ~TestSignatureTarget() override { delete font; }
+    void SetSignatureText(const CString& value) override { text = value; }
+    void SetSignatureFont(CFont* value) override
+    {
+        delete font;
+        font = value;
+    }
+    void SetSignatureColor(COLORREF value) override { colour = value; }
+    void ApplySignatureText() override { calls.push_back("apply:" + std::string(text)); }
+    void EnableSignatureButtons() override { calls.push_back("enable"); }
+    CString text = "old";
+    CFont* font = nullptr;
+    COLORREF colour = 0;
+    std::vector<std::string> calls;
+};
+
+TEST(SignatureDlgTest, SaveHandsTheTextOverAndCloseEmptiesIt)
+{
+    const LangTextSource previous = SetLangTextSource([](const char* key) { return CString(key); });
+    struct Case {
+        const char* typed;
+        int button;
+        const char* text;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"  \tHappy days", IDC_SIGNATURE_SAVE, "Happy days", {"apply:Happy days", "enable"}},
+        {"Never mind", IDC_SIGNATURE_CLOSE, "", {"enable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TestSignatureTarget target;
+        auto* dialog = new CSignatureDlg(&target);
+        ASSERT_TRUE(dialog->CreateModeless(nullptr, true));
+        HWND window = dialog->GetSafeHwnd();
+        dialog->ShowWindow(SW_SHOW);
+        EXPECT_EQ(WindowText(::GetDlgItem(window, IDC_SIGNATURE_TITLE)), "AD_SIGNATURE_TITLE");
+        EXPECT_NE(::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+        HWND edit = ::GetDlgItem(window, IDC_SIGNATURE_TEXT);
+        ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
+        // Enter and Escape typed into the text neither close the window nor
+        // break the line.
+        ::SetForegroundWindow(window);
+        ::SetFocus(edit);
+        PressKey(VK_RETURN);
+        PressKey(VK_ESCAPE);
+        Pump([] { return false; }, 200);
+        ASSERT_TRUE(::IsWindow(window));
+        EXPECT_TRUE(::IsWindowVisible(window));
+        EXPECT_EQ(WindowText(edit), c.typed);
+        if (c.button == IDC_SIGNATURE_SAVE)
+            SaveWindowShot(window, "signature-dialog.bmp");
+
+        ::SendMessageA(::GetDlgItem(window, c.button), BM_CLICK, 0, 0);
+        EXPECT_EQ(std::string(target.text), c.text);
+        EXPECT_EQ(target.calls, c.calls);
+        // The window is gone, not merely hidden (the object went with it).
+        EXPECT_FALSE(::IsWindow(window));
+    }
+    SetLangTextSource(previous);
+}
+
+// The font button shows the system font dialog starting at 12-point Times
+// New Roman; its OK hands a font and colour to the editor, its Cancel
+// changes nothing. A helper thread answers the system dialog as a person
+// would, with its own buttons.
+TEST(SignatureDlgTest, TheFontDialogHandsItsChoiceOver)
+{
+    const LangTextSource previous = SetLangTextSource([](const char* key) { return CString(key); });
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        TestSignatureTarget target;
+        CSignatureDlg dialog(&target);
+        ASSERT_TRUE(dialog.CreateModeless(nullptr, false));
+        HWND window = dialog.GetSafeHwnd();
+        std::atomic<bool> answered{false};
+        LOGFONTA offered = {};
+        std::string offeredSize;
+        std::thread person([&] {
+            const DWORD start = ::GetTickCount();
+            while (!answered && ::GetTickCount() - start < 20000) {
+                HWND font = nullptr;
+                ::EnumWindows(
+                    [](HWND candidate, LPARAM found) -> BOOL {
+                        char kind[32] = {0};
+                        ::GetClassNameA(candidate, kind, sizeof(kind));
+                        DWORD process = 0;
+                        ::GetWindowThreadProcessId(candidate, &process);
+                        if (process == ::GetCurrentProcessId() && std::string(kind) == "#32770" &&
+                            ::IsWindowVisible(candidate) && ::GetDlgItem(candidate, 0x470)) {  // the face list
+                            *reinterpret_cast<HWND*>(found) = candidate;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&font));
+                if (font) {
+                    char face[LF_FACESIZE] = {0};
+                    ::GetDlgItemTextA(font, 0x470, face, sizeof(face));
+                    std::strncpy(offered.lfFaceName, face, LF_FACESIZE - 1);
+                    char size[16] = {0};
+                    ::GetDlgItemTextA(font, 0x472, size, sizeof(size));  // the size box
+                    offeredSize = size;
+                    ::PostMessageA(font, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+                    answered = true;
+                    return;
+                }
+                ::Sleep(20);
+            }
+        });
+        ::SendMessageA(::GetDlgItem(window, IDC_SIGNATURE_SETFONT), BM_CLICK, 0, 0);
+        answered = true;
+        person.join();
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(target.font, nullptr);
+        } else {
+            ASSERT_NE(target.font, nullptr);
+            LOGFONTA chosen = {};
+            ASSERT_NE(::GetObjectA(static_cast<HFONT>(*target.font), sizeof(chosen), &chosen), 0);
+            HDC screen = ::GetDC(nullptr);
+            const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+            ::ReleaseDC(nullptr, screen);
+            // The dialog starts at 12-point Times New Roman where that face
+            // is installed (it falls back to its first face and size where
+            // not); the font handed over is the one it showed.
+            if (std::string(offered.lfFaceName) == "Times New Roman")
+                EXPECT_EQ(offeredSize, "12");
+            EXPECT_EQ(chosen.lfHeight, -::MulDiv(std::atoi(offeredSize.c_str()), dpi, 72)) << offeredSize;
+            EXPECT_STREQ(chosen.lfFaceName, offered.lfFaceName);
+            EXPECT_EQ(target.colour, RGB(0, 0, 0));
+        }
+        // Choosing a font neither closes the window nor touches the text.
+        EXPECT_TRUE(::IsWindow(window));
+        EXPECT_EQ(std::string(target.text), "old");
+        dialog.DestroyWindow();
+    }
+    SetLangTextSource(previous);
+}
+
+}  // namespace
