@@ -3,9 +3,12 @@
 #include "app/MainFrame.h"
 
 #include "app/base/LangText.h"
+#include "app/PhotoWebRequest.h"
 #include "app/VellumarApp.h"
+#include "app/base/DesktopHelpers.h"
 #include "app/library/AlbumDB.h"
 #include "browser/BrowserHost.h"
+#include "import/ImportManager.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
 #include "web/HttpClient.h"
@@ -105,6 +108,48 @@ public:
     {
         AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
     }
+
+    // --- the photo view's uploads and service pages ------------------------
+    CPhotoWebRequest* OpenPhotoWebRequest() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session ? OpenSessionPhotoRequest(*session) : nullptr;
+    }
+    bool IsWebSynchRunning() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session && session->IsSynchRunning();
+    }
+    int GetSynchKind() override { return m_frame->m_nSynchKind; }
+    void SetSynchKind(int kind, bool running) override
+    {
+        m_frame->m_nSynchKind = kind;
+        m_frame->m_bSynchRunning = running;
+    }
+    void SetTransferWindow(HWND window) override { g_hProgressWnd = window; }
+    CString GetTransferText() override { return GetProgressText(); }
+    CString EmptyImportTempFolder() override
+    {
+        CImportManager* import = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+        if (!import)
+            return CString();
+        import->DeleteTempFolder();
+        return import->GetTempFolder();
+    }
+    CString GetServicePageURL(int page) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session)
+            return CString();
+        return page >= 0 && page < kWebUrlCount ? session->GetURL(static_cast<WebUrl>(page))
+                                                : session->GetVideoWebViewURL();
+    }
+    CString GetLoginToken() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session ? session->GetToken() : CString();
+    }
+    void OpenURL(const char* url) override { OpenURLInBrowser(url); }
 
 private:
     CMainFrame* m_frame;

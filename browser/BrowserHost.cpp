@@ -1,17 +1,17 @@
 #include "browser/BrowserHost.h"
 
 namespace {
-CBrowserHost* s_host = nullptr;
+CBrowserHost* g_pInstalledHost = nullptr;
 }
 
 int32_t g_nLastShownAlbum = 0;
 
 void SetBrowserHost(CBrowserHost* host)
 {
-    s_host = host;
+    g_pInstalledHost = host;
 }
 
 CBrowserHost* GetBrowserHost()
 {
-    return s_host;
+    return g_pInstalledHost;
 }

@@ -4,10 +4,16 @@
 // installs its host at start-up; tests install their own.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 
+#include "app/library/WebAddresses.h"
+#include "framework/CString.h"
+
 class CMenu;
+class CPhotoWebRequest;
 class CTabView1;
 
 class CBrowserHost {
@@ -49,6 +55,31 @@ public:
     }
     // The full-screen show of the album starting at the photo.
     virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
+
+    // --- the photo view's uploads and service pages ------------------------
+    // A request on the service's synchronisation address; null when none
+    // could be opened (nothing shown). The caller deletes it.
+    virtual CPhotoWebRequest* OpenPhotoWebRequest() { return nullptr; }
+    // True while the web client's synchronisation thread runs.
+    virtual bool IsWebSynchRunning() { return false; }
+    // The main window's running upload or synchronisation: 0 none, 1 album
+    // upload, 2 and 3 synchronisation of the "O" and "F" tabs, 4 video
+    // upload; `running` is the flag the other starters look at.
+    virtual int GetSynchKind() { return 0; }
+    virtual void SetSynchKind(int kind, bool running) {}
+    // Where the web client's transfers report progress (zero: nobody), and
+    // the text of the last report (": N%").
+    virtual void SetTransferWindow(HWND window) {}
+    virtual CString GetTransferText() { return CString(); }
+    // The import's staging folder (no trailing backslash), emptied of its
+    // files and those of its "Th" folder; empty when there is none.
+    virtual CString EmptyImportTempFolder() { return CString(); }
+    // The session's address of a service page (the video page: kWebUrlCount)
+    // and the login token (empty without a login).
+    virtual CString GetServicePageURL(int page) { return CString(); }
+    virtual CString GetLoginToken() { return CString(); }
+    // Opens the address in the user's web browser.
+    virtual void OpenURL(const char* url) {}
 };
 
 void SetBrowserHost(CBrowserHost* host);
