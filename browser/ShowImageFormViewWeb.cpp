@@ -304,7 +304,6 @@ BOOL CShowImageFormView::UploadVideo(int video, int album, const CString& jpg, c
             m_pUploadProgress->SetWindowPos(nullptr, area.left + (area.Width() - box.Width()) / 2,
                                             area.top + (area.Height() - box.Height()) / 2, 0, 0,
                                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            m_pUploadProgress->m_title.SetText(LangString("UPLOAD_VIDEO_TITLE"));
             m_pUploadProgress->ShowWindow(SW_SHOWNOACTIVATE);
         }
         host->SetSynchKind(4, true);
