@@ -375,6 +375,78 @@ TEST_F(PhotoWebTest, AVideoWithoutItsConverterShowsTheMessageAndSendsNothing)
     EXPECT_FALSE(IsExistingFile((m_host.tempFolder + "\\old.flv").c_str()));
 }
 
+// The stand-in converters (built beside the test program) on the search
+// path for the test's lifetime.
+class ConvertersOnPath {
+public:
+    explicit ConvertersOnPath(bool hang)
+    {
+        char old[32767] = {0};
+        ::GetEnvironmentVariableA("PATH", old, sizeof(old));
+        m_old = old;
+        ::SetEnvironmentVariableA("PATH", (ProgramFolder() + "\\converters;" + m_old).c_str());
+        ::SetEnvironmentVariableA("VL_CONVERTER_HANG", hang ? "1" : nullptr);
+    }
+    ~ConvertersOnPath()
+    {
+        ::SetEnvironmentVariableA("PATH", m_old.c_str());
+        ::SetEnvironmentVariableA("VL_CONVERTER_HANG", nullptr);
+    }
+
+private:
+    std::string m_old;
+};
+
+TEST_F(PhotoWebTest, AConvertedVideoIsSentWithItsFrame)
+{
+    int32_t album = 0;
+    const int32_t video = OpenableVideo(&album);
+    CTabView1* pane = OpenTab("V");
+    ASSERT_NE(pane, nullptr);
+    ConvertersOnPath converters(false);
+    Select(pane, 0);
+    TakeReceived();
+    Command(pane, ID_VIDEO_ADDWEB);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::string flv = m_host.tempFolder + "\\" + std::to_string(video) + ".avi.flv";
+    EXPECT_EQ(ReadFileBytes(flv), "video");
+    EXPECT_TRUE(IsExistingFile((m_host.tempFolder + "\\" + std::to_string(video) + ".avi.jpg").c_str()));
+    // The check, then the send with the Flash video first.
+    const std::vector<XmlElementPtr> received = TakeReceived();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(Attr(Find(received[0].Get(), "Xml/Synch").Get(), "Action"), "Check");
+    EXPECT_EQ(Attr(Find(received[0].Get(), "Xml/Synch").Get(), "Size"), "5");
+    const std::vector<XmlElementPtr> parts = FindAll(received[1].Get(), "Part");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(Attr(parts[0].Get(), "Sha256"), Sha256Hex("video"));
+    XmlElementPtr sent = Find(ServiceState().Get(), "User/V");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::to_string(Int(SqlText("Select VLUID From Video Where UID=%d", video))), Attr(sent.Get(), "UID"));
+}
+
+// A converter that never ends is stopped after the view's bound and named
+// in the one message; nothing goes out.
+TEST_F(PhotoWebTest, AConverterThatNeverEndsIsStoppedAndReported)
+{
+    int32_t album = 0;
+    OpenableVideo(&album);
+    CTabView1* pane = OpenTab("V");
+    ASSERT_NE(pane, nullptr);
+    ConvertersOnPath converters(true);
+    SetLangTextSource([](const char* key) {
+        return std::string(key) == "IDS_VIDEO_CONVERTER_TIMEOUT" ? CString("stopped %s") : CString(key);
+    });
+    View(pane)->m_nConverterTimeoutMs = 1500;
+    Select(pane, 0);
+    TakeReceived();
+    const DWORD start = ::GetTickCount();
+    Command(pane, ID_VIDEO_ADDWEB);
+    EXPECT_LT(::GetTickCount() - start, 15000u);
+    EXPECT_EQ(boxes, std::vector<std::string>{"stopped mencoder.exe"});
+    EXPECT_TRUE(TakeReceived().empty());
+    SetLangTextSource(nullptr);
+}
+
 // The size check and the send on converted files as the converters leave
 // them: the limit here, the service's answers to the check, and a send
 // that fails is not taken for one that worked.
