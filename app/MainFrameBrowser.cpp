@@ -2,15 +2,18 @@
 // pane, the confirmation dialog and the web service's deletes.
 #include "app/MainFrame.h"
 
+#include "app/PhotoWebRequest.h"
 #include "app/VellumarApp.h"
+#include "app/base/DesktopHelpers.h"
 #include "app/base/LangText.h"
+#include "app/library/AlbumDB.h"
 #include "app/library/AlbumRecord.h"
 #include "app/library/AlbumService.h"
-#include "app/library/AlbumDB.h"
 #include "app/library/PhotoRecord.h"
 #include "browser/BrowserHost.h"
 #include "browser/MyPhotoDlg.h"
 #include "browser/PhotoInfoDlg.h"
+#include "import/ImportManager.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
 #include "web/HttpClient.h"
@@ -271,6 +274,40 @@ public:
     {
         AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
     }
+
+    // --- the photo view's uploads and service pages ------------------------
+    CPhotoWebRequest* OpenPhotoWebRequest() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session ? OpenSessionPhotoRequest(*session) : nullptr;
+    }
+    void SetSynchKind(int kind, bool running) override
+    {
+        m_frame->m_nSynchKind = kind;
+        m_frame->m_bSynchRunning = running;
+    }
+    CString EmptyImportTempFolder() override
+    {
+        CImportManager* import = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+        if (!import)
+            return CString();
+        import->DeleteTempFolder();
+        return import->GetTempFolder();
+    }
+    CString GetServicePageURL(int page) override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session)
+            return CString();
+        return page >= 0 && page < kWebUrlCount ? session->GetURL(static_cast<WebUrl>(page))
+                                                : session->GetVideoWebViewURL();
+    }
+    CString GetLoginToken() override
+    {
+        CWebSession* session = m_frame->GetWebSession();
+        return session ? session->GetToken() : CString();
+    }
+    void OpenURL(const char* url) override { OpenURLInBrowser(url); }
 
 private:
     // "EditAlbum" in the shared menu.

@@ -10,12 +10,14 @@
 #include <functional>
 
 #include "app/library/AlbumService.h"
+#include "app/library/WebAddresses.h"
 #include "framework/CString.h"
 
 class CAlbumRecord;
 class CAlbumService;
 class CMenu;
 class CPhotoRecord;
+class CPhotoWebRequest;
 class CTabView1;
 class CWnd;
 
@@ -116,6 +118,23 @@ public:
     }
     // The full-screen show of the album starting at the photo.
     virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
+
+    // --- the photo view's uploads and service pages ------------------------
+    // A request on the service's synchronisation address; null when none
+    // could be opened (nothing shown). The caller deletes it.
+    virtual CPhotoWebRequest* OpenPhotoWebRequest() { return nullptr; }
+    // Sets the main window's running kind (as SetSynchKind) and the flag
+    // the other starters look at, for an upload without a progress pane.
+    virtual void SetSynchKind(int kind, bool running) {}
+    // The import's staging folder (no trailing backslash), emptied of its
+    // files and those of its "Th" folder; empty when there is none.
+    virtual CString EmptyImportTempFolder() { return CString(); }
+    // The session's address of a service page (the video page: kWebUrlCount)
+    // and the login token (empty without a login).
+    virtual CString GetServicePageURL(int page) { return CString(); }
+    virtual CString GetLoginToken() { return CString(); }
+    // Opens the address in the user's web browser.
+    virtual void OpenURL(const char* url) {}
 };
 
 void SetBrowserHost(CBrowserHost* host);

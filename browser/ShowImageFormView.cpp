@@ -81,6 +81,9 @@ int UidOfFileName(const CString& fileName)
 
 }  // namespace
 
+// What the web client sends the window that follows a transfer.
+static const UINT UWM_REQUEST_STATUS = ::RegisterWindowMessageA("VELLUMAR_91DEE28C96DB41e896E5D9D6D0388CF2");
+
 BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
@@ -104,17 +107,22 @@ BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_COMMAND(ID_PHOTO_SETDESKTOP, &CShowImageFormView::OnSetDesktopCommand)
     ON_COMMAND(IDC_PHOTO_ADDWALLPAPER, &CShowImageFormView::OnAddWallpaperScreenSaver)
     ON_COMMAND(ID_PHOTO_ADDWALLPAPER, &CShowImageFormView::OnAddWallpaperScreenSaver)
-    // Uploads, service pages and the video compressor belong to parts of
-    // the program this version does not have yet; they say so.
-    ON_COMMAND(IDC_PHOTO_ONLINE, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_PHOTO_BROWSEONLINE, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_PHOTO_ADDWEBALBUM, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_PHOTO_ORDERPRINT, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_PHOTO_ORDERGIFT, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_PHOTO_SENDECARD, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnServiceCommand)
-    ON_COMMAND(ID_VIDEO_ADDWEB, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(IDC_PHOTO_ONLINE, &CShowImageFormView::OnOnlineOptions)
+    ON_COMMAND(ID_PHOTO_ADDWEBALBUM, &CShowImageFormView::OnAddWebAlbum)
+    ON_COMMAND(ID_VIDEO_ADDWEB, &CShowImageFormView::OnAddWebVideo)
+    ON_COMMAND(ID_PHOTO_ORDERPRINT, &CShowImageFormView::OnOrderPrint)
+    ON_COMMAND(ID_ONLINE_PRINT, &CShowImageFormView::OnOrderPrint)
+    ON_COMMAND(ID_PHOTO_ORDERGIFT, &CShowImageFormView::OnOrderGift)
+    ON_COMMAND(ID_ONLINE_GIFT, &CShowImageFormView::OnOrderGift)
+    ON_COMMAND(ID_PHOTO_SENDECARD, &CShowImageFormView::OnSendECard)
+    ON_COMMAND(ID_ONLINE_ECARD, &CShowImageFormView::OnSendECard)
+    ON_COMMAND(ID_PHOTO_BROWSEONLINE, &CShowImageFormView::OnBrowseOnline)
+    ON_COMMAND(ID_ONLINE_BROWSE, &CShowImageFormView::OnBrowseOnline)
+    ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnVideoBrowseOnline)
+    // The video compressor belongs to a part of the program this version
+    // does not have yet; it says so.
     ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnServiceCommand)
+    ON_REGISTERED_MESSAGE(UWM_REQUEST_STATUS, &CShowImageFormView::OnRequestStatus)
     ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
     ON_COMMAND(IDC_PHOTO_NEXT, &CShowImageFormView::OnNext)
 END_MESSAGE_MAP()

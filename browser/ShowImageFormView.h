@@ -16,6 +16,8 @@
 #include "ui/PictureBox.h"
 
 class CListViewEx;
+class CPhotoWebRequest;
+class CProgressDlg;
 class CTabView1;
 
 class CShowImageFormView : public CFormView {
@@ -70,6 +72,27 @@ public:
     bool AddPhotoToWallpaperSet(const CString& type, int uid, int album);
     void DeleteSelectedVideo(int uid, int album, const CString& type);
 
+    // --- the album web service (ShowImageFormViewWeb.cpp) -------------------
+    // Copies the local photo into the web album of its album's name (made
+    // on the service and here when missing) and sends it; TRUE when the
+    // copy is there, also when it was there already.
+    BOOL AddPhotoToWebAlbum(int uid, int album);
+    // The web copy's row (with its keywords and persons) in the web album,
+    // which it becomes the cover of; the new UID.
+    int32_t CopyPhotoToWebAlbum(int source, int webAlbum, int serviceId, const CString& updateStamp);
+    // Makes the Flash video and its frame picture of the video file; TRUE
+    // when the Flash video exists afterwards.
+    BOOL ConvertVideoForUpload(const CString& source, const CString& flv, const CString& jpg);
+    // Sends the converted video; TRUE when the service took it.
+    BOOL UploadVideo(int video, int album, const CString& jpg, const CString& flv);
+    // Whether the service takes a video of the Flash file's size; FALSE
+    // after telling the user why not.
+    BOOL CheckVideoUpload(int video, const CString& flv, CPhotoWebRequest* request);
+    // Greys the on-line options pop-up's items for the photo's type.
+    void EnableOnlineMenuItems(CMenu* menu);
+    // How long each converter may run before it is stopped.
+    DWORD m_nConverterTimeoutMs = 15 * 60 * 1000;
+
     // Read-outs for the program and its tests.
     CPictureBox& GetPictureBox() { return m_pictureBox; }
     CString GetPropertyText(int row) const;
@@ -102,6 +125,15 @@ protected:
     afx_msg void OnPrevious() { ShowPreviousItem(); }
     afx_msg void OnNext() { ShowNextItem(-1); }
     afx_msg void OnServiceCommand();
+    afx_msg void OnAddWebAlbum();
+    afx_msg void OnAddWebVideo();
+    afx_msg void OnOrderPrint();
+    afx_msg void OnOrderGift();
+    afx_msg void OnSendECard();
+    afx_msg void OnBrowseOnline();
+    afx_msg void OnVideoBrowseOnline();
+    afx_msg void OnOnlineOptions();
+    afx_msg LRESULT OnRequestStatus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -119,7 +151,18 @@ private:
     void AfterItemDeleted(int index, int neighbour, int album, const CString& type);
     void SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void PlaceToolButtons(const CRect& strip);
+    // Opens the service page (WebUrl) of the selected photo.
+    void OpenPhotoPage(int page);
+    // The photo's type for the service: the tab's letter, on the wallpaper
+    // tab the type of the photo it was copied from.
+    CString ServiceTypeOf(int uid) const;
+    // Runs one converter hidden and waits for it; FALSE when it could not
+    // be started or did not end in time (then it is stopped and reported).
+    BOOL RunConverter(const CString& commandLine);
     bool m_bLayoutReady = false;
+    // Set when a converter's failure was reported already.
+    bool m_bConverterReported = false;
+    CProgressDlg* m_pUploadProgress = nullptr;
 
     CDialogFont m_dialogFont;
     CImageButton m_toolButtons[8];  // 1008-1015
