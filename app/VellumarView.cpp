@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/library/AlbumDB.h"
 #include "import/ImportPhotoShowImageFormView.h"
+#include "import/ImportVideoShowVideoFormView.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CVellumarView, CListViewEx)
@@ -98,6 +99,10 @@ void CVellumarView::ShowImportPhoto()
             if (CImportPhotoShowImageFormView* preview =
                     DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
                 preview->ShowImportedPhoto(name);
+            // On the video import screen the chosen clip plays.
+            if (CImportVideoShowVideoFormView* player =
+                    DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()))
+                player->PlayFile(name);
             return;
         }
 }
