@@ -73,7 +73,7 @@ int CImportVideoShowVideoFormView::OnCreate(LPCREATESTRUCT lpcs)
                                  nullptr);
     // A player that cannot be made leaves an empty pane and a message; the
     // clips are still listed, deleted and imported.
-    if (!m_player.Create(CRect(0, 0, 10, 10), this, kPlayerId, m_playerClsid))
+    if (!m_player.Create(CRect(0, 0, 10, 10), this, kPlayerId))
         return -1;
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (int i = 0; i < 3; ++i) {

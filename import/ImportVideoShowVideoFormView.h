@@ -32,9 +32,6 @@ public:
     // its key, the staged clip name), and how it is filled again from the
     // staging folder.
     void SetClipList(CListCtrl* list, std::function<void()> refill);
-    // The player's class (the system's media player unless a caller says
-    // otherwise); takes effect when the window is made.
-    void SetPlayerClass(REFCLSID clsid) { m_playerClsid = clsid; }
 
     // Plays <staging folder>\<clipName>, unless the camera picture is shown.
     void PlayFile(const CString& clipName);
@@ -75,7 +72,6 @@ private:
     CImportManager* m_pManager = nullptr;
     CListCtrl* m_pList = nullptr;
     std::function<void()> m_refill;
-    CLSID m_playerClsid = COcx1::kPlayerClsid;
     COcx1 m_player;
     HWND m_hFrame = nullptr;
     CImageButton m_buttons[3];

@@ -38,20 +38,39 @@ BOOL COcx1::Create(const RECT& rect, CWnd* pParent, UINT nID, REFCLSID clsid)
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     if (CreateControl(clsid, "", style, rect, pParent, nID))
         return TRUE;
-    // No player: an empty pane in its place, and the user knows why clips
-    // will not play.
+    // Not hostable: an empty pane in its place, and the player as a plain
+    // object; with no player at all the user knows why clips will not play.
     if (!CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW),
                                          reinterpret_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH))),
                   "", style, rect, pParent, nID))
         return FALSE;
+    if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   reinterpret_cast<void**>(&m_pPlayer))) &&
+        m_pPlayer)
+        return TRUE;
+    m_pPlayer = nullptr;
     AfxMessageBox(LangString("IDS_PLAYER_UNAVAILABLE"), MB_OK | MB_ICONINFORMATION);
     m_bToldUnavailable = true;
     return TRUE;
 }
 
-HRESULT COcx1::Invoke(DISPID id, WORD flags, VARIANT* argument)
+COcx1::~COcx1()
+{
+    if (m_pPlayer) {
+        Close();
+        m_pPlayer->Release();
+    }
+}
+
+IUnknown* COcx1::Player() const
 {
     IUnknown* control = GetControlUnknown();
+    return control ? control : m_pPlayer;
+}
+
+HRESULT COcx1::Invoke(DISPID id, WORD flags, VARIANT* argument)
+{
+    IUnknown* control = Player();
     IDispatch* dispatch = nullptr;
     if (!control || FAILED(control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || !dispatch)
         return E_NOINTERFACE;
@@ -65,7 +84,7 @@ HRESULT COcx1::Invoke(DISPID id, WORD flags, VARIANT* argument)
 
 bool COcx1::SetURL(const char* url)
 {
-    IUnknown* control = GetControlUnknown();
+    IUnknown* control = Player();
     if (!control) {
         if (!m_bToldUnavailable)
             AfxMessageBox(LangString("IDS_PLAYER_UNAVAILABLE"), MB_OK | MB_ICONINFORMATION);
@@ -98,7 +117,7 @@ bool COcx1::SetURL(const char* url)
 
 CString COcx1::GetURL() const
 {
-    IUnknown* control = GetControlUnknown();
+    IUnknown* control = Player();
     IWMPCore* core = nullptr;
     if (!control || FAILED(control->QueryInterface(kIidPlayerCore, reinterpret_cast<void**>(&core))) || !core)
         return CString();
@@ -113,7 +132,7 @@ CString COcx1::GetURL() const
 
 bool COcx1::Close()
 {
-    IUnknown* control = GetControlUnknown();
+    IUnknown* control = Player();
     if (!control)
         return false;
     HRESULT hr = Invoke(kDispClose, DISPATCH_METHOD, nullptr);
@@ -122,6 +141,9 @@ bool COcx1::Close()
         hr = control->QueryInterface(kIidPlayerCore, reinterpret_cast<void**>(&core));
         if (SUCCEEDED(hr) && core) {
             hr = core->close();
+            // A player without close lets go of its clip when given none.
+            if (NotOffered(hr))
+                hr = core->put_URL(_bstr_t(""));
             core->Release();
         }
     }

@@ -21,8 +21,9 @@ public:
     // window is an empty one and the user is told; FALSE only when no
     // window at all could be made.
     BOOL Create(const RECT& rect, CWnd* pParent, UINT nID, REFCLSID clsid = kPlayerClsid);
-    // Whether the control runs in the window.
-    bool HasPlayer() const { return GetControlUnknown() != nullptr; }
+    ~COcx1() override;
+    // Whether a player object serves the window.
+    bool HasPlayer() const { return Player() != nullptr; }
 
     // Gives the player the clip (its URL property), which it then plays.
     // False, with the user told, when the player cannot take it.
@@ -38,8 +39,12 @@ public:
     virtual void OnControlEvent(DISPID, WORD, DISPPARAMS*, VARIANT*) {}
 
 private:
+    // The hosted control, or the player object made without a site where
+    // the control would not be hosted; null for none.
+    IUnknown* Player() const;
     // Sets or calls member `id` through the control's dispatch interface;
     // E_NOTIMPL (or E_NOINTERFACE) when the control does not offer it.
     HRESULT Invoke(DISPID id, WORD flags, VARIANT* argument);
     bool m_bToldUnavailable = false;
+    IUnknown* m_pPlayer = nullptr;
 };
