@@ -22,6 +22,7 @@ BOOL CSelectCameraDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
+    TranslateDialogTexts(this, IDD, false);
     m_devices.SubclassDlgItem(kDeviceComboId, this);
     const int count = EnumCaptureDevices(m_devices.GetSafeHwnd());
     if (count <= 0) {
