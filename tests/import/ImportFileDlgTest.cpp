@@ -259,6 +259,27 @@ TEST_F(ImportFileDlgTest, TheAddedButtonsCarryTheLanguageTextsAndCancelEndsWithN
                                             EXPECT_FALSE(ok && IsWindowVisible(ok));
                                             return true;
                                         },
+                                        [](CImportFileDlg& d) {
+                                            // Made larger, ours stay where the dialog's own are.
+                                            HWND dialog = d.GetFileDialog();
+                                            RECT before;
+                                            GetWindowRect(dialog, &before);
+                                            SetWindowPos(dialog, nullptr, 0, 0, before.right - before.left + 160,
+                                                         before.bottom - before.top + 120,
+                                                         SWP_NOMOVE | SWP_NOZORDER);
+                                            const int pairs[2][2] = {{IDOK, CImportFileDlg::kInsertId},
+                                                                     {IDCANCEL, CImportFileDlg::kCancelId}};
+                                            for (const auto& pair : pairs) {
+                                                RECT theirs, ours;
+                                                GetWindowRect(GetDlgItem(dialog, pair[0]), &theirs);
+                                                GetWindowRect(GetDlgItem(d.GetChild(), pair[1]), &ours);
+                                                EXPECT_EQ(theirs.left, ours.left) << pair[1];
+                                                EXPECT_EQ(theirs.top, ours.top) << pair[1];
+                                                EXPECT_GT(theirs.right, before.right)
+                                                    << "the dialog's own moved with the size";
+                                            }
+                                            return true;
+                                        },
                                         Press(CImportFileDlg::kCancelId)});
     EXPECT_EQ(IDCANCEL, result);
     EXPECT_FALSE(dialog.GetImportList());
