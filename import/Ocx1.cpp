@@ -48,9 +48,9 @@ BOOL COcx1::Create(const RECT& rect, CWnd* pParent, UINT nID, REFCLSID clsid)
                                    reinterpret_cast<void**>(&m_pPlayer))) &&
         m_pPlayer)
         return TRUE;
+    // The user hears of it with the first clip, not while the program's
+    // screens are being made.
     m_pPlayer = nullptr;
-    AfxMessageBox(LangString("IDS_PLAYER_UNAVAILABLE"), MB_OK | MB_ICONINFORMATION);
-    m_bToldUnavailable = true;
     return TRUE;
 }
 
@@ -85,11 +85,15 @@ HRESULT COcx1::Invoke(DISPID id, WORD flags, VARIANT* argument)
 bool COcx1::SetURL(const char* url)
 {
     IUnknown* control = Player();
-    if (!control) {
+    if (!control || !IsHosted()) {
+        // Once: without a player nothing plays; without a place in the
+        // window the clip is taken but its pictures cannot be seen.
         if (!m_bToldUnavailable)
-            AfxMessageBox(LangString("IDS_PLAYER_UNAVAILABLE"), MB_OK | MB_ICONINFORMATION);
+            AfxMessageBox(LangString(control ? "IDS_PLAYER_NOTHOSTED" : "IDS_PLAYER_UNAVAILABLE"),
+                          MB_OK | MB_ICONINFORMATION);
         m_bToldUnavailable = true;
-        return false;
+        if (!control)
+            return false;
     }
     const _bstr_t path(url ? url : "");
     VARIANT value;

@@ -1,9 +1,10 @@
 // COcx1: the window that hosts the system's media player control, in which
 // the video import screen plays a clip. The player is driven through its
 // automation interface; where the system's player does not implement that,
-// through its own interface. A player that cannot be made, or that cannot
-// take a clip, is said to the user once, and the window stays as an empty
-// pane so the screen around it goes on working.
+// through its own interface. A player that cannot be made or cannot show its
+// pictures in the window is said to the user once, one that cannot take a
+// clip each time; the window stays as an empty pane so the screen around it
+// goes on working.
 #pragma once
 
 #include <windows.h>
@@ -18,12 +19,14 @@ public:
 
     // Makes the window in pParent at rect with nID, hosting the control of
     // clsid. Without the control (class missing, activation refused) the
-    // window is an empty one and the user is told; FALSE only when no
-    // window at all could be made.
+    // window is an empty one, and the user is told with the first clip;
+    // FALSE only when no window at all could be made.
     BOOL Create(const RECT& rect, CWnd* pParent, UINT nID, REFCLSID clsid = kPlayerClsid);
     ~COcx1() override;
-    // Whether a player object serves the window.
+    // Whether a player object serves the window, and whether it shows its
+    // pictures in it (hosted as a control).
     bool HasPlayer() const { return Player() != nullptr; }
+    bool IsHosted() const { return GetControlUnknown() != nullptr; }
 
     // Gives the player the clip (its URL property), which it then plays.
     // False, with the user told, when the player cannot take it.

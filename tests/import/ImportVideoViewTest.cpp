@@ -175,6 +175,8 @@ TEST_F(ImportVideoViewTest, StagedClipsAreListedByTheirFramesPlayedAndDeleted)
     std::vector<std::string> expected;
     if (!m_view->GetPlayer().HasPlayer())
         expected.push_back("IDS_PLAYER_UNAVAILABLE");
+    else if (!m_view->GetPlayer().IsHosted())
+        expected.push_back("IDS_PLAYER_NOTHOSTED");
     expected.push_back("IDS_NO_CAMERA");
     EXPECT_EQ(expected, m_messages);
 }
@@ -207,7 +209,7 @@ TEST_F(ImportVideoViewTest, SelectingTheNextClipWrapsAndNeedsTwo)
         EXPECT_EQ(step.selected, Selected()) << "SelectClip(" << step.index << ")";
         EXPECT_EQ(step.selected < 0 ? 0u : 1u, list.GetSelectedCount());
     }
-    EXPECT_TRUE(m_messages.empty() || m_messages == std::vector<std::string>{"IDS_PLAYER_UNAVAILABLE"});
+    EXPECT_TRUE(m_messages.empty()) << "no clip was played";
 }
 
 TEST(ImportVideoClipNameTest, MonthDayHourMinuteSecond)
@@ -261,15 +263,18 @@ TEST_F(PlayerWindowTest, TheSystemPlayerTakesAClipThroughWhicheverInterfaceItImp
     COcx1 player;
     ASSERT_TRUE(player.Create(CRect(10, 10, 330, 250), m_frame, 1194));
     EXPECT_TRUE(::IsWindow(player.m_hWnd));
-    if (!player.HasPlayer()) {
-        // A system without the player: said once, and the window stays.
-        EXPECT_EQ(std::vector<std::string>{"IDS_PLAYER_UNAVAILABLE"}, m_messages);
+    if (!player.HasPlayer())
         GTEST_SKIP() << "no media player on this system";
-    }
+    // Nothing is said while the window is made; not hosted, it is said
+    // with the first clip, once, and clips are still taken.
+    EXPECT_TRUE(m_messages.empty());
+    const std::vector<std::string> told =
+        player.IsHosted() ? std::vector<std::string>{} : std::vector<std::string>{"IDS_PLAYER_NOTHOSTED"};
     EXPECT_TRUE(player.SetURL(clip.c_str()));
     EXPECT_STREQ(clip.c_str(), player.GetURL());
+    EXPECT_TRUE(player.SetURL(clip.c_str()));
     EXPECT_TRUE(player.Close());
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(told, m_messages);
 }
 
 TEST_F(PlayerWindowTest, AMissingPlayerIsSaidOnceAndTheWindowCarriesOn)
@@ -280,6 +285,8 @@ TEST_F(PlayerWindowTest, AMissingPlayerIsSaidOnceAndTheWindowCarriesOn)
     ASSERT_TRUE(player.Create(CRect(10, 10, 330, 250), m_frame, 1194, missing));
     EXPECT_TRUE(::IsWindow(player.m_hWnd));
     EXPECT_FALSE(player.HasPlayer());
+    EXPECT_TRUE(m_messages.empty()) << "nothing said while the screens are made";
+    EXPECT_FALSE(player.SetURL("C:\\clip.avi"));
     EXPECT_FALSE(player.SetURL("C:\\clip.avi"));
     EXPECT_FALSE(player.Close());
     EXPECT_STREQ("", player.GetURL());
