@@ -49,6 +49,11 @@ public:
     // Shows the photo import screen in place of the current tab and hands
     // it the library's import manager.
     void ShowImportPhotoView();
+    // The photo or video import screen; leaving one import screen for the
+    // other empties the staging area.
+    void ShowImportScreen(bool video);
+    // The row of the import screen shown (or last shown).
+    int ImportRow() const;
     // Whether the import thread works on the library's files now.
     bool IsImportRunning();
     // Around closing and opening the shared library anew (the data folder
@@ -143,7 +148,8 @@ public:
     void StartScreenSaver();
     // The options sheet, modal; what it applies takes effect at once.
     void ShowOptions();
-    // The video import screen; this version does not have it yet and says so.
+    // Shows the video import screen in place of the current tab and hands
+    // it the library's import manager.
     void ShowImportVideoView();
     // Tells the user that this version does not have the command yet.
     void ShowNotYetAvailable();

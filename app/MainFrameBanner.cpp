@@ -47,8 +47,6 @@ void CMainFrame::ShowNotYetAvailable()
     AfxMessageBox(theApp.GetLangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
 }
 
-void CMainFrame::ShowImportVideoView() { ShowNotYetAvailable(); }
-
 LRESULT CMainFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu)
 {
     // The translated menus are owner-drawn: their mnemonics are found here.

@@ -1,6 +1,6 @@
-// The main frame's way into the import: the photo import screen and the
-// pictures of a drive or folder handed over by AutoPlay or on the command
-// line.
+// The main frame's way into the import: the photo and video import
+// screens and the pictures of a drive or folder handed over by AutoPlay or
+// on the command line.
 #include "app/MainFrame.h"
 
 #include <comdef.h>
@@ -13,6 +13,7 @@
 #include "import/ImportManager.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportPhotoTopFormView.h"
+#include "import/ImportVideoShowVideoFormView.h"
 #include "app/sqlite/SQLiteException.h"
 #include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
@@ -57,37 +58,70 @@ CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
     return pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()) : nullptr;
 }
 
+CImportVideoShowVideoFormView* VideoImportView(CTabView1* pane)
+{
+    return pane ? DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()) : nullptr;
+}
+
 }  // namespace
+
+int CMainFrame::ImportRow() const
+{
+    return m_bVideoImportShown ? kVideoImportRow : kPhotoImportRow;
+}
 
 void CMainFrame::ShowImportPhotoView()
 {
+    ShowImportScreen(false);
+}
+
+void CMainFrame::ShowImportVideoView()
+{
+    ShowImportScreen(true);
+}
+
+void CMainFrame::ShowImportScreen(bool video)
+{
     LeaveMoveOrOrderMode(false);
-    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
+    const int row = video ? kVideoImportRow : kPhotoImportRow;
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row));
+    CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
     if (!m_bImportMode) {
         m_nRowBeforeImport = m_nCurrentRow;
         int cyMin = 0;
         m_wndSplitter.GetRowInfo(0, m_nTopRowHeight, cyMin);
         m_nTopRowMinHeight = cyMin;
+    } else if (m_nCurrentRow != row && manager) {
+        // From one import screen to the other: what the first staged is no
+        // kind the second can file.
+        if (manager->IsImportRunning())
+            manager->StopImport();
+        manager->DeleteTempFolder();
+        manager->SetStagedTotal(0);
+        manager->ClearStagedList();
     }
     m_bImportMode = true;
-    SwitchMainRow(m_wndSplitter, m_nCurrentRow, kPhotoImportRow);
-    m_nCurrentRow = kPhotoImportRow;
-    m_bPhotoImportShown = true;
+    SwitchMainRow(m_wndSplitter, m_nCurrentRow, row);
+    m_nCurrentRow = row;
+    m_bPhotoImportShown = !video;
+    m_bVideoImportShown = video;
     // The import screen has the window to itself until it is left.
     m_wndSplitter.SetRowInfo(0, 0, 0);
-    CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
     if (pane) {
-        if (CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()))
-            if (!thumbnails->IsThumbnailMode())
-                thumbnails->SetThumbnailMode(true);
         CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-        if (CImportPhotoShowImageFormView* preview =
-                DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView())) {
+        if (thumbnails && !thumbnails->IsThumbnailMode())
+            thumbnails->SetThumbnailMode(true);
+        if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane)) {
             preview->SetImportManager(manager);
             if (thumbnails)
                 preview->SetThumbnailList(&thumbnails->GetListCtrl(), [thumbnails](int item, const CString& thumb) {
                     thumbnails->DrawThumbnail(item, thumb, CString());
                 });
+        }
+        if (CImportVideoShowVideoFormView* player = VideoImportView(pane)) {
+            player->SetImportManager(manager);
+            if (thumbnails)
+                player->SetClipList(&thumbnails->GetListCtrl(), [this]() { RefreshStagedPictures(); });
         }
         if (CImportPhotoTopFormView* strip = DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip())) {
             CImportPhotoTopFormView::Host host;
@@ -97,7 +131,7 @@ void CMainFrame::ShowImportPhotoView()
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
             strip->SetHost(host);
-            strip->SetVideoMode(false);
+            strip->SetVideoMode(video);
             strip->SetImportManager(g_pAlbumDB, manager);
         }
     }
@@ -107,12 +141,12 @@ void CMainFrame::ShowImportPhotoView()
 
 void CMainFrame::RefreshStagedPictures()
 {
-    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(ImportRow()));
     CListViewEx* thumbnails = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
     CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
     if (!thumbnails || !manager)
         return;
-    if (CImportPhotoShowImageFormView* preview = DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
+    if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
         preview->ShowImportedPhoto(CString());
     thumbnails->FillFromFolder(JoinPath(manager->GetTempFolder(), "Th"), 0);
 }
@@ -121,13 +155,18 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
 {
     if (!m_bImportMode)
         return;
+    const int importRow = ImportRow();
     m_bImportMode = false;
     m_bPhotoImportShown = false;
-    if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow)))
+    m_bVideoImportShown = false;
+    if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(importRow))) {
+        if (CImportVideoShowVideoFormView* player = VideoImportView(pane))
+            player->GetPlayer().Close();
         if (CListViewEx* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView())) {
             thumbnails->StopLoader();
             thumbnails->GetListCtrl().DeleteAllItems();
         }
+    }
     m_wndSplitter.SetRowInfo(0, m_nTopRowHeight, m_nTopRowMinHeight);
     int row = m_nRowBeforeImport >= kFirstTabRow && m_nRowBeforeImport <= kLastTabRow ? m_nRowBeforeImport : -1;
     if (album > 0 && category > 0 && g_pAlbumDB) {
@@ -163,7 +202,7 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
 bool CMainFrame::IsImportRunning()
 {
     // The import manager exists once the import screen was shown.
-    if (!m_bPhotoImportShown || !g_pAlbumDB)
+    if (!(m_bPhotoImportShown || m_bVideoImportShown) || !g_pAlbumDB)
         return false;
     CImportManager* manager = g_pAlbumDB->GetImportManager();
     return manager && manager->IsImportRunning();
@@ -172,23 +211,25 @@ bool CMainFrame::IsImportRunning()
 void CMainFrame::OnLibraryClosing()
 {
     // The import manager goes with the library: the screen lets go of it.
-    if (m_bPhotoImportShown)
+    if (m_bPhotoImportShown || m_bVideoImportShown)
         SetImportScreenManager(nullptr);
 }
 
 void CMainFrame::OnLibraryReopened()
 {
-    if (m_bPhotoImportShown && g_pAlbumDB)
+    if ((m_bPhotoImportShown || m_bVideoImportShown) && g_pAlbumDB)
         SetImportScreenManager(g_pAlbumDB->GetImportManager());
 }
 
 void CMainFrame::SetImportScreenManager(CImportManager* manager)
 {
-    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(kPhotoImportRow));
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(ImportRow()));
     if (!pane)
         return;
     if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
         preview->SetImportManager(manager);
+    if (CImportVideoShowVideoFormView* player = VideoImportView(pane))
+        player->SetImportManager(manager);
     if (CImportPhotoTopFormView* strip = DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip()))
         strip->SetImportManager(manager ? g_pAlbumDB : nullptr, manager);
 }

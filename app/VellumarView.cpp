@@ -6,6 +6,7 @@
 #include "app/library/AlbumDB.h"
 #include "browser/ShowImageFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
+#include "import/ImportVideoShowVideoFormView.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CVellumarView, CListViewEx)
@@ -114,6 +115,10 @@ void CVellumarView::ShowImportPhoto()
             if (CImportPhotoShowImageFormView* preview =
                     DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
                 preview->ShowImportedPhoto(name);
+            // On the video import screen the chosen clip plays.
+            if (CImportVideoShowVideoFormView* player =
+                    DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()))
+                player->PlayFile(name);
             return;
         }
 }

@@ -10,8 +10,11 @@
 #include "app/library/AlbumDB.h"
 #include "framework/DC.h"
 #include "framework/MessageBox.h"
+#include "import/CaptureDevices.h"
+#include "import/ImportFileDlg.h"
 #include "import/ImportManager.h"
 #include "import/PictureSearch.h"
+#include "import/SelectCameraDlg.h"
 
 IMPLEMENT_DYNCREATE(CImportPhotoTopFormView, CPaneView)
 
@@ -45,23 +48,6 @@ const ButtonSpec kButtons[5] = {
     {CImportPhotoTopFormView::kHelpId, "IMPORT_PHOTO_HELP"},
 };
 
-// The paths an open-file dialog with multiple selection answered: a folder
-// followed by names, or one full path, each ended by a zero.
-std::vector<CString> SplitSelection(const char* buffer)
-{
-    std::vector<CString> parts;
-    for (const char* p = buffer; *p; p += lstrlenA(p) + 1)
-        parts.push_back(p);
-    if (parts.size() <= 1)
-        return parts;
-    std::vector<CString> paths;
-    CString folder = parts[0];
-    if (folder.Right(1) != "\\")
-        folder += "\\";
-    for (size_t i = 1; i < parts.size(); ++i)
-        paths.push_back(folder + parts[i]);
-    return paths;
-}
 }  // namespace
 
 CImportPhotoTopFormView::~CImportPhotoTopFormView()
@@ -216,8 +202,7 @@ void CImportPhotoTopFormView::ChooseSource(UINT id, const CString& driveRoot)
         return;
     switch (id) {
     case kCameraId:
-        // This version has no capture window, so no device can be found.
-        AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
+        ChooseCamera();
         return;
     case kStopCameraId:
         m_bCapturing = false;
@@ -236,25 +221,34 @@ void CImportPhotoTopFormView::ChooseSource(UINT id, const CString& driveRoot)
     StartRun(list.Get());
 }
 
-void CImportPhotoTopFormView::ChooseFiles()
+void CImportPhotoTopFormView::ChooseCamera()
 {
-    // Room for a few thousand names of one folder.
-    std::vector<char> buffer(64 * 1024, '\0');
-    const char* filter = m_bVideo ? "Video Files(*.avi;*.mpg)\0*.avi;*.mpg\0" : "Image Files (*.jpg)\0*.jpg\0";
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!::GetOpenFileNameA(&ofn)) {
-        // Cancel is no failure; a selection too long for the buffer is.
-        if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-            AfxMessageBox(LangString("IDS_IMPORTFILE_TOOMANY"), MB_OK | MB_ICONWARNING);
+    std::vector<CString> devices;
+    if (!ListCaptureDevices(devices) || devices.empty()) {
+        AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    XmlElementPtr list = MakeImportList(SplitSelection(buffer.data()));
+    if (devices.size() > 1) {
+        CSelectCameraDlg picker(GetParentFrame());
+        if (picker.DoModal() != IDOK || picker.GetDeviceIndex() < 0) {
+            AfxMessageBox(LangString("IDS_NOSELECTED_CAMERA"), MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+    }
+    // The live camera picture is not part of this version yet.
+    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+}
+
+void CImportPhotoTopFormView::ChooseFiles()
+{
+    const char* filter = m_bVideo ? "Video Files(*.avi;*.mpg)\0*.avi;*.mpg\0" : "Image Files (*.jpg)\0*.jpg\0";
+    CImportFileDlg dialog(filter, m_bVideo, m_pDB ? m_pDB->GetXmlDocument() : nullptr, GetParentFrame());
+    if (dialog.DoModal() != IDOK)
+        return;
+    // Insert built the list itself; Open answered the chosen names.
+    XmlElementPtr list = dialog.GetImportList();
+    if (!list)
+        list = MakeImportList(dialog.GetPathNames());
     StartRun(list.Get());
 }
 

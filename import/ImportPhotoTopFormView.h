@@ -83,6 +83,8 @@ private:
     // The "ImportRoot" list of the paths; null when the document is missing.
     XmlElementPtr MakeImportList(const std::vector<CString>& paths) const;
     void ChooseFiles();
+    // Camera: none present is said; of several, the user picks one.
+    void ChooseCamera();
 
     CAlbumDB* m_pDB = nullptr;
     CImportManager* m_pManager = nullptr;

@@ -29,6 +29,12 @@
 #define IDC_SELECTALBUM_IMPORT 1058    // album picker: Import
 #define IDC_SELECTALBUM_CATEGORY_LABEL 1092
 #define IDC_SELECTALBUM_ALBUM_LABEL 1093
+#define IDC_IMPORTFILE_INSERT 1201     // import file dialog: Insert
+#define IDC_IMPORTFILE_CANCEL 1202     // import file dialog: Cancel
+#define IDC_IMPORTFILE_SELECTALL 1203  // import file dialog: select all
+#define IDD_SELECTCAMERA 193           // the camera picker
+#define IDC_SELECTCAMERA_DEVICES 1196  // camera picker: the devices
+#define IDC_SELECTCAMERA_OK 1195       // camera picker: OK
 #define IDB_TREE_OPEN 178               // category tree: open branch
 #define IDB_TREE_CATEGORY_SELECTED 179  // category tree: selected category
 #define IDB_TREE_CLOSED 180             // category tree: closed branch

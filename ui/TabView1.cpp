@@ -45,14 +45,9 @@ BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParent
     // The main splitter that creates this pane says what it holds.
     if (const CTabView1* parent = DYNAMIC_DOWNCAST(CTabView1, pParentWnd))
         m_kind = parent->m_creatingKind;
-    if (m_kind == kVideoImportPane) {
-        if (!CreateStatic(pParentWnd, 1, 1, dwStyle, nID))
-            return FALSE;
-        return MakePane(*this, 0, 0, "CImportVideoShowVideoFormView", CSize(100, 100), pContext);
-    }
-    if (m_kind == kPhotoImportPane) {
+    if (m_kind == kPhotoImportPane || m_kind == kVideoImportPane) {
         // The import's button strip over the staged thumbnails and the
-        // preview of the one selected.
+        // preview (or player) of the one selected.
         if (!CreateStatic(pParentWnd, 2, 1, dwStyle, nID) ||
             !m_wndBottom.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE, IdFromRowCol(1, 0)))
             return FALSE;
@@ -61,7 +56,9 @@ BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParent
         m_wndBottom.SetColumnInfo(0, 420, 120);
         return MakePane(*this, 0, 0, "CImportPhotoTopFormView", CSize(100, kImportStripHeight), pContext) &&
                MakePane(m_wndBottom, 0, 0, "CVellumarView", CSize(420, 100), pContext) &&
-               MakePane(m_wndBottom, 0, 1, "CImportPhotoShowImageFormView", CSize(300, 100), pContext);
+               MakePane(m_wndBottom, 0, 1,
+                        m_kind == kVideoImportPane ? "CImportVideoShowVideoFormView" : "CImportPhotoShowImageFormView",
+                        CSize(300, 100), pContext);
     }
     if (!CreateStatic(pParentWnd, 2, 1, dwStyle, nID))
         return FALSE;

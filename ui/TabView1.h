@@ -10,8 +10,9 @@
 // Made by run-time class as a pane of that splitter, it is one tab pane:
 // two rows, the upper (130 pixels) with the category tree, the album list
 // and the album tool strip, the lower with the main list view and the photo
-// and video view. The photo import pane has the import's button strip in
-// its upper row and the staged thumbnails and their preview in the lower.
+// and video view. The import panes have the import's button strip in their
+// upper row and the staged thumbnails and their preview (photos) or player
+// (clips) in the lower.
 // Its bars are one pixel of grey and cannot be dragged.
 #pragma once
 
@@ -62,8 +63,8 @@ public:
     CWnd* GetToolStrip() const { return m_wndTop.GetPane(0, 2); }
     CWnd* GetListView() const { return m_wndBottom.GetPane(0, 0); }
     CWnd* GetPhotoView() const { return m_wndBottom.GetPane(0, 1); }
-    // The photo import pane's button strip.
-    CWnd* GetImportStrip() const { return m_kind == kPhotoImportPane ? GetPane(0, 0) : nullptr; }
+    // The import panes' button strip.
+    CWnd* GetImportStrip() const { return m_kind != kAlbumPane ? GetPane(0, 0) : nullptr; }
     CSplitterWnd& GetTopSplitter() { return m_wndTop; }
     PaneKind GetPaneKind() const { return m_kind; }
     // An album pane's columns for a client width: tree 130, album list

@@ -13,6 +13,7 @@
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
+#include "import/ImportFileDlg.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "tests/support/LibraryFixture.h"
@@ -189,6 +190,19 @@ TEST_F(ImportTopViewTest, FilesChosenInTheOpenDialogAreStagedAndCancelStartsNoth
          {[&](HWND dialog) { return TypeAndOpen(dialog, folder + "\\"); },
           [](HWND dialog) { return TypeAndOpen(dialog, "\"one.jpg\" \"three.jpg\""); }},
          2},
+        {"the whole folder by Insert with select all",
+         {[&](HWND dialog) { return TypeAndOpen(dialog, folder + "\\"); },
+          [](HWND) {
+              CImportFileDlg* running = CImportFileDlg::GetRunning();
+              HWND child = running ? running->GetChild() : nullptr;
+              HWND box = child ? GetDlgItem(child, CImportFileDlg::kSelectAllId) : nullptr;
+              if (!box)
+                  return false;
+              SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+              PostMessageA(GetDlgItem(child, CImportFileDlg::kInsertId), BM_CLICK, 0, 0);
+              return true;
+          }},
+         3},
     };
     for (Run& run : runs) {
         SCOPED_TRACE(run.name);
@@ -207,7 +221,11 @@ TEST_F(ImportTopViewTest, FilesChosenInTheOpenDialogAreStagedAndCancelStartsNoth
         ASSERT_TRUE(WaitForRun());
         EXPECT_EQ(run.staged, m_manager->GetStagedTotal());
         EXPECT_TRUE(IsExistingFile(JoinPath(m_manager->GetTempFolder(), "three.jpg")));
-        EXPECT_FALSE(IsExistingFile(JoinPath(m_manager->GetTempFolder(), "two.jpg")));
+        EXPECT_EQ(run.staged == 3, IsExistingFile(JoinPath(m_manager->GetTempFolder(), "two.jpg")));
+        // The next run starts from an empty staging area.
+        m_manager->DeleteTempFolder();
+        m_manager->SetStagedTotal(0);
+        m_manager->ClearStagedList();
     }
     EXPECT_TRUE(m_messages.empty());
 }

@@ -8,6 +8,9 @@
   has one ("IDD_<dialog>_<control>").
 - Every tab bitmap the language list names is one the build draws.
 
+A template named by a quoted string (a child template that a system dialog
+takes in) has no id and no translation of its own: the code sets its texts.
+
 Ids are read from the resource id header, the one list of them. Exit status
 1 and one line per disagreement.
 """
