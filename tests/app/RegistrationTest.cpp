@@ -12,6 +12,17 @@
 
 namespace {
 
+// HKCU\Control Panel\Desktop\ScreenSaveActive as stored, "" when absent.
+std::string StoredScreenSaveActive()
+{
+    char value[16] = "";
+    DWORD size = sizeof(value);
+    if (RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "ScreenSaveActive", RRF_RT_REG_SZ, nullptr,
+                     value, &size) != ERROR_SUCCESS)
+        return "";
+    return value;
+}
+
 const char kViewers[] = "Software\\Netscape\\Netscape Navigator\\Viewers";
 
 class RegistrationTest : public ::testing::Test {
@@ -179,15 +190,15 @@ TEST(DesktopHelpers, ScreenSaverOnAndOff)
     EXPECT_STREQ("C:\\Savers\\VLSaver.scr", saver);
     DeleteFileA("C:\\Savers\\VLSaver.scr");
     RemoveDirectoryA("C:\\Savers");
-    BOOL active = FALSE;
-    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
-    EXPECT_TRUE(active);
+    // The stored setting, which the system reads at the next logon. (Wine
+    // answers the live query from the X server's own screen saver state,
+    // which other programs on the display change.)
+    EXPECT_EQ("1", StoredScreenSaveActive());
 
     EXPECT_TRUE(SetScreenSaver(false));
     GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "missing", saver, sizeof(saver), systemIni.c_str());
     EXPECT_STREQ("", saver);
-    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
-    EXPECT_FALSE(active);
+    EXPECT_EQ("0", StoredScreenSaveActive());
 
     SetScreenSaverTimeout(600, false);
     UINT timeout = 0;
