@@ -9,10 +9,59 @@
 #include "app/base/DesktopHelpers.h"
 #include "app/base/LangText.h"
 #include "browser/ShowImageFormView.h"
+#include "browser/SignatureDlg.h"
 #include "edit/AdvanceEditPhotoFormView.h"
+#include "edit/EditGeometry.h"
+#include "edit/EidtPhotoNamed.h"
 #include "edit/PhotoEditorSite.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
+
+namespace {
+// The signature text window writes into the editor shown now and, when it
+// closes, gives the signature panel its buttons back.
+class CEditorSignatureTarget : public CSignatureTarget {
+public:
+    explicit CEditorSignatureTarget(HWND panel) : m_panel(panel) {}
+
+    void SetSignatureText(const CString& text) override
+    {
+        if (CAdvanceEditPhotoFormView* editor = CAdvanceEditPhotoFormView::GetCurrent())
+            editor->m_strSignatureText = text;
+    }
+    void SetSignatureFont(CFont* font) override
+    {
+        CAdvanceEditPhotoFormView* editor = CAdvanceEditPhotoFormView::GetCurrent();
+        if (!editor) {
+            delete font;
+            return;
+        }
+        delete editor->m_pSignatureFont;
+        editor->m_pSignatureFont = font;
+    }
+    void SetSignatureColor(COLORREF colour) override
+    {
+        if (CAdvanceEditPhotoFormView* editor = CAdvanceEditPhotoFormView::GetCurrent())
+            editor->m_crSignatureColor = colour;
+    }
+    void ApplySignatureText() override
+    {
+        CAdvanceEditPhotoFormView* editor = CAdvanceEditPhotoFormView::GetCurrent();
+        if (!editor || editor->m_strSignatureText.IsEmpty())
+            return;
+        editor->m_nEditMode = kEditModeSignatureText;
+        editor->DoCommand("GetSignatureText", "");
+    }
+    void EnableSignatureButtons() override
+    {
+        if (auto* panel = DYNAMIC_DOWNCAST(CEidtPhotoNamed, CWnd::FromHandlePermanent(m_panel)))
+            panel->EnableSignatureButtons(true);
+    }
+
+private:
+    HWND m_panel;
+};
+}  // namespace
 
 class CMainFrame::CEditorSite : public CPhotoEditorSite {
 public:
@@ -46,10 +95,35 @@ public:
             OpenURLInBrowser(session->GetURL(kOnlineHelpURL));
     }
     void LeaveEditor(bool refresh) override { m_frame->ClosePhotoEditor(refresh); }
+    bool ShowSignatureTextDialog(CWnd* panel) override
+    {
+        if (!panel || !::IsWindow(panel->GetSafeHwnd()))
+            return false;
+        // One window at a time: the panel's buttons stay off while it is
+        // open, and the target of the last one is let go only now.
+        m_signatureTarget = std::make_unique<CEditorSignatureTarget>(panel->GetSafeHwnd());
+        auto* dialog = new CSignatureDlg(m_signatureTarget.get(), panel);
+        // A window that was made and went again has already deleted its
+        // object; one never made leaves a few bytes behind, no more.
+        if (!dialog->CreateModeless(panel, true))
+            return false;
+        // Beside the panel, as far as the screen allows.
+        CRect at;
+        panel->GetWindowRect(&at);
+        CRect own;
+        dialog->GetWindowRect(&own);
+        int x = at.right + 4;
+        if (x + own.Width() > ::GetSystemMetrics(SM_CXSCREEN))
+            x = at.left - own.Width() - 4;
+        dialog->SetWindowPos(nullptr, x, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        dialog->ShowWindow(SW_SHOW);
+        return true;
+    }
 
 private:
     CMainFrame* m_frame;
     std::unique_ptr<CHttpClient> m_client;
+    std::unique_ptr<CEditorSignatureTarget> m_signatureTarget;
 };
 
 static CAdvanceEditPhotoFormView* PhotoEditorOf(CTabView1& splitter)

@@ -1,6 +1,8 @@
 #include "edit/EidtPhotoNamed.h"
 
+#include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EditGeometry.h"
+#include "edit/PhotoEditorSite.h"
 
 IMPLEMENT_DYNCREATE(CEidtPhotoNamed, CEditPanel)
 
@@ -10,17 +12,40 @@ END_MESSAGE_MAP()
 
 CEidtPhotoNamed::CEidtPhotoNamed()
     : CEditPanel({
-          {1144, "IDC_FULLEDIT_WRITENAME", "named.bmp", kEditModeSignatureText, "GetSignatureText", ""},
-          {1145, "IDC_FULLEDIT_ADDTEXT", "addtext.bmp", kEditModeSignaturePicture, "GetSingaturePic", ""},
+          {kSignatureTextButton, "IDC_FULLEDIT_WRITENAME", "named.bmp", kEditModeSignatureText, "GetSignatureText", ""},
+          {kSignaturePictureButton, "IDC_FULLEDIT_ADDTEXT", "addtext.bmp", kEditModeSignaturePicture, "GetSingaturePic", ""},
       })
 {
+}
+
+void CEidtPhotoNamed::OnButton(const ButtonSpec& spec)
+{
+    CPhotoEditorSite* site = CAdvanceEditPhotoFormView::GetSite();
+    if (spec.id != kSignatureTextButton || !CAdvanceEditPhotoFormView::GetCurrent() || !site) {
+        CEditPanel::OnButton(spec);
+        return;
+    }
+    // The text comes first, from its own window; the placement follows
+    // when the window puts it on the photo.
+    SendToEditor(spec.editMode, nullptr, nullptr);
+    if (site->ShowSignatureTextDialog(this))
+        EnableSignatureButtons(false);
+    else
+        CEditPanel::OnButton(spec);
+}
+
+void CEidtPhotoNamed::EnableSignatureButtons(bool enable)
+{
+    for (UINT id : {kSignatureTextButton, kSignaturePictureButton})
+        if (CImageButton* button = GetButton(id))
+            button->EnableWindow(enable ? TRUE : FALSE);
 }
 
 void CEidtPhotoNamed::OnSize(UINT nType, int cx, int cy)
 {
     CEditPanel::OnSize(nType, cx, cy);
-    CImageButton* first = GetButton(1144);
-    CImageButton* second = GetButton(1145);
+    CImageButton* first = GetButton(kSignatureTextButton);
+    CImageButton* second = GetButton(kSignaturePictureButton);
     if (!first || !second)
         return;
     // Both centred, one under the other.

@@ -7,6 +7,8 @@
 
 #include "framework/CString.h"
 
+class CWnd;
+
 class CPhotoEditorSite {
 public:
     virtual ~CPhotoEditorSite() = default;
@@ -28,4 +30,10 @@ public:
     // Shows the album browser again; with refresh, the edited photo's
     // thumbnail and preview are drawn anew.
     virtual void LeaveEditor(bool refresh) = 0;
+    // Opens the signature text window beside the signature panel; it
+    // writes the text, font and colour into the current editor and puts the
+    // text on the photo, and enables the panel's two buttons again when it
+    // closes. False when the site has no such window (the panel then goes
+    // on to the placement with the text the editor holds).
+    virtual bool ShowSignatureTextDialog(CWnd* panel) { return false; }
 };

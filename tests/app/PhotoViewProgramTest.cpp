@@ -21,6 +21,7 @@
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
 #include "edit/AdvanceEditPhotoFormView.h"
+#include "edit/EidtPhotoNamed.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
@@ -179,3 +180,55 @@ TEST_F(PhotoViewProgramTest, TheEditButtonShowsTheEditorAndSavingComesBackToTheR
 }
 
 }  // namespace
+
+// The signature panel's text button opens the signature text window beside
+// it with both signature buttons off; the window's save puts the typed text
+// into the editor and brings the placement up, and gives the buttons back.
+TEST_F(PhotoViewProgramTest, TheSignatureButtonAsksForTheTextAndTheEditorPlacesIt)
+{
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    auto* editor = DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+    ASSERT_NE(editor, nullptr);
+    CAutoHidePageBar& bar = m_frame->GetPageBar();
+    CEidtPhotoNamed* panel = nullptr;
+    for (int i = 0; i < bar.GetPageCount() && !panel; ++i)
+        if (bar.GetPage(i) && bar.GetPage(i)->m_pWnd)
+            panel = DYNAMIC_DOWNCAST(CEidtPhotoNamed, bar.GetPage(i)->m_pWnd);
+    ASSERT_NE(panel, nullptr);
+    HWND textButton = ::GetDlgItem(panel->GetSafeHwnd(), CEidtPhotoNamed::kSignatureTextButton);
+    HWND pictureButton = ::GetDlgItem(panel->GetSafeHwnd(), CEidtPhotoNamed::kSignaturePictureButton);
+    ASSERT_TRUE(textButton && pictureButton);
+    ASSERT_TRUE(Pump([&] { return !editor->GetShownPictureRect().IsRectEmpty(); }));
+
+    ::SendMessageA(textButton, BM_CLICK, 0, 0);
+    HWND signature = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        signature = ::FindWindowExA(nullptr, nullptr, nullptr, nullptr);
+        for (; signature; signature = ::GetWindow(signature, GW_HWNDNEXT))
+            if (::GetDlgItem(signature, IDC_SIGNATURE_TEXT) && ::IsWindowVisible(signature))
+                break;
+        return signature != nullptr;
+    }));
+    EXPECT_FALSE(::IsWindowEnabled(textButton));
+    EXPECT_FALSE(::IsWindowEnabled(pictureButton));
+    EXPECT_EQ(editor->m_nEditMode, 1);
+    Pump([] { return false; }, 200);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-signature-text.bmp");
+
+    ::SendMessageA(::GetDlgItem(signature, IDC_SIGNATURE_TEXT), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>("  Summer 2026"));
+    ::SendMessageA(::GetDlgItem(signature, IDC_SIGNATURE_SAVE), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Pump([&] { return !::IsWindow(signature); })) << "the window goes when saved";
+    EXPECT_STREQ(static_cast<const char*>(editor->m_strSignatureText), "Summer 2026");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITPHOTO_TRACKEROK)))
+        << "the placement is offered";
+    EXPECT_TRUE(::IsWindowEnabled(textButton));
+    EXPECT_TRUE(::IsWindowEnabled(pictureButton));
+
+    // Placing it puts the text on the photo as one step.
+    ::SendMessageA(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITPHOTO_TRACKEROK), BM_CLICK, 0, 0);
+    EXPECT_EQ(editor->GetUndoIndex(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
