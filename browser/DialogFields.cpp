@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "app/library/AlbumDB.h"
+#include "browser/PhotoMove.h"
+#include "framework/MessageBox.h"
+
 namespace {
 // What the system's date picker can show.
 const int kFirstPickerYear = 1753;
@@ -49,4 +53,16 @@ int32_t SelectedComboData(CComboBox& combo)
 {
     const int item = combo.GetSafeHwnd() ? combo.GetCurSel() : CB_ERR;
     return item < 0 ? 0 : static_cast<int32_t>(combo.GetItemData(item));
+}
+
+void RefillAlbumsOfChosenCategory(CComboBox& albums, CComboBox& categories, const char* type, int32_t ownCategory,
+                                  int32_t ownAlbum)
+{
+    albums.ResetContent();
+    const int32_t category = SelectedComboData(categories);
+    try {
+        g_pAlbumDB->FillAlbumCombo(&albums, type, category, category == ownCategory ? ownAlbum : 0);
+    } catch (...) {
+        AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
+    }
 }

@@ -16,3 +16,8 @@ void SetPickerDate(CWnd* dialog, int id, const COleDateTime& date);
 CString GetPickerDateText(CWnd* dialog, int id, int* year = nullptr);
 // The item data of the combo box's selection; 0 when nothing is selected.
 int32_t SelectedComboData(CComboBox& combo);
+// Fills `albums` with the albums of the category chosen in `categories`;
+// back in the item's own category its own album is chosen again. A
+// library failure is told to the user and leaves the list empty.
+void RefillAlbumsOfChosenCategory(CComboBox& albums, CComboBox& categories, const char* type, int32_t ownCategory,
+                                  int32_t ownAlbum);

@@ -56,13 +56,7 @@ BOOL CPhotoInfoDlg::OnInitDialog()
 
 void CPhotoInfoDlg::OnCategoryChange()
 {
-    m_albums.ResetContent();
-    const int32_t category = SelectedComboData(m_categories);
-    try {
-        g_pAlbumDB->FillAlbumCombo(&m_albums, m_strType, category, category == m_nCategoryUID ? m_nAlbumUID : 0);
-    } catch (...) {
-        AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
-    }
+    RefillAlbumsOfChosenCategory(m_albums, m_categories, m_strType, m_nCategoryUID, m_nAlbumUID);
 }
 
 void CPhotoInfoDlg::OnOK()

@@ -135,6 +135,19 @@ void CShowImageFormView::OnDeleteItem()
         DeleteSelectedPhoto(uid, album, type);
 }
 
+bool CShowImageFormView::ConfirmDelete(const CString& question)
+{
+    if (!m_bAskBeforeDelete)
+        return true;
+    CBrowserHost* host = GetBrowserHost();
+    bool noMore = false;
+    if (!host || !host->Confirm(question, &noMore))
+        return false;
+    if (noMore)
+        m_bAskBeforeDelete = FALSE;
+    return true;
+}
+
 void CShowImageFormView::DeleteSelectedPhoto(int uid, int album, const CString& type)
 {
     if (!g_pAlbumDB)
@@ -144,13 +157,8 @@ void CShowImageFormView::DeleteSelectedPhoto(int uid, int album, const CString& 
     GetSelectedItem(&index, nullptr, nullptr, nullptr);
     try {
         const int neighbour = g_pAlbumDB->GetAdjacentPhoto(type, album, uid);
-        if (m_bAskBeforeDelete) {
-            bool noMore = false;
-            if (!host || !host->Confirm(FormatText("IDS_CONFIRM_DELETEPHOTO", g_pAlbumDB->GetPhotoName(uid)), &noMore))
-                return;
-            if (noMore)
-                m_bAskBeforeDelete = FALSE;
-        }
+        if (!ConfirmDelete(FormatText("IDS_CONFIRM_DELETEPHOTO", g_pAlbumDB->GetPhotoName(uid))))
+            return;
         CWaitCursor wait;
         if (type == "O") {
             // A web photo the service keeps is kept here too.
@@ -168,18 +176,12 @@ void CShowImageFormView::DeleteSelectedVideo(int uid, int album, const CString& 
 {
     if (!g_pAlbumDB)
         return;
-    CBrowserHost* host = GetBrowserHost();
     int index = -1;
     GetSelectedItem(&index, nullptr, nullptr, nullptr);
     try {
         const int neighbour = g_pAlbumDB->GetAdjacentVideo(type, album, uid);
-        if (m_bAskBeforeDelete) {
-            bool noMore = false;
-            if (!host || !host->Confirm(FormatText("IDS_CONFIRM_DELETEVIDEO", g_pAlbumDB->GetVideoName(uid)), &noMore))
-                return;
-            if (noMore)
-                m_bAskBeforeDelete = FALSE;
-        }
+        if (!ConfirmDelete(FormatText("IDS_CONFIRM_DELETEVIDEO", g_pAlbumDB->GetVideoName(uid))))
+            return;
         CWaitCursor wait;
         g_pAlbumDB->DeleteVideo(uid, album, type, false, true);
         AfterItemDeleted(index, neighbour, album, type);

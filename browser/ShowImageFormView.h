@@ -67,6 +67,9 @@ public:
     // could not be turned, which leaves it as it was.
     bool RotatePhoto(const CString& type, int album, int uid, const char* code, int listIndex);
     void DeleteSelectedPhoto(int uid, int album, const CString& type);
+    // Asks before a delete unless the user said not to ask again; true to
+    // go on.
+    bool ConfirmDelete(const CString& question);
     // Copies the photo into the wallpaper album of its album's name (made
     // when missing) and shows that album; true when the copy is there.
     bool AddPhotoToWallpaperSet(const CString& type, int uid, int album);
