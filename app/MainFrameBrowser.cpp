@@ -23,28 +23,6 @@
 #include <memory>
 
 namespace {
-// Web categories made on the service through the frame's session.
-class CSessionAlbumService : public CAlbumService {
-public:
-    explicit CSessionAlbumService(CWebSession* session) : m_session(session) {}
-    int32_t AddCategory(const char* name, const char* notes) override
-    {
-        CHttpClient* request = m_session ? m_session->OpenRequest() : nullptr;
-        if (!request) {
-            if (m_session)
-                m_session->ShowConnectionFailed();
-            return 0;
-        }
-        const int32_t id = m_session->SynchAddCategory(name, notes, request);
-        request->Close();
-        delete request;
-        return id;
-    }
-
-private:
-    CWebSession* m_session;
-};
-
 class CMainFrameBrowserHost : public CBrowserHost {
 public:
     explicit CMainFrameBrowserHost(CMainFrame* frame) : m_frame(frame) {}
@@ -183,8 +161,14 @@ public:
 
     CAlbumService* GetAlbumService() override
     {
-        m_service = CSessionAlbumService(m_frame->GetWebSession());
-        return &m_service;
+        // One request for the records of one dialog; the dialog tells the
+        // user when there is none.
+        m_service.reset();
+        CWebSession* session = m_frame->GetWebSession();
+        if (!session)
+            return nullptr;
+        m_service = std::make_unique<CWebAlbumService>(*session);
+        return m_service->IsOpen() ? m_service.get() : nullptr;
     }
 
     bool SynchAlbumOnService(CAlbumRecord& album) override
@@ -313,7 +297,7 @@ private:
     // "EditAlbum" in the shared menu.
     static constexpr int kAlbumMenuPosition = 8;
     CMainFrame* m_frame;
-    CSessionAlbumService m_service{nullptr};
+    std::unique_ptr<CWebAlbumService> m_service;
 };
 }  // namespace
 
