@@ -37,3 +37,5 @@ echo "== ciphers vs openssl"
 "$bin/bench_crypt" 50
 echo "== uploads through CHttpClient vs curl"
 bash bench/web/web_bench.sh build/benchwin 200 2 3
+echo "== full download of 2,000 photos through the synchronisation vs curl"
+bash bench/web/web_download_bench.sh build/benchwin 2000 3

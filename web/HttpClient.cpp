@@ -1,7 +1,7 @@
 #include "web/HttpClient.h"
 
+#include <algorithm>
 #include <mutex>
-
 #include <string>
 #include <vector>
 
@@ -197,6 +197,8 @@ int CHttpClient::Connect(const char* url, int timeoutMs)
     }
     m_strUrlPath = path[0] ? path : "/";
     m_strUrlPath += extra;
+    m_strHost = host;
+    m_nPort = parts.nPort;
 
     m_hSession = InternetOpenA(kVellumarClientCode, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!m_hSession) {
@@ -480,6 +482,73 @@ XmlElementPtr CHttpClient::GetDocument()
     if (root)
         WriteSynchLog("", 'S');
     return root;
+}
+
+int CHttpClient::DownloadData(const char* url, std::string& body)
+{
+    body.clear();
+    char host[1024] = {0};
+    char path[1024] = {0};
+    char extra[1024] = {0};
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof(parts);
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof(host);
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = sizeof(path);
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = sizeof(extra);
+    if (!url || !InternetCrackUrlA(url, 0, 0, &parts) || m_strHost.CompareNoCase(host) != 0 ||
+        parts.nPort != m_nPort) {
+        WriteSynchLog("", 'F');
+        return 0;
+    }
+    m_strUrlPath = path[0] ? path : "/";
+    m_strUrlPath += extra;
+    if (!OpenRequest(nullptr, kDownloadFlags))
+        return 0;
+    if (!HttpSendRequestA(m_hRequest, nullptr, 0, nullptr, 0)) {
+        CloseRequest();
+        WriteSynchLog("", 'F');
+        return 0;
+    }
+    const DWORD status = QueryStatusCode();
+    const int64_t length = QueryContentLength();
+    if (status != HTTP_STATUS_OK || QueryCustomHeader("VLStatus") != "S") {
+        CloseRequest();
+        WriteSynchLog("", 'F');
+        return 0;
+    }
+    // Read straight into the body in large pieces: a photo is a few
+    // megabytes and every call into the network layer costs.
+    const size_t piece = 1024 * 1024;
+    size_t size = 0;
+    bool ok = true;
+    body.resize(length > 0 ? static_cast<size_t>(length) : piece);
+    for (;;) {
+        if (body.size() - size < piece / 4)
+            body.resize(body.size() + piece);
+        DWORD got = 0;
+        const DWORD room = static_cast<DWORD>(std::min(body.size() - size, piece));
+        if (!InternetReadFile(m_hRequest, &body[size], room, &got)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    CloseRequest();
+    body.resize(size);
+    if (ok && length >= 0 && static_cast<int64_t>(size) != length)
+        ok = false;
+    if (!ok) {
+        body.clear();
+        WriteSynchLog("", 'F');
+        return 0;
+    }
+    WriteSynchLog("", 'S');
+    return 1;
 }
 
 int CHttpClient::DownloadFile(const char* localPath)

@@ -18,6 +18,7 @@
 #include <wininet.h>
 
 #include <cstdint>
+#include <string>
 
 #include "framework/CString.h"
 #include "web/AlbumDBXml.h"
@@ -59,6 +60,12 @@ public:
     // Content-Length, when it has one); otherwise 0 and localPath is left
     // as it was.
     int DownloadFile(const char* localPath);
+    // GETs url, on the connected host and port, into body over the kept
+    // connection (the connected path becomes url's path), under the same
+    // rules as DownloadFile. A url on another host or port is not fetched.
+    // Reports no progress: it fetches one of many photos, often several at
+    // once, and the caller reports per photo. 1 or 0; on 0 body is empty.
+    int DownloadData(const char* url, std::string& body);
     // Closes the request, connection and session handles.
     void Close();
 
@@ -92,6 +99,8 @@ private:
     HINTERNET m_hConnect = nullptr;
     HINTERNET m_hRequest = nullptr;
     CString m_strUrlPath;
+    CString m_strHost;
+    INTERNET_PORT m_nPort = 0;
     IXMLDOMDocument* m_pReplyDoc = nullptr;
     CString m_strExtraHeader;
     CString m_strLastError;

@@ -6,7 +6,9 @@
 #include <process.h>
 
 #include <exception>
+#include <map>
 #include <memory>
+#include <string>
 #include <stdexcept>
 
 #include "app/base/FileHelpers.h"
@@ -19,6 +21,7 @@
 #include "framework/Afx.h"
 #include "image/PixImage.h"
 #include "web/HttpClient.h"
+#include "web/SynchFileWorkers.h"
 #include "web/WebMessages.h"
 
 namespace {
@@ -444,73 +447,133 @@ int CWebSession::DownloadPhotoFiles(IXMLDOMElement* files, int32_t albumId)
     const CString root = db.GetDataFolder();
     std::vector<XmlElementPtr> elements = GetXMLChildElements(files);
     const int count = static_cast<int>(elements.size());
-    for (int i = 0; i < count; ++i) {
-        if (IsStopping())
-            return 0;
-        IXMLDOMElement* file = elements[i].Get();
-        const CString path = GetXMLAttribute(file, "Path");
-        const CString fileStamp = GetXMLAttribute(file, "LastUpdateF");
-        const int32_t serviceId = RequiredServiceId(file, "UID");
-        const int32_t photoId = db.GetPhotoUIDByVLUID(serviceId, albumId, type);
-        if (photoId <= 0)
-            throw CInconsistentReply();
-        CString line;
-        line.Format(LangString("PROGRESS_PHOTO"), i + 1, count, (const char*)db.GetPhotoName(photoId));
-        SetProgressLine(1, GetItemLine() + line);
+    CreateDirectoryRecursive(StoreThumbFolder(root, type, albumId));
 
-        const CString target = StorePhotoFile(root, type, albumId, photoId, true);
-        const CString thumb = StorePhotoThumb(root, type, albumId, photoId);
-        const CString temp = target + ".jpg";
-        RemoveStoreFile(temp);
-        CreateDirectoryRecursive(StoreThumbFolder(root, type, albumId));
+    // The album's photo rows, read once: under Wine every statement outside
+    // a transaction costs a round of file locks, more than a photo's
+    // picture work. A row without picture yet (Synching empty) was made by
+    // this download.
+    struct Row {
+        int32_t uid = 0;
+        CString name;
+        bool isNew = false;
+    };
+    std::map<int32_t, Row> rows;
+    for (CSQLiteCursor cursor = db.ExecuteQuery(SqlText(
+             "Select VLUID, UID, Name, Synching From Photo Where Type='%q' and PUID=%d Order By UID", type, albumId));
+         !cursor.AtEnd(); cursor.MoveNext()) {
+        Row row;
+        row.uid = cursor.GetIntColumn(1);
+        row.name = cursor.GetTextColumn(2);
+        row.isNew = *cursor.GetTextColumn(3) == '\0';
+        rows.emplace(cursor.GetIntColumn(0), row);
+    }
 
-        int fetched = 0;
-        for (int attempt = 0; attempt < 2 && !fetched && !IsStopping(); ++attempt) {
-            try {
-                fetched = DownloadURL(path, temp) == 1 ? 1 : 0;
-            } catch (...) {
-                fetched = 0;
+    // The workers fetch the files and make the thumbnails; the rows are
+    // written here as their results come in.
+    struct Pending {
+        CString stamp;
+        bool isNew = false;
+    };
+    std::map<int32_t, Pending> pending;
+    const char* failure = nullptr;
+    auto apply = [&](const std::vector<CSynchFileWorkers::Result>& results) {
+        if (results.empty())
+            return;
+        std::vector<int32_t> refused;
+        {
+            CLibraryTransaction transaction(db);
+            for (const CSynchFileWorkers::Result& result : results) {
+                const Pending& photo = pending[result.photoId];
+                if (!result.stored) {
+                    if (!failure)
+                        failure = result.fetched ? "IDS_SYNCH_SYSTEMERROR" : "IDS_SYNCH_CONNECTIONFAILED";
+                    if (photo.isNew)
+                        refused.push_back(result.photoId);
+                    continue;
+                }
+                db.ExecSQL(SqlText("Update Photo Set FileSize=%lld, LastUpdateF='%q', Synching='N',Width=%d,Height=%d "
+                                   "Where UID=%d",
+                                   static_cast<long long>(result.fileSize), (const char*)photo.stamp,
+                                   static_cast<int>(result.width), static_cast<int>(result.height), result.photoId));
             }
-        }
-        if (IsStopping()) {
-            RemoveStoreFile(temp);
-            return 0;
+            transaction.Commit();
         }
         // A photo row made by this download has no picture yet and goes
         // when its picture does not come; a photo the library had keeps its
         // picture and its old file stamp, so the next run asks again.
-        const bool isNew = db.QueryString(SqlText("Select Synching From Photo Where UID=%d", photoId)).IsEmpty();
-        CPixImage picture;
-        const char* failure = nullptr;
-        if (!fetched)
-            failure = "IDS_SYNCH_CONNECTIONFAILED";
-        else if (!picture.Load(temp, PIXIMAGE_FORMAT_JPG) || !picture.IsValid())
-            failure = "IDS_SYNCH_SYSTEMERROR";
-        if (!failure) {
-            // The new thumbnail is made beside the old one first: a failure
-            // leaves the photo's files as they were.
-            const CString newThumb = thumb + ".jpg";
-            if (!MakeThumbnail(&picture, newThumb)) {
-                RemoveStoreFile(newThumb);
-                failure = "IDS_SYNCH_SYSTEMERROR";
-            } else {
-                if (!MoveStoreFile(temp, target) || !MoveStoreFile(newThumb, thumb))
-                    failure = "IDS_SYNCH_SYSTEMERROR";
-                RemoveStoreFile(newThumb);
+        for (int32_t photoId : refused)
+            db.DeletePhoto(photoId, albumId, type, true, true);
+        for (const CSynchFileWorkers::Result& result : results)
+            pending.erase(result.photoId);
+    };
+
+    CSynchFileWorkers workers([this](const char* url) { return OpenRequest(url); });
+    std::vector<CSynchFileWorkers::Result> done;
+    int finished = 0;
+    // The share of the album's files that are in, as the transfers report
+    // theirs: several files are under way at once.
+    auto reportFinished = [&]() {
+        CString text;
+        text.Format(": %d%%", count > 0 ? finished * 100 / count : 100);
+        SetProgressText(text);
+        if (g_hProgressWnd)
+            SendMessageA(g_hProgressWnd, GetRequestStatusMessage(), 0, 0);
+    };
+    // Takes the results in, writing rows many at a time; with finish, waits
+    // for the photos under way first.
+    auto collect = [&](bool finish) {
+        if (failure || IsStopping())
+            workers.Cancel();
+        std::vector<CSynchFileWorkers::Result> more = workers.Take(finish);
+        finished += static_cast<int>(more.size());
+        done.insert(done.end(), more.begin(), more.end());
+        if (finish || done.size() >= 64) {
+            apply(done);
+            done.clear();
+        }
+    };
+    DWORD lastShown = 0;
+    try {
+        for (int i = 0; i < count && !failure && !IsStopping(); ++i) {
+            IXMLDOMElement* file = elements[i].Get();
+            const auto row = rows.find(RequiredServiceId(file, "UID"));
+            if (row == rows.end() || pending.count(row->second.uid))
+                throw CInconsistentReply();
+            // The line changes faster than anyone reads it: it is shown a
+            // few times a second (and for the last photo), as each change
+            // waits for the user interface thread.
+            const DWORD now = GetTickCount();
+            if (i == 0 || i + 1 == count || now - lastShown >= 100) {
+                lastShown = now;
+                CString line;
+                line.Format(LangString("PROGRESS_PHOTO"), i + 1, count, (const char*)row->second.name);
+                SetProgressLine(1, GetItemLine() + line);
+                reportFinished();
             }
+            Pending& photo = pending[row->second.uid];
+            photo.stamp = GetXMLAttribute(file, "LastUpdateF");
+            photo.isNew = row->second.isNew;
+            CSynchFileWorkers::Job job;
+            job.photoId = row->second.uid;
+            job.url = GetXMLAttribute(file, "Path");
+            job.target = StorePhotoFile(root, type, albumId, job.photoId, true);
+            job.thumb = StorePhotoThumb(root, type, albumId, job.photoId);
+            workers.Add(job);
+            collect(false);
         }
-        if (failure) {
-            WebMessageBoxKey(failure);
-            if (isNew)
-                db.DeletePhoto(photoId, albumId, type, true, true);
-            RemoveStoreFile(temp);
-            return 0;
-        }
-        db.ExecSQL(SqlText("Update Photo Set FileSize=%d, LastUpdateF='%q', Synching='N',Width=%d,Height=%d "
-                           "Where UID=%d",
-                           static_cast<int>(GetFileLength(target)), (const char*)fileStamp,
-                           static_cast<int>(picture.GetWidth()), static_cast<int>(picture.GetHeight()), photoId));
-        RemoveStoreFile(temp);
+    } catch (...) {
+        // What the workers have stored is written down before the download
+        // ends, so no stored picture is left without its row.
+        workers.Cancel();
+        collect(true);
+        throw;
     }
-    return 1;
+    collect(true);
+    reportFinished();
+    if (failure) {
+        WebMessageBoxKey(failure);
+        return 0;
+    }
+    return IsStopping() ? 0 : 1;
 }

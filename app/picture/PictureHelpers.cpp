@@ -56,13 +56,16 @@ bool MakeThumbnail(CPixImage* image, const char* path)
     return thumb.CPixImage::Save(path, PIXIMAGE_FORMAT_JPG);
 }
 
-bool MakeThumbnailFromJpegFile(const char* jpegPath, const char* thumbPath, int32_t* width, int32_t* height)
+namespace {
+
+// The header's size, then the smallest libjpeg reduction (1/2, 1/4, 1/8)
+// whose longer side still fills the thumbnail, so it is as sharp as one
+// made from the full picture. `load` reads the stream once per call.
+template <class Load>
+bool ThumbnailAtScale(CPixImageJPG& img, Load load, const char* thumbPath, int32_t* width, int32_t* height)
 {
-    if (!jpegPath || !thumbPath)
-        return false;
-    CPixImageJPG img;
     img.SetEscape(-1);
-    if (!img.Load(jpegPath))
+    if (!load())
         return false;
     int32_t w = static_cast<int32_t>(img.GetWidth());
     int32_t h = static_cast<int32_t>(img.GetHeight());
@@ -70,18 +73,41 @@ bool MakeThumbnailFromJpegFile(const char* jpegPath, const char* thumbPath, int3
         *width = w;
     if (height)
         *height = h;
-    // The side that decides the thumbnail's scale must stay at least 100
-    // pixels after libjpeg's reduction, so the thumbnail is as sharp as one
-    // made from the full picture.
     int32_t side = (w >= h) ? w : h;
     BYTE scale = 1;
     while (scale < 8 && (side + 2 * scale - 1) / (2 * scale) >= kThumbSide)
         scale = static_cast<BYTE>(scale * 2);
     img.SetEscape(0);
     img.SetJpegScale(scale);
-    if (!img.Load(jpegPath))
+    if (!load())
         return false;
     return MakeThumbnail(&img, thumbPath);
+}
+
+}  // namespace
+
+bool MakeThumbnailFromJpegFile(const char* jpegPath, const char* thumbPath, int32_t* width, int32_t* height)
+{
+    if (!jpegPath || !thumbPath)
+        return false;
+    CPixImageJPG img;
+    return ThumbnailAtScale(img, [&] { return img.Load(jpegPath); }, thumbPath, width, height);
+}
+
+bool MakeThumbnailFromJpegData(const uint8_t* data, uint32_t size, const char* thumbPath, int32_t* width,
+                               int32_t* height)
+{
+    if (!data || !size || !thumbPath)
+        return false;
+    CPixImageJPG img;
+    return ThumbnailAtScale(
+        img,
+        [&] {
+            // The stream only reads the caller's bytes; it never frees them.
+            CPixMemFile stream(const_cast<uint8_t*>(data), size);
+            return img.Decode(&stream);
+        },
+        thumbPath, width, height);
 }
 
 CPixImage* LoadGifAsJpeg(const char* path)

@@ -16,6 +16,10 @@ bool MakeThumbnail(CPixImage* image, const char* path);
 // fills the thumbnail, and writes it with MakeThumbnail. width and height
 // (may be null) receive the photo's full size.
 bool MakeThumbnailFromJpegFile(const char* jpegPath, const char* thumbPath, int32_t* width, int32_t* height);
+// The same for a JPEG held in memory (a downloaded photo); false also when
+// the bytes are not a JPEG picture.
+bool MakeThumbnailFromJpegData(const uint8_t* data, uint32_t size, const char* thumbPath, int32_t* width,
+                               int32_t* height);
 
 // The user's signature picture: loads a GIF, flattens it to 24 bits (unless
 // it is grey) without its transparent colour and passes it once through

@@ -250,10 +250,38 @@ TEST_F(HttpClientTest, DownloadSucceedsOnlyWithStatusAndFullBody)
         EXPECT_EQ(client->DownloadFile(target.c_str()), c.result);
         EXPECT_TRUE(ReadFileBytes(target) == (c.result ? picture : "old contents"));
         EXPECT_FALSE(IsExistingFile((target + ".part").c_str()));
+        // The same rules for a download into memory.
+        std::string body = "old";
+        EXPECT_EQ(client->DownloadData(ServiceUrl("/files/pic.jpg").c_str(), body), c.result);
+        EXPECT_TRUE(body == (c.result ? picture : ""));
         Control("clearfaults");
     }
     auto client = Connected("/files/none.jpg");
     EXPECT_EQ(client->DownloadFile(target.c_str()), 0);
+    std::string body;
+    EXPECT_EQ(client->DownloadData(ServiceUrl("/files/none.jpg").c_str(), body), 0);
+}
+
+TEST_F(HttpClientTest, DownloadsIntoMemoryKeepTheConnectionAndStayOnItsHost)
+{
+    const std::string first = "\xFF\xD8 first " + std::string(3 << 20, 'a');
+    const std::string second = "\xFF\xD8 second " + std::string(1000, 'b');
+    Control("file?path=/files/1.jpg", first);
+    Control("file?path=/files/2.jpg", second);
+    auto client = Connected("/synch.aspx");
+    TakeReceived();
+    std::string body;
+    ASSERT_EQ(client->DownloadData(ServiceUrl("/files/1.jpg").c_str(), body), 1);
+    EXPECT_TRUE(body == first);
+    ASSERT_EQ(client->DownloadData(ServiceUrl("/files/2.jpg").c_str(), body), 1);
+    EXPECT_TRUE(body == second);
+    const std::vector<XmlElementPtr> received = TakeReceived();
+    ASSERT_EQ(2u, received.size());
+    // One connection carried both.
+    EXPECT_EQ(Attr(received[0].Get(), "Connection"), Attr(received[1].Get(), "Connection"));
+    // Another host or port is not this connection's to fetch.
+    EXPECT_EQ(client->DownloadData(DeadUrl("/files/1.jpg").c_str(), body), 0);
+    EXPECT_TRUE(body.empty());
 }
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -253,6 +253,38 @@ TEST_F(SynchTest, FullDownloadBuildsTheTreeRowsFilesAndThumbnails)
 // an album (new name, one new photo, one replaced picture). The download
 // reports, ends with the library as it was before the failed step, and
 // removes nothing; the next run without the fault completes.
+// The files of an album are fetched and checked several at once: every
+// photo still gets its own picture, and a bad picture in the middle takes
+// only its own new row, while the photos fetched beside it are whole.
+TEST_F(SynchTest, AManyPhotoAlbumArrivesWholeAndABadPictureInItTakesOnlyItsRow)
+{
+    const int category = Put("C", "name=Many");
+    const int album = Put("A", "name=Big&parent=" + std::to_string(category));
+    std::vector<int> photos;
+    for (int i = 0; i < 40; ++i)
+        photos.push_back(Put("P", "name=P" + std::to_string(i) + "&parent=" + std::to_string(album), pictures[i % 3]));
+    Control("fault?path=/files/" + std::to_string(photos[17]) + ".jpg&kind=notjpeg&count=-1");
+    RunSynch();
+    Control("clearfaults");
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(std::string(LangString("IDS_SYNCH_SYSTEMERROR")), boxes[0]);
+    EXPECT_EQ(0, Count(SqlText("Select count(*) From Photo Where VLUID=%d", photos[17])));
+    ExpectConsistent();
+
+    boxes.clear();
+    ASSERT_TRUE(RunSynch());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(40, Count("Select count(*) From Photo Where Type='O'"));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Sha256Hex(pictures[i % 3]), Sha256Hex(ReadFileBytes(PhotoFile(photos[i]))));
+        EXPECT_EQ(120 + 40 * (i % 3), Count(SqlText("Select Width From Photo Where VLUID=%d", photos[i])));
+        EXPECT_TRUE(IsExistingFile(ThumbFile(photos[i]).c_str()));
+    }
+    EXPECT_EQ(40, Count(SqlText("Select Photos From AlbumG Where VLUID=%d", album)));
+    ExpectConsistent();
+}
+
 TEST_F(SynchTest, EveryFaultLeavesTheLibraryAsItWasAndReports)
 {
     struct Case {
@@ -328,8 +360,15 @@ TEST_F(SynchTest, EveryFaultLeavesTheLibraryAsItWasAndReports)
                 EXPECT_TRUE(tiberNow == oldPicture || tiberNow == Sha256Hex(pictures[(round + 1) % 3]));
             else
                 EXPECT_EQ(oldPicture, tiberNow);
-            EXPECT_EQ(0, Count(SqlText("Select count(*) From Photo Where VLUID=%d", added)));
-            EXPECT_EQ(4, Count("Select count(*) From Photo Where Type='O'"));
+            // Photos are fetched several at once: when the replaced picture
+            // fails, the new photo's may have come whole beside it (and is
+            // then kept, whole). A failed new picture takes its row along.
+            const int addedRows = Count(SqlText("Select count(*) From Photo Where VLUID=%d", added));
+            if (where == "old")
+                EXPECT_LE(addedRows, 1);
+            else
+                EXPECT_EQ(0, addedRows);
+            EXPECT_EQ(4 + addedRows, Count("Select count(*) From Photo Where Type='O'"));
         } else {
             EXPECT_TRUE(boxes.empty()) << boxes[0];
             EXPECT_EQ(5, Count("Select count(*) From Photo Where Type='O'"));

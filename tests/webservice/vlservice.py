@@ -28,12 +28,14 @@ rather than on the program's own reading of it:
        skip: how many matching requests pass untouched before it hits
   GET  /_control/clearfaults                forget the faults not yet used up
   GET  /_control/links?omit=A,B&set=Name:value,...  shape the links page
-  GET  /_control/received[?clear=1]         XML record of the requests
+  GET  /_control/received[?clear=1]         XML record of the requests (Connection:
+                                             the client's address and port)
   GET  /_control/state                      XML dump of the users' trees
   POST /_control/file?path=/x.jpg           store a file served by GET
   GET  /_control/signature?user=&ud=&path=  the user's signature on the service
   GET  /_control/video?limit=&space=        video size limit and free space
-  GET  /_control/put?user=&kind=C|A|P&uid=&name=&parent=   (POST for P: the picture)
+  GET  /_control/put?user=&kind=C|A|P&uid=&name=&parent=&count=   (POST for P: the picture;
+                                             count=N makes N photos sharing it)
        a category, album or photo of the user's tree as if uploaded; with
        the uid of an existing one it is changed: new information stamp, and
        for a photo with a body a new file stamp; answers its UID
@@ -239,7 +241,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.control(url.path[len("/_control/"):], query, body)
         record = {"method": method, "path": url.path, "query": url.query,
                   "headers": list(self.headers.items()), "body": body, "xml": None, "via": "none",
-                  "xml_chars": 0, "parts": [], "shape": "", "user": ""}
+                  "xml_chars": 0, "parts": [], "shape": "", "user": "",
+                  "connection": "%s:%d" % self.client_address[:2]}
         with SERVICE.lock:
             if SERVICE.keep:
                 SERVICE.received.append(record)
@@ -595,6 +598,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.reply_element(ok)
 
     def put(self, query, body):
+        # count=N puts N photos that share one picture (for the download
+        # benchmark: thousands of photos without thousands of copies).
+        count = int(query.get("count", "1"))
+        if query["kind"] == "P" and count > 1 and not query.get("uid"):
+            first = self.put(dict(query, count="1"), body)
+            for _ in range(count - 1):
+                self.put(dict(query, count="1"), body)
+            first.set("Count", str(count))
+            return first
         tree = SERVICE.tree(query["user"].lower())
         kind = query["kind"]
         table = {"C": "cats", "A": "albums", "P": "photos"}[kind]
@@ -625,7 +637,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         out = el("Received")
         for r in SERVICE.received:
             req = el("Request", Method=r["method"], Path=r["path"], Query=r["query"], Via=r["via"],
-                     XmlChars=r["xml_chars"], BodyLength=len(r["body"]), Shape=r["shape"], User=r["user"])
+                     XmlChars=r["xml_chars"], BodyLength=len(r["body"]), Shape=r["shape"], User=r["user"],
+                     Connection=r["connection"])
             for name, value in r["headers"]:
                 req.append(el("Header", Name=name, Value=value))
             if r["xml"] is not None:

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The full download of a web tab: the loopback service holds <count> photos
+# of about 2 MB each (one real camera-sized JPEG, in albums of 100), the
+# program's synchronisation downloads them under Wine into an empty
+# library (files and thumbnails), then curl fetches the same files from the
+# same service into a folder (one process, one kept-alive connection).
+# Prints both rates, their ratio and the user interface's slowest answer.
+#
+# bench/web/web_download_bench.sh [build tree, default build/win] [count] [rounds]
+# Needs WINEPREFIX (a private copy of .deps/wineprefix) in the environment.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+tree=${1:-$top/build/win}
+count=${2:-2000}
+rounds=${3:-3}
+per_album=${PER_ALBUM:-100}
+exe="$tree/bench/web_download_bench.exe"
+[ -x "$exe" ] || { echo "missing $exe (build the target web_download_bench)"; exit 1; }
+: "${WINEPREFIX:?set WINEPREFIX to a private Wine prefix}"
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
+
+work=$(mktemp -d /tmp/vl-download-bench.XXXXXX)
+service_pid=
+cleanup() {
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A camera-like picture: 3000x2000 (6 megapixels), fine detail, 4:2:0,
+# about 2 MB as JPEG.
+convert -seed 7 -size 3000x2000 plasma:fractal -attenuate 0.35 +noise Gaussian -sampling-factor 4:2:0 \
+  -quality 92 "$work/photo.jpg"
+photo_bytes=$(stat -c %s "$work/photo.jpg")
+
+python3 "$top/tests/webservice/vlservice.py" --parent-pid $$ > "$work/port" &
+service_pid=$!
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(awk '{print $2}' "$work/port")
+base="http://127.0.0.1:$port"
+curl -s "$base/_control/user?name=bench&pwd=bench" > /dev/null
+uid() { sed -n 's/.*UID="\([0-9]*\)".*/\1/p'; }
+category=$(curl -s "$base/_control/put?user=bench&kind=C&name=Bench" | uid)
+left=$count
+album_number=0
+while [ "$left" -gt 0 ]; do
+  n=$((left < per_album ? left : per_album))
+  album_number=$((album_number + 1))
+  album=$(curl -s "$base/_control/put?user=bench&kind=A&name=Album$album_number&parent=$category" | uid)
+  curl -s --data-binary "@$work/photo.jpg" -H "Content-Type: image/jpeg" \
+    "$base/_control/put?user=bench&kind=P&name=Photo&parent=$album&count=$n" > /dev/null
+  left=$((left - n))
+done
+curl -s "$base/_control/state" | grep -o 'Path="[^"]*"' | sed 's/Path="\(.*\)"/\1/' > "$work/paths"
+[ "$(wc -l < "$work/paths")" -eq "$count" ] || { echo "the service holds $(wc -l < "$work/paths") photos, not $count"; exit 1; }
+echo "service: $count photos of $photo_bytes bytes in $album_number albums"
+
+config="$work/curl.cfg"
+: > "$config"
+first=1
+while read -r path; do
+  [ "$first" -eq 1 ] || echo "next" >> "$config"
+  first=0
+  echo "url = \"$base$path\"" >> "$config"
+  echo "output = \"$work/curl/$(basename "$path")\"" >> "$config"
+done < "$work/paths"
+
+ours_all=()
+curl_all=()
+for round in $(seq "$rounds"); do
+  line=$(VL_TEST_TIMEOUT=1800 "$top/scripts/wine-test.sh" "$exe" "$base" bench bench | tr -d '\r')
+  echo "round $round synchronisation: $line"
+  got=$(echo "$line" | awk '{print $2}')
+  [ "$got" = "$count" ] || { echo "the synchronisation filed $got photos, not $count"; exit 1; }
+  ours_all+=("$(echo "$line" | awk '{print $8}')")
+
+  rm -rf "$work/curl"
+  mkdir -p "$work/curl"
+  start=$(date +%s.%N)
+  curl -s -K "$config"
+  end=$(date +%s.%N)
+  files=$(find "$work/curl" -type f -size "${photo_bytes}c" | wc -l)
+  [ "$files" -eq "$count" ] || { echo "curl fetched $files whole files, not $count"; exit 1; }
+  rate=$(python3 -c "print('%.1f' % ($count * $photo_bytes / 1048576 / ($end - $start)))")
+  echo "round $round curl:            files $count seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
+  curl_all+=("$rate")
+  rm -rf "$work/curl"
+done
+python3 - "${ours_all[*]}" "${curl_all[*]}" <<'PY'
+import statistics, sys
+ours = [float(x) for x in sys.argv[1].split()]
+curl = [float(x) for x in sys.argv[2].split()]
+o, c = statistics.median(ours), statistics.median(curl)
+print("median MB/s: synchronisation %.1f, curl %.1f; ratio %.2f (goal >= 0.80)" % (o, c, o / c))
+PY
