@@ -118,6 +118,30 @@ bool IsOnline()
     return InternetGetConnectedState(&flags, 0) != FALSE;
 }
 
+// The host, port and path (with its query) of an address; false when it
+// is not one or names no host.
+bool CrackServiceUrl(const char* url, CString& host, INTERNET_PORT& port, CString& path)
+{
+    char hostText[1024] = {0};
+    char pathText[1024] = {0};
+    char extra[1024] = {0};
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof(parts);
+    parts.lpszHostName = hostText;
+    parts.dwHostNameLength = sizeof(hostText);
+    parts.lpszUrlPath = pathText;
+    parts.dwUrlPathLength = sizeof(pathText);
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = sizeof(extra);
+    if (!url || !InternetCrackUrlA(url, 0, 0, &parts) || !hostText[0])
+        return false;
+    host = hostText;
+    port = parts.nPort;
+    path = pathText[0] ? pathText : "/";
+    path += extra;
+    return true;
+}
+
 bool IsValidUtf8(const std::string& bytes)
 {
     return bytes.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
@@ -180,25 +204,15 @@ int CHttpClient::Connect(const char* url, int timeoutMs)
     }
     WriteSynchLog(url, 'I');
 
-    char host[1024] = {0};
-    char path[1024] = {0};
-    char extra[1024] = {0};
-    URL_COMPONENTSA parts = {};
-    parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = sizeof(host);
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = sizeof(path);
-    parts.lpszExtraInfo = extra;
-    parts.dwExtraInfoLength = sizeof(extra);
-    if (!url || !InternetCrackUrlA(url, 0, 0, &parts) || !host[0]) {
+    CString host, path;
+    INTERNET_PORT port = 0;
+    if (!CrackServiceUrl(url, host, port, path)) {
         WriteSynchLog("", 'F');
         return 0;
     }
-    m_strUrlPath = path[0] ? path : "/";
-    m_strUrlPath += extra;
+    m_strUrlPath = path;
     m_strHost = host;
-    m_nPort = parts.nPort;
+    m_nPort = port;
 
     m_hSession = InternetOpenA(kVellumarClientCode, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!m_hSession) {
@@ -211,7 +225,7 @@ int CHttpClient::Connect(const char* url, int timeoutMs)
     InternetSetOptionA(m_hSession, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof(timeout));
     // The URL's own port: a service on another port than 80 is still the
     // service.
-    m_hConnect = InternetConnectA(m_hSession, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    m_hConnect = InternetConnectA(m_hSession, host, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (!m_hConnect) {
         WriteSynchLog("", 'F');
         return 0;
@@ -487,24 +501,13 @@ XmlElementPtr CHttpClient::GetDocument()
 int CHttpClient::DownloadData(const char* url, std::string& body)
 {
     body.clear();
-    char host[1024] = {0};
-    char path[1024] = {0};
-    char extra[1024] = {0};
-    URL_COMPONENTSA parts = {};
-    parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = sizeof(host);
-    parts.lpszUrlPath = path;
-    parts.dwUrlPathLength = sizeof(path);
-    parts.lpszExtraInfo = extra;
-    parts.dwExtraInfoLength = sizeof(extra);
-    if (!url || !InternetCrackUrlA(url, 0, 0, &parts) || m_strHost.CompareNoCase(host) != 0 ||
-        parts.nPort != m_nPort) {
+    CString host, path;
+    INTERNET_PORT port = 0;
+    if (!CrackServiceUrl(url, host, port, path) || m_strHost.CompareNoCase(host) != 0 || port != m_nPort) {
         WriteSynchLog("", 'F');
         return 0;
     }
-    m_strUrlPath = path[0] ? path : "/";
-    m_strUrlPath += extra;
+    m_strUrlPath = path;
     if (!OpenRequest(nullptr, kDownloadFlags))
         return 0;
     if (!HttpSendRequestA(m_hRequest, nullptr, 0, nullptr, 0)) {

@@ -28,6 +28,7 @@
 
 class CAlbumDB;
 class CHttpClient;
+class CSynchFileWorkers;
 class CWnd;
 
 // What an album upload sends and receives back (the album browser's album
@@ -231,6 +232,9 @@ protected:
     std::atomic<int> m_nSynchRunning{0};
     std::atomic<int> m_nStop{0};
     CAlbumDB* m_pSynchDB = nullptr;
+    // The download's file workers, kept from album to album (their
+    // connections with them); the synchronisation thread's own.
+    CSynchFileWorkers* m_pFileWorkers = nullptr;
     CString m_strSynchPage;
     HWND m_hProgressWnd = nullptr;
     HWND m_hProgressLabels[3] = {nullptr, nullptr, nullptr};

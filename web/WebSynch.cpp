@@ -182,6 +182,8 @@ unsigned __stdcall CWebSession::SynchThreadProc(void* param)
         session->ReportSynchEnd();
     }
     g_hProgressWnd = nullptr;
+    delete session->m_pFileWorkers;
+    session->m_pFileWorkers = nullptr;
     delete session->m_pSynchDB;
     session->m_pSynchDB = nullptr;
     CoUninitialize();
@@ -508,7 +510,9 @@ int CWebSession::DownloadPhotoFiles(IXMLDOMElement* files, int32_t albumId)
             pending.erase(result.photoId);
     };
 
-    CSynchFileWorkers workers([this](const char* url) { return OpenRequest(url); });
+    if (!m_pFileWorkers)
+        m_pFileWorkers = new CSynchFileWorkers([this](const char* url) { return OpenRequest(url); });
+    CSynchFileWorkers& workers = *m_pFileWorkers;
     std::vector<CSynchFileWorkers::Result> done;
     int finished = 0;
     // The share of the album's files that are in, as the transfers report

@@ -15,26 +15,13 @@ rounds=${4:-3}
 exe="$tree/bench/web_upload_bench.exe"
 [ -x "$exe" ] || { echo "missing $exe (build the target web_upload_bench)"; exit 1; }
 : "${WINEPREFIX:?set WINEPREFIX to a private Wine prefix}"
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
-
-work=$(mktemp -d /tmp/vl-web-bench.XXXXXX)
-service_pid=
-cleanup() {
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/bench/web/bench_service.sh"
 
 for i in $(seq 0 $((count - 1))); do
   head -c $((size_mb * 1048576)) /dev/urandom > "$work/$(printf 'photo%03d.jpg' "$i")"
 done
 
-python3 "$top/tests/webservice/vlservice.py" --discard --parent-pid $$ > "$work/port" &
-service_pid=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(awk '{print $2}' "$work/port")
-base="http://127.0.0.1:$port"
-curl -s "$base/_control/user?name=bench&pwd=bench" > /dev/null
+start_service --discard
 
 winfolder="Z:$(echo "$work" | tr / '\\')"
 # Alternating rounds; the machine may be busy, so the medians are compared.
@@ -76,10 +63,4 @@ for round in $(seq "$rounds"); do
   echo "round $round curl:        bytes $((count * size_mb * 1048576)) seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
   curl_all+=("$rate")
 done
-python3 - "${ours_all[*]}" "${curl_all[*]}" <<'PY'
-import statistics, sys
-ours = [float(x) for x in sys.argv[1].split()]
-curl = [float(x) for x in sys.argv[2].split()]
-o, c = statistics.median(ours), statistics.median(curl)
-print("median MB/s: CHttpClient %.1f, curl %.1f; ratio %.2f (goal >= 0.80)" % (o, c, o / c))
-PY
+print_ratio CHttpClient "${ours_all[*]}" "${curl_all[*]}"

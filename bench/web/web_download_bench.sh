@@ -13,19 +13,11 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 tree=${1:-$top/build/win}
 count=${2:-2000}
 rounds=${3:-3}
-per_album=${PER_ALBUM:-100}
+per_album=100
 exe="$tree/bench/web_download_bench.exe"
 [ -x "$exe" ] || { echo "missing $exe (build the target web_download_bench)"; exit 1; }
 : "${WINEPREFIX:?set WINEPREFIX to a private Wine prefix}"
-unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
-
-work=$(mktemp -d /tmp/vl-download-bench.XXXXXX)
-service_pid=
-cleanup() {
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/bench/web/bench_service.sh"
 
 # A camera-like picture: 3000x2000 (6 megapixels), fine detail, 4:2:0,
 # about 2 MB as JPEG.
@@ -33,12 +25,7 @@ convert -seed 7 -size 3000x2000 plasma:fractal -attenuate 0.35 +noise Gaussian -
   -quality 92 "$work/photo.jpg"
 photo_bytes=$(stat -c %s "$work/photo.jpg")
 
-python3 "$top/tests/webservice/vlservice.py" --parent-pid $$ > "$work/port" &
-service_pid=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(awk '{print $2}' "$work/port")
-base="http://127.0.0.1:$port"
-curl -s "$base/_control/user?name=bench&pwd=bench" > /dev/null
+start_service
 uid() { sed -n 's/.*UID="\([0-9]*\)".*/\1/p'; }
 category=$(curl -s "$base/_control/put?user=bench&kind=C&name=Bench" | uid)
 left=$count
@@ -86,10 +73,4 @@ for round in $(seq "$rounds"); do
   curl_all+=("$rate")
   rm -rf "$work/curl"
 done
-python3 - "${ours_all[*]}" "${curl_all[*]}" <<'PY'
-import statistics, sys
-ours = [float(x) for x in sys.argv[1].split()]
-curl = [float(x) for x in sys.argv[2].split()]
-o, c = statistics.median(ours), statistics.median(curl)
-print("median MB/s: synchronisation %.1f, curl %.1f; ratio %.2f (goal >= 0.80)" % (o, c, o / c))
-PY
+print_ratio synchronisation "${ours_all[*]}" "${curl_all[*]}"
