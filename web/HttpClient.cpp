@@ -508,20 +508,9 @@ int CHttpClient::DownloadData(const char* url, std::string& body)
         return 0;
     }
     m_strUrlPath = path;
-    if (!OpenRequest(nullptr, kDownloadFlags))
+    int64_t length = -1;
+    if (!SendDownloadRequest(length))
         return 0;
-    if (!HttpSendRequestA(m_hRequest, nullptr, 0, nullptr, 0)) {
-        CloseRequest();
-        WriteSynchLog("", 'F');
-        return 0;
-    }
-    const DWORD status = QueryStatusCode();
-    const int64_t length = QueryContentLength();
-    if (status != HTTP_STATUS_OK || QueryCustomHeader("VLStatus") != "S") {
-        CloseRequest();
-        WriteSynchLog("", 'F');
-        return 0;
-    }
     // Read straight into the body in large pieces: a photo is a few
     // megabytes and every call into the network layer costs.
     const size_t piece = 1024 * 1024;
@@ -554,23 +543,30 @@ int CHttpClient::DownloadData(const char* url, std::string& body)
     return 1;
 }
 
-int CHttpClient::DownloadFile(const char* localPath)
+bool CHttpClient::SendDownloadRequest(int64_t& length)
 {
-    if (!localPath || !*localPath || !OpenRequest(nullptr, kDownloadFlags))
-        return 0;
+    if (!OpenRequest(nullptr, kDownloadFlags))
+        return false;
     if (!HttpSendRequestA(m_hRequest, nullptr, 0, nullptr, 0)) {
         CloseRequest();
         WriteSynchLog("", 'F');
-        return 0;
+        return false;
     }
     const DWORD status = QueryStatusCode();
-    const int64_t length = QueryContentLength();
-    const CString vlStatus = QueryCustomHeader("VLStatus");
-    if (status != HTTP_STATUS_OK || vlStatus != "S") {
+    length = QueryContentLength();
+    if (status != HTTP_STATUS_OK || QueryCustomHeader("VLStatus") != "S") {
         CloseRequest();
         WriteSynchLog("", 'F');
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CHttpClient::DownloadFile(const char* localPath)
+{
+    int64_t length = -1;
+    if (!localPath || !*localPath || !SendDownloadRequest(length))
+        return 0;
 
     // The file is received beside the target and takes its place only when
     // complete, so a broken download never replaces a good file.

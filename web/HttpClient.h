@@ -86,6 +86,9 @@ private:
     XmlElementPtr Post(IXMLDOMElement* request, const char* firstPath, const char* secondPath, bool twoFiles,
                        bool logSuccess);
     bool OpenRequest(const char* verb, DWORD flags);
+    // GETs the connected path: true for a 200 reply whose VLStatus header
+    // is "S", with its Content-Length (-1 when it has none) in length.
+    bool SendDownloadRequest(int64_t& length);
     void CloseRequest();
     DWORD QueryStatusCode();
     // Content-Length of the reply; -1 when absent or not a number.
