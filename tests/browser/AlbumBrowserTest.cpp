@@ -8,7 +8,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +28,8 @@
 #include "browser/ThumbnailRender.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
+#include "tests/browser/BrowserRows.h"
+#include "tests/support/LibraryFixture.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarBrowserTest");
@@ -110,25 +111,14 @@ protected:
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         m_previousTexts = SetLangTextSource([](const char* key) { return CString(key); });
-        char temp[MAX_PATH];
-        ::GetTempPathA(sizeof(temp), temp);
-        static int serial = 0;
-        m_folder = std::string(temp) + "vl-browser-" + std::to_string(static_cast<long long>(std::time(nullptr))) +
-                   "-" + std::to_string(++serial);
+        m_folder = FreshLibraryFolder("vl-browser-");
         SetDataBasePath(m_folder.c_str());
         m_db.reset(new CAlbumDB);
         g_pAlbumDB = m_db.get();
         SetBrowserHost(&m_host);
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "browser", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
         m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
-            if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetRowPane(row)))
-                pane->m_strType = TabTypeOfRow(row);
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        m_frame = CreateBrowserRows(*m_splitter, "browser", CRect(0, 0, 1000, 700));
+        ASSERT_NE(m_frame, nullptr);
     }
     void TearDown() override
     {

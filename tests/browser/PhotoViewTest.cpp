@@ -10,7 +10,6 @@
 #include <commctrl.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <atomic>
 #include <cstring>
@@ -43,6 +42,8 @@
 #include "tests/image/ImageFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
+#include "tests/browser/BrowserRows.h"
+#include "tests/support/LibraryFixture.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarPhotoViewTest");
@@ -192,25 +193,14 @@ protected:
             m_messages.push_back(text);
             return IDOK;
         });
-        char temp[MAX_PATH];
-        ::GetTempPathA(sizeof(temp), temp);
-        static int serial = 0;
-        m_folder = std::string(temp) + "vl-photoview-" + std::to_string(static_cast<long long>(std::time(nullptr))) +
-                   "-" + std::to_string(++serial);
+        m_folder = FreshLibraryFolder("vl-photoview-");
         SetDataBasePath(m_folder.c_str());
         m_db.reset(new CAlbumDB);
         g_pAlbumDB = m_db.get();
         SetBrowserHost(&m_host);
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "photo view", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 760)));
         m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
-            if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetRowPane(row)))
-                pane->m_strType = TabTypeOfRow(row);
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        m_frame = CreateBrowserRows(*m_splitter, "photo view", CRect(0, 0, 1100, 760));
+        ASSERT_NE(m_frame, nullptr);
     }
     void TearDown() override
     {

@@ -30,6 +30,7 @@
 #include "browser/ProgressDlg.h"
 #include "resources/resource.h"
 #include "tests/support/TestWindows.h"
+#include "tests/browser/BrowserRows.h"
 #include "ui/TabView1.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
@@ -160,16 +161,9 @@ protected:
         m_host.tempFolder = folder + "\\Tem";
         CreateDirectoryRecursive((m_host.tempFolder + "\\Th").c_str());
         SetBrowserHost(&m_host);
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "photo web", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1100, 760)));
         m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
-            if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_splitter->GetRowPane(row)))
-                pane->m_strType = TabTypeOfRow(row);
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        m_frame = CreateBrowserRows(*m_splitter, "photo web", CRect(0, 0, 1100, 760));
+        ASSERT_NE(m_frame, nullptr);
         TakeReceived();
     }
     void TearDown() override
