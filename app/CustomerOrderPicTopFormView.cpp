@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
 #include "browser/ListViewEx.h"
 #include "browser/MoveAlbumFormView.h"
 #include "browser/PhotoMove.h"

@@ -4,8 +4,8 @@
 
 #include "app/AboutDlg.h"
 #include "app/Options.h"
-#include "app/library/AlbumDB.h"
-#include "app/base/RegistryHelpers.h"
+#include "library/AlbumDB.h"
+#include "base/RegistryHelpers.h"
 #include "app/VellumarApp.h"
 #include "edit/EidtPhoto.h"
 #include "edit/EidtPhotoColor.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/MainFrameRows.h"
-#include "app/base/DesktopHelpers.h"
-#include "app/base/LangText.h"
+#include "base/DesktopHelpers.h"
+#include "base/LangText.h"
 #include "browser/ShowImageFormView.h"
 #include "browser/SignatureDlg.h"
 #include "edit/AdvanceEditPhotoFormView.h"

@@ -3,9 +3,9 @@
 #include "app/MainFrame.h"
 
 #include "app/VellumarApp.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 
 int CMainFrame::MovePhotoFile(int32_t photoId, const char* root, int32_t album, const char* type, const char* type2,
                               int32_t album2, int32_t photoId2, bool copy)

@@ -7,14 +7,14 @@
 #include <msxml.h>
 
 #include "app/MainFrameRows.h"
-#include "app/base/FileHelpers.h"
-#include "app/base/XmlHelpers.h"
-#include "app/library/AlbumDB.h"
+#include "base/FileHelpers.h"
+#include "base/XmlHelpers.h"
+#include "library/AlbumDB.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
-#include "app/sqlite/SQLiteException.h"
+#include "sqlite/SQLiteException.h"
 #include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"

@@ -4,9 +4,9 @@
 
 #include "app/MainFrameRows.h"
 #include "app/VellumarApp.h"
-#include "app/base/DesktopHelpers.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/SqlText.h"
+#include "base/DesktopHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/SqlText.h"
 #include "web/WebSession.h"
 
 void CMainFrame::OpenServicePage(const char* pageUrl, int32_t photoId, bool withPhoto)

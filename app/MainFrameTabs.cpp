@@ -2,7 +2,7 @@
 #include "app/MainFrame.h"
 
 #include "app/MainFrameRows.h"
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/RightTopFormView.h"

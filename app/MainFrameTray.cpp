@@ -4,8 +4,8 @@
 #include "app/MainFrame.h"
 
 #include "app/VellumarApp.h"
-#include "app/base/DesktopHelpers.h"
-#include "app/library/AlbumDB.h"
+#include "base/DesktopHelpers.h"
+#include "library/AlbumDB.h"
 #include "web/WebSession.h"
 
 void CMainFrame::HideForTray()

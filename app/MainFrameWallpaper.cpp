@@ -3,8 +3,8 @@
 #include "app/MainFrame.h"
 
 #include "app/Wallpaper.h"
-#include "app/base/FileHelpers.h"
-#include "app/library/AlbumDB.h"
+#include "base/FileHelpers.h"
+#include "library/AlbumDB.h"
 #include "framework/WaitCursor.h"
 #include "image/PixImage.h"
 

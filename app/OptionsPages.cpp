@@ -7,10 +7,10 @@
 
 #include "app/MainFrame.h"
 #include "app/VellumarApp.h"
-#include "app/base/DesktopHelpers.h"
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/AlbumDB.h"
+#include "base/DesktopHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "library/AlbumDB.h"
 #include "framework/WaitCursor.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/base/XmlHelpers.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/AlbumRecord.h"
+#include "base/XmlHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/AlbumRecord.h"
 #include "browser/PhotoWebRequest.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"

@@ -3,7 +3,7 @@
 #include <initguid.h>
 #include <dxdiag.h>
 
-#include "app/base/RegistryHelpers.h"
+#include "base/RegistryHelpers.h"
 
 namespace {
 

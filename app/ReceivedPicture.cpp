@@ -3,16 +3,16 @@
 
 #include <memory>
 
-#include "app/base/DebugLog.h"
-#include "app/base/FileHelpers.h"
-#include "app/base/XmlAttributeSource.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/LibraryTypes.h"
-#include "app/sqlite/SQLiteException.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/DebugLog.h"
+#include "base/FileHelpers.h"
+#include "base/XmlAttributeSource.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryTransaction.h"
+#include "library/LibraryTypes.h"
+#include "sqlite/SQLiteException.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
+#include "picture/PictureHelpers.h"
 #include "image/PixImage.h"
 
 CString ReceivedPictureType(const char* type)

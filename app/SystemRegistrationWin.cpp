@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/base/RegistryHelpers.h"
+#include "base/RegistryHelpers.h"
 #include "framework/CString.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <new>
 
 #include "app/AboutDlg.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryFailure.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryFailure.h"
 #include "web/page/BrowserOccManager.h"
-#include "app/base/DesktopHelpers.h"
-#include "app/base/FileHelpers.h"
+#include "base/DesktopHelpers.h"
+#include "base/FileHelpers.h"
 #include "app/MainFrame.h"
 #include "web/page/PageCallback.h"
 #include "app/Prerequisites.h"
-#include "app/base/RegistryHelpers.h"
+#include "base/RegistryHelpers.h"
 #include "app/SingleInstance.h"
 #include "app/SystemRegistration.h"
 #include "app/VellumarDoc.h"
@@ -23,7 +23,7 @@
 #include "web/WebMessages.h"
 #include "platform/skin/SkinLoom.h"
 #include "ui/ConfirmDlg.h"
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 
 CVellumarApp theApp;
 CMainFrame* g_pMainFrame = nullptr;

@@ -12,8 +12,8 @@
 
 #include <shellapi.h>
 
-#include "app/base/CommandLine.h"
-#include "app/base/Language.h"
+#include "base/CommandLine.h"
+#include "base/Language.h"
 #include "resources/resource.h"
 #include "ui/IconMenu.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/MainFrame.h"
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "browser/ShowImageFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "picture/PictureHelpers.h"
 #include "crypt/ContainerFile.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryReadTransaction.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryReadTransaction.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"

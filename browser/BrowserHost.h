@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/library/AlbumService.h"
-#include "app/library/WebAddresses.h"
+#include "library/AlbumService.h"
+#include "library/WebAddresses.h"
 #include "framework/CString.h"
 
 class CAlbumRecord;

@@ -1,5 +1,5 @@
 // What a host that does not give the album windows' further needs answers.
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "browser/BrowserHost.h"
 #include "framework/MessageBox.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 

@@ -1,7 +1,7 @@
 #include "browser/LefTopTreeView.h"
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"

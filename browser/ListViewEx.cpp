@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/sqlite/SQLiteCursor.h"
+#include "sqlite/SQLiteCursor.h"
 #include "browser/ThumbnailRender.h"
 #include "image/PixImage.h"
 

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "app/base/DateHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/PhotoRecord.h"
-#include "app/library/SqlText.h"
+#include "base/DateHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoRecord.h"
+#include "library/SqlText.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"
 #include "browser/DialogFields.h"

@@ -1,9 +1,9 @@
 #include "browser/PhotoInfoDlg.h"
 
-#include "app/base/LangText.h"
-#include "app/base/TextHelpers.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/SqlText.h"
+#include "base/LangText.h"
+#include "base/TextHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/SqlText.h"
 #include "browser/BrowserIds.h"
 #include "browser/DialogFields.h"
 #include "browser/PhotoMove.h"

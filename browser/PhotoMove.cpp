@@ -1,12 +1,12 @@
 #include "browser/PhotoMove.h"
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryFailure.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
-#include "app/sqlite/SQLiteException.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryFailure.h"
+#include "library/LibraryTransaction.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
+#include "sqlite/SQLiteException.h"
 
 CString DescribeCurrentLibraryFailure(CAlbumDB& db)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "crypt/ContainerFile.h"
 #include "crypt/ContainerFormat.h"
 #include "crypt/ContainerWriter.h"

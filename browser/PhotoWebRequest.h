@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/library/AlbumService.h"
+#include "library/AlbumService.h"
 #include "framework/CString.h"
 
 class CAlbumRecord;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/base/DesktopHelpers.h"
-#include "app/base/LangText.h"
+#include "base/DesktopHelpers.h"
+#include "base/LangText.h"
 
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
     ON_WM_CTLCOLOR()

@@ -1,9 +1,9 @@
 #include "browser/RightTopFormView.h"
 
-#include "app/base/DesktopHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/SqlText.h"
+#include "base/DesktopHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/SqlText.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"

@@ -3,8 +3,8 @@
 // them to another album, and copy the album to the wallpaper set.
 #include "browser/RightTopSortListView.h"
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
 #include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"

@@ -9,13 +9,13 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/AlbumRecord.h"
-#include "app/library/CategoryRecord.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/AlbumRecord.h"
+#include "library/CategoryRecord.h"
+#include "library/LibraryTransaction.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ProgressDlg.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryFailure.h"
-#include "app/library/PhotoStore.h"
-#include "app/sqlite/SQLiteCursor.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryFailure.h"
+#include "library/PhotoStore.h"
+#include "sqlite/SQLiteCursor.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "crypt/ContainerFile.h"

@@ -2,7 +2,7 @@
 
 #include <commdlg.h>
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNAMIC(CSignatureDlg, CDialog)

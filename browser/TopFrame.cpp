@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/base/DesktopHelpers.h"
-#include "app/base/LangText.h"
+#include "base/DesktopHelpers.h"
+#include "base/LangText.h"
 
 IMPLEMENT_DYNCREATE(CTopFrame, CFrameWnd)
 

@@ -5,10 +5,10 @@
 #include <commdlg.h>
 #include <memory>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/SqlText.h"
 #include "crypt/ContainerFile.h"
 #include "edit/PhotoEditActions.h"
 #include "edit/PhotoEditorSite.h"

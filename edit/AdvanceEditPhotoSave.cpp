@@ -1,10 +1,10 @@
 // The photo editor's undo ring on disk and its saving.
 #include "edit/AdvanceEditPhotoFormView.h"
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "picture/PictureHelpers.h"
 #include "edit/PhotoEditorSite.h"
 #include "image/codecs/PixImageJPG.h"
 

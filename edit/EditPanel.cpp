@@ -1,6 +1,6 @@
 #include "edit/EditPanel.h"
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 
 IMPLEMENT_DYNAMIC(CEditPanel, CDialog)

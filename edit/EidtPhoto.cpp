@@ -1,6 +1,6 @@
 #include "edit/EidtPhoto.h"
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 
 IMPLEMENT_DYNCREATE(CEidtPhoto, CEditPanel)

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/base/TextHelpers.h"
+#include "base/TextHelpers.h"
 #include "image/PixImage.h"
 
 namespace {

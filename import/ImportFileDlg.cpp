@@ -7,7 +7,7 @@
 #include <shlwapi.h>
 #include <shobjidl.h>
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "framework/MessageBox.h"
 
 CImportFileDlg* CImportFileDlg::s_running = nullptr;

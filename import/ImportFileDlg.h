@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "app/base/XmlHelpers.h"
+#include "base/XmlHelpers.h"
 #include "framework/Afx.h"
 
 struct IShellView;

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryTransaction.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
+#include "picture/PictureHelpers.h"
 #include "framework/WaitCursor.h"
 #include "image/codecs/PixImageJPG.h"
 

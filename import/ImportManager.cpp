@@ -5,11 +5,11 @@
 #include <msxml.h>
 #include <comdef.h>
 
-#include "app/base/DateHelpers.h"
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/DateHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "picture/PictureHelpers.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/FrameGrabber.h"

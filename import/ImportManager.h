@@ -27,7 +27,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/base/XmlHelpers.h"
+#include "base/XmlHelpers.h"
 #include "framework/CString.h"
 
 class CAlbumDB;

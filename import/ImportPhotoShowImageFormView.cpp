@@ -1,8 +1,8 @@
 #include "import/ImportPhotoShowImageFormView.h"
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "picture/PictureHelpers.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 

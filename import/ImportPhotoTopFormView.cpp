@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
 #include "framework/DC.h"
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"

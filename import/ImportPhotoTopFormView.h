@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/base/XmlHelpers.h"
+#include "base/XmlHelpers.h"
 #include "import/SelectAlbumDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/PaneView.h"

@@ -1,7 +1,7 @@
 #include "import/ImportVideoShowVideoFormView.h"
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
 #include "framework/DC.h"
 #include "framework/MessageBox.h"
 #include "import/ImportManager.h"

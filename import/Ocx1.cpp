@@ -4,8 +4,8 @@
 #include <oleauto.h>
 #include <wmp.h>
 
-#include "app/base/LangText.h"
-#include "app/base/XmlHelpers.h"
+#include "base/LangText.h"
+#include "base/XmlHelpers.h"
 #include "framework/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(COcx1, CWnd)

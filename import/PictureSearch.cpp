@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 
 void GetRemovableDrives(std::vector<CString>& names)
 {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
 #include "framework/MessageBox.h"
 #include "import/ImportManager.h"
 

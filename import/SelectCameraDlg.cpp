@@ -1,6 +1,6 @@
 #include "import/SelectCameraDlg.h"
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ConfirmDlg.h"
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 
 CConfirmDlg::CConfirmDlg(const Ids& ids, CWnd* pParent) : CDialog(ids.dialog, pParent), m_ids(ids) {}
 

@@ -1,6 +1,6 @@
 #include "ui/HyperLinkCtrl.h"
 
-#include "app/base/DesktopHelpers.h"
+#include "base/DesktopHelpers.h"
 
 IMPLEMENT_DYNAMIC(CHyperLinkCtrl, CStatic)
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/base/DesktopHelpers.h"
+#include "base/DesktopHelpers.h"
 #include "ui/IconMenu.h"
 
 BEGIN_MESSAGE_MAP(CImageButton, CButton)

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "framework/DC.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/TreeCtrlEx.h"
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 
 IMPLEMENT_DYNCREATE(CTreeCtrlEx, CTreeView)
 

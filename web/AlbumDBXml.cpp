@@ -2,7 +2,7 @@
 
 #include <comdef.h>
 
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 
 XmlElementPtr CreateXmlElement(CAlbumDB* db, const char* tag)
 {

@@ -8,7 +8,7 @@
 // children go through the program's XML helpers.
 #pragma once
 
-#include "app/base/XmlHelpers.h"
+#include "base/XmlHelpers.h"
 
 class CAlbumDB;
 

@@ -1,8 +1,8 @@
 #include "web/LoginVellumarFormView.h"
 
-#include "app/base/DesktopHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
+#include "base/DesktopHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
 #include "image/PixImage.h"
 #include "resources/resource.h"
 #include "web/WebMessages.h"

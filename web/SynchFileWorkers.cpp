@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/library/PhotoStore.h"
-#include "app/picture/PictureHelpers.h"
+#include "library/PhotoStore.h"
+#include "picture/PictureHelpers.h"
 #include "web/HttpClient.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "web/WebAlbumService.h"
 
-#include "app/library/AlbumRecord.h"
+#include "library/AlbumRecord.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
 

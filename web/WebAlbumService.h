@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/library/AlbumService.h"
+#include "library/AlbumService.h"
 
 class CHttpClient;
 class CWebSession;

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
-#include "app/base/FileHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryTransaction.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
+#include "base/FileHelpers.h"
 #include "framework/Afx.h"
 #include "web/HttpClient.h"
 #include "web/WebMessages.h"

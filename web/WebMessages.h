@@ -2,7 +2,7 @@
 // so tests answer them, with texts from the language file.
 #pragma once
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 
 // OK box with the text.
 void WebMessageBox(const char* text);

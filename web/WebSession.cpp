@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryFailure.h"
-#include "app/base/DesktopHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryFailure.h"
+#include "base/DesktopHelpers.h"
 #include "framework/Afx.h"
 #include "web/HttpClient.h"
 #include "web/WebMessages.h"

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "app/library/WebAddresses.h"
+#include "library/WebAddresses.h"
 #include "framework/CString.h"
 #include "web/AlbumDBXml.h"
 

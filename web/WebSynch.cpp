@@ -11,13 +11,13 @@
 #include <string>
 #include <stdexcept>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/XmlAttributeSource.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
-#include "app/picture/PictureHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/XmlAttributeSource.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryTransaction.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
+#include "picture/PictureHelpers.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
 #include "web/HttpClient.h"

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryTransaction.h"
+#include "library/SqlText.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "app/library/AlbumDB.h"
-#include "app/library/PhotoStore.h"
-#include "app/base/FileHelpers.h"
-#include "app/picture/PictureHelpers.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
+#include "base/FileHelpers.h"
+#include "picture/PictureHelpers.h"
+#include "library/SqlText.h"
 #include "web/HttpClient.h"
 #include "web/WebMessages.h"
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "app/library/AlbumDB.h"
-#include "app/base/FileHelpers.h"
-#include "app/picture/PictureHelpers.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "base/FileHelpers.h"
+#include "picture/PictureHelpers.h"
+#include "library/SqlText.h"
 #include "image/PixImage.h"
 #include "web/HttpClient.h"
 #include "web/WebMessages.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/library/AlbumDB.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "base/RegistryHelpers.h"
+#include "library/SqlText.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/PhotoStore.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EidtPhoto.h"
 #include "edit/EidtPhotoColor.h"

@@ -11,7 +11,7 @@
 #include <objbase.h>
 #endif
 
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "bench/fill/LibraryFill.h"
 
 int main(int argc, char** argv)

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <memory>
 
-#include "app/library/AlbumDB.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/PhotoStore.h"
-#include "app/picture/PictureHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/LibraryTransaction.h"
+#include "library/PhotoStore.h"
+#include "picture/PictureHelpers.h"
 #include "image/PixImage.h"
 
 namespace {

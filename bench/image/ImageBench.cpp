@@ -5,7 +5,7 @@
 // decode with freed picture memory kept by the C library for the next
 // picture (glibc only), so the pixels land in pages touched before, as in a
 // decoder that writes into a buffer it keeps.
-#include "app/picture/PictureHelpers.h"
+#include "picture/PictureHelpers.h"
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"

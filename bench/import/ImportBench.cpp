@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/base/XmlHelpers.h"
-#include "app/library/AlbumDB.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "base/XmlHelpers.h"
+#include "library/AlbumDB.h"
 #include "framework/MessageBox.h"
 #include "import/ImportManager.h"
 

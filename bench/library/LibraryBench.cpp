@@ -16,11 +16,11 @@
 #include <objbase.h>
 #endif
 
-#include "app/library/AlbumDB.h"
-#include "app/base/FileHelpers.h"
-#include "app/library/LibraryReadTransaction.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "base/FileHelpers.h"
+#include "library/LibraryReadTransaction.h"
+#include "base/RegistryHelpers.h"
+#include "library/SqlText.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/base/RegistryHelpers.h"
-#include "app/library/AlbumDB.h"
-#include "app/library/PhotoStore.h"
+#include "base/RegistryHelpers.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
 #include "bench/fill/LibraryFill.h"
 #include "browser/ListViewEx.h"
 #include "framework/Afx.h"

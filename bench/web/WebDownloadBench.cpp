@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumDB.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/WebAddresses.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumDB.h"
+#include "base/RegistryHelpers.h"
+#include "library/WebAddresses.h"
 #include "framework/Afx.h"
 #include "web/WebMessages.h"
 #include "web/WebSession.h"

@@ -11,14 +11,14 @@
 #include <set>
 #include <string>
 
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "app/MainFrameRows.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/RightTopSortListView.h"
 #include "web/LoginVellumarFormView.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/SqlText.h"
+#include "base/RegistryHelpers.h"
+#include "library/SqlText.h"
 #include "browser/TopFrame.h"
 #include "framework/Afx.h"
 #include "ui/BottomView.h"

@@ -15,11 +15,11 @@
 #include <vector>
 #include <string>
 
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "bench/fill/LibraryFill.h"
-#include "app/base/Language.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/sqlite/SQLiteDatabase.h"
+#include "base/Language.h"
+#include "base/RegistryHelpers.h"
+#include "sqlite/SQLiteDatabase.h"
 #include "image/PixImage.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "resources/resource.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/base/DesktopHelpers.h"
-#include "app/base/RegistryHelpers.h"
+#include "base/DesktopHelpers.h"
+#include "base/RegistryHelpers.h"
 #include "app/SystemRegistration.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "tests/support/TestFiles.h"
 #include "ReceivedPictureTestUtil.h"
 #include "app/Wallpaper.h"
-#include "app/base/RegistryHelpers.h"
+#include "base/RegistryHelpers.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/base/CommandLine.h"
-#include "app/base/FileHelpers.h"
+#include "base/CommandLine.h"
+#include "base/FileHelpers.h"
 #include "tests/support/TestFiles.h"
 
 TEST(CommandLine, ClassifiesEachKindOfStart)

@@ -1,7 +1,7 @@
 // File and folder helpers on real folders.
 #include <gtest/gtest.h>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "tests/support/TestFiles.h"
 
 #ifdef _WIN32

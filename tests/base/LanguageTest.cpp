@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/base/Language.h"
+#include "base/Language.h"
 #include "resources/resource.h"
 #include "tests/support/TestFiles.h"
 

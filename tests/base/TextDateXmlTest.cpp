@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/DateHelpers.h"
-#include "app/base/TextHelpers.h"
-#include "app/base/XmlHelpers.h"
+#include "base/DateHelpers.h"
+#include "base/TextHelpers.h"
+#include "base/XmlHelpers.h"
 #include "framework/Afx.h"
 
 namespace {

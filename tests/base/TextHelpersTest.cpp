@@ -1,7 +1,7 @@
 // Reading numbers out of the program's texts.
 #include <gtest/gtest.h>
 
-#include "app/base/TextHelpers.h"
+#include "base/TextHelpers.h"
 
 TEST(TextHelpers, StringToInt)
 {

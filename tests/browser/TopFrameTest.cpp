@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "browser/TopFrame.h"
 #include "framework/Afx.h"
 #include "framework/SplitterWnd.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EidtPhoto.h"
 #include "edit/EidtPhotoColor.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "image/PixImage.h"
 #include "import/FrameGrabber.h"
 #include "tests/import/AviFixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
 #include "import/ImportFileDlg.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/base/XmlHelpers.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "base/XmlHelpers.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/base/XmlHelpers.h"
-#include "app/library/PhotoStore.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "base/XmlHelpers.h"
+#include "library/PhotoStore.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "tests/support/LibraryFixture.h"

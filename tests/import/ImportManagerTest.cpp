@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "import/ImportManager.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/XmlHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/XmlHelpers.h"
 #include "framework/Afx.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"

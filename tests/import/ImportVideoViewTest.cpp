@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/XmlHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/XmlHelpers.h"
 #include "browser/ListViewEx.h"
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"

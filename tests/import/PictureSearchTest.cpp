@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "import/PictureSearch.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/base/XmlHelpers.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "base/XmlHelpers.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"

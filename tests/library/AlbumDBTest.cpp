@@ -18,10 +18,10 @@
 #include <objbase.h>
 #endif
 
-#include "app/library/AlbumDB.h"
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumDB.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "library/SqlText.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestFiles.h"
 

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "app/base/FileHelpers.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "tests/support/LibraryFixture.h"
 
 namespace {

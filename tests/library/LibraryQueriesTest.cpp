@@ -1,6 +1,6 @@
 // The library queries the tree, the album lists and the thumbnail lists
 // run, on a real library.
-#include "app/library/SqlText.h"
+#include "library/SqlText.h"
 #include "tests/support/LibraryFixture.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // connection to the same file (as a worker thread or the screen saver
 // holds): the reads see one state, and the lock is gone when the scope
 // ends, so the other connection's writers are never shut out for longer.
-#include "app/base/FileHelpers.h"
-#include "app/library/LibraryReadTransaction.h"
-#include "app/library/LibraryTransaction.h"
-#include "app/library/SqlText.h"
-#include "app/sqlite/SQLiteDatabase.h"
-#include "app/sqlite/SQLiteException.h"
+#include "base/FileHelpers.h"
+#include "library/LibraryReadTransaction.h"
+#include "library/LibraryTransaction.h"
+#include "library/SqlText.h"
+#include "sqlite/SQLiteDatabase.h"
+#include "sqlite/SQLiteException.h"
 #include "tests/support/LibraryFixture.h"
 
 namespace {

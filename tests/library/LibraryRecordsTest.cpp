@@ -2,10 +2,10 @@
 // album between categories.
 #include "tests/support/LibraryFixture.h"
 
-#include "app/library/AlbumRecord.h"
-#include "app/library/CategoryRecord.h"
-#include "app/library/PhotoRecord.h"
-#include "app/library/SqlText.h"
+#include "library/AlbumRecord.h"
+#include "library/CategoryRecord.h"
+#include "library/PhotoRecord.h"
+#include "library/SqlText.h"
 
 namespace {
 class FakeService : public CAlbumService {

@@ -2,7 +2,7 @@
 // and the service's albums and photos written into the library.
 #include <cstdlib>
 
-#include "app/library/SqlText.h"
+#include "library/SqlText.h"
 #include "tests/support/LibraryFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/base/FileHelpers.h"
-#include "app/library/PhotoStore.h"
+#include "base/FileHelpers.h"
+#include "library/PhotoStore.h"
 #include "tests/support/TestFiles.h"
 
 TEST(PhotoStoreFiles, MovePhotoAndVideoFilesAsATable)

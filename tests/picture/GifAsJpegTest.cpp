@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/picture/PictureHelpers.h"
+#include "picture/PictureHelpers.h"
 #include "image/PixImage.h"
 
 namespace {

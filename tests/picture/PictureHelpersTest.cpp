@@ -1,5 +1,5 @@
 // The picture helpers: thumbnails, JPEG re-save, fitting into a box.
-#include "app/picture/PictureHelpers.h"
+#include "picture/PictureHelpers.h"
 #include "image/PixImage.h"
 #include "image/codecs/PixImageJPG.h"
 

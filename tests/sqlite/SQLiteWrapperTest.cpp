@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/sqlite/SQLiteDatabase.h"
+#include "sqlite/SQLiteDatabase.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <objbase.h>
 #endif
 
-#include "app/base/FileHelpers.h"
-#include "app/library/PhotoStore.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "library/PhotoStore.h"
+#include "base/RegistryHelpers.h"
+#include "library/SqlText.h"
 
 namespace fs = std::filesystem;
 

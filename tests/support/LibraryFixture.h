@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/library/AlbumDB.h"
-#include "app/base/XmlAttributeSource.h"
+#include "library/AlbumDB.h"
+#include "base/XmlAttributeSource.h"
 
 // Attributes of an element given as name/value pairs.
 class CTestAttributes : public CXmlAttributeSource {

@@ -9,7 +9,7 @@
 #include "ui/ConfirmDlg.h"
 #include "ui/DialogFont.h"
 #include "ui/HyperLinkCtrl.h"
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "app/base/LangText.h"
+#include "base/LangText.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TreeCtrlEx.h"

@@ -14,11 +14,11 @@
 #include <set>
 
 #include "app/MainFrameRows.h"
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/AlbumRecord.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/AlbumRecord.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"

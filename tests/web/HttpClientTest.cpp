@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "web/HttpClient.h"
 
 using namespace webtest;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "framework/Afx.h"
 #include "web/WebSession.h"
 

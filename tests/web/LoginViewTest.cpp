@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/base/FileHelpers.h"
+#include "base/FileHelpers.h"
 #include "framework/Afx.h"
 #include "resources/resource.h"
 #include "tests/support/TestWindows.h"

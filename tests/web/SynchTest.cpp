@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/LangText.h"
-#include "app/library/PhotoStore.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "framework/Afx.h"
 #include "web/WebSession.h"
 

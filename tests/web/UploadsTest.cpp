@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/base/FileHelpers.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "library/SqlText.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
 

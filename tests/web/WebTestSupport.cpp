@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/base/FileHelpers.h"
-#include "app/base/RegistryHelpers.h"
-#include "app/library/SqlText.h"
+#include "base/FileHelpers.h"
+#include "base/RegistryHelpers.h"
+#include "library/SqlText.h"
 #include "crypt/Sha256.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/library/AlbumDB.h"
+#include "library/AlbumDB.h"
 #include "web/AlbumDBXml.h"
 
 namespace webtest {

@@ -1,0 +1,31 @@
+// The store primitives on the Windows file functions.
+#include "library/PhotoStore.h"
+
+#include <windows.h>
+
+#include "base/FileHelpers.h"
+
+bool RemoveStoreFile(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileA(path) || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool RemoveStoreFolder(const char* folder)
+{
+    return DeleteFolderRecursive(folder, false);
+}
+
+bool CopyStoreFile(const char* from, const char* to)
+{
+    return CopyFileA(from, to, FALSE) != 0;
+}
+
+bool MoveStoreFile(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+}
