@@ -1,14 +1,12 @@
-# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [USES_DATA_FOLDER] [TIMEOUT s])
-#
-# USES_DATA_FOLDER: the test points the registry value VLDataBasePath at a
-# folder of its own. Under Wine that value is one per prefix, shared by every
-# test of the run, so such tests must not overlap (natively the registry
-# stand-in is per process and they run in parallel).
+# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [TIMEOUT s])
 #
 # One GoogleTest program per behaviour, registered with CTest as one test.
 # In the Windows tree CTest runs it through scripts/wine-test.sh, the
-# cross-compiling emulator, which also bounds its run time.
-set(VL_DATA_FOLDER_LOCK vl_data_base_path)
+# cross-compiling emulator, which runs it in a Wine session that no other
+# running test uses (its own prefix, registry, library folder and display)
+# and bounds its run time; so tests that change the registry, the library's
+# folder or the desktop still run side by side. (USES_DATA_FOLDER is still
+# accepted from older call sites and means nothing now.)
 
 # A test reaches the code under test only through the libraries it links;
 # of the tree it sees the tests' own headers ("tests/...").
@@ -19,6 +17,14 @@ function(vl_use_test_headers target)
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/tests ${dir}/tests SYMBOLIC)
   endif()
   target_include_directories(${target} PRIVATE ${dir})
+endfunction()
+
+# vl_use_wine_session(test): the Windows test takes one of the Wine session
+# slots of scripts/run-tests.sh while it runs (see scripts/wine-test.sh).
+function(vl_use_wine_session test)
+  if(VL_WINDOWS)
+    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "sessions:1")
+  endif()
 endfunction()
 
 function(vl_add_test name)
@@ -41,9 +47,7 @@ function(vl_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_TIMEOUT=${A_TIMEOUT}")
-  if(A_USES_DATA_FOLDER AND VL_WINDOWS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${VL_DATA_FOLDER_LOCK})
-  endif()
+  vl_use_wine_session(${name})
 endfunction()
 
 # vl_use_image_fixtures(target): the pictures made at build time for the
