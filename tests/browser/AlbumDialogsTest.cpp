@@ -33,6 +33,8 @@
 #include "import/SelectAlbumDlg.h"
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
 namespace {
@@ -670,21 +672,17 @@ protected:
     void SetUp() override
     {
         PhotoDialogsTest::SetUp();
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        ASSERT_TRUE(m_rows.Create("bars"));
+        m_frame = m_rows.Frame();
+        m_splitter = &m_rows.Splitter();
         m_list = DYNAMIC_DOWNCAST(CVellumarView, m_splitter->GetRowPane(kMainListRow));
         ASSERT_NE(m_list, nullptr);
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
+        m_frame = nullptr;
+        m_splitter = nullptr;
         PhotoDialogsTest::TearDown();
     }
     // Shows the bar's row and the main list with the album, as the main
@@ -705,19 +703,7 @@ protected:
     }
     bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 10000)
     {
-        const DWORD start = GetTickCount();
-        MSG msg;
-        while (!done()) {
-            if (GetTickCount() - start > timeoutMs)
-                return false;
-            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            }
-        }
-        return true;
+        return PumpMessagesUntil(done, timeoutMs);
     }
     // Lets the windows paint before a screenshot.
     void Settle()
@@ -734,8 +720,9 @@ protected:
         return uids;
     }
 
+    CTestRows m_rows;
     CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
+    CTabView1* m_splitter = nullptr;
     CVellumarView* m_list = nullptr;
 };
 
