@@ -33,6 +33,8 @@
 #include "import/SelectAlbumDlg.h"
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
 namespace {
@@ -670,21 +672,17 @@ protected:
     void SetUp() override
     {
         PhotoDialogsTest::SetUp();
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        ASSERT_TRUE(m_rows.Create("bars"));
+        m_frame = m_rows.Frame();
+        m_splitter = &m_rows.Splitter();
         m_list = DYNAMIC_DOWNCAST(CVellumarView, m_splitter->GetRowPane(kMainListRow));
         ASSERT_NE(m_list, nullptr);
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
+        m_frame = nullptr;
+        m_splitter = nullptr;
         PhotoDialogsTest::TearDown();
     }
     // Shows the bar's row and the main list with the album, as the main
@@ -705,19 +703,7 @@ protected:
     }
     bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 10000)
     {
-        const DWORD start = GetTickCount();
-        MSG msg;
-        while (!done()) {
-            if (GetTickCount() - start > timeoutMs)
-                return false;
-            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            }
-        }
-        return true;
+        return PumpMessagesUntil(done, timeoutMs);
     }
     // Lets the windows paint before a screenshot.
     void Settle()
@@ -734,10 +720,102 @@ protected:
         return uids;
     }
 
+    CTestRows m_rows;
     CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
+    CTabView1* m_splitter = nullptr;
     CVellumarView* m_list = nullptr;
 };
+
+// Both bars line their controls up from the bar's ends, 10 pixels in and
+// 5 down: each control after the previous one and its gap, the buttons
+// ending at the right end, the move bar's album column over its album
+// list; nothing overlaps (a caption over the category list hid its arrow)
+// or leaves the bar, and a wider bar keeps it so.
+TEST_F(BarsTest, BothBarsLineTheirControlsUpFromTheirEndsAtAnyWidth)
+{
+    enum { kLeftEnd = 0, kRightEnd = -1 };
+    struct Run {
+        int start;  // kLeftEnd, kRightEnd, or the control whose x it shares
+        bool firstLine;
+        std::vector<std::pair<int, int>> items;  // control and the gap after it
+    };
+    struct Case {
+        const char* name;
+        int row;
+        std::vector<Run> runs;
+    } const cases[] = {
+        {"order bar",
+         kOrderPagesRow,
+         {{kLeftEnd, true, {{IDC_ORDERPIC_TITLE, 3}, {IDC_ORDERPIC_NAME, 0}}},
+          {kRightEnd, true, {{IDC_ORDERPIC_FINISH, 3}, {IDC_ORDERPIC_GOBACK, 0}}}}},
+        {"move bar",
+         kMoveAlbumRow,
+         {{kLeftEnd, true, {{IDC_MOVEALBUM_CATEGORY_CAPTION, 0}, {IDC_MOVEALBUM_CATEGORY_NAME, 1}}},
+          {IDC_MOVEALBUM_ALBUMCOMBO_CAPTION, true,
+           {{IDC_MOVEALBUM_ALBUM_CAPTION, 0}, {IDC_MOVEALBUM_ALBUM_NAME, 1}, {IDC_MOVEALBUM_SELECTALL, 0}}},
+          {kRightEnd, true, {{IDC_MOVEALBUM_FINISH, 1}, {IDC_MOVEALBUM_CANCEL, 0}}},
+          {kLeftEnd, false, {{IDC_MOVEALBUM_CATEGORYCOMBO_CAPTION, 1}, {IDC_MOVEALBUM_CATEGORYCOMBO, 0}}},
+          {IDC_MOVEALBUM_ALBUM_CAPTION, false, {{IDC_MOVEALBUM_ALBUMCOMBO_CAPTION, 1}, {IDC_MOVEALBUM_ALBUMCOMBO, 0}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd* bar = m_splitter->GetRowPane(c.row);
+        ASSERT_NE(bar, nullptr);
+        ShowRows(c.row, m_coast, c.row == kOrderPagesRow);
+        if (auto* order = DYNAMIC_DOWNCAST(CCustomerOrderPicTopFormView, bar))
+            order->EnterOrderMode("L", m_coast, m_list, [](bool) {});
+        else
+            DYNAMIC_DOWNCAST(CMoveAlbumFormView, bar)->EnterMoveMode("L", m_coast, m_list);
+        for (int width : {1000, 1400}) {
+            SCOPED_TRACE(width);
+            m_frame->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+            m_frame->RecalcLayout();
+            CRect client;
+            bar->GetClientRect(&client);
+            auto rectOf = [&](int id) {
+                CRect rect;
+                ::GetWindowRect(::GetDlgItem(bar->GetSafeHwnd(), id), &rect);
+                bar->ScreenToClient(&rect);
+                return rect;
+            };
+            std::vector<CRect> placed;
+            int secondTop = -1;
+            for (const Run& run : c.runs) {
+                for (size_t i = 0; i < run.items.size(); ++i) {
+                    const CRect rect = rectOf(run.items[i].first);
+                    SCOPED_TRACE(run.items[i].first);
+                    EXPECT_FALSE(rect.IsRectEmpty());
+                    if (run.firstLine) {
+                        EXPECT_EQ(5, rect.top);
+                    } else {
+                        // The second line stands below the first, all at one top.
+                        EXPECT_GT(rect.top, 5);
+                        if (secondTop < 0)
+                            secondTop = rect.top;
+                        EXPECT_EQ(secondTop, rect.top);
+                    }
+                    if (i > 0) {
+                        EXPECT_EQ(rectOf(run.items[i - 1].first).right + run.items[i - 1].second, rect.left);
+                    } else if (run.start == kLeftEnd) {
+                        EXPECT_EQ(10, rect.left);
+                    } else if (run.start != kRightEnd) {
+                        EXPECT_EQ(rectOf(run.start).left, rect.left);
+                    }
+                    if (run.start == kRightEnd && i + 1 == run.items.size()) {
+                        EXPECT_EQ(client.right - 10, rect.right);
+                    }
+                    EXPECT_TRUE(rect.left >= 0 && rect.right <= client.right);
+                    for (const CRect& other : placed) {
+                        CRect both;
+                        EXPECT_FALSE(both.IntersectRect(&rect, &other)) << "overlaps another control";
+                    }
+                    placed.push_back(rect);
+                }
+            }
+        }
+        m_splitter->HideRow(c.row);
+    }
+}
 
 TEST_F(BarsTest, MovingTheTickedPhotosKeepsCountsCoversAndOrderNumbers)
 {

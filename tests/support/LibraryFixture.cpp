@@ -9,8 +9,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <objbase.h>
+#else
+#include <unistd.h>
 #endif
 
+#include "bench/fill/LibraryFill.h"
 #include "base/FileHelpers.h"
 #include "library/PhotoStore.h"
 #include "base/RegistryHelpers.h"
@@ -61,14 +64,78 @@ std::string FreshLibraryFolder(const char* prefix)
 {
     static int serial = 0;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Test programs that run side by side share the temporary folder.
+#ifdef _WIN32
+    const unsigned long process = ::GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
     std::string folder = TempRoot() + prefix + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-                         std::to_string(++serial) + "-" + (info ? info->name() : "none");
+                         std::to_string(process) + "-" + std::to_string(++serial) + "-" +
+                         (info ? info->name() : "none");
 #ifdef _WIN32
     for (char& c : folder)
         if (c == '/')
             c = '\\';
 #endif
     return folder;
+}
+
+CTestLibrary::CTestLibrary(const char* prefix)
+{
+#ifdef _WIN32
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
+    m_folder = FreshLibraryFolder(prefix);
+    m_savedDataPath = GetDataBasePath();
+    SetDataBasePath(m_folder.c_str());
+    m_db.reset(new CAlbumDB);
+    m_previous = g_pAlbumDB;
+    g_pAlbumDB = m_db.get();
+}
+
+CTestLibrary::~CTestLibrary()
+{
+    g_pAlbumDB = m_previous;
+    m_db.reset();
+    // An empty setting would mean the default folder: a test that found
+    // none leaves its own, as every test did before.
+    if (!m_savedDataPath.IsEmpty())
+        SetDataBasePath(m_savedDataPath);
+    std::error_code error;
+    fs::remove_all(NativePath(m_folder.c_str()), error);
+#ifdef _WIN32
+    CoUninitialize();
+#endif
+}
+
+int32_t CTestLibrary::Category(const char* type, const char* name)
+{
+    bool created = false;
+    return m_db->GetOrAddCategory(&created, type, name, 0, true, false);
+}
+
+int32_t CTestLibrary::Album(const char* type, int32_t category, const char* name, int photos,
+                            const char* captionPrefix)
+{
+    std::string error;
+    const int32_t album = FillAlbum(*m_db, type, category, name, photos, captionPrefix, &error);
+    EXPECT_GT(album, 0) << error;
+    return album;
+}
+
+void CTestLibrary::MakeDefault(const char* type, int32_t category, int32_t album)
+{
+    m_db->SetDUID(category, "Category", album);
+    m_db->SetDUID(m_db->GetBranchUID(0, type), "Branch", category);
+}
+
+int32_t CTestLibrary::OpenableAlbum(const char* type, int photos)
+{
+    const int32_t category = Category(type, "Trips");
+    const int32_t album = Album(type, category, "Summer", photos, "Sea");
+    MakeDefault(type, category, album);
+    return album;
 }
 
 void LibraryTest::SetUp()

@@ -19,7 +19,6 @@
 #include "library/AlbumRecord.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
-#include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ProgressDlg.h"
@@ -27,6 +26,8 @@
 #include "browser/RightTopSortListView.h"
 #include "framework/Afx.h"
 #include "resources/resource.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 #include "web/HttpClient.h"
@@ -40,19 +41,7 @@ namespace {
 // Handles this thread's messages until done() or the deadline.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000)
 {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs);
 }
 
 // The English language file's texts of the tool strip, the progress and
@@ -163,38 +152,26 @@ protected:
         TakeReceived();
 
         host.session = session.get();
-        host.showTab = [this](int row) { return row < 0 ? Pane(current) : OpenTab(row); };
+        host.showTab = [this](int row) { return row < 0 ? Pane(rows.Current()) : OpenTab(row); };
         SetBrowserHost(&host);
-        frame = new CFrameWnd;
-        ASSERT_TRUE(frame->Create(nullptr, "upload", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*splitter, frame, nullptr));
-        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
-            if (CTabView1* pane = Pane(row))
-                pane->m_strType = TabTypeOfRow(row);
-        frame->RecalcLayout();
-        frame->ShowWindow(SW_SHOW);
-        frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        ASSERT_TRUE(rows.Create("upload"));
+        frame = rows.Frame();
     }
     void TearDown() override
     {
-        if (frame)
-            frame->DestroyWindow();
-        splitter.reset();
+        rows.Destroy();
+        frame = nullptr;
         SetBrowserHost(nullptr);
         session.reset();
         SetLangTextSource(nullptr);
         WebTest::TearDown();
     }
 
-    CTabView1* Pane(int row) { return DYNAMIC_DOWNCAST(CTabView1, splitter->GetRowPane(row)); }
+    CTabView1* Pane(int row) { return rows.TabPane(row); }
     CTabView1* OpenTab(int row)
     {
-        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*splitter, current, row));
-        current = row;
-        frame->RecalcLayout();
+        CTabView1* pane = rows.OpenTab(row);
         if (pane) {
-            OpenAlbumTabPane(pane);
             if (CRightTopFormView* strip = Strip(pane)) {
                 if (pane->m_strType == "O" || pane->m_strType == "F")
                     strip->ShowAllButtons();
@@ -232,12 +209,7 @@ protected:
     // A local category "Trips" with the album "Rome" of `photos` pictures.
     int32_t LocalAlbum(int photos)
     {
-        bool created = false;
-        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
-        std::string error;
-        const int32_t album = FillAlbum(*g_pAlbumDB, "L", category, "Rome", photos, "Forum", &error);
-        EXPECT_GT(album, 0) << error;
-        return album;
+        return library->Album("L", library->Category("L", "Trips"), "Rome", photos, "Forum");
     }
 
     // Presses the album menu's "Add web album" for the album on tab L and
@@ -286,9 +258,8 @@ protected:
 
     std::unique_ptr<CWebSession> session;
     ServiceHost host;
+    CTestRows rows;
     CFrameWnd* frame = nullptr;
-    std::unique_ptr<CTabView1> splitter;
-    int current = 1;
     CRightTopSortListView* uploadList = nullptr;
     std::mutex boxLock;
 };
@@ -303,7 +274,7 @@ TEST_F(AlbumUploadTest, UploadFromTheToolStripPutsTheTreeOnTheServiceAndWritesIt
     uploadList = Albums(local);
     Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
     // The web tab shows, with the progress laid over it.
-    EXPECT_EQ(3, current);
+    EXPECT_EQ(3, rows.Current());
     // The status line names the photo on its way: "... (0/3): Forum 1".
     CString expected;
     expected.Format(LangString("IDS_ADDONLINE_ALBUM"), 0, 3, "Forum 1");

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/FileHelpers.h"
-#include "base/RegistryHelpers.h"
 #include "library/SqlText.h"
 #include "crypt/Sha256.h"
 #include "framework/Afx.h"
@@ -207,13 +205,8 @@ void WebTest::SetUp()
 {
     ASSERT_NE(ServicePort(), 0) << "run through tests/webservice/run_with_service.py";
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof(temp), temp);
-    static int serial = 0;
-    folder = std::string(temp) + "vl-web-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(++serial) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    SetDataBasePath(folder.c_str());
-    g_pAlbumDB = new CAlbumDB;
+    library.reset(new CTestLibrary("vl-web-"));
+    folder = library->Folder();
     PointConfigAt(ServiceUrl(""));
     // The screen saver is left alone by the links query.
     g_pAlbumDB->SetConfigInt("SS_UseVL", 0);
@@ -230,9 +223,7 @@ void WebTest::SetUp()
 void WebTest::TearDown()
 {
     AfxSetMessageBoxHandler(nullptr);
-    delete g_pAlbumDB;
-    g_pAlbumDB = nullptr;
-    DeleteFolderRecursive(folder.c_str(), false);
+    library.reset();
     CoUninitialize();
 }
 

@@ -8,10 +8,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "library/AlbumDB.h"
+#include "tests/support/LibraryFixture.h"
 #include "web/AlbumDBXml.h"
 
 namespace webtest {
@@ -60,7 +62,8 @@ protected:
     void PointConfigAt(const std::string& base);
     int Count(const char* sql);
 
-    std::string folder;
+    std::unique_ptr<CTestLibrary> library;
+    std::string folder;  // the library's
     std::vector<std::string> boxes;
 };
 
