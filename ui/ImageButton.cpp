@@ -642,11 +642,17 @@ void CImageButton::DrawPicture(CDC* pDC, const Picture& picture, const CRect& ar
         return;
     HDC source = ::CreateCompatibleDC(dc);
     if (!disabled) {
+        // A monochrome mask takes the destination's text and background
+        // colours, whatever the owner's DC was left with.
+        const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+        const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
         HGDIOBJ old = ::SelectObject(source, picture.hMask);
         ::BitBlt(dc, area.left, area.top, picture.width, picture.height, source, 0, 0, SRCAND);
         ::SelectObject(source, picture.hBitmap);
         ::BitBlt(dc, area.left, area.top, picture.width, picture.height, source, 0, 0, SRCPAINT);
         ::SelectObject(source, old);
+        ::SetTextColor(dc, oldText);
+        ::SetBkColor(dc, oldBack);
     } else {
         DrawFadedPicture(dc, picture, area);
     }
