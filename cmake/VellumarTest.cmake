@@ -59,3 +59,14 @@ function(vl_use_image_fixtures target)
       VL_IMAGE_REGRESSION="${CMAKE_SOURCE_DIR}/tests/image/codecs/regression")
   endif()
 endfunction()
+
+# vl_use_program_images(target): the pictures the build draws into "images"
+# beside the program, copied beside the test programs, where the views and
+# buttons look for them.
+function(vl_use_program_images target)
+  if(TARGET ${target})
+    add_dependencies(${target} vl_tab_images vl_edit_images vl_import_images vl_photo_view_images vl_bar_images)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/bin/images ${CMAKE_BINARY_DIR}/tests/images)
+  endif()
+endfunction()
