@@ -191,6 +191,8 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // The current tab pane's category tree: its custom-draw colours.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
@@ -213,6 +215,9 @@ protected:
 
 private:
     void CreateWebSession();
+    // PlaceSyncPanes; with hideOtherTabs false a window whose tab is not
+    // shown is left as it is (a move or size of the frame).
+    void PlaceProgressWindows(bool hideOtherTabs);
     // Hides the frame into the notification area.
     void HideToTray();
 

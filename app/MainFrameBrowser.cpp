@@ -232,10 +232,18 @@ public:
         if (prepare)
             prepare(menu);
         // The frame draws the translated menu's items; the command comes
-        // back to the caller.
-        return static_cast<unsigned>(::TrackPopupMenu(menu->GetSafeHmenu(),
-                                                      TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
-                                                      m_frame->GetSafeHwnd(), nullptr));
+        // back to the caller. A menu of a window that is not in front
+        // does not close when the user clicks elsewhere.
+        // The commands go to the caller's view, not through the frame: the
+        // frame must not grey them as commands it has no handler for; the
+        // caller's preparation decides.
+        m_frame->SetForegroundWindow();
+        const BOOL autoEnable = m_frame->m_bAutoMenuEnable;
+        m_frame->m_bAutoMenuEnable = FALSE;
+        const unsigned command = static_cast<unsigned>(::TrackPopupMenu(
+            menu->GetSafeHmenu(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, m_frame->GetSafeHwnd(), nullptr));
+        m_frame->m_bAutoMenuEnable = autoEnable;
+        return command;
     }
 
     // The wallpaper, friends' and stars' photos have the properties

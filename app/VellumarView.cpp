@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "library/AlbumDB.h"
+#include "browser/BrowserHost.h"
 #include "browser/ShowImageFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
@@ -13,6 +14,9 @@ IMPLEMENT_DYNCREATE(CVellumarView, CListViewEx)
 
 namespace {
 const UINT UWM_THUMBNAILS_LOADED = ::RegisterWindowMessageA("VELLUMAR_16238BA5E530483aB599AFB94BFD8FAD");
+// The pop-ups of the translated menu: the photo's and the video's.
+const int kImagePopup = 1;
+const int kVideoPopup = 10;
 }
 
 BEGIN_MESSAGE_MAP(CVellumarView, CListViewEx)
@@ -172,15 +176,40 @@ void CVellumarView::OnReturn(NMHDR*, LRESULT* pResult)
 void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     CListViewEx::OnRButtonDown(nFlags, point);
-    if (IsImportMode())
+    if (IsImportMode()) {
+        ShowImportPhoto();
         return;
+    }
     Invalidate();
     const int item = GetListCtrl().HitTest(point);
     if (item < 0)
         return;
+    CShowImageFormView* view = PhotoView();
+    const bool video = TabType() == "V";
     const int uid = GetItemUid(item);
-    if (SetCurrentUid(uid))
+    if (SetCurrentUid(uid)) {
         SetAsAlbumCover(uid);
+        const char* key = GetItemKey(item);
+        if (view && key) {
+            if (video)
+                view->ShowVideoInfo(uid);
+            else
+                view->RefreshThumbnail(key, uid);
+        }
+    }
+    // The item's menu is the preview's: its commands act on the item the
+    // preview shows and go to the preview pane.
+    CBrowserHost* host = GetBrowserHost();
+    if (!view || !host)
+        return;
+    CPoint screen;
+    ::GetCursorPos(&screen);
+    const unsigned command = host->TrackMenuPopup(
+        video ? kVideoPopup : kImagePopup,
+        [view, video](CMenu* menu) { video ? view->EnableVideoMenuItems(menu) : view->EnableMenuItems(menu); },
+        screen.x, screen.y);
+    if (command && view->GetSafeHwnd())
+        view->SendMessage(WM_COMMAND, command, 0);
 }
 
 LRESULT CVellumarView::OnThumbnailsLoaded(WPARAM, LPARAM)

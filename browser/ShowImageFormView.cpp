@@ -317,19 +317,33 @@ void CShowImageFormView::SetVideoPropertyCaptions()
     HidePropertyLabels();
 }
 
-void CShowImageFormView::PlaceToolButtons(const CRect& strip)
+namespace {
+// Shown by the view's own choice. The style, not the visibility: the view
+// is laid out while its tab pane is hidden too.
+bool IsShownControl(const CWnd& control)
+{
+    return control.GetSafeHwnd() && (control.GetStyle() & WS_VISIBLE);
+}
+}  // namespace
+
+int CShowImageFormView::ToolButtonsWidth()
 {
     int total = 0, count = 0;
     for (CImageButton& button : m_toolButtons)
-        if (button.IsWindowVisible()) {
+        if (IsShownControl(button)) {
             CRect r;
             button.GetWindowRect(&r);
             total += r.Width();
             ++count;
         }
-    int x = strip.left + (strip.Width() - total - 2 * (std::max)(count - 1, 0)) / 2;
+    return total + 2 * (std::max)(count - 1, 0);
+}
+
+void CShowImageFormView::PlaceToolButtons(const CRect& strip)
+{
+    int x = strip.left + (strip.Width() - ToolButtonsWidth()) / 2;
     for (CImageButton& button : m_toolButtons) {
-        if (!button.IsWindowVisible())
+        if (!IsShownControl(button))
             continue;
         CRect r;
         button.GetWindowRect(&r);
@@ -359,7 +373,7 @@ void CShowImageFormView::RecalcLayout()
     m_btnOnline.MoveWindow(column, 4 + wallpaper.Height() + 2, online.Width(), online.Height());
     int y = 2 * addSet.Height() + 5;
     for (int i = 0; i < kPropertyRows; ++i) {
-        if (!m_captions[i].IsWindowVisible())
+        if (!IsShownControl(m_captions[i]))
             continue;
         CRect caption;
         m_captions[i].GetWindowRect(&caption);
@@ -377,7 +391,10 @@ void CShowImageFormView::RecalcLayout()
     m_btnNext.GetWindowRect(&next);
     const int previewWidth = (std::max)(column - 4, 0);
     const int stripHeight = (std::max)({strip.Height(), previous.Height(), next.Height()});
-    const int stripWidth = (std::min)(strip.Width(), (std::max)(previewWidth - previous.Width() - next.Width() - 8, 0));
+    // The strip holds every shown tool button, with room between them and
+    // the previous and next buttons on either side.
+    const int stripWidth = (std::min)((std::max)(static_cast<int>(strip.Width()), ToolButtonsWidth() + 8),
+                                      (std::max)(previewWidth - previous.Width() - next.Width() - 16, 0));
     const CRect stripRect((previewWidth - stripWidth) / 2, 4, (previewWidth + stripWidth) / 2, 4 + stripHeight);
     m_toolFrame.MoveWindow(stripRect);
     m_btnPrevious.MoveWindow(stripRect.left - previous.Width() - 4, stripRect.top + (stripHeight - previous.Height()) / 2,

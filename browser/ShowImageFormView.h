@@ -154,6 +154,8 @@ private:
     void AfterItemDeleted(int index, int neighbour, int album, const CString& type);
     void SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void PlaceToolButtons(const CRect& strip);
+    // The shown tool buttons side by side, 2 pixels apart.
+    int ToolButtonsWidth();
     // Opens the service page (WebUrl) of the selected photo.
     void OpenPhotoPage(int page);
     // The photo's type for the service: the tab's letter, on the wallpaper
@@ -165,7 +167,6 @@ private:
     bool m_bLayoutReady = false;
     // Set when a converter's failure was reported already.
     bool m_bConverterReported = false;
-    CProgressDlg* m_pUploadProgress = nullptr;
 
     CDialogFont m_dialogFont;
     CImageButton m_toolButtons[8];  // 1008-1015

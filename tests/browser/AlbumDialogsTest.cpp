@@ -27,7 +27,9 @@
 #include "browser/MoveAlbumFormView.h"
 #include "browser/MyPhotoDlg.h"
 #include "browser/PhotoInfoDlg.h"
+#include "browser/ProgressDlg.h"
 #include "framework/MessageBox.h"
+#include "tests/support/TestWindows.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "import/SelectAlbumDlg.h"
@@ -56,6 +58,7 @@ CString EnglishText(const char* key)
         {"IDC_CUSTOMER_ORDER_STATIC_TITLE", "Self set-up order of album:"},
         {"IDC_CUSTOMER_ORDER_FINISH", "finish.bmp"},
         {"IDC_CUSTOMER_ORDER_CANCLE", "cancel.bmp"},
+        {"IMPORT_PHOTO_STOP", "stop.bmp"},
     };
     for (const auto& text : texts)
         if (std::strcmp(text.key, key) == 0)
@@ -276,6 +279,68 @@ protected:
     LangTextSource m_previousTexts = nullptr;
     AfxMessageBoxHandler m_previousBox;
 };
+
+// --- the progress window -----------------------------------------------------
+
+// The progress window of each of its users: the detail lines of a download,
+// the Stop button only where it was asked for, under the lines and whole,
+// and a click on it (with the mouse, as a person stops) reaches what the
+// user installed; Escape, Enter and the close command leave it open.
+TEST_F(AlbumDialogsTest, TheProgressWindowShowsStopWhereAskedAndAClickReachesTheUser)
+{
+    const struct {
+        BOOL upload, stop;
+    } cases[] = {{TRUE, TRUE}, {FALSE, FALSE}, {TRUE, FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.upload) + std::to_string(c.stop));
+        CProgressDlg progress(c.upload, c.stop);
+        ASSERT_TRUE(progress.Create(nullptr));
+        int stops = 0;
+        progress.SetStopHandler([&stops] { ++stops; });
+        progress.m_bLayoutReady = TRUE;
+        progress.SetWindowPos(nullptr, 100, 100, 480, 260, SWP_SHOWWINDOW | SWP_NOZORDER);
+        progress.m_status.SetText("3 of 7");
+        HWND stop = ::GetDlgItem(progress.GetSafeHwnd(), CProgressDlg::IDC_STOP);
+        EXPECT_EQ(::IsWindowVisible(stop) != FALSE, c.stop != FALSE);
+        EXPECT_EQ(progress.m_detail1.IsWindowVisible() != FALSE, c.upload == FALSE);
+        EXPECT_EQ(progress.m_detail2.IsWindowVisible() != FALSE, c.upload == FALSE);
+        if (c.stop) {
+            CRect button, status, client;
+            ::GetWindowRect(stop, &button);
+            progress.m_status.GetWindowRect(&status);
+            progress.GetWindowRect(&client);
+            EXPECT_EQ(button.Size(), CSize(64, 26)) << "the picture's own size";
+            EXPECT_GT(button.top, status.bottom);
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&button, &client) && inside == button) << "whole in the window";
+            ::MSG pending;
+            for (int i = 0; i < 20 && ::PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE); ++i)
+                ::DispatchMessageA(&pending);
+            SaveWindowShot(progress.GetSafeHwnd(), "progress-with-stop.bmp");
+            progress.SetForegroundWindow();
+            MoveMouseTo(button.CenterPoint());
+            MouseButton(true);
+            MouseButton(false);
+            const DWORD start = ::GetTickCount();
+            while (stops == 0 && ::GetTickCount() - start < 3000) {
+                if (::PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) {
+                    ::TranslateMessage(&pending);
+                    ::DispatchMessageA(&pending);
+                } else {
+                    ::Sleep(5);
+                }
+            }
+            EXPECT_EQ(stops, 1);
+        }
+        for (WPARAM key : {static_cast<WPARAM>(VK_ESCAPE), static_cast<WPARAM>(VK_RETURN)}) {
+            MSG press = {progress.GetSafeHwnd(), WM_KEYDOWN, key, 0};
+            EXPECT_TRUE(progress.PreTranslateMessage(&press));
+        }
+        progress.SendMessage(WM_CLOSE);
+        EXPECT_TRUE(::IsWindow(progress.GetSafeHwnd()));
+        EXPECT_EQ(stops, c.stop ? 1 : 0);
+    }
+}
 
 // --- album dialogs ----------------------------------------------------------
 

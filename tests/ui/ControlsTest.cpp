@@ -336,6 +336,44 @@ TEST_F(ControlsTest, PictureBoxCentresItsPictureAndTellsTheParentAfterPainting)
     ASSERT_TRUE(m_host.SubclassWindow(counter.UnsubclassWindow()));
 }
 
+// A box without a picture never erases its background, so its paint must
+// cover every pixel: else it shows what the screen held before (a black
+// square on a fresh display).
+TEST_F(ControlsTest, EmptyPictureBoxPaintsItsBackgroundColour)
+{
+    CPictureBox box;
+    ASSERT_TRUE(box.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 170, 130), &m_host, kBoxId));
+    const COLORREF face = RGB(0xE7, 0xE7, 0xE7);
+    box.m_crBackground = face;
+    const CRect client(0, 0, 160, 120);
+    // What was there before: a dark square, as an unpainted screen shows.
+    auto darken = [&] {
+        HDC dc = ::GetDC(box.GetSafeHwnd());
+        HBRUSH dark = ::CreateSolidBrush(RGB(0, 0, 0));
+        ::FillRect(dc, &client, dark);
+        ::DeleteObject(dark);
+        ::ReleaseDC(box.GetSafeHwnd(), dc);
+    };
+    darken();
+    box.Invalidate();
+    box.UpdateWindow();
+    EXPECT_EQ(CountPixelsOtherThan(box.GetSafeHwnd(), client, face), 0) << "never given a picture";
+
+    // Emptied after showing a picture: the picture goes with the paint.
+    auto* image = new CPixImage;
+    ASSERT_NE(image->Create(40, 30, 24), nullptr);
+    box.SetImage(image);
+    box.Invalidate();
+    box.UpdateWindow();
+    EXPECT_GT(CountPixelsOtherThan(box.GetSafeHwnd(), client, face), 0);
+    box.Clear();
+    darken();
+    box.Invalidate();
+    box.UpdateWindow();
+    EXPECT_EQ(CountPixelsOtherThan(box.GetSafeHwnd(), client, face), 0) << "cleared";
+    box.DestroyWindow();
+}
+
 TEST(TabbedPaneBar, TitlesAreCutByWholeCharactersOfTheCodePage)
 {
     HDC screen = ::GetDC(nullptr);
