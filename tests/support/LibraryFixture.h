@@ -26,6 +26,10 @@ private:
 // named after the running test (prefix, time, a serial number, test name).
 std::string FreshLibraryFolder(const char* prefix);
 
+// Adds a failure for every rule the library breaks (as
+// LibraryTest::ExpectConsistent, for a library opened elsewhere).
+void ExpectLibraryConsistent(CAlbumDB& library);
+
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override;
