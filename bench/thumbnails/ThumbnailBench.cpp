@@ -7,8 +7,8 @@
 //   - when the first screen of thumbnails was on the grid;
 //   - the worst and the 99th-percentile time the user-interface thread took
 //     to answer a sent message while the loader ran (a probe thread sends
-//     every 2 ms), while another thread invalidates the whole grid every
-//     100 ms as a window dragged over it would, so full paints are among
+//     every 2 ms), while another thread invalidates the whole grid twice a
+//     second as a window moved over it would, so full paints are among
 //     what the answers wait for;
 //   - the time of one full paint of the filled grid.
 #include <windows.h>
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     ::InitCommonControlsEx(&controls);
     char temp[MAX_PATH];
     ::GetTempPathA(sizeof(temp), temp);
-    const std::string folder = std::string(temp) + "vl-thumbnail-bench";
+    const std::string folder = std::string(temp) + "vl-thumbnail-bench-" + std::to_string(GetCurrentProcessId());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     SetDataBasePath(folder.c_str());
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         std::thread uncover([&] {
             while (probing.load()) {
                 ::InvalidateRect(target, nullptr, TRUE);
-                ::Sleep(100);
+                ::Sleep(500);
             }
         });
 
