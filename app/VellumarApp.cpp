@@ -19,6 +19,7 @@
 #include "app/VellumarDoc.h"
 #include "app/VellumarView.h"
 #include "import/ImportManager.h"
+#include "library/StoreTransferMark.h"
 #include "web/WebSession.h"
 #include "web/WebMessages.h"
 #include "platform/skin/SkinLoom.h"
@@ -260,6 +261,8 @@ BOOL CVellumarApp::StartUp()
     }
     // What a filing cut off by a kill left in the photo store goes first.
     CImportManager::RecoverInterruptedFiling(*g_pAlbumDB);
+    // And what a download or an upload cut off the same way left.
+    RecoverInterruptedTransfers(*g_pAlbumDB);
     if (kind == kCmdContainer && !containerQueued)
         CAlbumDB::AddDownloadImage(commandLine);
 

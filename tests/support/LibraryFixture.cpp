@@ -81,12 +81,15 @@ std::string FreshLibraryFolder(const char* prefix)
     return folder;
 }
 
-CTestLibrary::CTestLibrary(const char* prefix)
+CTestLibrary::CTestLibrary(const char* prefix) : CTestLibrary(prefix, std::string()) {}
+
+CTestLibrary::CTestLibrary(const char* prefix, const std::string& existingFolder)
 {
 #ifdef _WIN32
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 #endif
-    m_folder = FreshLibraryFolder(prefix);
+    m_keepFolder = !existingFolder.empty();
+    m_folder = m_keepFolder ? existingFolder : FreshLibraryFolder(prefix);
     m_savedDataPath = GetDataBasePath();
     SetDataBasePath(m_folder.c_str());
     m_db.reset(new CAlbumDB);
@@ -103,7 +106,8 @@ CTestLibrary::~CTestLibrary()
     if (!m_savedDataPath.IsEmpty())
         SetDataBasePath(m_savedDataPath);
     std::error_code error;
-    fs::remove_all(NativePath(m_folder.c_str()), error);
+    if (!m_keepFolder)
+        fs::remove_all(NativePath(m_folder.c_str()), error);
 #ifdef _WIN32
     CoUninitialize();
 #endif
@@ -154,7 +158,8 @@ void LibraryTest::TearDown()
     g_pAlbumDB = nullptr;
     m_db.reset();
     std::error_code error;
-    fs::remove_all(NativePath(m_folder.c_str()), error);
+    if (!m_keepFolder)
+        fs::remove_all(NativePath(m_folder.c_str()), error);
 #ifdef _WIN32
     CoUninitialize();
 #endif
@@ -240,9 +245,9 @@ bool LibraryTest::Exists(const CString& path)
     return IsExistingFile(path);
 }
 
-void LibraryTest::ExpectConsistent()
+void ExpectLibraryConsistent(CAlbumDB& library)
 {
-    const CString root = db().GetDataFolder();
+    const CString root = library.GetDataFolder();
     std::set<std::string> expectedFiles;
     struct AlbumTable {
         const char* table;
@@ -251,7 +256,7 @@ void LibraryTest::ExpectConsistent()
     };
     const AlbumTable tables[] = {{"AlbumW", "Photos", "Photo"}, {"AlbumG", "Photos", "Photo"}, {"AlbumV", "Videos", "Video"}};
     for (const AlbumTable& t : tables) {
-        CSQLiteCursor albums = db().ExecuteQuery(
+        CSQLiteCursor albums = library.ExecuteQuery(
             SqlText("Select UID, %s, DUID, %s, PUID From %s", t.countColumn,
                     std::string(t.table) == "AlbumW" ? "'W'" : "Type", t.table));
         for (; !albums.AtEnd(); albums.MoveNext()) {
@@ -260,10 +265,10 @@ void LibraryTest::ExpectConsistent()
             const int32_t cover = albums.GetIntColumn(2);
             const std::string type = albums.GetTextColumn(3);
             SCOPED_TRACE(std::string(t.table) + " " + std::to_string(album));
-            EXPECT_NE(db().QueryInt(SqlText("Select UID from Category where UID=%d", albums.GetIntColumn(4))), -1)
+            EXPECT_NE(library.QueryInt(SqlText("Select UID from Category where UID=%d", albums.GetIntColumn(4))), -1)
                 << "album without category";
             std::vector<int32_t> orders;
-            CSQLiteCursor items = db().ExecuteQuery(
+            CSQLiteCursor items = library.ExecuteQuery(
                 SqlText("Select UID, OrderNum, %s From %s Where PUID=%d and Type='%q' Order by OrderNum",
                         std::string(t.itemTable) == "Photo" ? "IsJPG" : "ExName", t.itemTable, album, type.c_str()));
             std::set<int32_t> uids;
@@ -278,7 +283,7 @@ void LibraryTest::ExpectConsistent()
                 const CString thumb = std::string(t.itemTable) == "Photo"
                                           ? StorePhotoThumb(root, type.c_str(), album, uid)
                                           : StoreVideoThumb(root, type.c_str(), album, uid, items.GetTextColumn(2));
-                EXPECT_TRUE(Exists(file)) << "row without file " << (const char*)file;
+                EXPECT_TRUE(IsExistingFile(file)) << "row without file " << (const char*)file;
                 expectedFiles.insert(NativePath(file).lexically_normal().string());
                 expectedFiles.insert(NativePath(thumb).lexically_normal().string());
             }
@@ -293,19 +298,19 @@ void LibraryTest::ExpectConsistent()
     }
     // Category defaults name an album of the category (or none); a year
     // category of the time branch names an album of that year.
-    CSQLiteCursor categories = db().ExecuteQuery(
+    CSQLiteCursor categories = library.ExecuteQuery(
         "Select c.UID, c.DUID, c.Type, c.Name, b.FID From Category c left join Branch b on b.UID=c.PUID");
     for (; !categories.AtEnd(); categories.MoveNext()) {
         const int32_t duid = categories.GetIntColumn(1);
         if (duid > 0 && categories.GetIntColumn(4) == 1) {
-            EXPECT_EQ(std::string(db().QueryString(
+            EXPECT_EQ(std::string(library.QueryString(
                           SqlText("Select strftime('%%Y',TakeDate) From AlbumG where UID=%d", duid))),
                       std::string(categories.GetTextColumn(3)))
                 << "year category " << categories.GetIntColumn(0) << " default " << duid;
         } else if (duid > 0) {
             const std::string type = categories.GetTextColumn(2);
             const char* table = type == "W" ? "AlbumW" : type == "V" ? "AlbumV" : "AlbumG";
-            EXPECT_EQ(db().QueryInt(SqlText("Select PUID From %s where UID=%d", table, duid)), categories.GetIntColumn(0))
+            EXPECT_EQ(library.QueryInt(SqlText("Select PUID From %s where UID=%d", table, duid)), categories.GetIntColumn(0))
                 << "category " << categories.GetIntColumn(0) << " default " << duid;
         }
     }
@@ -322,3 +327,5 @@ void LibraryTest::ExpectConsistent()
         }
     }
 }
+
+void LibraryTest::ExpectConsistent() { ExpectLibraryConsistent(db()); }

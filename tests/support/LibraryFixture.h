@@ -36,6 +36,9 @@ std::string FreshLibraryFolder(const char* prefix);
 class CTestLibrary {
 public:
     explicit CTestLibrary(const char* prefix = "vl-library-");
+    // The library in an existing folder (another process's, say), which
+    // stays when the object goes.
+    CTestLibrary(const char* prefix, const std::string& existingFolder);
     ~CTestLibrary();
     CTestLibrary(const CTestLibrary&) = delete;
     CTestLibrary& operator=(const CTestLibrary&) = delete;
@@ -62,7 +65,12 @@ private:
     CString m_savedDataPath;
     std::unique_ptr<CAlbumDB> m_db;
     CAlbumDB* m_previous = nullptr;
+    bool m_keepFolder = false;
 };
+
+// Adds a failure for every rule the library breaks (as
+// LibraryTest::ExpectConsistent, for a library opened elsewhere).
+void ExpectLibraryConsistent(CAlbumDB& library);
 
 class LibraryTest : public ::testing::Test {
 protected:

@@ -6,11 +6,14 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <algorithm>
+#include <random>
 #include <set>
 
 #include "app/MainFrameRows.h"
@@ -19,6 +22,8 @@
 #include "library/AlbumRecord.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/StoreTransferMark.h"
+#include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ProgressDlg.h"
@@ -26,6 +31,7 @@
 #include "browser/RightTopSortListView.h"
 #include "framework/Afx.h"
 #include "resources/resource.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRows.h"
 #include "tests/support/TestWindows.h"
@@ -557,6 +563,109 @@ TEST_F(AlbumUploadTest, RenameAndDeleteOfAWebAlbumReachTheServiceFirst)
     EXPECT_EQ(0u, ServiceItems("A").size());
     EXPECT_EQ(0, Count(SqlText("Select count(*) From AlbumG Where UID=%d", webAlbum)));
     EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O'"));
+}
+
+// The child of the kill test below: uploads the parent's album "Rome".
+TEST_F(AlbumUploadTest, KillChildUploads)
+{
+    if (!killChild)
+        GTEST_SKIP() << "run by the kill test only";
+    const int32_t album = Count("Select UID From AlbumG Where Type='L' and Name='Rome'");
+    ASSERT_GT(album, 0);
+    CTabView1* local = OpenTab(2);
+    SelectRow(local, album);
+    uploadList = Albums(local);
+    SignalKillParent("VellumarUploadKillTestReady");
+    Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+    PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }, 120000);
+}
+
+// An upload of 200 photos killed at random moments, twenty times: the
+// library the program opens next keeps every rule (the web album's rows,
+// files, count and cover; no file without its row) and the next upload
+// completes, every local photo then having its copy.
+TEST_F(AlbumUploadTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNextUploadCompletes)
+{
+    const int kPhotos = 200, kRuns = 20;
+    const int32_t album = LocalAlbum(kPhotos);
+    ASSERT_GT(album, 0);
+    auto upload = [this, album]() {
+        CTabView1* local = OpenTab(2);
+        SelectRow(local, album);
+        uploadList = Albums(local);
+        Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+        return PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }, 120000);
+    };
+    // Every run starts from nothing on the web side.
+    auto forgetWebSide = [this]() {
+        ASSERT_TRUE(Control("reset"));
+        Control("user?name=ann&pwd=pw");
+        ASSERT_TRUE(session->Login("ann", "pw", true));
+        std::vector<int32_t> categories;
+        for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery("Select UID From Category Where Type='O'");
+             !rows.AtEnd(); rows.MoveNext())
+            categories.push_back(rows.GetIntColumn(0));
+        for (int32_t category : categories)
+            g_pAlbumDB->DeleteCategory(category, "O", true);
+    };
+    auto expectWholeUpload = [&]() {
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+        EXPECT_EQ(kPhotos, Count("Select count(*) From Photo Where Type='O'"));
+        EXPECT_EQ(kPhotos, Count("Select Photos From AlbumG Where Type='O'"));
+        // Each copy names a photo the service holds; at most the photo on
+        // its way at the kill went twice.
+        std::set<int> onService;
+        for (const XmlElementPtr& photo : ServiceItems("P"))
+            onService.insert(std::atoi(Attr(photo.Get(), "UID").c_str()));
+        EXPECT_LE(onService.size(), static_cast<size_t>(kPhotos + 1));
+        for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery("Select VLUID From Photo Where Type='O'"); !rows.AtEnd();
+             rows.MoveNext())
+            EXPECT_TRUE(onService.count(rows.GetIntColumn(0))) << rows.GetIntColumn(0);
+        ExpectConsistentWebAlbums();
+        ExpectLibraryConsistent(*g_pAlbumDB);
+    };
+
+    // How long a whole upload takes here: the kills fall inside it.
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(upload());
+    const DWORD whole = std::max<DWORD>(GetTickCount() - start, 100);
+    expectWholeUpload();
+
+    const unsigned seed = GetTickCount();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", a whole upload " + std::to_string(whole) + " ms");
+    std::mt19937 random(seed);
+    int killed = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        forgetWebSide();
+        delete g_pAlbumDB;
+        g_pAlbumDB = nullptr;
+        const DWORD at = std::uniform_int_distribution<DWORD>(0, whole)(random);
+        bool wasKilled = false;
+        ASSERT_TRUE(RunAndKillChild("AlbumUploadTest.KillChildUploads", folder, "VellumarUploadKillTestReady", at,
+                                    180000, &wasKilled));
+        killed += wasKilled ? 1 : 0;
+
+        // The program's start.
+        g_pAlbumDB = new CAlbumDB;
+        EXPECT_TRUE(RecoverInterruptedTransfers(*g_pAlbumDB));
+        EXPECT_FALSE(IsExistingFile(JoinPath(folder.c_str(), "WebTransfer-O.mark")));
+        ExpectConsistentWebAlbums();
+        ExpectLibraryConsistent(*g_pAlbumDB);
+
+        {
+            std::lock_guard<std::mutex> guard(boxLock);
+            boxes.clear();
+        }
+        ASSERT_TRUE(upload());
+        expectWholeUpload();
+        if (HasFailure())
+            break;
+    }
+    std::printf("%d of %d uploads killed; a whole upload took %lu ms\n", killed, kRuns,
+                static_cast<unsigned long>(whole));
+    if (!HasFailure())
+        EXPECT_GE(killed, kRuns / 2) << "most uploads ended before their kill";
 }
 
 }  // namespace
