@@ -1,0 +1,319 @@
+// The full-screen show in the running program's main window under Wine:
+// the album tool strip's slide-show button and the photo view's full-screen
+// button open a window over the whole screen whose picture changes on the
+// show's timer; Escape closes it, the main window is active again, and no
+// file is added to or left in the library's folders.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "app/VellumarApp.h"
+#include "base/RegistryHelpers.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/FullScreenBrowserDlg.h"
+#include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
+#include "framework/MessageBox.h"
+#include "library/AlbumDB.h"
+#include "resources/resource.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestWindows.h"
+#include "web/page/PageCallback.h"
+#include "web/page/PageShowWnd.h"
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    while (!done()) {
+        if (::GetTickCount() - start > timeoutMs)
+            return false;
+        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!theApp.PreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
+void ListFiles(const std::string& folder, std::set<std::string>& out)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListFiles(path, out);
+        else if (name.find("VellumarXP.data") != 0)  // the database and its journal change by design
+            out.insert(path);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
+int CountTemporaryPictures()
+{
+    std::set<std::string> files;
+    CString folder = CFullScreenBrowserDlg::GetTemporaryFolder();
+    folder.Delete(folder.GetLength() - 1);
+    ListFiles(static_cast<const char*>(folder), files);
+    return static_cast<int>(files.size());
+}
+
+// What the show looked like while it ran, read from inside its modal loop.
+struct ShowRecord {
+    bool coversScreen = false;
+    bool native = false;
+    std::vector<int32_t> photos;  // the photo on the screen at each change
+    bool drawn = false;
+    bool closed = false;
+};
+
+// Runs from a timer inside the show's modal loop: records the show, takes
+// its screenshots, and presses Escape once two pictures were seen.
+class CShowDriver {
+public:
+    CShowDriver(CMainFrame* frame, const char* shotPrefix) : m_frame(frame), m_prefix(shotPrefix)
+    {
+        s_driver = this;
+        m_timer = ::SetTimer(nullptr, 0, 100, &CShowDriver::Tick);
+        m_start = ::GetTickCount();
+    }
+    ~CShowDriver()
+    {
+        ::KillTimer(nullptr, m_timer);
+        s_driver = nullptr;
+    }
+    ShowRecord record;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_driver)
+            s_driver->Step();
+    }
+    void Step()
+    {
+        if (m_busy)
+            return;
+        m_busy = true;
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (dialog && dialog->GetSafeHwnd()) {
+            CRect window;
+            dialog->GetWindowRect(&window);
+            record.coversScreen = window.left == 0 && window.top == 0 &&
+                                  window.Width() == ::GetSystemMetrics(SM_CXSCREEN) &&
+                                  window.Height() == ::GetSystemMetrics(SM_CYSCREEN);
+            CPageShowWnd* show = dialog->GetNativeShow();
+            record.native = show != nullptr;
+            if (show && show->GetCurrentPhoto() > 0 &&
+                (record.photos.empty() || record.photos.back() != show->GetCurrentPhoto())) {
+                record.photos.push_back(show->GetCurrentPhoto());
+                m_shotPending = true;
+                m_changedAt = ::GetTickCount();
+            }
+            // The picture has faded in: it is on the screen now.
+            if (show && m_shotPending && ::GetTickCount() - m_changedAt > 600) {
+                m_shotPending = false;
+                CRect client;
+                show->GetClientRect(&client);
+                record.drawn = CountPixelsOtherThan(show->GetSafeHwnd(), client, RGB(0, 0, 0)) > 1000;
+                SaveWindowShot(show->GetSafeHwnd(),
+                               (m_prefix + "-" + std::to_string(record.photos.size()) + ".bmp").c_str());
+            }
+            if (show && record.photos.size() >= 2 && !m_shotPending && !m_escapeSent) {
+                m_escapeSent = true;
+                ::SetForegroundWindow(dialog->GetSafeHwnd());
+                show->SetFocus();
+                PressKey(VK_ESCAPE);
+            }
+            // A show that never gets there is closed the same way, so the
+            // test ends and reports.
+            if (!m_escapeSent && ::GetTickCount() - m_start > 15000) {
+                m_escapeSent = true;
+                PressKey(VK_ESCAPE);
+            }
+        }
+        m_busy = false;
+    }
+
+    static CShowDriver* s_driver;
+    CMainFrame* m_frame;
+    std::string m_prefix;
+    UINT_PTR m_timer = 0;
+    DWORD m_start = 0;
+    DWORD m_changedAt = 0;
+    bool m_busy = false;
+    bool m_shotPending = false;
+    bool m_escapeSent = false;
+};
+CShowDriver* CShowDriver::s_driver = nullptr;
+
+class PageShowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedData = GetDataBasePath();
+        m_data = m_folder.Path() + "\\Vellumar";
+        SetDataBasePath(m_data.c_str());
+        g_pAlbumDB = new CAlbumDB;
+        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
+        theApp.ChooseLanguage("English", true);
+        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        bool created = false;
+        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+        std::string error;
+        m_album = FillAlbum(*g_pAlbumDB, "L", category, "Summer", 5, "Sea", &error);
+        ASSERT_GT(m_album, 0) << error;
+        g_pAlbumDB->SetDUID(category, "Category", m_album);
+        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "L"), "Branch", category);
+        // A picture a second, a short fade, the titles shown.
+        g_pAlbumDB->SetConfigString("SS_PlayTime", "1");
+        g_pAlbumDB->SetConfigString("SS_EffectTime", "0.3");
+        g_pAlbumDB->SetConfigInt("SS_ShowTitle", 1);
+
+        m_callback.SetHandler(&AnswerPageRequest);
+        theApp.m_pPageCallback = &m_callback;
+        m_frame = new CMainFrame;
+        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+        theApp.m_pMainWnd = m_frame;
+        theApp.m_bMayBeShown = true;
+        theApp.m_bHiddenInTray = false;
+        g_pMainFrame = m_frame;
+        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        m_frame->ShowWindow(SW_SHOWNORMAL);
+        m_frame->UpdateWindow();
+        m_frame->SelectTab(kLocalPhotoRow);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        ASSERT_NE(pane, nullptr);
+        m_grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+        ASSERT_NE(m_grid, nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 5; }));
+        ListFiles(m_data, m_filesBefore);
+    }
+
+    void TearDown() override
+    {
+        theApp.RemoveTrayIcon();
+        theApp.m_pMainWnd = nullptr;
+        theApp.m_pPageCallback = nullptr;
+        g_pMainFrame = nullptr;
+        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
+            m_frame->DestroyWindow();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        delete g_pAlbumDB;
+        g_pAlbumDB = nullptr;
+        AfxSetMessageBoxHandler(m_previousHandler);
+        SetDataBasePath(m_savedData);
+    }
+
+    // Clicks the button of the window as a person does; the show runs
+    // modally inside the click, the driver watching it.
+    ShowRecord ClickAndWatch(HWND button, const char* shotPrefix)
+    {
+        CShowDriver driver(m_frame, shotPrefix);
+        CRect rect;
+        ::GetWindowRect(button, &rect);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(rect.CenterPoint());
+        MouseButton(true);
+        MouseButton(false);
+        // Until the show has come and gone.
+        bool opened = false;
+        Pump([&] {
+            opened = opened || !driver.record.photos.empty();
+            return opened && m_frame->GetPageDialog() == nullptr;
+        }, 30000);
+        driver.record.closed = m_frame->GetPageDialog() == nullptr;
+        return driver.record;
+    }
+
+    void ExpectLibraryUntouched()
+    {
+        std::set<std::string> after;
+        ListFiles(m_data, after);
+        EXPECT_EQ(after, m_filesBefore);
+        EXPECT_EQ(CountTemporaryPictures(), 0);
+        EXPECT_EQ(::GetActiveWindow(), m_frame->GetSafeHwnd());
+        EXPECT_TRUE(m_frame->IsWindowEnabled());
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    }
+
+    CTempFolder m_folder;
+    std::string m_data;
+    CString m_savedData;
+    int32_t m_album = 0;
+    CPageCallback m_callback;
+    CMainFrame* m_frame = nullptr;
+    CListViewEx* m_grid = nullptr;
+    std::set<std::string> m_filesBefore;
+    std::vector<std::string> m_messages;
+    AfxMessageBoxHandler m_previousHandler;
+};
+
+TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesAndEscapeCloses)
+{
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    HWND button = ::GetDlgItem(pane->GetToolStrip()->GetSafeHwnd(), IDC_TOOLSTRIP_SLIDESHOW);
+    ASSERT_TRUE(button && ::IsWindowVisible(button));
+    const ShowRecord show = ClickAndWatch(button, "program-slide-show");
+    ASSERT_TRUE(show.closed);
+    EXPECT_TRUE(show.coversScreen);
+    // Wine has no HTML engine: the program draws the show itself.
+    EXPECT_TRUE(show.native);
+    EXPECT_TRUE(show.drawn);
+    ASSERT_GE(show.photos.size(), 2u);
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    // From the album's cover on, one after another in the album's order.
+    EXPECT_EQ(show.photos[0], g_pAlbumDB->GetAlbumDUID(m_album, false));
+    size_t first = 0;
+    while (first < uids.size() && uids[first] != show.photos[0])
+        ++first;
+    ASSERT_LT(first, uids.size());
+    EXPECT_EQ(show.photos[1], uids[(first + 1) % uids.size()]);
+    ExpectLibraryUntouched();
+}
+
+TEST_F(PageShowProgramTest, ThePhotoViewsFullScreenButtonStartsAtThatPhoto)
+{
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_NE(view, nullptr);
+    // The fourth thumbnail chosen, then the view's full-screen button.
+    m_grid->GetListCtrl().SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    const int32_t chosen = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[3];
+    Pump([] { return false; }, 300);
+    HWND button = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_BIGPHOTO);
+    ASSERT_TRUE(button && ::IsWindowVisible(button));
+    const ShowRecord show = ClickAndWatch(button, "program-photo-full-screen");
+    ASSERT_TRUE(show.closed);
+    EXPECT_TRUE(show.coversScreen);
+    ASSERT_FALSE(show.photos.empty());
+    EXPECT_EQ(show.photos[0], chosen);
+    ExpectLibraryUntouched();
+}
+
+}  // namespace
