@@ -2,7 +2,9 @@
 // the album tool strip's slide-show button and the photo view's full-screen
 // button open a window over the whole screen whose picture changes on the
 // show's timer; Escape closes it, the main window is active again, and no
-// file is added to or left in the library's folders.
+// file is added to or left in the library's folders. And the page requests
+// as a page's script sends them: JScript with window.external bound to the
+// program's page callback, over a library of three albums.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,8 +23,12 @@
 #include "browser/FullScreenBrowserDlg.h"
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
+#include "crypt/ContainerWriter.h"
+#include "library/PhotoStore.h"
+#include "tests/app/ScriptHost.h"
 #include "framework/MessageBox.h"
 #include "library/AlbumDB.h"
+#include "library/SqlText.h"
 #include "resources/resource.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
@@ -314,6 +320,206 @@ TEST_F(PageShowProgramTest, ThePhotoViewsFullScreenButtonStartsAtThatPhoto)
     ASSERT_FALSE(show.photos.empty());
     EXPECT_EQ(show.photos[0], chosen);
     ExpectLibraryUntouched();
+}
+
+
+std::string JsText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+// What every script phase starts from: sending a request as a page does,
+// and a list of the checks that failed.
+const char kScriptPrelude[] = R"(
+var failed = [];
+function check(name, condition) { if (!condition) failed.push(name); }
+function element(tag, attributes) {
+  var request = xmldoc.createElement(tag);
+  for (var name in attributes) request.setAttribute(name, String(attributes[name]));
+  return request;
+}
+function call(tag, attributes) { return window.external.VLCallBack(element(tag, attributes)); }
+function attr(answer, name) { var v = answer ? answer.getAttribute(name) : null; return v === null ? "" : String(v); }
+function refused(answer) { return !!answer && answer.nodeName === "Result" && attr(answer, "Status") === "F" &&
+                                  attr(answer, "Error") !== ""; }
+function throws(action) { try { action(); return false; } catch (e) { return true; } }
+)";
+
+// Every request of the table from script, with good and bad arguments,
+// outside a show and inside one.
+TEST_F(PageShowProgramTest, ScriptRequestsAreAnsweredAndBadOnesRefusedWithoutChange)
+{
+    // Three albums: five plain photos (one of them kept enciphered), two in
+    // the treasure collection, one empty.
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    ASSERT_EQ(uids.size(), 5u);
+    bool created = false;
+    const int32_t treasure = g_pAlbumDB->GetOrAddCategory(&created, "A", "Treasure", 0, true, false);
+    std::string error;
+    ASSERT_GT(FillAlbum(*g_pAlbumDB, "A", treasure, "Gold", 2, "Gold", &error), 0) << error;
+    const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+    const int32_t empty = FillAlbum(*g_pAlbumDB, "L", category, "Nothing yet", 0, "None", &error);
+    ASSERT_GT(empty, 0) << error;
+    const CString data = g_pAlbumDB->GetDataFolder();
+    const std::string plain4 = static_cast<const char*>(StorePhotoFile(data, "L", m_album, uids[3], true));
+    const std::string container4 = static_cast<const char*>(StorePhotoFile(data, "L", m_album, uids[3], false));
+    const std::string jpeg4 = FileBytes(plain4);
+    ASSERT_FALSE(jpeg4.empty());
+    ContainerSettings settings;
+    ASSERT_TRUE(WriteContainerFile(container4.c_str(), settings, reinterpret_cast<const uint8_t*>(jpeg4.data()),
+                                   jpeg4.size(), "<P/>", 4));
+    ASSERT_TRUE(::DeleteFileA(plain4.c_str()));
+    g_pAlbumDB->ExecSQL(SqlText("Update Photo Set IsJPG='N' Where UID=%d", static_cast<int>(uids[3])));
+    g_pAlbumDB->SetConfigString("SS_PlayTime", "60");
+    g_pAlbumDB->SetConfigInt("SS_ShowTitle", 0);
+    m_filesBefore.clear();
+    ListFiles(m_data, m_filesBefore);
+    const int photoRows = g_pAlbumDB->QueryInt("Select count(*) From Photo");
+
+    IDispatch* xmldoc = nullptr;
+    const CLSID domDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(domDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                                reinterpret_cast<void**>(&xmldoc)));
+    CWindowObject window(&m_callback);
+    CScriptHost script;
+    ASSERT_TRUE(script.IsReady());
+    script.AddItem("window", &window);
+    script.AddItem("xmldoc", xmldoc);
+    xmldoc->Release();
+    ASSERT_TRUE(script.Run(kScriptPrelude)) << script.Error();
+    ASSERT_TRUE(script.Run("var album = " + std::to_string(m_album) + "; var empty = " + std::to_string(empty) +
+                           "; var uids = [" + std::to_string(uids[0]) + "," + std::to_string(uids[1]) + "," +
+                           std::to_string(uids[2]) + "," + std::to_string(uids[3]) + "," + std::to_string(uids[4]) +
+                           "]; var dataFolder = " + JsText(static_cast<const char*>(data)) + ";"))
+        << script.Error();
+
+    // Outside a show: the answers that need none, the refusals that do,
+    // and what the callback itself refuses.
+    ASSERT_TRUE(script.Run(R"(
+var base = call("BasePath", {});
+check("BasePath", base && base.nodeName === "Result" && attr(base, "Path") === dataFolder);
+check("Language", attr(call("Language", {}), "Language") === "English");
+check("Loaded SS without a show", refused(call("Loaded", { Name: "SS" })));
+check("Loaded other", !call("Loaded", { Name: "SR" }));
+check("Loaded without Name", refused(call("Loaded", {})));
+check("Popup DP without a show", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "L" })));
+check("Popup without Action", refused(call("Popup", {})));
+check("Popup Close without a show", !call("Popup", { Action: "Close" }));
+check("Popup other", !call("Popup", { Action: "Nothing" }));
+check("Slide D without a show", refused(call("Slide", { Action: "D", UID: uids[0], AUID: album, Type: "L" })));
+check("Slide other", !call("Slide", { Action: "X" }));
+check("Slide without Action", refused(call("Slide", {})));
+check("unknown tag", !call("Delete", { UID: uids[0] }));
+check("text argument", !window.external.VLCallBack("<BasePath/>"));
+check("number argument", !window.external.VLCallBack(42));
+check("script object argument", !window.external.VLCallBack({ nodeName: "BasePath" }));
+check("no argument", throws(function () { window.external.VLCallBack(); }));
+check("two arguments", throws(function () { window.external.VLCallBack(element("BasePath", {}), 1); }));
+check("other case", throws(function () { window.external.vlcallback(element("BasePath", {})); }));
+check("other member", throws(function () { window.external.Delete(element("BasePath", {})); }));
+)")) << script.Error();
+    EXPECT_EQ(script.Global("failed"), "");
+
+    // Inside the show (a timer of its modal loop runs the script there):
+    // its settings and photo list, picture files for the page, and the
+    // refusals of bad letters and numbers and of a second show.
+    std::string inside, paths, insideError;
+    bool ran = false;
+    std::set<std::string> pictureCheck;
+    static std::function<void()> s_inside;
+    s_inside = [&] {
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (ran || !dialog || !dialog->GetNativeShow() || dialog->GetNativeShow()->GetShownCount() < 1)
+            return;
+        ran = true;
+        if (!script.Run(R"(
+var slide = call("Loaded", { Name: "SS" });
+var photos = slide ? slide.getElementsByTagName("Photo") : [];
+check("Slide answer", slide && slide.nodeName === "Slide" && photos.length === 5);
+check("Slide settings", attr(slide, "UID") === String(uids[2]) && attr(slide, "AUID") === String(album) &&
+      attr(slide, "Type") === "L" && attr(slide, "Interval") === "60" && attr(slide, "ShowName") === "N" &&
+      attr(slide, "ShowEffect") === "Y" && attr(slide, "Repeat") === "Y" && attr(slide, "FullView") === "Y");
+for (var i = 0; i < photos.length; ++i)
+  check("photo " + i, attr(photos[i], "UID") === String(uids[i]) && attr(photos[i], "Name") === "Sea " + (i + 1) &&
+        attr(photos[i], "W") !== "" && attr(photos[i], "Notes") === "" && photos[i].getAttribute("Notes") === null);
+check("photo 4 enciphered", attr(photos[3], "IsJPG") === "N" && attr(photos[0], "IsJPG") === "Y");
+var first = call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "L" });
+check("DP", attr(first, "Status") === "S" && attr(first, "Name") === "Sea 1");
+var firstPath = attr(first, "Path");
+var second = call("Slide", { Action: "D", UID: uids[1], AUID: album, Type: "L" });
+var secondPath = attr(second, "Path");
+check("Slide D", attr(second, "Status") === "S" && secondPath !== "" && secondPath !== firstPath);
+check("Type climbing out", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "..\\L" })));
+check("Type as SQL", refused(call("Slide", { Action: "D", UID: uids[0], AUID: album, Type: "L' or '1'='1" })));
+check("Type lower case", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "l" })));
+check("UID missing", refused(call("Popup", { Action: "DP", AUID: album, Type: "L" })));
+check("UID text", refused(call("Popup", { Action: "DP", UID: "abc", AUID: album, Type: "L" })));
+check("AUID negative", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: -3, Type: "L" })));
+check("no such photo", refused(call("Popup", { Action: "DP", UID: 99999, AUID: album, Type: "L" })));
+check("second show", refused(call("Popup", { Action: "SS", UID: uids[0], AUID: album, Type: "L" })));
+var fourth = call("Slide", { Action: "D", UID: uids[3], AUID: album, Type: "L" });
+var fourthPath = attr(fourth, "Path");
+check("enciphered photo", attr(fourth, "Status") === "S" && fourthPath !== "");
+check("Language inside", attr(call("Language", {}), "Language") === "English");
+)"))
+            insideError = script.Error();
+        inside = script.Global("failed");
+        // Only the last picture is left; it is the library's photo.
+        paths = script.Global("firstPath") + "|" + script.Global("secondPath") + "|" + script.Global("fourthPath");
+        pictureCheck.clear();
+        for (const char* name : {"firstPath", "secondPath", "fourthPath"}) {
+            const std::string path = script.Global(name);
+            if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+                pictureCheck.insert(name);
+        }
+        if (FileBytes(script.Global("fourthPath")) != jpeg4)
+            pictureCheck.insert("fourth differs");
+        script.Run(R"(check("Close", !call("Popup", { Action: "Close" }));)");
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_inside)
+            s_inside();
+    });
+    ASSERT_TRUE(script.Run(R"(
+var opened = call("Popup", { Action: "SS", UID: uids[2], AUID: album, Type: "L" });
+check("Popup SS answers nothing", !opened);
+)")) << script.Error();
+    ::KillTimer(nullptr, timer);
+    s_inside = nullptr;
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(insideError, "");
+    EXPECT_EQ(inside, "");
+    EXPECT_EQ(pictureCheck, std::set<std::string>{"fourthPath"}) << paths;
+    EXPECT_EQ(m_frame->GetPageDialog(), nullptr);
+    EXPECT_EQ(script.Global("failed"), "");
+
+    // Nothing of the library changed; no picture is left behind.
+    std::set<std::string> after;
+    ListFiles(m_data, after);
+    EXPECT_EQ(after, m_filesBefore);
+    EXPECT_EQ(g_pAlbumDB->QueryInt("Select count(*) From Photo"), photoRows);
+    EXPECT_EQ(CountTemporaryPictures(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
 }  // namespace
