@@ -19,6 +19,7 @@
 #include "app/MainFrameRows.h"
 #include "app/VellumarApp.h"
 #include "base/RegistryHelpers.h"
+#include "base/XmlHelpers.h"
 #include "bench/fill/LibraryFill.h"
 #include "browser/FullScreenBrowserDlg.h"
 #include "browser/ListViewEx.h"
@@ -520,6 +521,120 @@ check("Popup SS answers nothing", !opened);
     EXPECT_EQ(g_pAlbumDB->QueryInt("Select count(*) From Photo"), photoRows);
     EXPECT_EQ(CountTemporaryPictures(), 0);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+
+std::string NodeXml(IXMLDOMElement* element)
+{
+    BSTR xml = nullptr;
+    std::string text;
+    if (element && SUCCEEDED(element->get_xml(&xml)) && xml) {
+        char buffer[65536] = {0};
+        ::WideCharToMultiByte(CP_UTF8, 0, xml, -1, buffer, sizeof(buffer) - 1, nullptr, nullptr);
+        text = buffer;
+    }
+    ::SysFreeString(xml);
+    return text;
+}
+
+std::string JsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        if (c == '\n' || c == '\r' || c == '\t')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The answers the real dispatcher gives the show page, recorded with the
+// pictures it writes, for the page's test in a browser engine
+// (show_page_chromium_test.py reads them from "page-recording").
+TEST_F(PageShowProgramTest, RecordsTheAnswersTheShowPageGets)
+{
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    g_pAlbumDB->SetConfigString("SS_PlayTime", "1");
+    g_pAlbumDB->SetConfigString("SS_EffectTime", "0.3");
+    g_pAlbumDB->SetConfigInt("SS_ShowTitle", 1);
+    g_pAlbumDB->ExecSQL(SqlText("Update Photo Set Notes='By the sea' Where UID=%d", static_cast<int>(uids[1])));
+    const std::string folder = ProgramFolder() + "page-recording";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+
+    IXMLDOMDocument* document = nullptr;
+    const CLSID domDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    const IID domDocumentIid = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(domDocument, nullptr, CLSCTX_INPROC_SERVER, domDocumentIid,
+                                                reinterpret_cast<void**>(&document)));
+    auto ask = [&](const char* tag, const std::vector<std::pair<const char*, std::string>>& attributes) {
+        IXMLDOMElement* request = nullptr;
+        wchar_t wide[32] = {0};
+        ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wide, 31);
+        BSTR name = ::SysAllocString(wide);
+        document->createElement(name, &request);
+        ::SysFreeString(name);
+        for (const auto& attribute : attributes)
+            SetXMLAttribute(request, attribute.first, attribute.second.c_str());
+        IXMLDOMElement* answer = CallPageCallback(&m_callback, request);
+        request->Release();
+        return answer;
+    };
+
+    std::string json, error;
+    static std::function<void()> s_record;
+    bool recorded = false;
+    s_record = [&] {
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (recorded || !dialog || !dialog->GetNativeShow() || dialog->GetNativeShow()->GetShownCount() < 1)
+            return;
+        recorded = true;
+        json = "{\n";
+        for (const char* tag : {"BasePath", "Language"}) {
+            IXMLDOMElement* answer = ask(tag, {});
+            json += std::string("\"") + tag + "\": " + JsonText(NodeXml(answer)) + ",\n";
+            if (answer)
+                answer->Release();
+        }
+        IXMLDOMElement* slide = ask("Loaded", {{"Name", "SS"}});
+        json += "\"Loaded\": " + JsonText(NodeXml(slide)) + ",\n\"photos\": {";
+        if (slide)
+            slide->Release();
+        for (size_t i = 0; i < uids.size(); ++i) {
+            const std::string uid = std::to_string(uids[i]);
+            IXMLDOMElement* answer = ask("Slide", {{"Action", "D"}, {"UID", uid}, {"AUID", std::to_string(m_album)},
+                                                   {"Type", "L"}});
+            const std::string path = static_cast<const char*>(GetXMLAttribute(answer, "Path"));
+            const std::string copy = "photo-" + uid + ".jpg";
+            if (path.empty() || !::CopyFileA(path.c_str(), (folder + "\\" + copy).c_str(), FALSE))
+                error += "no picture for " + uid + "; ";
+            // The page finds the copy beside the recording.
+            SetXMLAttribute(answer, "Path", copy.c_str());
+            json += std::string(i ? ",\n" : "\n") + "\"" + uid + "\": " + JsonText(NodeXml(answer));
+            answer->Release();
+        }
+        json += "\n}\n}\n";
+        IXMLDOMElement* closed = ask("Popup", {{"Action", "Close"}});
+        if (closed)
+            closed->Release();
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_record)
+            s_record();
+    });
+    m_frame->ShowAlbumShow("Album", "L", m_album, 0);
+    ::KillTimer(nullptr, timer);
+    s_record = nullptr;
+    document->Release();
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(error, "");
+    FILE* file = std::fopen((folder + "\\answers.json").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(json.data(), 1, json.size(), file);
+    std::fclose(file);
+    EXPECT_EQ(CountTemporaryPictures(), 0);
 }
 
 }  // namespace
