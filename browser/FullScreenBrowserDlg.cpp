@@ -215,7 +215,7 @@ IXMLDOMElement* CFullScreenBrowserDlg::WritePhotoForPage(IXMLDOMElement* request
         written = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     if (!written) {
-        AfxMessageBox(CString("Can not Open file for write:") + path, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(LangString("IDS_SHOW_CANNOT_WRITE") + path, MB_OK | MB_ICONWARNING);
         return fail("the temporary file cannot be written");
     }
     m_strLastTempPicture = path;
@@ -242,6 +242,9 @@ BOOL CFullScreenBrowserDlg::OnInitDialog()
         StartNativeShow();
         return FALSE;
     }
+    // Out of sight until its page is there: a browser without an engine
+    // shows an empty white page, a black screen is kinder while waiting.
+    m_wndBrowser.ShowWindow(SW_HIDE);
     m_wndBrowser.SetSilent(true);
     m_wndBrowser.SetRegisterAsDropTarget(false);
     const bool events =
@@ -262,8 +265,11 @@ void CFullScreenBrowserDlg::OnDocumentComplete(IDispatch*, VARIANT*)
     CString page;
     page.Format("SS%s", ".vlh");
     LoadWebPage(m_pPageDoc, &m_wndBrowser, page);
-    if (m_pPageDoc->IsLoaded())
+    if (m_pPageDoc->IsLoaded() && !m_pShow) {
         KillTimer(kEngineTimer);
+        m_wndBrowser.ShowWindow(SW_SHOW);
+        m_wndBrowser.SetFocus();
+    }
 }
 
 void CFullScreenBrowserDlg::OnTimer(UINT_PTR nIDEvent)

@@ -24,8 +24,9 @@ public:
     enum { IDD = 182, kBrowserId = 1120, kShowId = 1121 };
     enum : UINT_PTR { kEngineTimer = 7 };
     // How long a page may take to arrive before the program shows the show
-    // itself.
-    static constexpr UINT kEngineWaitMs = 4000;
+    // itself (a blank page and one written from memory take a browser with
+    // an engine a fraction of that).
+    static constexpr UINT kEngineWaitMs = 2000;
 
     explicit CFullScreenBrowserDlg(CWnd* pParent = nullptr);
     ~CFullScreenBrowserDlg() override;
