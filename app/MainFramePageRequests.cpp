@@ -191,7 +191,8 @@ void CMainFrame::ShowPageDialog(const char* kind, IXMLDOMElement* request)
     m_pPageDialog->SetRequest(request);
     m_pPageDialog->SetExternal(theApp.m_pPageCallback);
     try {
-        m_pPageDialog->DoModal();
+        if (m_pPageDialog->DoModal() == -1)
+            ShowHResultError(HRESULT_FROM_WIN32(::GetLastError() ? ::GetLastError() : ERROR_RESOURCE_NOT_FOUND));
     } catch (...) {
         m_pPageDialog->m_nOpen = 0;
         delete m_pPageDialog;

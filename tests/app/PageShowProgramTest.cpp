@@ -514,6 +514,40 @@ check("Popup SS answers nothing", !opened);
     EXPECT_EQ(m_frame->GetPageDialog(), nullptr);
     EXPECT_EQ(script.Global("failed"), "");
 
+    // An empty album's show: a Slide answer with every attribute and no
+    // photo; a missing title setting reads as shown.
+    g_pAlbumDB->ExecSQL("Delete From Config Where Name='SS_ShowTitle'");
+    std::string emptyFailed = "not run";
+    bool emptyRan = false;
+    const DWORD emptyStart = ::GetTickCount();
+    s_inside = [&] {
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (dialog && ::GetTickCount() - emptyStart > 20000)
+            dialog->EndDialog(1);  // never hang the run
+        if (emptyRan || !dialog || !dialog->GetNativeShow() || !dialog->GetNativeShow()->IsStarted())
+            return;
+        emptyRan = true;
+        script.Run(R"(
+failed = [];
+var none = call("Loaded", { Name: "SS" });
+check("empty Slide", none && none.nodeName === "Slide" && none.getElementsByTagName("Photo").length === 0);
+check("empty Slide settings", attr(none, "UID") === "0" && attr(none, "AUID") === String(empty) &&
+      attr(none, "Type") === "L" && attr(none, "Interval") === "60" && attr(none, "ShowName") === "Y" &&
+      attr(none, "Repeat") === "Y" && attr(none, "FullView") === "N");
+call("Popup", { Action: "Close" });
+)");
+        emptyFailed = script.Global("failed") + script.Error();
+    };
+    const UINT_PTR emptyTimer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_inside)
+            s_inside();
+    });
+    m_frame->ShowAlbumShow("Album", "L", empty, 0);
+    ::KillTimer(nullptr, emptyTimer);
+    s_inside = nullptr;
+    EXPECT_EQ(emptyFailed, "");
+    EXPECT_EQ(m_frame->GetPageDialog(), nullptr);
+
     // Nothing of the library changed; no picture is left behind.
     std::set<std::string> after;
     ListFiles(m_data, after);
