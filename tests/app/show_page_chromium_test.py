@@ -129,6 +129,8 @@ def main():
     for name, budget, expected in (("first", 600, first), ("second", 2300, second)):
         dom = run(browser, page, out, budget, ["--dump-dom"])
         shot = os.path.join(out, "show-page-%s.png" % name)
+        if os.path.exists(shot):
+            os.remove(shot)
         run(browser, page, out, budget, ["--screenshot=" + shot])
         shots.append(shot)
         if shown_photo(dom) != expected:
