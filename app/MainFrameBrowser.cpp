@@ -144,11 +144,9 @@ public:
         query.Format("type=%s&entity=%s&uid=%d", type, entity, static_cast<int>(serviceId));
         session->OpenServicePage(session->GetURL(kWebViewURL), query);
     }
-    void StartAlbumSlideShow(const char*, int32_t) override
+    void StartAlbumSlideShow(const char* type, int32_t album) override
     {
-        // The slide show comes with the page requests, which this version
-        // does not have yet.
-        m_frame->ShowNotYetAvailable();
+        m_frame->ShowAlbumShow("Album", type, album, 0);
     }
 
     CMenu* GetContextMenu(int position, bool video) override
@@ -259,12 +257,9 @@ public:
         return false;
     }
 
-    // The full-screen show belongs to a part of the program this version
-    // does not have yet.
-
-    void ShowPhotoFullScreen(const char*, int32_t, int32_t) override
+    void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) override
     {
-        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+        m_frame->ShowAlbumShow("Photo", type, album, photo);
     }
 
     // --- the photo view's uploads and service pages ------------------------

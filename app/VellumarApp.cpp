@@ -12,6 +12,7 @@
 #include "base/FileHelpers.h"
 #include "app/MainFrame.h"
 #include "web/page/PageCallback.h"
+#include "browser/FullScreenBrowserDlg.h"
 #include "app/Prerequisites.h"
 #include "base/RegistryHelpers.h"
 #include "app/SingleInstance.h"
@@ -304,6 +305,9 @@ BOOL CVellumarApp::StartUp()
         return FALSE;
     }
     m_pPageCallback = new CPageCallback;
+    m_pPageCallback->SetHandler(&AnswerPageRequest);
+    // A show that ended with the program may have left its pictures.
+    CFullScreenBrowserDlg::RemoveLeftoverPictures();
     m_pOccManager = new CBrowserOccManager(m_pPageCallback);
     AfxEnableControlContainer(m_pOccManager);
 

@@ -48,6 +48,7 @@ packages=(
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev fonts-dejavu-core fonts-wqy-microhei locales
   sqlite3 libjpeg-turbo-progs libvips-tools
+  chromium
 )
 # One query for all of them: the check runs before every build.
 mapfile -t missing < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>&1 |
