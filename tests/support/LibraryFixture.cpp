@@ -158,8 +158,7 @@ void LibraryTest::TearDown()
     g_pAlbumDB = nullptr;
     m_db.reset();
     std::error_code error;
-    if (!m_keepFolder)
-        fs::remove_all(NativePath(m_folder.c_str()), error);
+    fs::remove_all(NativePath(m_folder.c_str()), error);
 #ifdef _WIN32
     CoUninitialize();
 #endif
