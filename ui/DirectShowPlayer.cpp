@@ -177,10 +177,36 @@ bool CDirectShowPlayer::WaitForState(DWORD timeoutMs) const
     return hr == S_OK;
 }
 
+bool CDirectShowPlayer::GetVideoSize(long* width, long* height) const
+{
+    IBasicVideo* basic = nullptr;
+    if (!m_graph || FAILED(m_graph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&basic))) || !basic)
+        return false;
+    const bool ok = SUCCEEDED(basic->GetVideoSize(width, height)) && *width > 0 && *height > 0;
+    basic->Release();
+    return ok;
+}
+
 void CDirectShowPlayer::SetVideoRect(const RECT& rect)
 {
-    if (m_window)
-        m_window->SetWindowPosition(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (!m_window)
+        return;
+    long width = rect.right - rect.left, height = rect.bottom - rect.top;
+    long clipWidth = 0, clipHeight = 0;
+    long left = rect.left, top = rect.top;
+    // The clip keeps its shape: bands above and below or at the sides.
+    if (width > 0 && height > 0 && GetVideoSize(&clipWidth, &clipHeight)) {
+        if (static_cast<long long>(clipWidth) * height > static_cast<long long>(clipHeight) * width) {
+            const long fitted = static_cast<long>(static_cast<long long>(clipHeight) * width / clipWidth);
+            top += (height - fitted) / 2;
+            height = fitted;
+        } else {
+            const long fitted = static_cast<long>(static_cast<long long>(clipWidth) * height / clipHeight);
+            left += (width - fitted) / 2;
+            width = fitted;
+        }
+    }
+    m_window->SetWindowPosition(left, top, width, height);
 }
 
 void CDirectShowPlayer::ShowVideo(bool show)

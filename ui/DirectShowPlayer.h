@@ -47,8 +47,11 @@ public:
     // seek shows its picture only when it has); true when it has.
     bool WaitForState(DWORD timeoutMs) const;
 
-    // Where the picture goes, in the owner's client coordinates.
+    // Where the picture goes, in the owner's client coordinates: the
+    // largest rectangle of the clip's shape centred in `rect`.
     void SetVideoRect(const RECT& rect);
+    // The clip's picture size; false without a picture.
+    bool GetVideoSize(long* width, long* height) const;
     // Shows or hides the renderer's window.
     void ShowVideo(bool show);
 
