@@ -193,7 +193,7 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     EXPECT_TRUE(Pump([&] {
         return ClipFrameOfColour(ScreenPixelOf(player.m_hWnd, picture.CenterPoint()), kFrames, 14) == 12;
     }, 3000));
-    SaveScreenShot(m_frame->GetSafeHwnd(), "program-video-tab.bmp");
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-tab.bmp");
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-tab-redrawn.bmp");
 
     // Back to the first clip with the view's previous button.

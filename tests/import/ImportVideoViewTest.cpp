@@ -175,7 +175,7 @@ TEST_F(ImportVideoViewTest, StagedClipsAreListedByTheirFramesPlayedAndDeleted)
     std::vector<std::string> expected;
     if (!m_view->GetPlayer().HasPlayer())
         expected.push_back("IDS_PLAYER_UNAVAILABLE");
-    else if (!m_view->GetPlayer().IsHosted())
+    else if (!m_view->GetPlayer().IsHosted() && !m_view->GetPlayer().PlaysThroughGraph())
         expected.push_back("IDS_PLAYER_NOTHOSTED");
     expected.push_back("IDS_NO_CAMERA");
     EXPECT_EQ(expected, m_messages);

@@ -105,7 +105,7 @@ std::string ProgramFolder()
 void SaveWindowShot(HWND window, const char* name)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    SaveScreenShot(window, name);
+    SaveScreenAsShown(window, name);
 }
 
 COLORREF ScreenPixelOf(HWND window, CPoint client)
@@ -117,7 +117,7 @@ COLORREF ScreenPixelOf(HWND window, CPoint client)
     return pixel;
 }
 
-void SaveScreenShot(HWND window, const char* name)
+void SaveScreenAsShown(HWND window, const char* name)
 {
     RECT rect = {};
     ::GetWindowRect(window, &rect);

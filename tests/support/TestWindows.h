@@ -26,7 +26,7 @@ int CountPixelsOf(HWND window, const CRect& client, COLORREF colour);
 void SaveWindowShot(HWND window, const char* name);
 // The same as the screen shows it now, without redrawing first: for
 // windows that other threads draw into (a video renderer's).
-void SaveScreenShot(HWND window, const char* name);
+void SaveScreenAsShown(HWND window, const char* name);
 // The pixel of the screen at the client point of the window, whatever
 // window covers it there.
 COLORREF ScreenPixelOf(HWND window, CPoint client);

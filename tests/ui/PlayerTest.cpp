@@ -94,7 +94,7 @@ TEST_F(PlayerTest, AClipPlaysInThePaneAndPauseSeekAndStopLandWhereAsked)
     ASSERT_TRUE(Pump([&] { return player.GetPosition() > 0.3; }, 10000)) << "the clip does not advance";
     EXPECT_EQ(COcx1::kPlaying, player.GetPlayState());
     EXPECT_GE(ShownFrame(player), 0) << "no frame of the clip in the pane";
-    SaveScreenShot(m_frame->m_hWnd, "player-playing.bmp");
+    SaveScreenAsShown(m_frame->m_hWnd, "player-playing.bmp");
 
     // Paused and sought, the picture is the asked frame and stays.
     ASSERT_TRUE(player.Pause());
