@@ -95,9 +95,30 @@ void CVellumarView::ShowSelectedPhoto()
     if (!view || !key)
         return;
     if (TabType() == "V")
-        view->ShowVideoInfo(GetItemUid(item));
+        ShowVideo(key);
     else
         view->RefreshThumbnail(key, GetItemUid(item));
+}
+
+void CVellumarView::ShowVideo(const CString& fileName)
+{
+    CShowImageFormView* view = PhotoView();
+    if (!view || !g_pAlbumDB || fileName.IsEmpty())
+        return;
+    const int dot = fileName.Find('.');
+    const int uid = std::atoi(dot >= 0 ? static_cast<const char*>(fileName.Left(dot)) : static_cast<const char*>(fileName));
+    const int32_t album = g_pAlbumDB->GetParentUID(uid, "Video");
+    CString path;
+    path.Format("%s\\%s\\%d\\%s", static_cast<const char*>(g_pAlbumDB->GetDataFolder()),
+                static_cast<const char*>(TabType()), album, static_cast<const char*>(fileName));
+    // The clip already in the player is not started again by a second
+    // notice of the same selection.
+    if (view->GetPlayer().GetURL().CompareNoCase(path) == 0 &&
+        view->GetPlayer().GetPlayState() != COcx1::kNoClip) {
+        view->ShowVideoInfo(uid);
+        return;
+    }
+    view->PlayVideo(path, uid);
 }
 
 CShowImageFormView* CVellumarView::PhotoView() const
@@ -138,6 +159,9 @@ void CVellumarView::OnItemSelected(int item)
         return;
     const int uid = GetItemUid(item);
     if (TabType() == "V") {
+        SetCurrentUid(uid);
+        if (const char* key = GetItemKey(item))
+            ShowVideo(key);
         SetAsAlbumCover(uid);
         return;
     }
@@ -192,7 +216,7 @@ void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)
         const char* key = GetItemKey(item);
         if (view && key) {
             if (video)
-                view->ShowVideoInfo(uid);
+                ShowVideo(key);
             else
                 view->RefreshThumbnail(key, uid);
         }

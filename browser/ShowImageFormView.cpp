@@ -219,6 +219,11 @@ void CShowImageFormView::OnInitialUpdate()
         m_captions[i].ShowWindow(SW_HIDE);
         m_values[i].ShowWindow(SW_HIDE);
     }
+    // The player stays out of sight until the video tab shows it.
+    if (m_player.Create(CRect(0, 0, 10, 10), this, kPlayerId)) {
+        m_player.SetUiMode("invisible");
+        m_player.ShowWindow(SW_HIDE);
+    }
     m_btnAddWallpaper.ShowWindow(SW_HIDE);
     m_btnOnline.ShowWindow(SW_HIDE);
     for (UINT id : {IDC_PHOTO_TURNLEFT, IDC_PHOTO_TURNRIGHT, IDC_PHOTO_MIRROR, IDC_PHOTO_FLIP, IDC_PHOTO_FULLEDIT})
@@ -280,6 +285,19 @@ void CShowImageFormView::UpdateToolButtons()
         for (int i = 0; i < 8; ++i)
             m_toolButtons[i].ShowWindow(shown[i] ? SW_SHOW : SW_HIDE);
         break;
+    }
+    if (m_player.GetSafeHwnd()) {
+        // On the video tab the player takes the preview's place, with its
+        // full set of controls.
+        if (type == "V") {
+            m_pictureBox.ShowWindow(SW_HIDE);
+            m_player.SetUiMode("full");
+            m_player.ShowWindow(SW_SHOW);
+        } else {
+            m_player.Close();
+            m_player.SetUiMode("invisible");
+            m_player.ShowWindow(SW_HIDE);
+        }
     }
     if (type == "V")
         SetVideoPropertyCaptions();
@@ -406,6 +424,9 @@ void CShowImageFormView::RecalcLayout()
     m_previewFrame.MoveWindow(frame);
     m_pictureBox.MoveWindow(frame.left + 6, frame.top + 10, (std::max)(frame.Width() - 14, 0),
                             (std::max)(frame.Height() - 18, 0));
+    if (m_player.GetSafeHwnd())
+        m_player.MoveWindow(frame.left + 6, frame.top + 12, (std::max)(frame.Width() - 14, 0),
+                            (std::max)(frame.Height() - 25, 0));
     UpdateZoom();
     Invalidate();
 }
@@ -564,6 +585,26 @@ void CShowImageFormView::ShowVideoInfo(int uid)
     SetValue(kRowTitle, text);
     SetValue(kRowAuthor, row.GetTextColumn("VideographerName"));
     SetValue(kRowDetail, row.GetTextColumn("Notes"));
+}
+
+void CShowImageFormView::PlayVideo(const CString& path, int uid)
+{
+    if (!PathExistsOrCreate(path, false)) {
+        AfxMessageBox(LangString("ERROR_FILENOT_EXSIT"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (m_player.GetSafeHwnd()) {
+        m_pictureBox.ShowWindow(SW_HIDE);
+        m_player.ShowWindow(SW_SHOW);
+        m_player.SetURL(path);
+    }
+    ShowVideoInfo(uid);
+}
+
+void CShowImageFormView::ClosePlayer()
+{
+    if (m_player.GetSafeHwnd())
+        m_player.Close();
 }
 
 // --- the selected item, previous and next -----------------------------------

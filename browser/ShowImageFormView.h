@@ -13,6 +13,7 @@
 #include "ui/DialogFont.h"
 #include "ui/ImageButton.h"
 #include "ui/LabelCtrl.h"
+#include "ui/Ocx1.h"
 #include "ui/PictureBox.h"
 
 class CListViewEx;
@@ -26,7 +27,7 @@ public:
     CShowImageFormView();
     ~CShowImageFormView() override;
 
-    enum { kPropertyRows = 10 };
+    enum { kPropertyRows = 10, kPlayerId = 1194 };
 
     // Shows the photo <data folder>\<tab letter>\<album>\<fileName> in the
     // preview and its properties in the panel.
@@ -34,6 +35,12 @@ public:
     // Fill the property panel; clearScale also empties the Scaling value.
     void ShowPhotoInfo(int uid, BOOL clearScale);
     void ShowVideoInfo(int uid);
+    // Plays the video at `path` in the view's player and shows its
+    // properties; a missing file is said and nothing plays.
+    void PlayVideo(const CString& path, int uid);
+    // Lets go of the playing clip, so its file can be changed.
+    void ClosePlayer();
+    COcx1& GetPlayer() { return m_player; }
     // Fitting the panel to the tab's kind (photo tabs, video tab).
     void RecalcLayout();
     void HidePropertyLabels();
@@ -174,6 +181,7 @@ private:
     CLabelCtrl m_captions[kPropertyRows];
     CLabelCtrl m_values[kPropertyRows];
     CPictureBox m_pictureBox;
+    COcx1 m_player;  // 1194
     CStatic m_toolFrame;
     CStatic m_previewFrame;
     CString m_strAlbum;

@@ -180,7 +180,7 @@ TEST_F(ImportVideoViewTest, StagedClipsAreListedByTheirFramesPlayedAndDeleted)
     std::vector<std::string> expected;
     if (!m_view->GetPlayer().HasPlayer())
         expected.push_back("IDS_PLAYER_UNAVAILABLE");
-    else if (!m_view->GetPlayer().IsHosted())
+    else if (!m_view->GetPlayer().IsHosted() && !m_view->GetPlayer().PlaysThroughGraph())
         expected.push_back("IDS_PLAYER_NOTHOSTED");
     expected.push_back("IDS_NO_CAMERA");
     EXPECT_EQ(expected, m_messages);
@@ -299,11 +299,12 @@ TEST_F(PlayerWindowTest, TheSystemPlayerTakesAClipThroughWhicheverInterfaceItImp
     EXPECT_TRUE(::IsWindow(player.m_hWnd));
     if (!player.HasPlayer())
         GTEST_SKIP() << "no media player on this system";
-    // Nothing is said while the window is made; not hosted, it is said
-    // with the first clip, once, and clips are still taken.
+    // Nothing is said while the window is made; a player that shows no
+    // picture is replaced by our own graph, which needs no word either.
     EXPECT_TRUE(m_messages.empty());
-    const std::vector<std::string> told =
-        player.IsHosted() ? std::vector<std::string>{} : std::vector<std::string>{"IDS_PLAYER_NOTHOSTED"};
+    const std::vector<std::string> told = player.IsHosted() || player.PlaysThroughGraph()
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"IDS_PLAYER_NOTHOSTED"};
     EXPECT_TRUE(player.SetURL(clip.c_str()));
     EXPECT_STREQ(clip.c_str(), player.GetURL());
     EXPECT_TRUE(player.SetURL(clip.c_str()));

@@ -105,6 +105,20 @@ std::string ProgramFolder()
 void SaveWindowShot(HWND window, const char* name)
 {
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SaveScreenAsShown(window, name);
+}
+
+COLORREF ScreenPixelOf(HWND window, CPoint client)
+{
+    ::ClientToScreen(window, &client);
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF pixel = ::GetPixel(screen, client.x, client.y);
+    ::ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+void SaveScreenAsShown(HWND window, const char* name)
+{
     RECT rect = {};
     ::GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;
