@@ -79,7 +79,7 @@ CRect CDockContext::GetDockZone(DWORD dwSide) const
 
 DWORD CDockContext::CanDock(CPoint pt)
 {
-    if (::GetKeyState(VK_CONTROL) < 0)
+    if (IsKeepFloatingKeyDown())
         return 0;
     CFrameWnd* site = m_pBar->m_pDockSite;
     if (!site)
@@ -171,7 +171,7 @@ BOOL CDockContext::Track()
 {
     // A drag needs the button still down; a click already released (or a
     // message sent by a program) drags nothing.
-    if (::GetCapture() || !(::GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
+    if (::GetCapture() || !(::GetKeyState(VK_LBUTTON) & 0x8000)) {
         CancelDrag();
         return FALSE;
     }

@@ -19,6 +19,12 @@ public:
     virtual ~CDockContext() = default;
 
     static constexpr int kDockZone = 24;
+    // Ctrl is down now (the key's state as the system has it, whatever the
+    // drag loop has read so far).
+    static BOOL IsKeepFloatingKeyDown()
+    {
+        return ::GetKeyState(VK_CONTROL) < 0 || (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    }
 
     virtual void StartDrag(CPoint pt);
     virtual void ToggleDocking();

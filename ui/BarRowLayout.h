@@ -5,6 +5,7 @@
 // across it; neighbouring bars overlap by 2 pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

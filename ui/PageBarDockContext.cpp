@@ -93,7 +93,7 @@ void CPageBarDockContext::Move(CPoint pt)
         CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
         under = wnd ? DYNAMIC_DOWNCAST(CTabbedPaneBar, wnd) : nullptr;
     }
-    const BOOL keepFloating = ::GetKeyState(VK_CONTROL) < 0;
+    const BOOL keepFloating = IsKeepFloatingKeyDown();
     if (under == PageBar()) {
         m_bOverSelf = TRUE;
     } else if (!keepFloating && under) {

@@ -574,7 +574,7 @@ LRESULT CTabbedPaneBar::OnDestroyEmptied(WPARAM, LPARAM)
 
 void CTabbedPaneBar::TrackTabDrag()
 {
-    if (!(::GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+    if (!(::GetKeyState(VK_LBUTTON) & 0x8000))
         return;
     SetCapture();
     HWND self = m_hWnd;
