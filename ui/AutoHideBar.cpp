@@ -413,8 +413,14 @@ void CAutoHideGroup::ShowItem(int nIndex)
     }
     m_wndPopup.SetWindowText(item->m_strTitle);
     HWND pane = ::GetDlgItem(frame->m_hWnd, CFrameWnd::AFX_IDW_PANE_FIRST_ID);
-    if (pane)
+    if (pane) {
+        // The pop-out lies over the pane: the pane (and so its children)
+        // must leave it alone when they paint.
+        const LONG style = ::GetWindowLongA(pane, GWL_STYLE);
+        if (!(style & WS_CLIPSIBLINGS))
+            ::SetWindowLongA(pane, GWL_STYLE, style | WS_CLIPSIBLINGS);
         ::SetWindowPos(pane, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
     ::SetWindowPos(m_wndPopup.m_hWnd, m_pAutoHideBar->m_hWnd, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     m_wndPopup.StartSlide(CAutoHidePopup::kTimerShow, 300);
 }

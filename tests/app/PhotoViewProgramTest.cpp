@@ -280,7 +280,12 @@ TEST_F(PhotoViewProgramTest, TheEditorsPageBarDocksFloatsSlidesOutAndKeepsItsWid
     group->m_nShown = -1;
     group->ShowItem(0);
     ASSERT_TRUE(Pump([&] { return group->m_wndPopup.IsWindowVisible() && !group->m_wndPopup.IsSliding(); }, 3000));
-    Pump([] { return false; }, 300);
+    // It stays out while the pointer is over it.
+    CRect popup;
+    group->m_wndPopup.GetWindowRect(&popup);
+    MoveMouseTo(popup.CenterPoint());
+    Pump([] { return false; }, 600);
+    EXPECT_TRUE(group->m_wndPopup.IsWindowVisible());
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-slid-out.bmp");
     group->Restore();
     ASSERT_TRUE(Pump([&] { return side->m_groups.empty() && bar->IsWindowVisible(); }, 3000));
