@@ -39,6 +39,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
 #include "tests/support/TestWindows.h"
+#include "ui/AutoHideBar.h"
 #include "ui/TopView.h"
 
 namespace {
@@ -598,3 +599,88 @@ TEST_F(PhotoViewProgramTest, TabPanesUpperSplitterTreeColoursAndVideoButton)
     Pump([] { return false; }, 200);
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-tab.bmp");
 }
+
+namespace {
+
+// The editor's page bar in the program's own frame: docked at the left when
+// the editor opens, floating and back, slid out of the auto-hide bar once
+// pinned, and as wide after a restart as the user left it.
+TEST_F(PhotoViewProgramTest, TheEditorsPageBarDocksFloatsSlidesOutAndKeepsItsWidthAcrossARestart)
+{
+    // The program's profile, in a file of the test's own.
+    const std::string profile = m_folder.Path() + "\\profile.ini";
+    struct ProfileBack {
+        LPCSTR key = theApp.m_pszRegistryKey, name = theApp.m_pszProfileName;
+        ~ProfileBack()
+        {
+            theApp.m_pszRegistryKey = key;
+            theApp.m_pszProfileName = name;
+        }
+    } back;
+    theApp.m_pszRegistryKey = nullptr;
+    theApp.m_pszProfileName = profile.c_str();
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    CAutoHidePageBar* bar = &m_frame->GetPageBar();
+    ASSERT_TRUE(Pump([&] { return bar->IsWindowVisible() != FALSE; }, 3000)) << "the editor shows its panels";
+    ASSERT_NE(bar->m_pDockBar, nullptr);
+    EXPECT_EQ(bar->m_pDockBar->GetDlgCtrlID(), static_cast<int>(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(bar->GetPageCount(), 4);
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-docked.bmp");
+
+    bar->m_pDockContext->ToggleDocking();
+    ASSERT_TRUE(bar->IsFloating());
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-floating.bmp");
+    bar->m_pDockContext->ToggleDocking();
+    ASSERT_FALSE(bar->IsFloating());
+
+    // Pinned away, its first panel slides out over the editor.
+    CAutoHideBar* side = m_frame->GetAutoHideBar(CBRS_ALIGN_LEFT);
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(side->HideBar(bar));
+    m_frame->RecalcLayout();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    ASSERT_EQ(side->m_groups.size(), 1u);
+    CAutoHideGroup* group = side->m_groups[0];
+    group->m_nShown = -1;
+    group->ShowItem(0);
+    ASSERT_TRUE(Pump([&] { return group->m_wndPopup.IsWindowVisible() && !group->m_wndPopup.IsSliding(); }, 3000));
+    // It stays out while the pointer is over it.
+    CRect popup;
+    group->m_wndPopup.GetWindowRect(&popup);
+    MoveMouseTo(popup.CenterPoint());
+    Pump([] { return false; }, 600);
+    EXPECT_TRUE(group->m_wndPopup.IsWindowVisible());
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-slid-out.bmp");
+    group->Restore();
+    ASSERT_TRUE(Pump([&] { return side->m_groups.empty() && bar->IsWindowVisible(); }, 3000));
+
+    // Wider by the user's hand, then the program ends and starts again.
+    bar->SetDockedSize(FALSE, CSize(230, 400));
+    m_frame->RecalcLayout();
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 230);
+    theApp.m_pMainWnd = nullptr;
+    g_pMainFrame = nullptr;
+    m_frame->DestroyWindow();
+    Pump([] { return false; }, 200);
+
+    m_frame = new CMainFrame;
+    ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    theApp.m_pMainWnd = m_frame;
+    g_pMainFrame = m_frame;
+    m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    m_frame->ShowWindow(SW_SHOWNORMAL);
+    bar = &m_frame->GetPageBar();
+    EXPECT_EQ(bar->GetVertSize().cx, 230);
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    ASSERT_TRUE(Pump([&] { return bar->IsWindowVisible() != FALSE; }, 3000));
+    bar->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 230);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+}  // namespace
