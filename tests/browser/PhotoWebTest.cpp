@@ -141,6 +141,14 @@ protected:
     void SetUp() override
     {
         WebTest::SetUp();
+        // The videos here are files of a few bytes, not clips: the player
+        // says it cannot play one when a selection starts it, which is not
+        // what these tests are about.
+        AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            if (std::string(text) != "IDS_PLAYER_CANNOTPLAY")
+                boxes.push_back(text);
+            return IDOK;
+        });
         Control("user?name=ann&pwd=pw");
         m_session.reset(new CWebSession);
         m_session->WaitForLinksThread();

@@ -113,6 +113,20 @@ CTestLibrary::~CTestLibrary()
 #endif
 }
 
+void CTestLibrary::Close()
+{
+    g_pAlbumDB = nullptr;
+    m_db.reset();
+}
+
+CAlbumDB& CTestLibrary::Reopen()
+{
+    g_pAlbumDB = nullptr;
+    m_db.reset(new CAlbumDB);
+    g_pAlbumDB = m_db.get();
+    return *m_db;
+}
+
 int32_t CTestLibrary::Category(const char* type, const char* name)
 {
     bool created = false;

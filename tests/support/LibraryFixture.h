@@ -44,6 +44,10 @@ public:
     CTestLibrary& operator=(const CTestLibrary&) = delete;
 
     CAlbumDB& Db() { return *m_db; }
+    // Closes the library (no program's library meanwhile), as a program
+    // that ends does; Reopen opens it again, as the next start does.
+    void Close();
+    CAlbumDB& Reopen();
     const std::string& Folder() const { return m_folder; }
 
     // The category of the type with that name under the type's FID 0

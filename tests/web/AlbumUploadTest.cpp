@@ -635,19 +635,23 @@ TEST_F(AlbumUploadTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNext
     SCOPED_TRACE("seed " + std::to_string(seed) + ", a whole upload " + std::to_string(whole) + " ms");
     std::mt19937 random(seed);
     int killed = 0;
+    DWORD span = whole;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         forgetWebSide();
-        delete g_pAlbumDB;
-        g_pAlbumDB = nullptr;
-        const DWORD at = std::uniform_int_distribution<DWORD>(0, whole)(random);
+        library->Close();
+        const DWORD at = std::uniform_int_distribution<DWORD>(0, span)(random);
         bool wasKilled = false;
         ASSERT_TRUE(RunAndKillChild("AlbumUploadTest.KillChildUploads", folder, "VellumarUploadKillTestReady", at,
                                     180000, &wasKilled));
         killed += wasKilled ? 1 : 0;
+        // A child that finished before its moment was quicker than the
+        // measured whole (a warm program): the next kills fall earlier.
+        if (!wasKilled)
+            span = std::max<DWORD>(span / 2, 50);
 
         // The program's start.
-        g_pAlbumDB = new CAlbumDB;
+        library->Reopen();
         EXPECT_TRUE(RecoverInterruptedTransfers(*g_pAlbumDB));
         EXPECT_FALSE(IsExistingFile(JoinPath(folder.c_str(), "WebTransfer-O.mark")));
         ExpectConsistentWebAlbums();
