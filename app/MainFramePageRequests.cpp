@@ -20,7 +20,7 @@
 namespace {
 // DOMDocument, the version-independent MSXML document class.
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+const IID kIidPageXmlDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 void ThrowIfFailed(HRESULT hr)
 {
@@ -74,7 +74,7 @@ bool HasAttribute(IXMLDOMElement* element, const char* name)
 IXMLDOMElement* NewViewRequest(const char* tag)
 {
     IXMLDOMDocument* document = nullptr;
-    if (FAILED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
+    if (FAILED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidPageXmlDocument,
                                   reinterpret_cast<void**>(&document))) ||
         !document)
         return nullptr;

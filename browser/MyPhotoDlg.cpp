@@ -13,7 +13,7 @@
 #include "framework/WaitCursor.h"
 
 namespace {
-CString Text(const char* key, bool video)
+CString PhotoText(const char* key, bool video)
 {
     CString name(key);
     if (video)
@@ -97,12 +97,12 @@ void CMyPhotoDlg::OnOK()
     const CString persons = ReadTrimmedField(this, kIdcMyphotoPersons);
     const CString place = ReadTrimmedField(this, kIdcMyphotoPlace);
     if (name.IsEmpty()) {
-        AfxMessageBox(Text("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(PhotoText("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcMyphotoName));
         return;
     }
     if (m_categories.GetCurSel() < 0 || m_albums.GetCurSel() < 0) {
-        AfxMessageBox(Text("IDS_SELECTALBUM_ALBUM", m_bVideo), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(PhotoText("IDS_SELECTALBUM_ALBUM", m_bVideo), MB_OK | MB_ICONINFORMATION);
         return;
     }
     const int32_t category = SelectedComboData(m_categories);

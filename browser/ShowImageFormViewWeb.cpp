@@ -34,7 +34,7 @@ void ShowText(const char* key)
     AfxMessageBox(LangString(key), MB_OK | MB_ICONWARNING);
 }
 
-CTabView1* PaneOf(CWnd* view)
+CTabView1* PaneOfWebView(CWnd* view)
 {
     for (CWnd* parent = view->GetParent(); parent; parent = parent->GetParent())
         if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
@@ -297,7 +297,7 @@ BOOL CShowImageFormView::UploadVideo(int video, int album, const CString& jpg, c
         // The one upload progress window, shared with the album upload, lies
         // over the tab pane; the main frame keeps it there when the tab
         // changes or the window moves.
-        CTabView1* pane = PaneOf(this);
+        CTabView1* pane = PaneOfWebView(this);
         if (!g_pUploadProgress) {
             g_pUploadProgress = new CProgressDlg(TRUE, FALSE);
             if (!g_pUploadProgress->Create(pane ? static_cast<CWnd*>(pane) : this)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-const COLORREF kGrey = RGB(128, 128, 128);
+const COLORREF kBarGrey = RGB(128, 128, 128);
 const COLORREF kBarFill = RGB(247, 243, 233);
 
 CFrameWnd* FrameOf(CWnd* wnd)
@@ -219,7 +219,7 @@ void CAutoHidePopup::OnNcPaint()
     client.OffsetRect(-screenWindow.left, -screenWindow.top);
     ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
     ::FillRect(dc, &window, ::GetSysColorBrush(COLOR_BTNFACE));
-    HBRUSH grey = ::CreateSolidBrush(kGrey);
+    HBRUSH grey = ::CreateSolidBrush(kBarGrey);
     ::FrameRect(dc, &window, grey);
     // The side that resizes has a raised edge.
     CRect edge = window;
@@ -647,9 +647,9 @@ void CAutoHideBar::OnPaint()
         HBRUSH fill = ::CreateSolidBrush(kBarFill);
         ::FillRect(dc, &client, fill);
         ::DeleteObject(fill);
-        HBRUSH grey = ::CreateSolidBrush(kGrey);
+        HBRUSH grey = ::CreateSolidBrush(kBarGrey);
         ::FrameRect(dc, &client, grey);
-        HPEN pen = ::CreatePen(PS_SOLID, 1, kGrey);
+        HPEN pen = ::CreatePen(PS_SOLID, 1, kBarGrey);
         HGDIOBJ oldPen = ::SelectObject(dc, pen);
         HGDIOBJ oldFont = ::SelectObject(dc, m_hFont);
         ::SetBkMode(dc, TRANSPARENT);
