@@ -5,8 +5,7 @@
 # cross-compiling emulator, which runs it in a Wine session that no other
 # running test uses (its own prefix, registry, library folder and display)
 # and bounds its run time; so tests that change the registry, the library's
-# folder or the desktop still run side by side. (USES_DATA_FOLDER is still
-# accepted from older call sites and means nothing now.)
+# folder or the desktop still run side by side.
 
 # A test reaches the code under test only through the libraries it links;
 # of the tree it sees the tests' own headers ("tests/...").
@@ -31,7 +30,7 @@ function(vl_add_test name)
   if(NOT VL_BUILD_TESTS OR VL_PORTABLE_ONLY)
     return()
   endif()
-  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY;USES_DATA_FOLDER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(A_WINDOWS_ONLY AND NOT VL_WINDOWS)
     return()
   endif()
