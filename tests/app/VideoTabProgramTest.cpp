@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,10 @@
 #include "resources/resource.h"
 #include "library/SqlText.h"
 #include "tests/support/ClipFixture.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 
@@ -36,21 +40,7 @@ namespace {
 
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!theApp.PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs, true);
 }
 
 std::string WindowText(HWND window)
@@ -66,17 +56,7 @@ class VideoTabProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedData = GetDataBasePath();
-        m_data = m_folder.Path() + "\\Vellumar";
-        SetDataBasePath(m_data.c_str());
-        g_pAlbumDB = new CAlbumDB;
-        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
-        theApp.ChooseLanguage("English", true);
-        theApp.ChooseLanguage("English", true);
-        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
-            m_messages.push_back(text);
-            return IDOK;
-        });
+        m_library.reset(new CTestLibrary("vl-video-tab-"));
         // The video tab opens on an album of two clips.
         bool created = false;
         m_category = g_pAlbumDB->GetOrAddCategory(&created, "V", "Clips", 0, true, false);
@@ -102,32 +82,15 @@ protected:
         g_pAlbumDB->SetDUID(m_category, "Category", m_album);
         g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "V"), "Branch", m_category);
 
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        theApp.m_pMainWnd = m_frame;
-        theApp.m_bMayBeShown = true;
-        theApp.m_bHiddenInTray = false;
-        g_pMainFrame = m_frame;
-        // As the program's start does once the frame is made.
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-        m_frame->ShowWindow(SW_SHOWNORMAL);
-        m_frame->UpdateWindow();
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
     }
 
     void TearDown() override
     {
-        theApp.RemoveTrayIcon();
-        theApp.m_pMainWnd = nullptr;
-        g_pMainFrame = nullptr;
-        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
-            m_frame->DestroyWindow();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        delete g_pAlbumDB;
-        g_pAlbumDB = nullptr;
-        AfxSetMessageBoxHandler(m_previousHandler);
-        SetDataBasePath(m_savedData);
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
     }
 
     int32_t AddVideoAlbum(const char* name)
@@ -139,14 +102,13 @@ protected:
     }
 
     CTempFolder m_folder;
-    std::string m_data;
-    CString m_savedData;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
     int32_t m_category = 0;
     int32_t m_album = 0;
     std::vector<int32_t> m_videos;
     CMainFrame* m_frame = nullptr;
-    std::vector<std::string> m_messages;
-    AfxMessageBoxHandler m_previousHandler;
+    std::vector<std::string>& m_messages = m_main.messages;
 };
 
 TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
