@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
 #include "resources/resource.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
 #include "tests/support/TestWindows.h"
 #include "web/page/PageCallback.h"
 #include "web/page/PageShowWnd.h"
@@ -40,21 +44,7 @@ namespace {
 
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!theApp.PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs, true);
 }
 
 void ListFiles(const std::string& folder, std::set<std::string>& out)
@@ -178,23 +168,10 @@ class PageShowProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedData = GetDataBasePath();
-        m_data = m_folder.Path() + "\\Vellumar";
-        SetDataBasePath(m_data.c_str());
-        g_pAlbumDB = new CAlbumDB;
-        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
-        theApp.ChooseLanguage("English", true);
-        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
-            m_messages.push_back(text);
-            return IDOK;
-        });
-        bool created = false;
-        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
-        std::string error;
-        m_album = FillAlbum(*g_pAlbumDB, "L", category, "Summer", 5, "Sea", &error);
-        ASSERT_GT(m_album, 0) << error;
-        g_pAlbumDB->SetDUID(category, "Category", m_album);
-        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "L"), "Branch", category);
+        m_library.reset(new CTestLibrary("vl-show-"));
+        m_data = m_library->Folder();
+        m_album = m_library->OpenableAlbum("L", 5);
+        ASSERT_GT(m_album, 0);
         // A picture a second, a short fade, the titles shown.
         g_pAlbumDB->SetConfigString("SS_PlayTime", "1");
         g_pAlbumDB->SetConfigString("SS_EffectTime", "0.3");
@@ -202,15 +179,8 @@ protected:
 
         m_callback.SetHandler(&AnswerPageRequest);
         theApp.m_pPageCallback = &m_callback;
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        theApp.m_pMainWnd = m_frame;
-        theApp.m_bMayBeShown = true;
-        theApp.m_bHiddenInTray = false;
-        g_pMainFrame = m_frame;
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-        m_frame->ShowWindow(SW_SHOWNORMAL);
-        m_frame->UpdateWindow();
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
         m_frame->SelectTab(kLocalPhotoRow);
         CTabView1* pane = m_frame->GetCurrentTabPane();
         ASSERT_NE(pane, nullptr);
@@ -222,19 +192,10 @@ protected:
 
     void TearDown() override
     {
-        theApp.RemoveTrayIcon();
-        theApp.m_pMainWnd = nullptr;
         theApp.m_pPageCallback = nullptr;
-        g_pMainFrame = nullptr;
-        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
-            m_frame->DestroyWindow();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        delete g_pAlbumDB;
-        g_pAlbumDB = nullptr;
-        AfxSetMessageBoxHandler(m_previousHandler);
-        SetDataBasePath(m_savedData);
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
     }
 
     // Clicks the button of the window as a person does; the show runs
@@ -270,15 +231,15 @@ protected:
     }
 
     CTempFolder m_folder;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
     std::string m_data;
-    CString m_savedData;
     int32_t m_album = 0;
     CPageCallback m_callback;
     CMainFrame* m_frame = nullptr;
     CListViewEx* m_grid = nullptr;
     std::set<std::string> m_filesBefore;
-    std::vector<std::string> m_messages;
-    AfxMessageBoxHandler m_previousHandler;
+    std::vector<std::string>& m_messages = m_main.messages;
 };
 
 TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesAndEscapeCloses)
