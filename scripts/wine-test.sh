@@ -37,10 +37,22 @@ else
   fi
   log="$dir/output.log"
 fi
-timeout -k 10 "$limit" wine "$@" >"$log" 2>&1 </dev/null
+# Our own bound comes before CTest's (VL_TEST_TIMEOUT is the test's CTest
+# time-out), so that a program that hangs is ended here and its session can
+# be taken down: a session a hung program leaves behind would fail the next
+# tests of its slot.
+bound=$limit
+[ "$bound" -gt 40 ] && bound=$((bound - 20))
+timeout -k 5 "$bound" wine "$@" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"
 rm -f "$log"
+if [ -n "$slot" ] && [ $status -ne 0 ]; then
+  # A failed program may have left windows, locks or a stuck server behind:
+  # the slot's next test gets a new session.
+  wine_session_end
+  rm -rf "$dir"
+fi
 if [ -z "$slot" ]; then
   wine_session_end
   [ "${VL_KEEP_TESTRUN:-}" = 1 ] || rm -rf "$dir"
