@@ -28,10 +28,10 @@ public:
     // Copies an earlier run left behind (a crash, a file the browser held).
     void RemoveLeftovers();
     const CString& GetLast() const { return m_strLast; }
-
-private:
+    // The copy last written (kept for later when the browser holds it).
     void RemoveLast();
 
+private:
     CString m_strFolder;
     CString m_strLast;
     std::vector<CString> m_undeleted;
