@@ -522,6 +522,26 @@ TEST(SaverProgram, SettingsWithoutALibrarySayTheyWereNotStored)
     ::RemoveDirectoryA(folder.c_str());
 }
 
+TEST(SaverProgram, SettingsOfADamagedLibrarySaySoBeforeShowingTheDefaults)
+{
+    CTestLibrary library("vl-saver-damaged-settings-");
+    library.Close();
+    WriteTextFile(library.Folder() + "\\VellumarXP.data", std::string(4096, 'x'));
+    CSaverProcess saver;
+    ASSERT_TRUE(saver.Start("/c"));
+    const std::string texts = AnswerMessage(saver);
+    EXPECT_NE(std::string::npos, texts.find("cannot be read now")) << texts;
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            dialog = WaitForWindow(saver.Id(), "#32770", 200);
+            return dialog && ItemText(dialog, IDC_SAVER_IDLE) == "30";
+        },
+        10000));
+    ::PostMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(0, saver.WaitForExit(10000));
+}
+
 TEST(SaverProgram, ABadSwitchAndAMissingLibraryEndWithAMessage)
 {
     {
