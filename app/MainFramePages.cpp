@@ -47,6 +47,5 @@ void CMainFrame::StartScreenSaver()
         AfxMessageBox(theApp.GetLangString("IDS_SS_NOPHOTO"), MB_OK);
         return;
     }
-    m_pWebSession->ApplyScreenSaverSettings(g_pAlbumDB);
-    LaunchScreenSaver();
+    m_pWebSession->StartScreenSaver(g_pAlbumDB);
 }

@@ -167,7 +167,6 @@ void CMainFrame::OnHotKey(UINT nHotKeyId, UINT, UINT)
     } else if (nHotKeyId == m_atomWallpaper) {
         NextWallpaper();
     } else if (nHotKeyId == m_atomScreenSaver) {
-        m_pWebSession->ApplyScreenSaverSettings(g_pAlbumDB);
-        LaunchScreenSaver();
+        m_pWebSession->StartScreenSaver(g_pAlbumDB);
     }
 }

@@ -521,8 +521,7 @@ void CVellumarApp::OnTrayScreenSaver()
         AfxMessageBox(GetLangString("IDS_SS_NOPHOTO"), MB_OK);
         return;
     }
-    frame->GetWebSession()->ApplyScreenSaverSettings(g_pAlbumDB);
-    LaunchScreenSaver();
+    frame->GetWebSession()->StartScreenSaver(g_pAlbumDB);
 }
 
 void CVellumarApp::OnTrayQuit()

@@ -21,8 +21,11 @@ CString GetDefaultSaverPath();
 bool SetScreenSaver(bool on, const char* path = nullptr);
 // Idle time in seconds and whether waking asks for the password.
 void SetScreenSaverTimeout(int seconds, bool password);
-// Starts the screen saver now.
-void LaunchScreenSaver();
+// Starts the screen saver now: asks the system, and where no saver shows
+// within kLaunchWaitMs starts the system's saver file itself. False when
+// neither could start one.
+constexpr int kLaunchWaitMs = 1500;
+bool LaunchScreenSaver();
 
 // The command that opens url with the ".htm" open command: the command is
 // cut at its "%1" placeholder (with the quotes around it), and the URL is

@@ -41,9 +41,62 @@ void SetScreenSaverTimeout(int seconds, bool password)
                           SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
 }
 
-void LaunchScreenSaver()
+namespace {
+BOOL CALLBACK FindCoveringWindow(HWND window, LPARAM param)
+{
+    const RECT* screen = reinterpret_cast<const RECT*>(param);
+    RECT rect;
+    if (!IsWindowVisible(window) || !(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) ||
+        !GetWindowRect(window, &rect))
+        return TRUE;
+    if (rect.left <= screen->left && rect.top <= screen->top && rect.right >= screen->right &&
+        rect.bottom >= screen->bottom) {
+        SetLastError(ERROR_SUCCESS);
+        return FALSE;  // found
+    }
+    return TRUE;
+}
+
+// A screen saver shows: the system says one runs, or a top-most window
+// covers the whole screen.
+bool ScreenSaverShows()
+{
+    BOOL running = FALSE;
+    if (SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) && running)
+        return true;
+    RECT screen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    return !EnumWindows(&FindCoveringWindow, reinterpret_cast<LPARAM>(&screen));
+}
+}  // namespace
+
+bool LaunchScreenSaver()
 {
     SendMessageA(GetDesktopWindow(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    // Systems that start no screen saver on request (Wine) get it started
+    // here, as the display settings' preview starts it: the system's saver
+    // with "/s".
+    for (int waited = 0; waited < kLaunchWaitMs; waited += 100) {
+        if (ScreenSaverShows())
+            return true;
+        Sleep(100);
+    }
+    char saver[MAX_PATH] = {0};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), "system.ini");
+    if (!saver[0] || GetFileAttributesA(saver) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    CString commandLine;
+    commandLine.Format("\"%s\" /s", saver);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(saver, commandLine.GetBuffer(commandLine.GetLength()), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }
 
 namespace {

@@ -9,7 +9,6 @@
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "base/XmlHelpers.h"
-#include "crypt/ContainerFile.h"
 #include "library/AlbumDB.h"
 #include "web/page/BrowserControlSite.h"
 #include "web/page/PageShowWnd.h"
@@ -38,33 +37,6 @@ IXMLDOMElement* NewAnswer(IXMLDOMElement* request, const char* tag)
     return answer;
 }
 
-bool WriteWholeFile(const CString& path, const uint8_t* bytes, size_t length)
-{
-    // CREATE_NEW: a name in use is never overwritten.
-    HANDLE file = ::CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(file, bytes, static_cast<DWORD>(length), &written, nullptr) && written == length;
-    ::CloseHandle(file);
-    if (!ok)
-        ::DeleteFileA(path);
-    return ok;
-}
-
-std::string ReadFileBytes(const char* path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return bytes;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CFullScreenBrowserDlg, CDialog)
@@ -74,13 +46,14 @@ BEGIN_MESSAGE_MAP(CFullScreenBrowserDlg, CDialog)
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CFullScreenBrowserDlg::CFullScreenBrowserDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+namespace {
+const char kShowPictureFolder[] = "VellumarShow";
+}  // namespace
+
+CFullScreenBrowserDlg::CFullScreenBrowserDlg(CWnd* pParent) : CDialog(IDD, pParent), m_pictures(kShowPictureFolder) {}
 
 CFullScreenBrowserDlg::~CFullScreenBrowserDlg()
 {
-    RemoveTemporaryPicture();
-    for (const CString& path : m_undeleted)
-        ::DeleteFileA(path);
     SetCurrentPage(nullptr);
     delete m_pPageDoc;
     delete m_pShow;
@@ -93,28 +66,12 @@ bool CFullScreenBrowserDlg::IsKnownType(const CString& type)
 
 CString CFullScreenBrowserDlg::GetTemporaryFolder()
 {
-    char temp[MAX_PATH] = {0};
-    if (!::GetTempPathA(sizeof(temp), temp))
-        return CString();
-    CString folder = JoinPath(temp, "VellumarShow");
-    folder += "\\";
-    return folder;
+    return CShowPictureFiles(kShowPictureFolder).GetFolder();
 }
 
 void CFullScreenBrowserDlg::RemoveLeftoverPictures()
 {
-    const CString folder = GetTemporaryFolder();
-    if (folder.IsEmpty())
-        return;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA(folder + "*.jpg", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            ::DeleteFileA(folder + found.cFileName);
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
+    CShowPictureFiles(kShowPictureFolder).RemoveLeftovers();
 }
 
 void CFullScreenBrowserDlg::SetRequest(IXMLDOMElement* request)
@@ -140,15 +97,6 @@ void CFullScreenBrowserDlg::SetRequest(IXMLDOMElement* request)
         m_nPhotoUID = g_pAlbumDB->GetAlbumDUID(m_nAlbumUID, m_strType.CompareNoCase("W") == 0);
 }
 
-void CFullScreenBrowserDlg::RemoveTemporaryPicture()
-{
-    if (m_strLastTempPicture.IsEmpty())
-        return;
-    if (!::DeleteFileA(m_strLastTempPicture) && ::GetFileAttributesA(m_strLastTempPicture) != INVALID_FILE_ATTRIBUTES)
-        m_undeleted.push_back(m_strLastTempPicture);
-    m_strLastTempPicture.Empty();
-}
-
 IXMLDOMElement* CFullScreenBrowserDlg::WritePhotoForPage(IXMLDOMElement* request)
 {
     IXMLDOMElement* answer = NewAnswer(request, "Result");
@@ -160,10 +108,7 @@ IXMLDOMElement* CFullScreenBrowserDlg::WritePhotoForPage(IXMLDOMElement* request
         SetXMLAttribute(answer, "Path", "");
         return answer;
     };
-    RemoveTemporaryPicture();
-    // Files the browser let go of since are removed now.
-    for (auto it = m_undeleted.begin(); it != m_undeleted.end();)
-        it = ::DeleteFileA(*it) || ::GetFileAttributesA(*it) == INVALID_FILE_ATTRIBUTES ? m_undeleted.erase(it) : it + 1;
+    m_pictures.RemoveLast();
 
     const int photo = RequestNumber(request, "UID");
     const int album = RequestNumber(request, "AUID");
@@ -189,36 +134,14 @@ IXMLDOMElement* CFullScreenBrowserDlg::WritePhotoForPage(IXMLDOMElement* request
     // The library keeps a photo as a plain JPEG or as an enciphered
     // container; the page gets a plain copy either way, never the
     // library's own file.
-    std::string bytes;
-    if (IsExistingFile(plainPath)) {
-        bytes = ReadFileBytes(plainPath);
-    } else {
-        int32_t length = 0;
-        char* header = nullptr;
-        uint8_t* body = DecryptContainerFile(containerPath, &length, &header, true);
-        delete[] header;
-        if (body && length > 0)
-            bytes.assign(reinterpret_cast<const char*>(body), static_cast<size_t>(length));
-        delete[] body;
-    }
+    const std::string bytes = ReadStoredPicture(plainPath, containerPath);
     if (bytes.empty())
         return fail("the photo's file cannot be read");
-
-    const CString folder = GetTemporaryFolder();
-    if (folder.IsEmpty() || !CreateDirectoryRecursive(folder))
-        return fail("no temporary folder");
-    CString path;
-    bool written = false;
-    for (int attempt = 0; attempt < 20 && !written; ++attempt) {
-        path.Format("%s%lu-%d.jpg", static_cast<const char*>(folder), static_cast<unsigned long>(::GetTickCount()),
-                    std::rand() % 32768);
-        written = WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
-    if (!written) {
-        AfxMessageBox(LangString("IDS_SHOW_CANNOT_WRITE") + path, MB_OK | MB_ICONWARNING);
+    const CString path = m_pictures.Write(bytes);
+    if (path.IsEmpty()) {
+        AfxMessageBox(LangString("IDS_SHOW_CANNOT_WRITE") + m_pictures.GetFolder(), MB_OK | MB_ICONWARNING);
         return fail("the temporary file cannot be written");
     }
-    m_strLastTempPicture = path;
     SetXMLAttribute(answer, "Status", "S");
     SetXMLAttribute(answer, "Path", path);
     return answer;

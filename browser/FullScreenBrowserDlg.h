@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "web/page/ShowPictureFiles.h"
 #include "web/page/WebBrowser2.h"
 #include "web/page/WebPageHost.h"
 
@@ -58,7 +59,6 @@ public:
     // Whether the letter is one of the library's seven album types.
     static bool IsKnownType(const CString& type);
 
-    CString m_strLastTempPicture;
     CWebPageDoc* m_pPageDoc = nullptr;
     CString m_strType;
     int m_nPhotoUID = 0;
@@ -82,11 +82,9 @@ protected:
 
 private:
     void StartNativeShow();
-    void RemoveTemporaryPicture();
 
     IDispatch* m_pExternal = nullptr;
     CPageShowWnd* m_pShow = nullptr;
     bool m_bNativeOnly = false;
-    // Files that could not be removed yet (the browser held them).
-    std::vector<CString> m_undeleted;
+    CShowPictureFiles m_pictures;
 };

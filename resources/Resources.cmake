@@ -54,3 +54,17 @@ function(vl_add_program_resources target)
     ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h
     ${VL_TREE_BITMAPS} ${VL_VIEW_ICONS})
 endfunction()
+
+# vl_add_saver_resources(target): compiles VLSaver.rc (the screen saver's
+# dialogs, icon, registry script and the built-in language files) into target.
+function(vl_add_saver_resources target)
+  set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+  set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
+  target_sources(${target} PRIVATE ${VL_RESOURCE_DIR}/VLSaver.rc)
+  target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
+  add_dependencies(${target} vl_language_files)
+  set_property(SOURCE ${VL_RESOURCE_DIR}/VLSaver.rc APPEND PROPERTY OBJECT_DEPENDS
+    ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
+    ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/VLSaver.rgs ${VL_RESOURCE_DIR}/VLSaverResource.h
+    ${VL_RESOURCE_DIR}/resource.h)
+endfunction()

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "sqlite/SQLiteCursor.h"
 #include "sqlite/SQLiteException.h"
 
 CSQLiteCommand::CSQLiteCommand() : m_db(nullptr), m_stmt(nullptr) {}
@@ -75,6 +76,20 @@ int CSQLiteCommand::ExecuteUpdate()
     const int changes = sqlite3_changes(m_db);
     Reset();
     return changes;
+}
+
+CSQLiteCursor CSQLiteCommand::ExecuteQuery()
+{
+    if (!m_db)
+        throw CSQLiteException(CSQLiteException::SQLITEWRAP_ERROR, "Database not open");
+    CheckHandle();
+    sqlite3_stmt* stmt = m_stmt;
+    m_stmt = nullptr;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return CSQLiteCursor(m_db, stmt, rc == SQLITE_DONE, true);
+    const int code = sqlite3_finalize(stmt);
+    throw CSQLiteException(code != SQLITE_OK ? code : rc, SQLiteErrorText(m_db));
 }
 
 void CSQLiteCommand::Reset()

@@ -5,6 +5,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+class CSQLiteCursor;
+
 class CSQLiteCommand {
 public:
     CSQLiteCommand();
@@ -22,6 +24,9 @@ public:
     // Runs the statement to its end; returns the rows changed. The bindings
     // stay in place for the next run.
     int ExecuteUpdate();
+    // Runs a query with the bound values; the cursor takes the statement
+    // over, so the command is spent afterwards.
+    CSQLiteCursor ExecuteQuery();
     void Reset();
     void Finalize();
 

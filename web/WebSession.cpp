@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/FileHelpers.h"
+#include "base/LangText.h"
 #include "base/RegistryHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/LibraryFailure.h"
@@ -291,6 +292,17 @@ void CWebSession::ApplyScreenSaverSettings(CAlbumDB* db)
     const int password = db ? db->GetConfigInt("SS_PwdProtect", -1) : -1;
     if (minutes > 0)
         SetScreenSaverTimeout(minutes * 60, password >= 1);
+}
+
+bool CWebSession::StartScreenSaver(CAlbumDB* db)
+{
+    ApplyScreenSaverSettings(db);
+    if (LaunchScreenSaver())
+        return true;
+    CString text;
+    text.Format(LangString("IDS_SCREENSAVER_MISSING"), static_cast<const char*>(GetDefaultSaverPath()));
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 // --- accessors ---------------------------------------------------------------

@@ -177,6 +177,9 @@ public:
 
     // Screen saver of the program folder with the Config settings.
     void ApplyScreenSaverSettings(CAlbumDB* db);
+    // The settings applied and the screen saver started now; a message and
+    // false when no saver could be started.
+    bool StartScreenSaver(CAlbumDB* db);
 
     // The saved login (profile value VLDataP): "user|password", or the whole
     // text as the password when it has no "|". False when none is saved.

@@ -2,7 +2,7 @@
 # into the "Resource" folder beside the program as ".vlh" containers. The
 # container tool is built for the build machine from the cipher library's
 # sources (the cross trees cannot run their own).
-set(VL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/resources/pages/SS.html)
+set(VL_PAGE_SOURCES ${CMAKE_SOURCE_DIR}/resources/pages/SS.html ${CMAKE_SOURCE_DIR}/resources/pages/SR.html)
 set(VL_PAGE_OUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Resource)
 
 if(NOT TARGET vl_page_templates)

@@ -172,6 +172,30 @@ TEST_F(SQLiteWrapper, StatementFinalizedExactlyOnce)
     EXPECT_EQ(LiveStatements(handle), 0);
 }
 
+TEST_F(SQLiteWrapper, BoundQueryTakesOutsideTextAsAValue)
+{
+    sqlite3* handle = db.GetHandle();
+    {
+        CSQLiteCommand query = db.PrepareCommand("select id from T where name=?");
+        // Quotes and SQL in the value are compared, never run.
+        query.Bind(1, "x' or '1'='1");
+        CSQLiteCursor none = query.ExecuteQuery();
+        EXPECT_TRUE(none.AtEnd());
+        // The cursor owns the statement; the spent command holds none.
+        EXPECT_EQ(LiveStatements(handle), 1);
+        EXPECT_EQ(Message(Thrown([&] { query.ExecuteQuery(); })),
+                  "SQLITEWRAP_ERROR[1000]: Null Virtual Machine pointer");
+    }
+    EXPECT_EQ(LiveStatements(handle), 0);
+    CSQLiteCommand query = db.PrepareCommand("select id from T where name=?");
+    query.Bind(1, "three");
+    CSQLiteCursor row = query.ExecuteQuery();
+    ASSERT_FALSE(row.AtEnd());
+    EXPECT_EQ(row.GetIntColumn(0), 3);
+    row.MoveNext();
+    EXPECT_TRUE(row.AtEnd());
+}
+
 TEST_F(SQLiteWrapper, CommandKeepsBindingsAndSurvivesFailure)
 {
     db.ExecuteUpdate("create table U(k text unique, v int)");

@@ -117,6 +117,28 @@ IXMLDOMElement* CPageShowWnd::Send(const char* tag, const std::vector<std::pair<
     return answer;
 }
 
+LRESULT CPageShowWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_hInputReceiver && ::IsWindow(m_hInputReceiver)) {
+        switch (message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ::MapWindowPoints(m_hWnd, m_hInputReceiver, &point, 1);
+            return ::SendMessageA(m_hInputReceiver, message, wParam, MAKELPARAM(point.x, point.y));
+        }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            return ::SendMessageA(m_hInputReceiver, message, wParam, lParam);
+        default:
+            break;
+        }
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
 LRESULT CPageShowWnd::OnStart(WPARAM, LPARAM)
 {
     Start();
@@ -131,6 +153,10 @@ void CPageShowWnd::Start()
     if (FAILED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
                                   reinterpret_cast<void**>(&m_pDocument))))
         m_pDocument = nullptr;
+    if (IsSaverShow()) {
+        StartSaverShow();
+        return;
+    }
     if (IXMLDOMElement* answer = Send("BasePath", {})) {
         m_strBasePath = GetXMLAttribute(answer, "Path");
         answer->Release();
@@ -175,6 +201,57 @@ void CPageShowWnd::Start()
     ShowPhoto(first);
 }
 
+void CPageShowWnd::StartSaverShow()
+{
+    if (IXMLDOMElement* answer = Send("Request", {{"Name", "BasePath"}})) {
+        m_strBasePath = GetXMLAttribute(answer, "BasePath");
+        answer->Release();
+    }
+    m_bRepeat = m_bFullView = true;
+    std::vector<int32_t> albums;
+    if (IXMLDOMElement* loaded = Send("Request", {{"Name", "Loaded"}})) {
+        for (const XmlElementPtr& child : GetXMLChildElements(loaded)) {
+            if (GetXMLTagName(child.Get()) != "Album")
+                continue;
+            const int32_t album = GetXMLAttributeNumber(child.Get(), "UID", 0);
+            if (album <= 0)
+                continue;
+            // Every album carries the same settings.
+            if (albums.empty()) {
+                m_nIntervalMs = SecondsToMs(GetXMLAttribute(child.Get(), "Interval"), 5000);
+                m_nEffectMs = SecondsToMs(GetXMLAttribute(child.Get(), "EffectTime"), 0);
+                m_bShowName = IsYes(GetXMLAttribute(child.Get(), "ShowName"));
+                m_bShowEffect = IsYes(GetXMLAttribute(child.Get(), "ShowEffect"));
+            }
+            albums.push_back(album);
+        }
+        loaded->Release();
+    }
+    for (int32_t album : albums) {
+        CString uid;
+        uid.Format("%d", static_cast<int>(album));
+        IXMLDOMElement* answer = Send("Request", {{"Name", "Album"}, {"UID", uid}});
+        if (!answer)
+            continue;
+        for (const XmlElementPtr& child : GetXMLChildElements(answer)) {
+            if (GetXMLTagName(child.Get()) != "Photo")
+                continue;
+            Photo photo;
+            photo.uid = GetXMLAttributeNumber(child.Get(), "UID", 0);
+            photo.name = GetXMLAttribute(child.Get(), "Name");
+            photo.album = album;
+            if (photo.uid > 0)
+                m_photos.push_back(photo);
+        }
+        answer->Release();
+    }
+    if (m_photos.empty()) {
+        Invalidate();
+        return;
+    }
+    ShowPhoto(0);
+}
+
 int32_t CPageShowWnd::GetCurrentPhoto() const
 {
     return m_nCurrent >= 0 && m_nCurrent < static_cast<int>(m_photos.size()) ? m_photos[m_nCurrent].uid : 0;
@@ -187,10 +264,11 @@ void CPageShowWnd::ShowPhoto(int index)
     const Photo& photo = m_photos[index];
     CString uid, album;
     uid.Format("%d", static_cast<int>(photo.uid));
-    album.Format("%d", static_cast<int>(m_nAlbum));
+    album.Format("%d", static_cast<int>(photo.album > 0 ? photo.album : m_nAlbum));
     // The first picture is asked for as the pop-up's picture, the following
     // ones as the show's.
-    IXMLDOMElement* answer = m_nShown == 0
+    IXMLDOMElement* answer = IsSaverShow() ? Send("Request", {{"Name", "Photo"}, {"UID", uid}, {"AUID", album}})
+                             : m_nShown == 0
                                  ? Send("Popup", {{"Action", "DP"}, {"UID", uid}, {"AUID", album}, {"Type", m_strType}})
                                  : Send("Slide", {{"Action", "D"}, {"UID", uid}, {"AUID", album}, {"Type", m_strType}});
     m_nCurrent = index;
@@ -280,7 +358,9 @@ void CPageShowWnd::RequestClose()
     m_bClosing = true;
     KillTimer(kAdvanceTimer);
     KillTimer(kFadeTimer);
-    if (IXMLDOMElement* answer = Send("Popup", {{"Action", "Close"}}))
+    IXMLDOMElement* answer =
+        IsSaverShow() ? Send("Request", {{"Name", "Close"}}) : Send("Popup", {{"Action", "Close"}});
+    if (answer)
         answer->Release();
 }
 
@@ -400,7 +480,8 @@ HBITMAP CPageShowWnd::RenderFrame()
         target.right = target.left + w;
         target.bottom = target.top + h;
         m_pImage->Draw(memory, target, nullptr, true);
-    } else {
+    } else if (!(IsSaverShow() && m_photos.empty())) {
+        // A screen saver with nothing to show stays black.
         CRect message = client;
         message.top = client.Height() / 2 - 20;
         ::SetTextColor(memory, RGB(200, 200, 200));

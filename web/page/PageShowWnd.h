@@ -6,6 +6,10 @@
 // shows what the answers give: the settings and photo list of the Loaded
 // answer, one picture file a request, one picture after another on the
 // answer's interval.
+//
+// For the screen saver's page ("SR") it sends that page's requests instead
+// (an element whose Name is BasePath, Loaded, Album, Photo or Close) and
+// shows the photos of every album the Loaded answer lists.
 #pragma once
 
 #include <windows.h>
@@ -34,6 +38,11 @@ public:
     // A child window over rect of the parent; the show starts at once.
     BOOL Create(CWnd* pParent, const RECT& rect, UINT nID);
 
+    // Keys, buttons and mouse moves go to this window instead (the screen
+    // saver's window, which ends the show on them); null keeps them here.
+    void SetInputReceiver(HWND receiver) { m_hInputReceiver = receiver; }
+    bool IsSaverShow() const { return m_strPageName == "SR"; }
+
     // What a key does, also for tests and the host.
     void Next();
     void Previous();
@@ -45,6 +54,7 @@ public:
     struct Photo {
         int32_t uid = 0;
         CString name;
+        int32_t album = 0;  // the screen saver's shows mix albums
     };
     const std::vector<Photo>& GetPhotos() const { return m_photos; }
     int GetCurrentIndex() const { return m_nCurrent; }
@@ -60,6 +70,7 @@ public:
     int GetShownCount() const { return m_nShown; }
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
     afx_msg void OnPaint();
@@ -78,6 +89,7 @@ private:
     // (referenced) or null.
     IXMLDOMElement* Send(const char* tag, const std::vector<std::pair<const char*, CString>>& attributes);
     void Start();
+    void StartSaverShow();
     void ShowPhoto(int index);
     void RestartTimer();
     // Draws the current picture, its title and notes into a bitmap of the
@@ -87,6 +99,7 @@ private:
 
     IDispatch* m_pExternal;
     CString m_strPageName;
+    HWND m_hInputReceiver = nullptr;
     IXMLDOMDocument* m_pDocument = nullptr;
     bool m_bStarted = false;
 

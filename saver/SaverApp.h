@@ -1,0 +1,55 @@
+// CSaverApp: VLSaver's application object. It reads the switch the system
+// started it with and runs one mode: the settings dialog, the password
+// change, the preview inside the system's little monitor, or the show over
+// the whole screen. The show and the settings use the main program's
+// library and data folder.
+#pragma once
+
+#include "base/Language.h"
+#include "framework/Afx.h"
+#include "saver/SaverComModule.h"
+#include "web/page/PageCallback.h"
+
+class CBrowserOccManager;
+class CSaverLibrary;
+class CSaverRequests;
+class CSaverShowDlg;
+class CShowPictureFiles;
+
+class CSaverApp : public CWinApp {
+public:
+    CSaverApp();
+    ~CSaverApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    CString GetLangString(const char* key) const { return m_language.GetString(key); }
+    const CLanguage& GetLanguage() const { return m_language; }
+
+    // The temporary folder of the show's pictures (under the system's).
+    static const char* const kPictureFolder;
+
+private:
+    BOOL Start();
+    void SetUpLanguage();
+    void RunSettings();
+    BOOL StartPreview(HWND parent);
+    BOOL StartShow();
+    // Shows a message of the language file (a format with up to two texts).
+    void Tell(const char* key, const char* first = "", const char* second = "");
+    CString DataFolder();
+
+    bool m_bComStarted = false;
+    int m_nExitCode = 0;
+    CLanguage m_language;
+    CSaverComModule m_module;
+    CPageCallback m_callback;
+    CBrowserOccManager* m_pOccManager = nullptr;
+    CSaverLibrary* m_pLibrary = nullptr;
+    CShowPictureFiles* m_pPictures = nullptr;
+    CSaverRequests* m_pRequests = nullptr;
+    CSaverShowDlg* m_pShowDlg = nullptr;
+};
+
+extern CSaverApp theSaverApp;
