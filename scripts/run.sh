@@ -29,7 +29,24 @@ if [ -z "${ALSA_CONFIG_PATH:-}" ] && [ ! -e /dev/snd/seq ]; then
   export ALSA_CONFIG_PATH="$top/build/asound-null.conf"
 fi
 
+# The program registers itself once per prefix, as its installer would: the
+# codec, the video effects, the screen saver and the hand-off entries. A new
+# registration version (raise it when the registration enters something new)
+# registers again.
+registration_version=1
+register_once() {
+  local stamp="$prefix/.vellumar-registered"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$registration_version:$exe" ] && return 0
+  if wine "$exe" /register >"$top/build/register.log" 2>&1; then
+    echo "$registration_version:$exe" >"$stamp"
+  else
+    echo "Registering Vellumar in $prefix failed (see $top/build/register.log); going on without it"
+  fi
+}
+
+mkdir -p "$top/build"
 if [ -n "${DISPLAY:-}" ]; then
+  register_once
   exec wine "$exe" "$@"
 fi
 
@@ -47,6 +64,7 @@ if wineserver_running "$prefix"; then server_was_running=true; fi
 # itself, so the main window really fills the screen.
 x11key='HKCU\Software\Wine\AppDefaults\Vellumar.exe\X11 Driver'
 wine reg add "$x11key" /v Managed /d N /f >/dev/null 2>&1 || true
+register_once
 
 echo "No display: running Vellumar under Xvfb $DISPLAY for ${seconds}s..."
 wine "$exe" "$@" >"$top/build/run.log" 2>&1 &
