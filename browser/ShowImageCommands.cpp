@@ -369,7 +369,8 @@ void CShowImageFormView::OnCompressVideo()
     const int32_t size = ::GetFileAttributesExA(path, GetFileExInfoStandard, &info)
                              ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
                              : 0;
-    const CString thumbnail = StorePhotoThumb(folder, "V", album, uid);
+    const int dot = fileName.ReverseFind('.');
+    const CString thumbnail = StoreVideoThumb(folder, "V", album, uid, dot >= 0 ? fileName.Mid(dot + 1) : CString());
     int32_t width = 0, height = 0;
     const bool probed = host->ProbeVideoFile(path, thumbnail, &width, &height);
     try {
