@@ -13,7 +13,10 @@
 #include "browser/BrowserHost.h"
 #include "browser/MyPhotoDlg.h"
 #include "browser/PhotoInfoDlg.h"
+#include "edit/CompressVideoDlg.h"
+#include "import/FrameGrabber.h"
 #include "import/ImportManager.h"
+#include "picture/PictureHelpers.h"
 #include "resources/resource.h"
 #include "ui/ConfirmDlg.h"
 #include "web/HttpClient.h"
@@ -100,6 +103,43 @@ public:
     bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) override
     {
         return m_frame->OpenPhotoEditor(type, album, photo);
+    }
+
+    bool CompressVideoFile(const char* path, CString* output) override
+    {
+        CImportManager* import = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+        CString folder = import ? import->GetTempFolder() : CString();
+        if (folder.IsEmpty()) {
+            char temp[MAX_PATH] = {0};
+            ::GetTempPathA(MAX_PATH, temp);
+            folder = CString(temp) + "Vellumar";
+        }
+        CCompressVideoDlg dialog(m_frame);
+        dialog.m_strSource = path;
+        const bool probed = dialog.ProbeMediaFile(folder);
+        *output = dialog.m_strOutput;
+        return probed && dialog.DoModal() == IDOK;
+    }
+    bool ProbeVideoFile(const char* path, const char* thumbnail, int32_t* width, int32_t* height) override
+    {
+        char folder[MAX_PATH] = {0}, unique[MAX_PATH] = {0};
+        ::GetTempPathA(MAX_PATH, folder);
+        if (!::GetTempFileNameA(folder, "vlc", 0, unique))
+            return false;
+        ::DeleteFileA(unique);
+        CString frame = unique;
+        const int dot = frame.ReverseFind('.');
+        if (dot > frame.ReverseFind('\\'))
+            frame = frame.Left(dot);
+        CFrameGrabber grabber;
+        const bool grabbed = SUCCEEDED(grabber.GrabFrame(path, frame + ".bmp", 0));
+        if (grabbed) {
+            MakeThumbnailFromJpegFile(frame + ".jpg", thumbnail, nullptr, nullptr);
+            *width = grabber.GetWidth();
+            *height = grabber.GetHeight();
+        }
+        ::DeleteFileA(frame + ".jpg");
+        return grabbed;
     }
 
     bool ReplacePhotoOnService(int32_t photo, int32_t album) override

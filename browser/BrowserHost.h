@@ -104,6 +104,16 @@ public:
     // Shows the photo editor on the stored photo in place of the tab pane;
     // leaving the editor comes back to the pane. False when not opened.
     virtual bool OpenPhotoEditor(const char* type, int32_t album, int32_t photo) { return false; }
+    // Runs the video compression dialog on the video file at `path`; true
+    // when a whole compressed file waits at *output, false (no file left)
+    // when the user cancelled or the run failed (the dialog has said why).
+    virtual bool CompressVideoFile(const char* path, CString* output) { return false; }
+    // Reads a video file's picture size and writes its thumbnail anew;
+    // false when no frame could be read (the thumbnail is left as it was).
+    virtual bool ProbeVideoFile(const char* path, const char* thumbnail, int32_t* width, int32_t* height)
+    {
+        return false;
+    }
     // The item's properties dialog (photo or video by the tab's letter);
     // true when it ended with OK and may have changed the item.
     virtual bool EditItemProperties(const char* type, int32_t album, int32_t uid) { return false; }

@@ -337,3 +337,54 @@ bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, in
         host->ShowAlbumInTab("W", category, wallpaper);
     return true;
 }
+
+void CShowImageFormView::OnCompressVideo()
+{
+    int uid = 0, album = 0, index = -1;
+    CString fileName;
+    if (GetTabType() != "V" || !g_pAlbumDB || !GetSelectedItem(&index, &fileName, &uid, &album))
+        return;
+    CBrowserHost* host = GetBrowserHost();
+    if (!host)
+        return;
+    // The player holds the file open.
+    ClosePlayer();
+    const CString folder = g_pAlbumDB->GetDataFolder();
+    CString path;
+    path.Format("%s\\V\\%d\\%s", static_cast<const char*>(folder), album, static_cast<const char*>(fileName));
+    CString output;
+    if (!host->CompressVideoFile(path, &output)) {
+        if (!output.IsEmpty() && ::GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES)
+            ::DeleteFileA(output);
+        return;
+    }
+    // One step from the whole compressed file to the album's: when it
+    // cannot be taken, the album's video stays as it was.
+    if (!::MoveFileExA(output, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileA(output);
+        AfxMessageBox(LangString("IDS_COMPRESSVIDEO_REPLACE_FAILED"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA info = {};
+    const int32_t size = ::GetFileAttributesExA(path, GetFileExInfoStandard, &info)
+                             ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
+                             : 0;
+    const int dot = fileName.ReverseFind('.');
+    const CString thumbnail = StoreVideoThumb(folder, "V", album, uid, dot >= 0 ? fileName.Mid(dot + 1) : CString());
+    int32_t width = 0, height = 0;
+    const bool probed = host->ProbeVideoFile(path, thumbnail, &width, &height);
+    try {
+        CSQLiteCursor row = CAlbumDB::QueryVideo(uid);
+        if (!probed && !row.AtEnd()) {
+            width = row.GetIntColumn("Width");
+            height = row.GetIntColumn("Height");
+        }
+        row.Finalize();
+        g_pAlbumDB->SetVideoSize(uid, size, width, height);
+    } catch (const CSQLiteException& error) {
+        ShowFailure(error);
+    }
+    if (CListViewEx* list = GetThumbnailList())
+        list->DrawThumbnail(index, thumbnail, CString());
+    ShowVideoInfo(uid);
+}

@@ -121,7 +121,7 @@ BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnVideoBrowseOnline)
     // The video compressor belongs to a part of the program this version
     // does not have yet; it says so.
-    ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnServiceCommand)
+    ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnCompressVideo)
     ON_REGISTERED_MESSAGE(UWM_REQUEST_STATUS, &CShowImageFormView::OnRequestStatus)
     ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
     ON_COMMAND(IDC_PHOTO_NEXT, &CShowImageFormView::OnNext)

@@ -142,6 +142,7 @@ protected:
     afx_msg void OnSendECard();
     afx_msg void OnBrowseOnline();
     afx_msg void OnVideoBrowseOnline();
+    afx_msg void OnCompressVideo();
     afx_msg void OnOnlineOptions();
     afx_msg LRESULT OnRequestStatus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

@@ -11,6 +11,8 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 const CLSID kClsidMediaDet = {0x65bd0711, 0x24d2, 0x4ff7, {0x93, 0x24, 0xed, 0x2e, 0x5d, 0x3a, 0xba, 0xfa}};
+// The system's filter that wraps a Video for Windows codec driver.
+const CLSID kClsidCodecWrapper = {0xd76e2820, 0x1563, 0x11cf, {0xac, 0x98, 0x00, 0xaa, 0x00, 0x4c, 0x0f, 0xa9}};
 const CLSID kClsidSampleGrabber = {0xc1f400a0, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
 
 std::wstring Wide(const char* text)
@@ -113,8 +115,45 @@ bool CVideoCompressor::ListCompressors(std::vector<CString>* names, CString* err
     return true;
 }
 
-IBaseFilter* CVideoCompressor::BindCompressor(int index, CString* error)
+namespace {
+// The FOURCC of a codec driver's moniker: its property bag names it, or
+// the moniker's own name ends in it ("...\\vidc.mjpg" or "...\\mjpg").
+uint32_t MonikerFourCC(IMoniker* moniker)
 {
+    std::wstring text;
+    ComPtr<IPropertyBag> bag;
+    VARIANT value;
+    VariantInit(&value);
+    if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                         reinterpret_cast<void**>(bag.GetAddressOf()))) &&
+        SUCCEEDED(bag->Read(L"FccHandler", &value, nullptr)) && value.vt == VT_BSTR && value.bstrVal)
+        text = value.bstrVal;
+    VariantClear(&value);
+    if (text.size() != 4) {
+        text.clear();
+        LPOLESTR name = nullptr;
+        if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &name)) && name) {
+            text = name;
+            CoTaskMemFree(name);
+        }
+        const size_t slash = text.find_last_of(L'\\');
+        text = slash == std::wstring::npos ? std::wstring() : text.substr(slash + 1);
+        if (text.size() == 9 && text.compare(0, 5, L"vidc.") == 0)
+            text = text.substr(5);
+        if (text.size() != 4)
+            return 0;
+    }
+    uint32_t fourcc = 0;
+    for (int i = 3; i >= 0; --i)
+        fourcc = (fourcc << 8) | static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+    return fourcc;
+}
+}  // namespace
+
+IBaseFilter* CVideoCompressor::BindCompressor(int index, CString* error, uint32_t* fourcc)
+{
+    if (fourcc)
+        *fourcc = 0;
     ComPtr<IEnumMoniker> monikers;
     if (FAILED(CategoryEnumerator(&monikers, error)))
         return nullptr;
@@ -127,6 +166,11 @@ IBaseFilter* CVideoCompressor::BindCompressor(int index, CString* error)
             !filter) {
             *error = "Failed to bind to object";
             return nullptr;
+        }
+        if (fourcc) {
+            CLSID kind = {};
+            if (SUCCEEDED(filter->GetClassID(&kind)) && IsEqualGUID(kind, kClsidCodecWrapper))
+                *fourcc = MonikerFourCC(moniker.Get());
         }
         return filter;
     }
@@ -337,11 +381,27 @@ CVideoCompressor::Result RunGraph(const char* source, const char* output, IBaseF
 }
 }  // namespace
 
+bool CVideoCompressor::GraphCanRun(IBaseFilter* compressor)
+{
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    const bool wine = ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+    CLSID kind = {};
+    return !(wine && compressor && SUCCEEDED(compressor->GetClassID(&kind)) && IsEqualGUID(kind, kClsidCodecWrapper));
+}
+
 CVideoCompressor::Result CVideoCompressor::Compress(const char* source, const char* output, IBaseFilter* compressor,
-                                                    const std::function<bool(int)>& progress, CString* error)
+                                                    uint32_t fourcc, const std::function<bool(int)>& progress,
+                                                    CString* error)
 {
     ::DeleteFileA(output);
-    const Result result = RunGraph(source, output, compressor, progress, error);
+    Result result = kFailed;
+    if (GraphCanRun(compressor)) {
+        result = RunGraph(source, output, compressor, progress, error);
+    } else if (fourcc) {
+        result = CompressThroughCodec(source, output, fourcc, progress, error);
+    } else {
+        *error = "COMPRESSVIDEO_ERROR_MSG2";
+    }
     // Only a whole file stays.
     if (result != kDone)
         ::DeleteFileA(output);

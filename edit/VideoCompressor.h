@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,18 +27,33 @@ public:
     // system's enumerator cannot be made.
     static bool ListCompressors(std::vector<CString>* names, CString* error);
     // The compressor at `index` of that list as a filter (add-referenced);
-    // null with *error set when it cannot be bound.
-    static IBaseFilter* BindCompressor(int index, CString* error);
+    // null with *error set when it cannot be bound. *fourcc (when given)
+    // gets the codec's FOURCC when the compressor is a codec driver the
+    // system wraps, else 0.
+    static IBaseFilter* BindCompressor(int index, CString* error, uint32_t* fourcc = nullptr);
     // Reads the source's streams through the media detector: false with
     // the failing step's message in *error.
     static bool ProbeMediaFile(const char* path, CString* error);
 
     // Compresses `source` into `output` with `compressor` (not taken
-    // over). `progress` gets 0..100 and returns false to cancel. On kFailed
+    // over), whose codec FOURCC BindCompressor gave (0 when none).
+    // `progress` gets 0..100 and returns false to cancel. On kFailed
     // *error holds the message of the step that failed (a text, or a
     // language key when it starts with "COMPRESSVIDEO_").
-    static Result Compress(const char* source, const char* output, IBaseFilter* compressor,
+    //
+    // The run goes through a DirectShow graph where the system can run
+    // one with this compressor; where it cannot (see GraphCanRun) the
+    // codec driver compresses frames read through AVIFile instead.
+    static Result Compress(const char* source, const char* output, IBaseFilter* compressor, uint32_t fourcc,
                            const std::function<bool(int)>& progress, CString* error);
+    // Whether the system's compression graph can run this compressor.
+    // Wine's wrapper of codec drivers crashes inside the system, in its
+    // buffer negotiation with Wine's AVI multiplexer, so there a graph is
+    // never tried with it (the crash cannot be caught in the program).
+    static bool GraphCanRun(IBaseFilter* compressor);
+    // The codec run alone (AVI sources); public for tests and tools.
+    static Result CompressThroughCodec(const char* source, const char* output, uint32_t fourcc,
+                                       const std::function<bool(int)>& progress, CString* error);
     // How long a source whose length reads as 0 is taken to be, in 100 ns.
     static const LONGLONG kDefaultDuration = 200000000;
 };

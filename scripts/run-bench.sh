@@ -33,6 +33,8 @@ echo "== import of 12-megapixel photos vs cp and vipsthumbnail (Wine)"
 bash bench/import/import_bench.sh "$win/bench_import.exe" 500
 echo "== photo editor actions on a 12-megapixel photo vs ImageMagick (Wine)"
 bash bench/edit/edit_bench.sh "$win/bench_editor.exe"
+echo "== Motion-JPEG compression of a 60 s 640x480 clip vs ffmpeg (one thread)"
+bash bench/video/video_bench.sh "$bin/bench_video_compress"
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"

@@ -47,7 +47,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev fonts-dejavu-core fonts-wqy-microhei locales
-  sqlite3 libjpeg-turbo-progs libvips-tools
+  sqlite3 libjpeg-turbo-progs libvips-tools ffmpeg
   chromium
 )
 # One query for all of them: the check runs before every build.

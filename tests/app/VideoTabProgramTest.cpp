@@ -7,7 +7,9 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <vfw.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
+#include "edit/mjpeg/MjpegCodecSetup.h"
 #include "framework/MessageBox.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
@@ -48,6 +51,57 @@ std::string WindowText(HWND window)
     char text[256] = {0};
     ::SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
     return text;
+}
+
+// Runs `steps` one by one on the shown video compression dialog from a
+// thread timer while `open` runs its modal loop.
+struct DialogScript {
+    std::vector<std::function<bool(HWND)>> steps;
+    size_t next = 0;
+    bool busy = false;
+};
+DialogScript* g_dialogScript = nullptr;
+
+void CALLBACK RunCompressDialogStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_dialogScript || g_dialogScript->busy || g_dialogScript->next >= g_dialogScript->steps.size())
+        return;
+    HWND dialog = nullptr;
+    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr)
+        if (GetDlgItem(dialog, IDC_COMPRESSVIDEO_START) && IsWindowVisible(dialog))
+            break;
+    if (!dialog)
+        return;
+    g_dialogScript->busy = true;
+    if (g_dialogScript->steps[g_dialogScript->next](dialog))
+        ++g_dialogScript->next;
+    g_dialogScript->busy = false;
+}
+
+void WithCompressDialog(std::vector<std::function<bool(HWND)>> steps, const std::function<void()>& open)
+{
+    DialogScript script;
+    script.steps = std::move(steps);
+    g_dialogScript = &script;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, RunCompressDialogStep);
+    open();
+    KillTimer(nullptr, timer);
+    g_dialogScript = nullptr;
+    EXPECT_EQ(script.steps.size(), script.next) << "the dialog did not run all its steps";
+}
+
+void PressButton(HWND dialog, int id)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::string BuiltDriver()
+{
+    std::string path = VLMJPEG_DLL;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path[0] == '\\' ? "Z:" + path : path;
 }
 
 const int kFrames = 30;
@@ -216,3 +270,73 @@ TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLoc
 }
 
 }  // namespace
+
+TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
+{
+    ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
+    m_frame->SelectTab(kVideoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump([] { return false; }, 300);
+    const CString clip = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[0], "avi");
+    const CString thumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[0], "avi");
+    const std::vector<unsigned char> before = ReadFileBytes(static_cast<const char*>(clip));
+    const std::vector<unsigned char> thumbBefore = ReadFileBytes(static_cast<const char*>(thumb));
+    auto rowSize = [&] {
+        return g_pAlbumDB->QueryString(SqlText("select FileSize from Video where UID=%d", m_videos[0]));
+    };
+    const CString sizeBefore = rowSize();
+    m_messages.clear();
+
+    // Cancelled: the album's clip, its row and thumbnail stay; no file is
+    // left behind.
+    CString output;
+    WithCompressDialog({[&](HWND d) {
+                           PressButton(d, IDCANCEL);
+                           return true;
+                       }},
+                       [&] { ::SendMessageA(view->GetSafeHwnd(), WM_COMMAND, ID_VIDEO_COMPRESS, 0); });
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+    EXPECT_EQ(before, ReadFileBytes(static_cast<const char*>(clip)));
+    EXPECT_EQ(sizeBefore, rowSize());
+    EXPECT_EQ(thumbBefore, ReadFileBytes(static_cast<const char*>(thumb)));
+
+    // Compressed with ours: the album's clip is the smaller Motion-JPEG
+    // file, its row has the new size, the panel shows it.
+    WithCompressDialog({[&](HWND d) {
+                           HWND combo = GetDlgItem(d, IDC_COMPRESSVIDEO_COMPRESSOR);
+                           EXPECT_NE(CB_ERR, SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                                          reinterpret_cast<LPARAM>("Vellumar Motion-JPEG")));
+                           SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_COMPRESSVIDEO_COMPRESSOR, CBN_SELCHANGE),
+                                        reinterpret_cast<LPARAM>(combo));
+                           SaveWindowShot(d, "program-compress-video.bmp");
+                           PressButton(d, IDC_COMPRESSVIDEO_START);
+                           return true;
+                       }},
+                       [&] { ::SendMessageA(view->GetSafeHwnd(), WM_COMMAND, ID_VIDEO_COMPRESS, 0); });
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+    const std::vector<unsigned char> after = ReadFileBytes(static_cast<const char*>(clip));
+    ASSERT_FALSE(after.empty());
+    EXPECT_LT(after.size() * 3, before.size()) << "the clip did not shrink";
+    EXPECT_EQ(std::to_string(after.size()), std::string(rowSize()));
+    AVIFileInit();
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(0, AVIFileOpenA(&file, clip, OF_READ, nullptr));
+    PAVISTREAM video = nullptr;
+    ASSERT_EQ(0, AVIFileGetStream(file, &video, streamtypeVIDEO, 0));
+    EXPECT_EQ(kFrames, AVIStreamLength(video));
+    AVIStreamRelease(video);
+    AVIFileRelease(file);
+    AVIFileExit();
+    EXPECT_NE(thumbBefore, ReadFileBytes(static_cast<const char*>(thumb))) << "the thumbnail was not made anew";
+    HWND size = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 1);
+    char shown[32];
+    std::snprintf(shown, sizeof(shown), "%0.1fM", after.size() / 1048576.0);
+    EXPECT_EQ(shown, WindowText(size));
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-compressed.bmp");
+}

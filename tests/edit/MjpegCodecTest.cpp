@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/edit/GraphFrames.h"
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -22,16 +23,6 @@ namespace {
 const DWORD kMjpg = mmioFOURCC('M', 'J', 'P', 'G');
 const int kFrames = 12;
 const int kWidth = 96, kHeight = 64;
-const CLSID kClsidSampleGrabber = {0xc1f400a0, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
-const CLSID kClsidNullRenderer = {0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
-
-// The colour at the centre of a bottom-up 24-bit frame.
-COLORREF CentreOf(const BYTE* bits, int width, int height)
-{
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-    const BYTE* p = bits + static_cast<size_t>(height / 2) * stride + static_cast<size_t>(width / 2) * 3;
-    return RGB(p[2], p[1], p[0]);
-}
 
 // Compresses the clip at `source` into `target` with the codec `handler`
 // through AVIFile; the number of frames written.
@@ -86,111 +77,6 @@ std::string BuiltDriver()
         if (c == '/')
             c = '\\';
     return path[0] == '\\' ? "Z:" + path : path;
-}
-
-// Counts the frames a DirectShow graph delivers and keeps their centres.
-class FrameCounter : public ISampleGrabberCB {
-public:
-    std::vector<COLORREF> centres;
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_ISampleGrabberCB) {
-            *out = static_cast<ISampleGrabberCB*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP SampleCB(double, IMediaSample*) override { return S_OK; }
-    STDMETHODIMP BufferCB(double, BYTE* buffer, long length) override
-    {
-        if (length >= kWidth * 3 * kHeight)
-            centres.push_back(CentreOf(buffer, kWidth, kHeight));
-        return S_OK;
-    }
-};
-
-IPin* PinOf(IBaseFilter* filter, PIN_DIRECTION wanted)
-{
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)))
-        return nullptr;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION direction;
-        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted)
-            break;
-        pin->Release();
-        pin = nullptr;
-    }
-    pins->Release();
-    return pin;
-}
-
-std::vector<COLORREF> ReadThroughGraph(const std::wstring& path)
-{
-    FrameCounter counter;
-    IGraphBuilder* graph = nullptr;
-    IBaseFilter *source = nullptr, *grabberFilter = nullptr, *renderer = nullptr;
-    ISampleGrabber* grabber = nullptr;
-    ICaptureGraphBuilder2* builder = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                   reinterpret_cast<void**>(&graph))) &&
-        SUCCEEDED(graph->AddSourceFilter(path.c_str(), L"Source", &source)) &&
-        SUCCEEDED(CoCreateInstance(kClsidSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   reinterpret_cast<void**>(&grabberFilter))) &&
-        SUCCEEDED(grabberFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&grabber))) &&
-        SUCCEEDED(CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   reinterpret_cast<void**>(&renderer))) &&
-        SUCCEEDED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(&builder)))) {
-        AM_MEDIA_TYPE type = {};
-        type.majortype = MEDIATYPE_Video;
-        type.subtype = MEDIASUBTYPE_RGB24;
-        grabber->SetMediaType(&type);
-        grabber->SetCallback(&counter, 1);
-        graph->AddFilter(grabberFilter, L"Grabber");
-        graph->AddFilter(renderer, L"Null");
-        builder->SetFiltergraph(graph);
-        // The graph finds the splitter and the decompressor between the
-        // file and the grabber.
-        IPin* sourceOut = PinOf(source, PINDIR_OUTPUT);
-        IPin* grabberIn = PinOf(grabberFilter, PINDIR_INPUT);
-        IPin* grabberOut = PinOf(grabberFilter, PINDIR_OUTPUT);
-        IPin* rendererIn = PinOf(renderer, PINDIR_INPUT);
-        const bool connected = sourceOut && grabberIn && grabberOut && rendererIn &&
-                               SUCCEEDED(graph->Connect(sourceOut, grabberIn)) &&
-                               SUCCEEDED(graph->Connect(grabberOut, rendererIn));
-        for (IPin* pin : {sourceOut, grabberIn, grabberOut, rendererIn})
-            if (pin)
-                pin->Release();
-        if (connected) {
-            IMediaFilter* filter = nullptr;
-            if (SUCCEEDED(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)))) {
-                filter->SetSyncSource(nullptr);
-                filter->Release();
-            }
-            IMediaControl* control = nullptr;
-            IMediaEvent* events = nullptr;
-            graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-            graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
-            if (control && events && SUCCEEDED(control->Run())) {
-                long code = 0;
-                events->WaitForCompletion(10000, &code);
-                control->Stop();
-            }
-            if (control)
-                control->Release();
-            if (events)
-                events->Release();
-        }
-    }
-    for (IUnknown* u : std::initializer_list<IUnknown*>{builder, grabber, renderer, grabberFilter, source, graph})
-        if (u)
-            u->Release();
-    return counter.centres;
 }
 
 class MjpegCodecTest : public ::testing::Test {
@@ -274,7 +160,7 @@ TEST_F(MjpegCodecTest, AClipCompressedWithItReadsBackThroughAviFileAndDirectShow
     AVIFileRelease(file);
 
     // Through DirectShow: every frame, in order.
-    const std::vector<COLORREF> centres = ReadThroughGraph(std::wstring(target.begin(), target.end()));
+    const std::vector<COLORREF> centres = ReadThroughGraph(std::wstring(target.begin(), target.end()), kWidth, kHeight);
     ASSERT_EQ(static_cast<size_t>(kFrames), centres.size());
     for (int i = 0; i < kFrames; ++i)
         EXPECT_TRUE(ColoursClose(ClipFrameColour(i), centres[static_cast<size_t>(i)], 8)) << i;

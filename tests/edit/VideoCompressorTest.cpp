@@ -1,8 +1,10 @@
-// Compressing a clip through DirectShow with each installed compressor:
-// those that take the clip give a whole AVI file of every frame (within
-// the loss of the lossy ones); those that cannot fail with their message
-// and leave no file; a clip's sound is kept or the run fails (never a
-// silent copy); a cancelled run leaves no file.
+// Compressing a clip with each installed compressor (through the system's
+// graph, or where that cannot run, through the codec driver and our own
+// AVI writer): those that take the clip give a whole AVI file of every
+// frame (within the loss of the lossy ones) that AVIFile and DirectShow
+// read; those that cannot fail with their message and leave no file; a
+// clip's sound is kept sample for sample or the run fails (never a silent
+// copy); a cancelled run leaves no file.
 #include <gtest/gtest.h>
 
 #include "edit/VideoCompressor.h"
@@ -12,9 +14,11 @@
 #include <vfw.h>
 #include <dshow.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "tests/edit/GraphFrames.h"
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -23,13 +27,38 @@ namespace {
 const int kFrames = 15;
 const int kWidth = 96, kHeight = 64;
 
-// Wine's wrapper of the system's compressors crashes in its buffer
-// negotiation with its own AVI multiplexer (a null allocator), inside the
-// system's code: no run of the compression graph can be tested there.
-bool GraphCompressionCrashesHere()
+bool OnWine()
 {
     HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
     return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+uint32_t UpperFourCC(uint32_t fourcc)
+{
+    uint32_t upper = 0;
+    for (int i = 3; i >= 0; --i)
+        upper = (upper << 8) | static_cast<uint32_t>(toupper(static_cast<int>((fourcc >> (8 * i)) & 0xFF)));
+    return upper;
+}
+
+// The sound samples of a clip, as bytes.
+std::vector<BYTE> SoundOf(const std::string& path)
+{
+    std::vector<BYTE> bytes;
+    PAVIFILE file = nullptr;
+    PAVISTREAM audio = nullptr;
+    if (AVIFileOpenA(&file, path.c_str(), OF_READ, nullptr) == 0 &&
+        AVIFileGetStream(file, &audio, streamtypeAUDIO, 0) == 0) {
+        LONG size = 0;
+        AVIStreamRead(audio, AVIStreamStart(audio), AVIStreamLength(audio), nullptr, 0, &size, nullptr);
+        bytes.resize(static_cast<size_t>(size));
+        AVIStreamRead(audio, AVIStreamStart(audio), AVIStreamLength(audio), bytes.data(), size, nullptr, nullptr);
+    }
+    if (audio)
+        AVIStreamRelease(audio);
+    if (file)
+        AVIFileRelease(file);
+    return bytes;
 }
 
 std::string BuiltDriver()
@@ -81,18 +110,22 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
     ASSERT_TRUE(CVideoCompressor::ProbeMediaFile(m_source.c_str(), &error)) << static_cast<const char*>(error);
     EXPECT_FALSE(CVideoCompressor::ProbeMediaFile((m_folder.Path() + "\\missing.avi").c_str(), &error));
     EXPECT_STREQ("Failed to put filename", error);
-    if (GraphCompressionCrashesHere())
-        GTEST_SKIP() << "the system's compressor wrapper crashes in the compression graph";
     int compressed = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(static_cast<const char*>(names[i]));
-        IBaseFilter* compressor = CVideoCompressor::BindCompressor(static_cast<int>(i), &error);
+        uint32_t fourcc = 0;
+        IBaseFilter* compressor = CVideoCompressor::BindCompressor(static_cast<int>(i), &error, &fourcc);
         ASSERT_NE(compressor, nullptr) << static_cast<const char*>(error);
+        if (static_cast<int>(i) == ours) {
+            EXPECT_EQ(mmioFOURCC('M', 'J', 'P', 'G'), UpperFourCC(fourcc)) << "the codec's FOURCC from its moniker";
+            // Wine's wrapper of codec drivers takes no graph run here.
+            EXPECT_EQ(!OnWine(), CVideoCompressor::GraphCanRun(compressor));
+        }
         const std::string output = m_folder.Path() + "\\out" + std::to_string(i) + ".avi";
         int calls = 0, last = -1;
         error.Empty();
         const CVideoCompressor::Result result = CVideoCompressor::Compress(
-            m_source.c_str(), output.c_str(), compressor, [&](int percent) {
+            m_source.c_str(), output.c_str(), compressor, fourcc, [&](int percent) {
                 ++calls;
                 last = percent;
                 return true;
@@ -130,7 +163,20 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
             AVIStreamRelease(audio);
         AVIStreamRelease(video);
         AVIFileRelease(file);
+        EXPECT_GE(calls, 1);
         EXPECT_EQ(0, last) << "the bar goes back to 0 at the end";
+        if (static_cast<int>(i) == ours) {
+            WIN32_FILE_ATTRIBUTE_DATA in = {}, out = {};
+            ASSERT_TRUE(GetFileAttributesExA(m_source.c_str(), GetFileExInfoStandard, &in));
+            ASSERT_TRUE(GetFileAttributesExA(output.c_str(), GetFileExInfoStandard, &out));
+            EXPECT_LT(out.nFileSizeLow * 4, in.nFileSizeLow) << "the clip did not shrink";
+            // The system's player graph reads every frame, in order.
+            const std::vector<COLORREF> centres =
+                ReadThroughGraph(std::wstring(output.begin(), output.end()), kWidth, kHeight);
+            ASSERT_EQ(static_cast<size_t>(kFrames), centres.size());
+            for (int f = 0; f < kFrames; ++f)
+                EXPECT_TRUE(ColoursClose(ClipFrameColour(f), centres[static_cast<size_t>(f)], 12)) << f;
+        }
     }
     EXPECT_GE(compressed, 1);
 }
@@ -145,21 +191,23 @@ TEST_F(VideoCompressorTest, AClipsSoundIsKeptOrTheRunFails)
         if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
             ours = static_cast<int>(i);
     ASSERT_GE(ours, 0);
-    if (GraphCompressionCrashesHere())
-        GTEST_SKIP() << "the system's compressor wrapper crashes in the compression graph";
-    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error);
+    uint32_t fourcc = 0;
+    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error, &fourcc);
     ASSERT_NE(compressor, nullptr);
     const std::string output = m_folder.Path() + "\\sound-out.avi";
     const CVideoCompressor::Result result = CVideoCompressor::Compress(
-        m_withSound.c_str(), output.c_str(), compressor, [](int) { return true; }, &error);
+        m_withSound.c_str(), output.c_str(), compressor, fourcc, [](int) { return true; }, &error);
     compressor->Release();
-    if (result == CVideoCompressor::kFailed) {
+    if (result == CVideoCompressor::kFailed && CVideoCompressor::GraphCanRun(compressor)) {
         // This system's multiplexer takes no sound.
         EXPECT_STREQ("Could not connect audio to mux", error);
         EXPECT_FALSE(Exists(output));
         return;
     }
-    ASSERT_EQ(CVideoCompressor::kDone, result);
+    ASSERT_EQ(CVideoCompressor::kDone, result) << static_cast<const char*>(error);
+    const std::vector<BYTE> sound = SoundOf(m_withSound);
+    ASSERT_FALSE(sound.empty());
+    EXPECT_EQ(sound, SoundOf(output)) << "the sound track is not the source's";
     PAVIFILE file = nullptr;
     ASSERT_EQ(0, AVIFileOpenA(&file, output.c_str(), OF_READ, nullptr));
     PAVISTREAM audio = nullptr;
@@ -181,13 +229,12 @@ TEST_F(VideoCompressorTest, ACancelledOrImpossibleRunLeavesNoFile)
     ASSERT_GE(ours, 0);
     EXPECT_EQ(nullptr, CVideoCompressor::BindCompressor(static_cast<int>(names.size()), &error));
     EXPECT_STREQ("Failed to bind to object", error);
-    if (GraphCompressionCrashesHere())
-        GTEST_SKIP() << "the system's compressor wrapper crashes in the compression graph";
-    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error);
+    uint32_t fourcc = 0;
+    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error, &fourcc);
     ASSERT_NE(compressor, nullptr);
     const std::string output = m_folder.Path() + "\\cancelled.avi";
     EXPECT_EQ(CVideoCompressor::kCancelled,
-              CVideoCompressor::Compress(m_source.c_str(), output.c_str(), compressor, [](int) { return false; },
+              CVideoCompressor::Compress(m_source.c_str(), output.c_str(), compressor, fourcc, [](int) { return false; },
                                          &error));
     EXPECT_FALSE(Exists(output));
     // A source that is no video.
@@ -198,9 +245,16 @@ TEST_F(VideoCompressorTest, ACancelledOrImpossibleRunLeavesNoFile)
     ::CloseHandle(h);
     error.Empty();
     EXPECT_EQ(CVideoCompressor::kFailed, CVideoCompressor::Compress(noise.c_str(), output.c_str(), compressor,
-                                                                   [](int) { return true; }, &error));
+                                                                   fourcc, [](int) { return true; }, &error));
     EXPECT_FALSE(error.IsEmpty());
     EXPECT_FALSE(Exists(output));
+    // An output that cannot be written.
+    const std::string nowhere = m_folder.Path() + "\\no such folder\\out.avi";
+    error.Empty();
+    EXPECT_EQ(CVideoCompressor::kFailed, CVideoCompressor::Compress(m_source.c_str(), nowhere.c_str(), compressor,
+                                                                   fourcc, [](int) { return true; }, &error));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_FALSE(Exists(nowhere));
     compressor->Release();
 }
 
