@@ -229,7 +229,7 @@ gtest_cross() {
   cmake -S /usr/src/googletest -B "$bdir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF >/dev/null
+    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF >/dev/null
   cmake --build "$bdir" -j "$jobs" >/dev/null
   cmake --install "$bdir" >/dev/null
   mark gtest-x86_64
