@@ -22,9 +22,13 @@ printf '{"version":{"major":1,"minor":0},"local":[{"sessions":[%s]}]}\n' "$slots
 
 status=0
 echo "== native tests"
+t0=$SECONDS
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+echo "== native tests: $((SECONDS - t0)) s wall"
 echo "== Windows tests (Wine)"
+t0=$SECONDS
 ctest --test-dir build/win --output-on-failure -j "$jobs" --resource-spec-file "$VL_TEST_ROOT/slots.json" || status=1
+echo "== Windows tests: $((SECONDS - t0)) s wall"
 if [ $status -ne 0 ]; then
   echo "make test: FAILED"
 else

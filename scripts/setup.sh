@@ -136,73 +136,107 @@ fetch_source() {   # $1 = source package, $2 = version; prints the unpacked fold
   echo "$dir"
 }
 
-# 3a. SQLite: amalgamation built natively, compiled with MinGW ---------------
+# The builds below and the template prefix do not need one another: they
+# run side by side, each step's output in a log of its own, shown when the
+# step fails. On a small machine most of the gain is the prefix, which
+# mostly waits, and SQLite's two single-source compiles.
+steps_log="$deps/build/logs"
+mkdir -p "$steps_log"
+step_pids=()
+step_names=()
+in_background() {   # in_background NAME FUNCTION: runs the function as a job
+  local name=$1
+  shift
+  ( set -e; "$@" ) >"$steps_log/$name.log" 2>&1 &
+  step_pids+=($!)
+  step_names+=("$name")
+}
+wait_for_steps() {
+  local i failed=0
+  for i in "${!step_pids[@]}"; do
+    if ! wait "${step_pids[$i]}"; then
+      echo "setup: ${step_names[$i]} failed; its output ($steps_log/${step_names[$i]}.log):" >&2
+      tail -n 40 "$steps_log/${step_names[$i]}.log" >&2
+      failed=1
+    fi
+  done
+  step_pids=()
+  step_names=()
+  return $failed
+}
+
+# The source packages are fetched one after the other (apt's lock).
 sqlite_src=$(fetch_source sqlite3 "$SQLITE_VERSION")
-if ! done_ sqlite-amalgamation "$SQLITE_VERSION"; then
-  say "building the SQLite amalgamation"
-  rm -rf "$deps/build/sqlite-amal"
-  mkdir -p "$deps/build/sqlite-amal"
-  (cd "$deps/build/sqlite-amal" && "$sqlite_src/configure" --quiet >/dev/null && make -s sqlite3.c >/dev/null)
-  mark sqlite-amalgamation "$SQLITE_VERSION"
-fi
-for arch in x86_64 i686; do
-  if ! done_ "sqlite-$arch" "$SQLITE_VERSION"; then
-    say "cross-building SQLite for $arch MinGW"
-    prefix="$deps/$arch-w64-mingw32"
-    mkdir -p "$prefix/lib" "$prefix/include"
-    obj="$deps/build/sqlite-$arch.o"
-    "$arch-w64-mingw32-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
-      -c "$deps/build/sqlite-amal/sqlite3.c" -o "$obj"
-    rm -f "$prefix/lib/libsqlite3.a"
-    "$arch-w64-mingw32-ar" rcs "$prefix/lib/libsqlite3.a" "$obj"
-    cp "$deps/build/sqlite-amal/sqlite3.h" "$deps/build/sqlite-amal/sqlite3ext.h" "$prefix/include/"
-    mark "sqlite-$arch" "$SQLITE_VERSION"
+jpeg_src=$(fetch_source libjpeg-turbo "$JPEG_VERSION")
+
+# 3a. SQLite: amalgamation built natively, compiled with MinGW ---------------
+sqlite_cross() {   # $1 = arch
+  local arch=$1 prefix obj
+  say "cross-building SQLite for $arch MinGW"
+  prefix="$deps/$arch-w64-mingw32"
+  mkdir -p "$prefix/lib" "$prefix/include"
+  obj="$deps/build/sqlite-$arch.o"
+  "$arch-w64-mingw32-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -c "$deps/build/sqlite-amal/sqlite3.c" -o "$obj"
+  rm -f "$prefix/lib/libsqlite3.a"
+  "$arch-w64-mingw32-ar" rcs "$prefix/lib/libsqlite3.a" "$obj"
+  cp "$deps/build/sqlite-amal/sqlite3.h" "$deps/build/sqlite-amal/sqlite3ext.h" "$prefix/include/"
+  mark "sqlite-$arch" "$SQLITE_VERSION"
+}
+sqlite_all() {
+  if ! done_ sqlite-amalgamation "$SQLITE_VERSION"; then
+    say "building the SQLite amalgamation"
+    rm -rf "$deps/build/sqlite-amal"
+    mkdir -p "$deps/build/sqlite-amal"
+    (cd "$deps/build/sqlite-amal" && "$sqlite_src/configure" --quiet >/dev/null && make -s sqlite3.c >/dev/null)
+    mark sqlite-amalgamation "$SQLITE_VERSION"
   fi
-done
+  local arch pids=() status=0 pid
+  for arch in x86_64 i686; do
+    if ! done_ "sqlite-$arch" "$SQLITE_VERSION"; then
+      sqlite_cross "$arch" &
+      pids+=($!)
+    fi
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  return $status
+}
 
 # 3b. libjpeg-turbo with SIMD ------------------------------------------------
-jpeg_src=$(fetch_source libjpeg-turbo "$JPEG_VERSION")
-for arch in x86_64 i686; do
-  if ! done_ "jpeg-$arch" "$JPEG_VERSION"; then
-    say "cross-building libjpeg-turbo for $arch MinGW"
-    prefix="$deps/$arch-w64-mingw32"
-    bdir="$deps/build/jpeg-$arch"
-    rm -rf "$bdir"
-    cmake -S "$jpeg_src" -B "$bdir" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-      -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF \
-      -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON >/dev/null
-    cmake --build "$bdir" -j "$jobs" --target jpeg-static >/dev/null
-    cp "$bdir/libjpeg.a" "$prefix/lib/"
-    cp "$bdir/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$prefix/include/"
-    mark "jpeg-$arch" "$JPEG_VERSION"
-  fi
-done
+jpeg_cross() {   # $1 = arch
+  local arch=$1 prefix bdir
+  say "cross-building libjpeg-turbo for $arch MinGW"
+  prefix="$deps/$arch-w64-mingw32"
+  bdir="$deps/build/jpeg-$arch"
+  rm -rf "$bdir"
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cmake -S "$jpeg_src" -B "$bdir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON >/dev/null
+  cmake --build "$bdir" -j "$jobs" --target jpeg-static >/dev/null
+  cp "$bdir/libjpeg.a" "$prefix/lib/"
+  cp "$bdir/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$prefix/include/"
+  mark "jpeg-$arch" "$JPEG_VERSION"
+}
 
 # 4. GoogleTest for Windows -------------------------------------------------
-if ! done_ gtest-x86_64; then
+gtest_cross() {
   say "cross-building GoogleTest for x86_64 MinGW"
-  prefix="$deps/x86_64-w64-mingw32"
-  bdir="$deps/build/gtest-x86_64"
+  local prefix="$deps/x86_64-w64-mingw32" bdir="$deps/build/gtest-x86_64"
   rm -rf "$bdir"
   cmake -S /usr/src/googletest -B "$bdir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF >/dev/null
+    -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=OFF >/dev/null
   cmake --build "$bdir" -j "$jobs" >/dev/null
   cmake --install "$bdir" >/dev/null
   mark gtest-x86_64
-fi
-
-# 5. Chinese locale ---------------------------------------------------------
-if ! chinese_locale; then
-  say "generating the zh_CN.UTF-8 locale"
-  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
+}
 
 # 6. Template Wine prefix ---------------------------------------------------
-if ! done_ wineprefix "$WINEPREFIX_VERSION"; then
+make_prefix() {
   say "making the template Wine prefix"
   rm -rf "$deps/wineprefix"
   WINEPREFIX="$deps/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
@@ -211,6 +245,27 @@ if ! done_ wineprefix "$WINEPREFIX_VERSION"; then
   echo "$wine_fonts_version" >"$deps/wineprefix/.vellumar-fonts"
   WINEPREFIX="$deps/wineprefix" timeout 60 wineserver -w || true
   mark wineprefix "$WINEPREFIX_VERSION"
+}
+
+if ! done_ sqlite-amalgamation "$SQLITE_VERSION" || ! done_ sqlite-x86_64 "$SQLITE_VERSION" ||
+   ! done_ sqlite-i686 "$SQLITE_VERSION"; then
+  in_background sqlite sqlite_all
 fi
+for arch in x86_64 i686; do
+  if ! done_ "jpeg-$arch" "$JPEG_VERSION"; then in_background "jpeg-$arch" jpeg_cross "$arch"; fi
+done
+if ! done_ gtest-x86_64; then in_background gtest gtest_cross; fi
+if ! done_ wineprefix "$WINEPREFIX_VERSION"; then in_background wineprefix make_prefix; fi
+if [ ${#step_pids[@]} -gt 0 ]; then
+  say "building ${step_names[*]} side by side (logs in $steps_log)"
+fi
+
+# 5. Chinese locale ---------------------------------------------------------
+if ! chinese_locale; then
+  say "generating the zh_CN.UTF-8 locale"
+  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+
+wait_for_steps || exit 1
 
 say "set-up complete"

@@ -631,12 +631,14 @@ TEST_F(AlbumUploadTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNext
     const DWORD whole = std::max<DWORD>(GetTickCount() - start, 100);
     expectWholeUpload();
 
+    std::vector<int> runs;
+    ASSERT_TRUE(KillRunsOfThisShare(kRuns, &runs)) << kKillShareVariable << " is not \"i/n\" with 1 <= i <= n";
     const unsigned seed = GetTickCount();
     SCOPED_TRACE("seed " + std::to_string(seed) + ", a whole upload " + std::to_string(whole) + " ms");
     std::mt19937 random(seed);
     int killed = 0;
     DWORD span = whole;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run : runs) {
         SCOPED_TRACE("run " + std::to_string(run));
         forgetWebSide();
         library->Close();
@@ -666,10 +668,11 @@ TEST_F(AlbumUploadTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNext
         if (HasFailure())
             break;
     }
-    std::printf("%d of %d uploads killed; a whole upload took %lu ms\n", killed, kRuns,
+    std::printf("%d of %d uploads killed; a whole upload took %lu ms\n", killed, static_cast<int>(runs.size()),
                 static_cast<unsigned long>(whole));
+    // At least half of this program's runs, rounded up.
     if (!HasFailure())
-        EXPECT_GE(killed, kRuns / 2) << "most uploads ended before their kill";
+        EXPECT_GE(2 * killed, static_cast<int>(runs.size())) << "most uploads ended before their kill";
 }
 
 }  // namespace

@@ -117,12 +117,14 @@ TEST_F(SynchKillTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNextRu
     ExpectWholeDownload(photos);
     ExpectLibraryConsistent(*g_pAlbumDB);
 
+    std::vector<int> runs;
+    ASSERT_TRUE(KillRunsOfThisShare(kRuns, &runs)) << kKillShareVariable << " is not \"i/n\" with 1 <= i <= n";
     const unsigned seed = GetTickCount();
     SCOPED_TRACE("seed " + std::to_string(seed) + ", a whole download " + std::to_string(whole) + " ms");
     std::mt19937 random(seed);
     int killed = 0;
     DWORD span = whole;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run : runs) {
         SCOPED_TRACE("run " + std::to_string(run));
         ForgetWebTab();
         library->Close();
@@ -149,8 +151,9 @@ TEST_F(SynchKillTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNextRu
         if (HasFailure())
             break;
     }
-    std::printf("%d of %d downloads killed; a whole download took %lu ms\n", killed, kRuns,
+    std::printf("%d of %d downloads killed; a whole download took %lu ms\n", killed, static_cast<int>(runs.size()),
                 static_cast<unsigned long>(whole));
+    // At least half of this program's runs, rounded up.
     if (!HasFailure())
-        EXPECT_GE(killed, kRuns / 2) << "most downloads ended before their kill";
+        EXPECT_GE(2 * killed, static_cast<int>(runs.size())) << "most downloads ended before their kill";
 }

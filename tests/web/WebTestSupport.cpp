@@ -285,6 +285,24 @@ bool RunAndKillChild(const char* test, const std::string& library, const char* r
     return ended && woke == WAIT_OBJECT_0;
 }
 
+bool KillRunsOfThisShare(int runs, std::vector<int>* mine)
+{
+    mine->clear();
+    char value[32] = {0};
+    const DWORD length = GetEnvironmentVariableA(kKillShareVariable, value, sizeof(value));
+    int share = 1, shares = 1;
+    if (length >= sizeof(value))
+        return false;
+    if (length > 0) {
+        char end = 0;
+        if (std::sscanf(value, "%d/%d%c", &share, &shares, &end) != 2 || shares < 1 || share < 1 || share > shares)
+            return false;
+    }
+    for (int run = share - 1; run < runs; run += shares)
+        mine->push_back(run);
+    return !mine->empty();
+}
+
 void SignalKillParent(const char* readyEvent)
 {
     if (HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, readyEvent)) {

@@ -62,6 +62,12 @@ bool RunAndKillChild(const char* test, const std::string& library, const char* r
                      DWORD timeoutMs, bool* killed);
 // The child's side: its transfer starts now.
 void SignalKillParent(const char* readyEvent);
+// The kill runs of a kill test are spread over several programs run side
+// by side: VL_KILL_SHARE="i/n" gives this one every n-th run from the i-th
+// (1-based), the runs' numbers out of `runs`. Unset, a program makes every
+// run. A malformed share fails the test rather than making none.
+const char kKillShareVariable[] = "VL_KILL_SHARE";
+bool KillRunsOfThisShare(int runs, std::vector<int>* mine);
 
 // A fresh data folder and library (g_pAlbumDB), COM on the thread, the
 // Config URL table pointing at the loopback service, message boxes
