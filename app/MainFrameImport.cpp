@@ -130,6 +130,13 @@ void CMainFrame::ShowImportScreen(bool video)
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
+            host.cameraWindow = [pane]() -> HWND {
+                if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
+                    return preview->GetPictureBox().GetSafeHwnd();
+                if (CImportVideoShowVideoFormView* player = VideoImportView(pane))
+                    return player->GetPlayer().GetSafeHwnd();
+                return nullptr;
+            };
             strip->SetHost(host);
             strip->SetVideoMode(video);
             strip->SetImportManager(g_pAlbumDB, manager);

@@ -50,6 +50,8 @@ const ButtonSpec kButtons[5] = {
 
 }  // namespace
 
+CImportPhotoTopFormView::CImportPhotoTopFormView() : m_camera(new CCaptureVideo) {}
+
 CImportPhotoTopFormView::~CImportPhotoTopFormView()
 {
     if (m_hBrush)
@@ -113,6 +115,8 @@ BOOL CImportPhotoTopFormView::OnEraseBkgnd(CDC* pDC)
 
 void CImportPhotoTopFormView::OnDestroy()
 {
+    m_camera->Stop();
+    m_bCapturing = false;
     SetImportManager(nullptr, nullptr);
     CPaneView::OnDestroy();
 }
@@ -182,15 +186,21 @@ void CImportPhotoTopFormView::OnSelectDevice()
     if (drives.size() > 1)
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuA(menu, MF_STRING, kFilesId, LangString("IDS_IMPORTFILE_FILETITLE"));
-    ::AppendMenuA(menu, MF_STRING, m_bCapturing ? kStopCameraId : kCameraId,
-                  LangString(m_bCapturing ? "IDS_STOP_CAMERA" : "IDS_IMPORTFILE_CAMERA"));
+    if (m_bCapturing) {
+        ::AppendMenuA(menu, MF_STRING, kTakePictureId, LangString("IDS_TAKE_PICTURE"));
+        // The camera cannot be stopped while a clip is being recorded.
+        ::AppendMenuA(menu, MF_STRING | (m_camera->IsRecording() ? MF_GRAYED : 0), kStopCameraId,
+                      LangString("IDS_STOP_CAMERA"));
+    } else {
+        ::AppendMenuA(menu, MF_STRING, kCameraId, LangString("IDS_IMPORTFILE_CAMERA"));
+    }
     CRect button;
     m_buttons[0].GetWindowRect(&button);
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, button.left, button.bottom, 0, m_hWnd,
                          nullptr));
     char text[MAX_PATH] = {0};
-    if (chosen >= kFirstDriveId && chosen < kStopCameraId)
+    if (chosen >= kFirstDriveId && chosen < kTakePictureId)
         ::GetMenuStringA(menu, chosen, text, sizeof(text), MF_BYCOMMAND);
     ::DestroyMenu(menu);
     ChooseSource(chosen, text);
@@ -205,7 +215,10 @@ void CImportPhotoTopFormView::ChooseSource(UINT id, const CString& driveRoot)
         ChooseCamera();
         return;
     case kStopCameraId:
-        m_bCapturing = false;
+        StopCamera();
+        return;
+    case kTakePictureId:
+        TakePicture();
         return;
     case kFilesId:
         ChooseFiles();
@@ -228,15 +241,73 @@ void CImportPhotoTopFormView::ChooseCamera()
         AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
         return;
     }
+    int device = 0;
     if (devices.size() > 1) {
         CSelectCameraDlg picker(GetParentFrame());
         if (picker.DoModal() != IDOK || picker.GetDeviceIndex() < 0) {
             AfxMessageBox(LangString("IDS_NOSELECTED_CAMERA"), MB_OK | MB_ICONINFORMATION);
             return;
         }
+        device = picker.GetDeviceIndex();
     }
-    // The live camera picture is not part of this version yet.
-    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+    HWND owner = m_host.cameraWindow ? m_host.cameraWindow() : nullptr;
+    if (!owner)
+        owner = m_hWnd;
+    m_camera->SetLostHandler([this]() { OnCameraLost(); });
+    // A graph that cannot be made has said why; a device that cannot be
+    // bound is one that went away since it was listed.
+    const HRESULT hr = m_camera->StartPreview(device, owner);
+    if (hr != 0) {
+        m_camera->Stop();
+        if (hr == 1)
+            AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    m_bCapturing = true;
+}
+
+void CImportPhotoTopFormView::ResizeCameraPicture()
+{
+    if (m_bCapturing)
+        m_camera->ResizeVideoWindow();
+}
+
+bool CImportPhotoTopFormView::TakePicture()
+{
+    if (!m_bCapturing || !m_pManager)
+        return false;
+    HBITMAP still = m_camera->TakeStill(2000);
+    if (!still) {
+        AfxMessageBox(LangString("IDS_CAMERA_NO_PICTURE"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const bool staged = m_pManager->ImportBitmap(still);
+    ::DeleteObject(still);
+    if (staged && m_host.refreshStaged)
+        m_host.refreshStaged();
+    return staged;
+}
+
+void CImportPhotoTopFormView::StopCamera()
+{
+    if (m_camera->IsRecording())
+        return;
+    m_camera->Stop();
+    m_bCapturing = false;
+    if (m_host.refreshStaged)
+        m_host.refreshStaged();
+}
+
+void CImportPhotoTopFormView::OnCameraLost()
+{
+    // The clip being recorded was closed as it stood; the picture is gone.
+    m_camera->Stop();
+    m_bCapturing = false;
+    AfxMessageBox(LangString("IDS_CAMERA_LOST"), MB_OK | MB_ICONWARNING);
+    if (m_onCameraLost)
+        m_onCameraLost();
+    if (m_host.refreshStaged)
+        m_host.refreshStaged();
 }
 
 void CImportPhotoTopFormView::ChooseFiles()
@@ -279,6 +350,8 @@ void CImportPhotoTopFormView::OnFinish()
 
 void CImportPhotoTopFormView::LeaveImportView(int32_t category, int32_t album)
 {
+    m_camera->Stop();
+    m_bCapturing = false;
     if (m_pManager) {
         if (m_pManager->IsImportRunning())
             m_pManager->StopImport();

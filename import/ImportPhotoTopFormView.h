@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/XmlHelpers.h"
+#include "import/CaptureVideo.h"
 #include "import/SelectAlbumDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/PaneView.h"
@@ -28,8 +29,9 @@ public:
         kHelpId = 1185,
         kProgressLabelId = 1186,
     };
-    // The device menu's commands; removable drives count up from kFirstDriveId.
-    enum { kStopCameraId = 8097, kCameraId = 8098, kFilesId = 8099, kFirstDriveId = 8001 };
+    // The device menu's commands; removable drives count up from
+    // kFirstDriveId. Take picture is offered while the camera is shown.
+    enum { kTakePictureId = 8096, kStopCameraId = 8097, kCameraId = 8098, kFilesId = 8099, kFirstDriveId = 8001 };
 
     // What the screen needs of the program around it.
     struct Host {
@@ -45,8 +47,11 @@ public:
         CSelectAlbumDlg::NewAlbumEditor newAlbum;
         // The on-line help page.
         std::function<void()> help;
+        // The window the camera's picture is shown in (the preview pane).
+        std::function<HWND()> cameraWindow;
     };
 
+    CImportPhotoTopFormView();
     ~CImportPhotoTopFormView() override;
 
     // Serves the manager's staging runs from now on (null to stop): the
@@ -56,6 +61,18 @@ public:
     // Photo or video import: the file filters and the picker's kind.
     void SetVideoMode(bool video) { m_bVideo = video; }
     bool IsCapturing() const { return m_bCapturing; }
+    // The camera window; its graph runs while IsCapturing().
+    CCaptureVideo& GetCamera() { return *m_camera; }
+    // Fits the camera's picture to its window again (after a size change).
+    void ResizeCameraPicture();
+    // Takes the camera's current picture into the staging area; false when
+    // there is none (said) or it cannot be staged.
+    bool TakePicture();
+    // Stops the camera and gives the screen its staged pictures back.
+    void StopCamera();
+    // Called after the camera went away and the user was told (a recording
+    // is closed by then); the video screen keeps its clip.
+    void SetCameraLostHandler(std::function<void()> handler) { m_onCameraLost = std::move(handler); }
 
     // Acts on a device menu choice (ids of 8000 or less do nothing);
     // `driveRoot` is the text of a drive's menu item.
@@ -85,12 +102,15 @@ private:
     void ChooseFiles();
     // Camera: none present is said; of several, the user picks one.
     void ChooseCamera();
+    void OnCameraLost();
 
     CAlbumDB* m_pDB = nullptr;
     CImportManager* m_pManager = nullptr;
     Host m_host;
     bool m_bVideo = false;
     bool m_bCapturing = false;
+    std::unique_ptr<CCaptureVideo> m_camera;
+    std::function<void()> m_onCameraLost;
     CImageButton m_buttons[5];
     HWND m_hProgress = nullptr;
     HBRUSH m_hBrush = nullptr;
