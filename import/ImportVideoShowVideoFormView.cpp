@@ -175,6 +175,8 @@ void CImportVideoShowVideoFormView::SetClipList(CListCtrl* list, std::function<v
 
 CImportPhotoTopFormView* CImportVideoShowVideoFormView::TopView() const
 {
+    if (m_pStrip)
+        return m_pStrip;
     for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
         if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
             return DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip());

@@ -26,6 +26,9 @@ public:
         kStopRecordId = 1096,
     };
 
+    // The import screen's button strip, which shows the camera; without
+    // one given, the strip of the tab pane around the view.
+    void SetCameraStrip(CImportPhotoTopFormView* strip) { m_pStrip = strip; }
     // The staging folder the clip names refer to comes from the manager.
     void SetImportManager(CImportManager* manager) { m_pManager = manager; }
     // The screen's thumbnail list of the staged clips (an item's data is
@@ -81,6 +84,7 @@ private:
     void KeepClip();
 
     CImportManager* m_pManager = nullptr;
+    CImportPhotoTopFormView* m_pStrip = nullptr;
     CListCtrl* m_pList = nullptr;
     std::function<void()> m_refill;
     COcx1 m_player;
