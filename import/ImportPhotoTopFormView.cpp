@@ -115,6 +115,7 @@ BOOL CImportPhotoTopFormView::OnEraseBkgnd(CDC* pDC)
 
 void CImportPhotoTopFormView::OnDestroy()
 {
+    Unload();
     m_camera->Stop();
     m_bCapturing = false;
     SetImportManager(nullptr, nullptr);
@@ -185,6 +186,13 @@ void CImportPhotoTopFormView::OnSelectDevice()
         ::AppendMenuA(menu, MF_STRING, id++, drive);
     if (drives.size() > 1)
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    // Scanner sources give pictures, no clips.
+    m_scanners = m_bVideo ? std::vector<CString>() : ListScanners();
+    m_firstScannerId = id;
+    for (const CString& scanner : m_scanners)
+        ::AppendMenuA(menu, MF_STRING, id++, scanner);
+    if (m_scanners.size() > 1)
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuA(menu, MF_STRING, kFilesId, LangString("IDS_IMPORTFILE_FILETITLE"));
     if (m_bCapturing) {
         ::AppendMenuA(menu, MF_STRING, kTakePictureId, LangString("IDS_TAKE_PICTURE"));
@@ -226,6 +234,10 @@ void CImportPhotoTopFormView::ChooseSource(UINT id, const CString& driveRoot)
     default:
         break;
     }
+    if (!m_scanners.empty() && id >= m_firstScannerId && id < m_firstScannerId + m_scanners.size()) {
+        AcquireFrom(m_scanners[id - m_firstScannerId]);
+        return;
+    }
     std::vector<CString> found;
     SearchFiles(driveRoot, found, m_bVideo ? "*.avi;*.mpg" : "*.jpg;");
     if (found.empty())
@@ -264,6 +276,77 @@ void CImportPhotoTopFormView::ChooseCamera()
         return;
     }
     m_bCapturing = true;
+}
+
+std::vector<CString> CImportPhotoTopFormView::ListScanners()
+{
+    std::vector<CString> names;
+    if (!InitTwain(m_hWnd, &names))
+        names.clear();
+    return names;
+}
+
+bool CImportPhotoTopFormView::AcquireFrom(const CString& source)
+{
+    std::vector<CString> names;
+    // A source still open from an earlier acquisition is closed first, so
+    // the one asked for is the one opened.
+    CloseSource();
+    if (!InitTwain(m_hWnd, &names) || !SelectSource(source) || !Acquire(-1)) {
+        AfxMessageBox(LangString("IDS_SCANNER_FAILED"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+BOOL CImportPhotoTopFormView::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg)
+        ProcessMessage(*pMsg);
+    return CPaneView::PreTranslateMessage(pMsg);
+}
+
+HBITMAP CImportPhotoTopFormView::BitmapFromPackedDib(const void* dib, size_t size)
+{
+    if (!dib || size < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(dib);
+    const int bits = header->biBitCount;
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biWidth <= 0 ||
+        header->biHeight == 0 || header->biPlanes != 1 || header->biCompression != BI_RGB ||
+        !(bits == 1 || bits == 4 || bits == 8 || bits == 24))
+        return nullptr;
+    const uint64_t colours = bits <= 8 ? (header->biClrUsed && header->biClrUsed < (1u << bits) ? header->biClrUsed
+                                                                                               : (1u << bits))
+                                       : 0;
+    const uint64_t stride = ((static_cast<uint64_t>(header->biWidth) * bits + 31) / 32) * 4;
+    const uint64_t rows = header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight;
+    const uint64_t offset = header->biSize + colours * sizeof(RGBQUAD);
+    // Every row must be there: a picture cut short is no picture.
+    if (offset + stride * rows > size)
+        return nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBitmap(screen, header, CBM_INIT, static_cast<const BYTE*>(dib) + offset,
+                                      reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+void CImportPhotoTopFormView::CopyImage(HANDLE dib, const TW_IMAGEINFO&)
+{
+    const size_t size = ::GlobalSize(dib);
+    const void* data = ::GlobalLock(dib);
+    HBITMAP bitmap = data ? BitmapFromPackedDib(data, size) : nullptr;
+    if (data)
+        ::GlobalUnlock(dib);
+    if (!bitmap) {
+        AfxMessageBox(LangString("IDS_SCAN_BROKEN"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const bool staged = m_pManager && m_pManager->ImportBitmap(bitmap);
+    ::DeleteObject(bitmap);
+    if (staged && m_host.refreshStaged)
+        m_host.refreshStaged();
 }
 
 void CImportPhotoTopFormView::ResizeCameraPicture()

@@ -12,6 +12,7 @@
 
 #include "base/XmlHelpers.h"
 #include "import/CaptureVideo.h"
+#include "import/Twain.h"
 #include "import/SelectAlbumDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/PaneView.h"
@@ -19,7 +20,7 @@
 class CAlbumDB;
 class CImportManager;
 
-class CImportPhotoTopFormView : public CPaneView {
+class CImportPhotoTopFormView : public CPaneView, public CTwain {
     DECLARE_DYNCREATE(CImportPhotoTopFormView)
 public:
     enum {
@@ -70,6 +71,21 @@ public:
     bool TakePicture();
     // Stops the camera and gives the screen its staged pictures back.
     void StopCamera();
+    // The scanner sources the device menu offers (their product names), in
+    // the order of their ids after the drives'.
+    std::vector<CString> ListScanners();
+    // Starts an acquisition from the named source; its pictures arrive
+    // through the window's messages. False when it cannot start (said).
+    bool AcquireFrom(const CString& source);
+    // A picture a scanner handed over, as a packed DIB: staged, or, when it
+    // is not an uncompressed bitmap of 1, 4, 8 or 24 bits whose rows are
+    // all there, refused with a message and nothing staged.
+    void CopyImage(HANDLE dib, const TW_IMAGEINFO& info) override;
+    // A device-dependent bitmap of a packed DIB of that kind; null for any
+    // other (the size is the DIB's bytes).
+    static HBITMAP BitmapFromPackedDib(const void* dib, size_t size);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
     // Called after the camera went away and the user was told (a recording
     // is closed by then); the video screen keeps its clip.
     void SetCameraLostHandler(std::function<void()> handler) { m_onCameraLost = std::move(handler); }
@@ -109,6 +125,8 @@ private:
     Host m_host;
     bool m_bVideo = false;
     bool m_bCapturing = false;
+    std::vector<CString> m_scanners;
+    UINT m_firstScannerId = 0;
     std::unique_ptr<CCaptureVideo> m_camera;
     std::function<void()> m_onCameraLost;
     CImageButton m_buttons[5];

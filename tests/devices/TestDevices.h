@@ -69,4 +69,48 @@ inline void RemoveTestCamera()
     ClearSetting("CameraVanishAfter");
 }
 
+// Where the source manager looks for data sources.
+inline std::string TwainFolder()
+{
+    char windows[MAX_PATH] = {0};
+    GetWindowsDirectoryA(windows, sizeof(windows));
+    return std::string(windows) + "\\twain_64";
+}
+
+// Wine's source manager loads two sources by name from that folder, its
+// own SANE and gPhoto bridges; the test scanner takes the SANE one's place
+// (kept beside it and put back on removal).
+inline std::string ScannerPath()
+{
+    return TwainFolder() + "\\sane.ds";
+}
+
+// The scanner hands over the pictures of the files (BMP), ';' between them.
+inline bool InstallTestScanner(const std::string& files)
+{
+    SetSetting("ScannerFiles", files);
+    CreateDirectoryA(TwainFolder().c_str(), nullptr);
+    const std::string kept = ScannerPath() + ".wine";
+    if (GetFileAttributesA(kept.c_str()) == INVALID_FILE_ATTRIBUTES)
+        MoveFileA(ScannerPath().c_str(), kept.c_str());
+    const std::string ours = ProgramFolder() + "TestScanner.ds";
+    if (CopyFileA(ours.c_str(), ScannerPath().c_str(), FALSE))
+        return true;
+    // Still loaded by the source manager from an earlier acquisition of
+    // this process: the file in place is ours already when it is the same.
+    WIN32_FILE_ATTRIBUTE_DATA a = {}, b = {};
+    return GetFileAttributesExA(ours.c_str(), GetFileExInfoStandard, &a) &&
+           GetFileAttributesExA(ScannerPath().c_str(), GetFileExInfoStandard, &b) && a.nFileSizeLow == b.nFileSizeLow;
+}
+
+inline void RemoveTestScanner()
+{
+    const std::string kept = ScannerPath() + ".wine";
+    if (GetFileAttributesA(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        DeleteFileA(ScannerPath().c_str());
+        MoveFileA(kept.c_str(), ScannerPath().c_str());
+    }
+    ClearSetting("ScannerFiles");
+}
+
 }  // namespace testdevices

@@ -9,6 +9,7 @@
 
 #include <comdef.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -297,6 +298,145 @@ TEST_F(CameraImportTest, ClipNamesOfOneSecondStayApart)
     EXPECT_EQ(CString("1208142530_1.avi"), CImportVideoShowVideoFormView::MakeFreeClipName(folder, when));
     LibraryTest::WriteFile(JoinPath(folder, "1208142530_1.avi"), "x");
     EXPECT_EQ(CString("1208142530_2.avi"), CImportVideoShowVideoFormView::MakeFreeClipName(folder, when));
+}
+
+}  // namespace
+
+namespace {
+
+// A BMP file of width x height in the given depth: 24-bit pictures are
+// filled with colour, paletted ones with palette entry 1 = colour. cut
+// takes bytes off the end; compression is written as it is given.
+void WriteBmp(const std::string& path, int width, int height, int bits, RGBQUAD colour, size_t cut = 0,
+              DWORD compression = BI_RGB)
+{
+    const int colours = bits <= 8 ? (1 << bits) : 0;
+    const int stride = ((width * bits + 31) / 32) * 4;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bits);
+    header.biCompression = compression;
+    header.biSizeImage = static_cast<DWORD>(stride * height);
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof(header));
+    for (int i = 0; i < colours; ++i) {
+        const RGBQUAD entry = i == 1 ? colour : RGBQUAD{0, 0, 0, 0};
+        bytes.append(reinterpret_cast<const char*>(&entry), sizeof(entry));
+    }
+    std::string rows(static_cast<size_t>(stride) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char* p = &rows[static_cast<size_t>(y) * stride];
+            if (bits == 24) {
+                p[x * 3] = static_cast<char>(colour.rgbBlue);
+                p[x * 3 + 1] = static_cast<char>(colour.rgbGreen);
+                p[x * 3 + 2] = static_cast<char>(colour.rgbRed);
+            } else if (bits == 8) {
+                p[x] = 1;
+            }
+        }
+    bytes += rows;
+    bytes.resize(bytes.size() - cut);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfSize = static_cast<DWORD>(sizeof(file) + bytes.size());
+    file.bfOffBits = static_cast<DWORD>(sizeof(file) + sizeof(header) + colours * sizeof(RGBQUAD));
+    const std::string all = std::string(reinterpret_cast<const char*>(&file), sizeof(file)) + bytes;
+    FILE* out = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, out);
+    fwrite(all.data(), 1, all.size(), out);
+    fclose(out);
+}
+
+const char kScanner[] = "Vellumar Test Scanner";
+
+// Runs before the scanner tests of this file: a source the manager has
+// loaded stays listed for the life of the process.
+TEST_F(CameraImportTest, WithoutTheDevicesTheUserIsToldAndNothingWaits)
+{
+    testdevices::RemoveTestScanner();
+    const DWORD began = GetTickCount();
+    const std::vector<CString> scanners = m_strip->ListScanners();
+    EXPECT_EQ(scanners.end(), std::find(scanners.begin(), scanners.end(), CString(kScanner)));
+    EXPECT_FALSE(m_strip->AcquireFrom(kScanner));
+    m_strip->ChooseSource(CImportPhotoTopFormView::kCameraId);
+    EXPECT_FALSE(m_strip->IsCapturing());
+    EXPECT_EQ((std::vector<std::string>{"IDS_SCANNER_FAILED", "IDS_NO_CAMERA"}), m_messages);
+    EXPECT_LT(GetTickCount() - began, 10000u);
+    EXPECT_EQ(0, m_manager->GetStagedTotal());
+}
+
+TEST_F(CameraImportTest, ScannedPicturesAreStagedAndFiledIntoAnAlbum)
+{
+    const RGBQUAD orange = {0, 128, 240, 0};
+    const RGBQUAD teal = {150, 140, 0, 0};
+    const std::string first = m_folder + "\\scan1.bmp", second = m_folder + "\\scan2.bmp";
+    WriteBmp(first, 200, 150, 24, orange);
+    WriteBmp(second, 120, 90, 8, teal);
+    ASSERT_TRUE(testdevices::InstallTestScanner(first + ";" + second));
+    const std::vector<CString> scanners = m_strip->ListScanners();
+    ASSERT_NE(scanners.end(), std::find(scanners.begin(), scanners.end(), CString(kScanner)));
+
+    ASSERT_TRUE(m_strip->AcquireFrom(kScanner)) << (m_messages.empty() ? "" : m_messages.back());
+    ASSERT_TRUE(PumpUntil([this]() { return m_manager->GetStagedTotal() == 2 && !m_strip->IsSourceOpen(); }, 10000))
+        << m_manager->GetStagedTotal();
+    const CString temp = m_manager->GetTempFolder();
+    const struct {
+        const char* name;
+        uint32_t width, height;
+        RGBQUAD colour;
+    } staged[] = {{"MyImageFile.jpg", 200, 150, orange}, {"MyImageFile_1.jpg", 120, 90, teal}};
+    for (const auto& picture : staged) {
+        SCOPED_TRACE(picture.name);
+        CPixImageJPG scan;
+        ASSERT_TRUE(scan.Load(JoinPath(temp, picture.name)));
+        EXPECT_EQ(picture.width, scan.GetWidth());
+        EXPECT_EQ(picture.height, scan.GetHeight());
+        const RGBQUAD got = scan.GetPixelColor(picture.width / 2, picture.height / 2);
+        EXPECT_NEAR(got.rgbRed, picture.colour.rgbRed, 8);
+        EXPECT_NEAR(got.rgbGreen, picture.colour.rgbGreen, 8);
+        EXPECT_NEAR(got.rgbBlue, picture.colour.rgbBlue, 8);
+        EXPECT_TRUE(IsExistingFile(JoinPath(temp, CString("Th\\") + picture.name)));
+    }
+    const int32_t category = AddCategory("L", "Scans");
+    m_album = AddAlbum("L", category, "Paper");
+    ImportInto(m_album);
+    EXPECT_EQ((std::vector<std::string>{"2"}),
+              Column(("select count(*) from Photo where PUID=" + std::to_string(m_album)).c_str()));
+    ExpectConsistent();
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    testdevices::RemoveTestScanner();
+}
+
+TEST_F(CameraImportTest, BrokenScansAreRefusedAndNothingIsStaged)
+{
+    const RGBQUAD grey = {90, 90, 90, 0};
+    const struct {
+        const char* what;
+        int bits;
+        size_t cut;
+        DWORD compression;
+    } cases[] = {
+        {"rows cut short", 24, 500, BI_RGB},
+        {"compressed", 8, 0, BI_RLE8},
+        {"16 bits a pixel", 16, 0, BI_RGB},
+        {"32 bits a pixel", 32, 0, BI_RGB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        const std::string path = m_folder + "\\broken.bmp";
+        WriteBmp(path, 64, 48, c.bits, grey, c.cut, c.compression);
+        ASSERT_TRUE(testdevices::InstallTestScanner(path));
+        ASSERT_TRUE(m_strip->AcquireFrom(kScanner));
+        PumpUntil([this]() { return !m_strip->IsSourceOpen(); }, 10000);
+        EXPECT_EQ(std::vector<std::string>{"IDS_SCAN_BROKEN"}, m_messages);
+        EXPECT_EQ(0, m_manager->GetStagedTotal());
+        EXPECT_FALSE(IsExistingFile(JoinPath(m_manager->GetTempFolder(), "MyImageFile.jpg")));
+    }
+    testdevices::RemoveTestScanner();
 }
 
 }  // namespace
