@@ -6,6 +6,7 @@
 #include <comdef.h>
 #include <msxml.h>
 
+#include "app/ImportProgress.h"
 #include "app/MainFrameRows.h"
 #include "base/FileHelpers.h"
 #include "base/XmlHelpers.h"
@@ -51,6 +52,13 @@ XmlElementPtr ListFolderPictures(const CString& folder)
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return any ? root : nullptr;
+}
+
+// The staging runs' progress window, made on the first run and kept.
+CImportProgress& ImportProgressWindow()
+{
+    static CImportProgress* progress = new CImportProgress;
+    return *progress;
 }
 
 CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
@@ -130,6 +138,9 @@ void CMainFrame::ShowImportScreen(bool video)
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
+            host.runStarted = [pane, manager]() { ImportProgressWindow().Start(pane, manager); };
+            host.runProgress = [](const CString& text) { ImportProgressWindow().Progress(text); };
+            host.runEnded = []() { ImportProgressWindow().Finish(); };
             host.cameraWindow = [pane]() -> HWND {
                 if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
                     return preview->GetPictureBox().GetSafeHwnd();
@@ -163,6 +174,7 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
     if (!m_bImportMode)
         return;
     const int importRow = ImportRow();
+    ImportProgressWindow().Finish();
     m_bImportMode = false;
     m_bPhotoImportShown = false;
     m_bVideoImportShown = false;
@@ -253,7 +265,8 @@ IXMLDOMElement* CMainFrame::ImportDrivePictures(IXMLDOMElement*)
     XmlElementPtr list = ListFolderPictures(m_strHandOffDrive);
     if (manager && list) {
         manager->SetVideoMode(false);
-        manager->StartImport(list.Get());
+        if (manager->StartImport(list.Get()))
+            ImportProgressWindow().Start(m_wndSplitter.GetRowPane(ImportRow()), manager);
     }
     return nullptr;
 }

@@ -136,6 +136,10 @@ void CImportPhotoTopFormView::SetImportManager(CAlbumDB* db, CImportManager* man
     manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
         if (m_hProgress)
             ::SetWindowTextA(m_hProgress, progress);
+        if (event == CImportManager::kImportProgress && m_host.runProgress)
+            m_host.runProgress(progress);
+        if (event == CImportManager::kImportFinished && m_host.runEnded)
+            m_host.runEnded();
         if (event == CImportManager::kImportFinished && m_host.refreshStaged)
             m_host.refreshStaged();
     });
@@ -171,7 +175,11 @@ bool CImportPhotoTopFormView::StartRun(IXMLDOMElement* list)
             return false;
     }
     m_pManager->SetVideoMode(m_bVideo);
-    return m_pManager->StartImport(list);
+    if (!m_pManager->StartImport(list))
+        return false;
+    if (m_host.runStarted)
+        m_host.runStarted();
+    return true;
 }
 
 void CImportPhotoTopFormView::OnSelectDevice()

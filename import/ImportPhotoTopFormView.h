@@ -50,6 +50,11 @@ public:
         std::function<void()> help;
         // The window the camera's picture is shown in (the preview pane).
         std::function<HWND()> cameraWindow;
+        // A staging run started, went one file further (its progress text)
+        // and ended: the progress window's part.
+        std::function<void()> runStarted;
+        std::function<void(const CString&)> runProgress;
+        std::function<void()> runEnded;
     };
 
     CImportPhotoTopFormView();
