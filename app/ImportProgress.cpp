@@ -1,5 +1,6 @@
 #include "app/ImportProgress.h"
 
+#include "base/LangText.h"
 #include "browser/ProgressDlg.h"
 #include "import/ImportManager.h"
 
@@ -28,6 +29,11 @@ void CImportProgress::Start(CWnd* pane, CImportManager* manager)
             return;
         }
         m_window->m_bLayoutReady = TRUE;
+        // The window's layout for an import is the uploads' one, whose title
+        // speaks of an upload: an import says what it does. Stop shows its
+        // caption where its picture is missing.
+        m_window->m_title.SetText(LangString("PROGRESS_IMPORT_TITLE"));
+        m_window->m_stop.SetWindowText(LangString("IDS_STOP_IMPORT"));
         // The window's own size runs its arrangement once it is ready.
         CRect rect;
         m_window->GetWindowRect(&rect);

@@ -313,6 +313,11 @@ bool CCaptureVideo::StartRecording(const CString& fileName, HWND owner)
         FinishRecording();
     ReleaseGraph();
     m_hOwner = owner;
+    // The camera is bound afresh for each graph: a graph let go may still
+    // be taken apart on another thread, and it would take its connections
+    // from the filter it held.
+    if (!RebindSource())
+        return false;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   reinterpret_cast<void**>(&m_pGraph));
     if (SUCCEEDED(hr))
@@ -371,7 +376,7 @@ bool CCaptureVideo::StartRecording(const CString& fileName, HWND owner)
         // The system's writer is missing or cannot run here: our own.
         ReleaseGraph();
         ::DeleteFileA(fileName);
-        if (!StartOwnRecording(fileName)) {
+        if (!RebindSource() || !StartOwnRecording(fileName)) {
             ReleaseGraph();
             m_writer.Close();
             ::DeleteFileA(fileName);
@@ -382,6 +387,12 @@ bool CCaptureVideo::StartRecording(const CString& fileName, HWND owner)
     WatchEvents();
     m_bRecording = true;
     return true;
+}
+
+bool CCaptureVideo::RebindSource()
+{
+    SafeRelease(m_pVideoSource);
+    return BindDevice(m_nDevice, &m_pVideoSource);
 }
 
 bool CCaptureVideo::StartOwnRecording(const CString& fileName)

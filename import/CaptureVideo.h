@@ -90,6 +90,7 @@ private:
     bool WatchEvents();
     static LRESULT CALLBACK EventWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OnGraphEvents();
+    bool RebindSource();
     // Our own recording graph: capture stream → grabber → null renderer.
     bool StartOwnRecording(const CString& fileName);
 

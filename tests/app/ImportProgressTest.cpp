@@ -21,6 +21,7 @@
 #include "import/ImportManager.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 
@@ -117,9 +118,10 @@ TEST_F(ImportProgressTest, StopEndsAnImportOf200PhotosWithinASecondAndLeavesAWho
         return CountFiles(stagedPictures) >= 10 || !m_manager->IsImportRunning();
     }, 30000));
     ASSERT_TRUE(m_manager->IsImportRunning()) << "the run ended before Stop could be pressed";
-    char status[256] = {0};
-    ::GetWindowTextA(::GetDlgItem(window->m_hWnd, CProgressDlg::IDC_STATUS), status, sizeof(status));
-    EXPECT_STRNE("", status) << "the window shows the run's progress";
+    HWND statusLabel = ::GetDlgItem(window->m_hWnd, CProgressDlg::IDC_STATUS);
+    EXPECT_TRUE(PumpUntil([statusLabel]() { return ::GetWindowTextLengthA(statusLabel) > 0; }, 3000))
+        << "the window shows the run's progress";
+    SaveWindowShot(window->m_hWnd, "import-progress.bmp");
     const DWORD pressed = GetTickCount();
     ::SendMessageA(stop, BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([this]() { return !m_manager->IsImportRunning(); }, 5000));

@@ -29,6 +29,7 @@
 #include "tests/import/AviFixture.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 
 #include <vfw.h>
 
@@ -182,6 +183,8 @@ TEST_F(CameraImportTest, PictureTakenFromTheCameraIsStagedAndFiledIntoAnAlbum)
     m_strip->ChooseSource(CImportPhotoTopFormView::kCameraId);
     ASSERT_TRUE(m_strip->IsCapturing()) << (m_messages.empty() ? "" : m_messages.back());
     PumpUntil([this]() { return m_strip->GetCamera().FramesSeen() > 2; }, 5000);
+    PumpUntil([]() { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "import-camera-picture.bmp", false);
     m_strip->ChooseSource(CImportPhotoTopFormView::kTakePictureId);
     m_strip->ChooseSource(CImportPhotoTopFormView::kTakePictureId);
     const CString temp = m_manager->GetTempFolder();
@@ -208,6 +211,7 @@ TEST_F(CameraImportTest, PictureTakenFromTheCameraIsStagedAndFiledIntoAnAlbum)
     }
     EXPECT_EQ(2, m_manager->GetStagedTotal()) << "stills count, so Import files them";
     EXPECT_EQ(2, ListedAfterLoading());
+    SaveWindowShot(m_frame->GetSafeHwnd(), "import-camera-stills.bmp");
 
     // While the camera runs, Import does nothing.
     m_strip->ImportStaged();
@@ -238,6 +242,8 @@ TEST_F(CameraImportTest, ClipsRecordedInTheVideoScreenAreListedStagedAndFiled)
         m_player->StartRecording();
         ASSERT_TRUE(m_player->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
         PumpUntil([]() { return false; }, length);
+        if (clips.empty())
+            SaveWindowShot(m_frame->GetSafeHwnd(), "import-camera-recording.bmp", false);
         m_player->StopRecording();
         EXPECT_FALSE(m_player->IsRecording());
         clips.push_back(m_player->GetClipName());
@@ -382,6 +388,8 @@ TEST_F(CameraImportTest, ScannedPicturesAreStagedAndFiledIntoAnAlbum)
     ASSERT_TRUE(m_strip->AcquireFrom(kScanner)) << (m_messages.empty() ? "" : m_messages.back());
     ASSERT_TRUE(PumpUntil([this]() { return m_manager->GetStagedTotal() == 2 && !m_strip->IsSourceOpen(); }, 10000))
         << m_manager->GetStagedTotal();
+    ListedAfterLoading();
+    SaveWindowShot(m_frame->GetSafeHwnd(), "import-scanned.bmp");
     const CString temp = m_manager->GetTempFolder();
     const struct {
         const char* name;

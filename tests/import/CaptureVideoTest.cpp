@@ -20,6 +20,7 @@
 #include "import/FrameGrabber.h"
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 
@@ -177,6 +178,20 @@ TEST_F(CaptureVideoTest, StillFromTheCameraIsItsFrame)
     CCaptureVideo camera;
     ASSERT_EQ(0, camera.StartPreview(0, m_owner)) << (m_messages.empty() ? "" : m_messages.back());
     PumpFor(1000);
+    // The video window draws the camera's frames: red at the top left,
+    // white at the bottom right, as the screen shows them.
+    {
+        HDC screen = GetDC(nullptr);
+        RECT r;
+        GetWindowRect(m_owner, &r);
+        const COLORREF topLeft = GetPixel(screen, r.left + 100, r.top + 100);
+        const COLORREF bottomRight = GetPixel(screen, r.right - 100, r.bottom - 100);
+        ReleaseDC(nullptr, screen);
+        EXPECT_GT(GetRValue(topLeft), 180);
+        EXPECT_LT(GetGValue(topLeft), 60);
+        EXPECT_GT(GetBValue(bottomRight), 200);
+    }
+    SaveWindowShot(m_owner, "capture-window.bmp", false);
     HBITMAP still = camera.TakeStill(3000);
     ASSERT_NE(nullptr, still);
     DIBSECTION dib = {};

@@ -102,9 +102,10 @@ std::string ProgramFolder()
     return path;
 }
 
-void SaveWindowShot(HWND window, const char* name)
+void SaveWindowShot(HWND window, const char* name, bool redraw)
 {
-    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (redraw)
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RECT rect = {};
     ::GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;

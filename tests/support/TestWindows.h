@@ -22,8 +22,9 @@ int CountPixelsOtherThan(HWND window, const CRect& client, COLORREF colour);
 // How many pixels of the client rectangle are of colour.
 int CountPixelsOf(HWND window, const CRect& client, COLORREF colour);
 // Saves the window as a 24-bit bitmap file in "screenshots" beside the
-// test program.
-void SaveWindowShot(HWND window, const char* name);
+// test program. Without redraw the screen is taken as it stands (a video
+// drawn by another thread would be erased by the redraw).
+void SaveWindowShot(HWND window, const char* name, bool redraw = true);
 // The test program's folder, ending in a backslash.
 std::string ProgramFolder();
 // A 24-bit bitmap file of one colour.
