@@ -12,27 +12,15 @@
 #include "framework/WaitCursor.h"
 #include "resources/resource.h"
 
-IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CFormView)
+IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CBarFormView)
 
-BEGIN_MESSAGE_MAP(CCustomerOrderPicTopFormView, CFormView)
-    ON_WM_ERASEBKGND()
-    ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CCustomerOrderPicTopFormView, CBarFormView)
     ON_BN_CLICKED(IDC_ORDERPIC_GOBACK, &CCustomerOrderPicTopFormView::OnGoBack)
     ON_BN_CLICKED(IDC_ORDERPIC_FINISH, &CCustomerOrderPicTopFormView::OnFinish)
     ON_BN_CLICKED(IDC_ORDERPIC_NAME, &CCustomerOrderPicTopFormView::OnNameClicked)
 END_MESSAGE_MAP()
 
-namespace {
-const COLORREF kBackground = RGB(231, 231, 231);
-}  // namespace
-
-CCustomerOrderPicTopFormView::CCustomerOrderPicTopFormView() : CFormView(IDD) {}
-
-CCustomerOrderPicTopFormView::~CCustomerOrderPicTopFormView()
-{
-    if (m_hBackground)
-        ::DeleteObject(m_hBackground);
-}
+CCustomerOrderPicTopFormView::CCustomerOrderPicTopFormView() : CBarFormView(IDD) {}
 
 void CCustomerOrderPicTopFormView::DoDataExchange(CDataExchange* pDX)
 {
@@ -55,46 +43,13 @@ void CCustomerOrderPicTopFormView::OnInitialUpdate()
     Layout();
 }
 
-BOOL CCustomerOrderPicTopFormView::OnEraseBkgnd(CDC* pDC)
-{
-    if (!m_hBackground)
-        m_hBackground = ::CreateSolidBrush(kBackground);
-    CRect client;
-    GetClientRect(&client);
-    ::FillRect(pDC->GetSafeHdc(), &client, m_hBackground);
-    return TRUE;
-}
-
-void CCustomerOrderPicTopFormView::OnSize(UINT nType, int cx, int cy)
-{
-    // The bar places its controls itself and never scrolls: the form's
-    // scroll bars would only take room (and hiding them after the form
-    // showed them would size the bar again, without end).
-    CView::OnSize(nType, cx, cy);
-    ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
-    Layout();
-}
-
 void CCustomerOrderPicTopFormView::Layout()
 {
     if (!m_goBack.GetSafeHwnd())
         return;
-    CRect client;
-    GetClientRect(&client);
-    auto sizeOf = [](CWnd& control) {
-        CRect rect;
-        control.GetWindowRect(&rect);
-        return rect.Size();
-    };
-    auto place = [](CWnd& control, int x, int y) {
-        control.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    const int top = client.top + 5;
-    place(m_title, client.left + 10, top);
-    place(m_name, client.left + 10 + sizeOf(m_title).cx + 3, top);
-    const CSize back = sizeOf(m_goBack);
-    place(m_goBack, client.right - 10 - back.cx, top);
-    place(m_finish, client.right - 10 - back.cx - 3 - sizeOf(m_finish).cx, top);
+    const CRect line = LineArea();
+    PlaceFromLeft(line.left, line.top, {{&m_title, 3}, {&m_name, 0}});
+    PlaceToRight(line.right, line.top, {{&m_finish, 3}, {&m_goBack, 0}});
 }
 
 void CCustomerOrderPicTopFormView::EnterOrderMode(const char* type, int32_t album, CListViewEx* list,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "browser/BarFormView.h"
 #include "framework/Afx.h"
 #include "ui/DialogFont.h"
 #include "ui/ImageButton.h"
@@ -15,13 +16,12 @@
 
 class CListViewEx;
 
-class CCustomerOrderPicTopFormView : public CFormView {
+class CCustomerOrderPicTopFormView : public CBarFormView {
     DECLARE_DYNCREATE(CCustomerOrderPicTopFormView)
 public:
     enum { IDD = 107 };
 
     CCustomerOrderPicTopFormView();
-    ~CCustomerOrderPicTopFormView() override;
 
     // Order mode begins for the album of the type, its pictures in list.
     // leave(stored) gives the window back (stored: Finish wrote the order).
@@ -34,14 +34,11 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnSize(UINT nType, int cx, int cy);
+    void Layout() override;
     afx_msg void OnGoBack();
     afx_msg void OnFinish();
     afx_msg void OnNameClicked() {}
     DECLARE_MESSAGE_MAP()
-
-    void Layout();
 
     CDialogFont m_font;
     CLabelCtrl m_title;
@@ -52,5 +49,4 @@ protected:
     int32_t m_nAlbum = 0;
     CListViewEx* m_pList = nullptr;
     std::function<void(bool)> m_leave;
-    HBRUSH m_hBackground = nullptr;
 };

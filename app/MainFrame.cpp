@@ -17,6 +17,8 @@ namespace {
 const UINT UWM_VLONLYONE = RegisterWindowMessageA("Vellumar-SingleRunning-UWM_VLONLYONE");
 const UINT UWM_VLSHOWPHOTO = RegisterWindowMessageA("Vellumar-ShowPhoto-UWM_VLSHOWPHOTO");
 const UINT kPageBarId = 123;
+// The profile name under which the bars keep their sizes and places.
+const char kBarProfile[] = "Vellumar";
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CAutoHideFrame)
@@ -80,6 +82,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!m_wndPageBar.Create("TabbedPaneBar", this, CSize(160, 260), TRUE, kPageBarId, WS_CHILD | WS_VISIBLE))
         return -1;
     m_wndPageBar.SetBarStyle(m_wndPageBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+    // The sizes the user gave the bar last time, then its place.
+    m_wndPageBar.LoadState(kBarProfile);
     m_wndPageBar.EnableDocking(CBRS_ALIGN_LEFT);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndPageBar, AFX_IDW_DOCKBAR_LEFT);
@@ -95,6 +99,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     };
     for (const Panel& panel : kPanels)
         m_wndPageBar.AddPage(panel.runtimeClass, panel.id, theApp.GetLangString(panel.captionKey), IDR_MAINFRAME);
+    LoadBarState(kBarProfile);
     ShowEditBar(FALSE);
     if (g_bPendingHandOver) {
         m_pWebSession->WaitForLinksThread();
@@ -112,6 +117,10 @@ void CMainFrame::OnDestroy()
     if (m_nTimer) {
         KillTimer(m_nTimer);
         m_nTimer = 0;
+    }
+    if (m_wndPageBar.GetSafeHwnd()) {
+        m_wndPageBar.SaveState(kBarProfile);
+        SaveBarState(kBarProfile);
     }
     CAutoHideFrame::OnDestroy();
 }

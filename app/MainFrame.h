@@ -17,6 +17,7 @@
 #include "ui/AutoHidePageBar.h"
 #include "ui/TabView1.h"
 
+class CFullScreenBrowserDlg;
 class CImportManager;
 class CPixImage;
 class CWebSession;
@@ -185,12 +186,34 @@ public:
     const CString& GetHandOffDrive() const { return m_strHandOffDrive; }
     UINT_PTR GetTimerId() const { return m_nTimer; }
 
+    // --- the requests of the program's pages and the full-screen show ------
+    // The page callback's way in: the dispatcher's answer (referenced for
+    // the caller) or null; a failure is shown to the user and answers null.
+    IXMLDOMElement* OnPageCallback(IXMLDOMElement* request);
+    // Answers by the request's tag: BasePath, Popup, Slide, Loaded,
+    // Language; a request the program refuses gets "Result" with Status "F"
+    // and Error. Throws _com_error.
+    IXMLDOMElement* DispatchPageRequest(IXMLDOMElement* request);
+    void OnPopupAction(IXMLDOMElement* request);
+    // Runs the full-screen show modally for kind "Popup", "Photo", "Menu"
+    // or "Album"; returns when it has closed.
+    void ShowPageDialog(const char* kind, IXMLDOMElement* request);
+    IXMLDOMElement* OnSlideRequest(IXMLDOMElement* request);
+    int AppendAlbumPhotos(IXMLDOMElement* answer, const char* type, int32_t album, int32_t detail);
+    void FillPhotoInfo(IXMLDOMElement* element, const char* type, int32_t photo);
+    // A view's show: kind "Album" starts at the album's cover, "Photo" at
+    // the photo.
+    void ShowAlbumShow(const char* kind, const char* type, int32_t album, int32_t photo);
+    CFullScreenBrowserDlg* GetPageDialog() const { return m_pPageDialog; }
+
     static constexpr UINT WM_TRAYNOTIFY = WM_USER + 100;
     static constexpr UINT_PTR kWallpaperTimer = 100;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // The current tab pane's category tree: its custom-draw colours.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
@@ -213,6 +236,9 @@ protected:
 
 private:
     void CreateWebSession();
+    // PlaceSyncPanes; with hideOtherTabs false a window whose tab is not
+    // shown is left as it is (a move or size of the frame).
+    void PlaceProgressWindows(bool hideOtherTabs);
     // Hides the frame into the notification area.
     void HideToTray();
 
@@ -245,4 +271,8 @@ private:
     class CEditorSite;
     CEditorSite* m_pEditorSite = nullptr;
     void FreeEditorSite();
+    CFullScreenBrowserDlg* m_pPageDialog = nullptr;
 };
+
+// The page callback's handler: the main window's OnPageCallback.
+IXMLDOMElement* AnswerPageRequest(IXMLDOMElement* request);

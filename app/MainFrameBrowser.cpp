@@ -144,11 +144,9 @@ public:
         query.Format("type=%s&entity=%s&uid=%d", type, entity, static_cast<int>(serviceId));
         session->OpenServicePage(session->GetURL(kWebViewURL), query);
     }
-    void StartAlbumSlideShow(const char*, int32_t) override
+    void StartAlbumSlideShow(const char* type, int32_t album) override
     {
-        // The slide show comes with the page requests, which this version
-        // does not have yet.
-        m_frame->ShowNotYetAvailable();
+        m_frame->ShowAlbumShow("Album", type, album, 0);
     }
 
     CMenu* GetContextMenu(int position, bool video) override
@@ -232,10 +230,18 @@ public:
         if (prepare)
             prepare(menu);
         // The frame draws the translated menu's items; the command comes
-        // back to the caller.
-        return static_cast<unsigned>(::TrackPopupMenu(menu->GetSafeHmenu(),
-                                                      TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0,
-                                                      m_frame->GetSafeHwnd(), nullptr));
+        // back to the caller. A menu of a window that is not in front
+        // does not close when the user clicks elsewhere.
+        // The commands go to the caller's view, not through the frame: the
+        // frame must not grey them as commands it has no handler for; the
+        // caller's preparation decides.
+        m_frame->SetForegroundWindow();
+        const BOOL autoEnable = m_frame->m_bAutoMenuEnable;
+        m_frame->m_bAutoMenuEnable = FALSE;
+        const unsigned command = static_cast<unsigned>(::TrackPopupMenu(
+            menu->GetSafeHmenu(), TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, m_frame->GetSafeHwnd(), nullptr));
+        m_frame->m_bAutoMenuEnable = autoEnable;
+        return command;
     }
 
     // The wallpaper, friends' and stars' photos have the properties
@@ -251,12 +257,9 @@ public:
         return false;
     }
 
-    // The full-screen show belongs to a part of the program this version
-    // does not have yet.
-
-    void ShowPhotoFullScreen(const char*, int32_t, int32_t) override
+    void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) override
     {
-        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+        m_frame->ShowAlbumShow("Photo", type, album, photo);
     }
 
     // --- the photo view's uploads and service pages ------------------------

@@ -175,6 +175,9 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
         return;
     const int importRow = ImportRow();
     ImportProgressWindow().Finish();
+    // Videos are filed into a video album, photos into a local one: the
+    // tab that opens and the defaults written are that kind's alone.
+    const bool videos = m_bVideoImportShown;
     m_bImportMode = false;
     m_bPhotoImportShown = false;
     m_bVideoImportShown = false;
@@ -189,9 +192,10 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
     m_wndSplitter.SetRowInfo(0, m_nTopRowHeight, m_nTopRowMinHeight);
     int row = m_nRowBeforeImport >= kFirstTabRow && m_nRowBeforeImport <= kLastTabRow ? m_nRowBeforeImport : -1;
     if (album > 0 && category > 0 && g_pAlbumDB) {
-        // Pictures went into an album of the local photo tab: that tab opens
-        // on the album, through the defaults its tree reopens on.
-        row = kLocalPhotoRow;
+        // The items went into an album of the local photo tab or of the
+        // video tab: that tab opens on the album, through the defaults its
+        // tree reopens on.
+        row = videos ? kVideoRow : kLocalPhotoRow;
         const char* tag = TabTypeOfRow(row);
         try {
             const int32_t branch = g_pAlbumDB->GetBranchUID(0, tag);

@@ -17,6 +17,7 @@ enum {
     kFirstTabRow = 1,
     kLocalPhotoRow = 2,  // the "L" tab, where imported photos go
     kLastTabRow = 7,
+    kVideoRow = 7,  // the "V" tab, where imported videos go
     kLoginRow = 8,
     kOrderPagesRow = 9,
     kMoveAlbumRow = 10,

@@ -5,6 +5,8 @@
 #include "library/AlbumDB.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/LefTopTreeView.h"
+#include "browser/ProgressDlg.h"
+#include "browser/RightTopSortListView.h"
 #include "browser/RightTopFormView.h"
 #include "app/VellumarApp.h"
 #include "browser/TopFrame.h"
@@ -70,8 +72,12 @@ void CMainFrame::SelectTab(int row)
     PlaceSyncPanes();
     const bool loggedIn = m_pWebSession && m_pWebSession->IsLoggedIn();
     m_nCurrentRow = ApplyLoginDetour(m_wndSplitter, row, loggedIn, &m_nPendingTab);
-    if (m_nCurrentRow != row)
+    if (m_nCurrentRow != row) {
+        // The login view stands in for the web tab: a window laid over
+        // that tab's pane must not cover it.
+        PlaceSyncPanes();
         return;
+    }
     InitTabPane();
     LayoutTabColumns();
 }
@@ -115,24 +121,83 @@ void CMainFrame::ShowEditBar(BOOL bShow)
 
 void CMainFrame::PlaceSyncPanes()
 {
-    // The progress windows of uploads and synchronisations are laid over
-    // the pane by the album list and the tool strip; until those windows
-    // exist there is nothing running to place.
+    PlaceProgressWindows(true);
+}
+
+void CMainFrame::PlaceProgressWindows(bool hideOtherTabs)
+{
     if (!m_bSynchRunning)
         return;
+    // The progress windows are pop-ups of their own over the pane of the
+    // tab whose work they show: they follow that pane and stay out of the
+    // way of every other row.
+    CTabView1* pane = GetCurrentTabPane();
+    const CString tab = pane ? pane->m_strType : CString();
+    if (m_nSynchKind == kSynchAlbumUpload || m_nSynchKind == kSynchVideoUpload) {
+        CProgressDlg* window = g_pUploadProgress;
+        if (!window || !window->GetSafeHwnd() || !window->m_bUploadLayout)
+            return;
+        CRightTopSortListView* list = pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
+        if (list && tab == (m_nSynchKind == kSynchAlbumUpload ? "O" : "V"))
+            list->PlaceUploadProgressWindow();
+        else if (hideOtherTabs)
+            window->ShowWindow(SW_HIDE);
+    } else if (m_nSynchKind == kSynchWebAlbums || m_nSynchKind == kSynchFriendsAlbums) {
+        CProgressDlg* window = g_pSyncProgress;
+        if (!window || !window->GetSafeHwnd() || window->m_bUploadLayout)
+            return;
+        CRightTopFormView* strip = pane ? DYNAMIC_DOWNCAST(CRightTopFormView, pane->GetToolStrip()) : nullptr;
+        if (strip && tab == (m_nSynchKind == kSynchWebAlbums ? "O" : "F"))
+            strip->PlaceSyncProgressWindow();
+        else if (hideOtherTabs)
+            window->ShowWindow(SW_HIDE);
+    }
 }
 
 void CMainFrame::OnWindowPosChanged(WINDOWPOS* lpwndpos)
 {
     CAutoHideFrame::OnWindowPosChanged(lpwndpos);
     if (m_bSynchRunning && !m_bImportMode && GetCurrentTabPane())
-        PlaceSyncPanes();
+        PlaceProgressWindows(false);
     if (m_bPhotoImportShown || m_bVideoImportShown) {
         // The import screens lay themselves out on a size message.
         if (CWnd* screen = m_wndSplitter.GetRowPane(m_bPhotoImportShown ? kPhotoImportRow : kVideoImportRow))
             screen->SendMessage(WM_SIZE, 0, 0);
         Invalidate();
     }
+}
+
+BOOL CMainFrame::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lParam);
+    CTabView1* pane = GetCurrentTabPane();
+    CWnd* tree = pane ? pane->GetTreeView() : nullptr;
+    if (!draw || !tree || draw->nmcd.hdr.hwndFrom != tree->GetSafeHwnd() || draw->nmcd.hdr.code != NM_CUSTOMDRAW)
+        return CAutoHideFrame::OnNotify(wParam, lParam, pResult);
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return TRUE;
+    }
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        // Branches in blue, categories in black; the item the user works on
+        // white on blue.
+        HTREEITEM item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+        HWND control = tree->GetSafeHwnd();
+        int level = 0;
+        for (HTREEITEM parent = TreeView_GetParent(control, item); parent; parent = TreeView_GetParent(control, parent))
+            ++level;
+        const bool chosen = (draw->nmcd.uItemState & CDIS_SELECTED) && (draw->nmcd.uItemState & CDIS_FOCUS);
+        if (level <= 1) {
+            if (chosen) {
+                draw->clrText = RGB(0xFF, 0xFF, 0xFF);
+                draw->clrTextBk = RGB(0x00, 0x00, 0xFF);
+            } else {
+                draw->clrText = level == 0 ? RGB(0x00, 0x00, 0xFF) : RGB(0x00, 0x00, 0x00);
+            }
+        }
+    }
+    *pResult = CDRF_DODEFAULT;
+    return TRUE;
 }
 
 CTabView1* CMainFrame::GetCurrentTabPane() const

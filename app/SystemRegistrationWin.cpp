@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/RegistryHelpers.h"
+#include "edit/mjpeg/MjpegCodecSetup.h"
 #include "framework/CString.h"
 
 namespace {
@@ -163,6 +164,15 @@ void RegisterSystem(const char* programPath, const char* actionText)
     {
         CRegWriter own(HKEY_CURRENT_USER, "SOFTWARE\\Vellumar");
     }
+    // The Motion-JPEG compressor shipped beside the program becomes one of
+    // the system's video compressors.
+    {
+        CString codec(programPath);
+        const int slash = codec.ReverseFind('\\');
+        codec = (slash >= 0 ? codec.Left(slash + 1) : CString()) + "vlmjpeg.dll";
+        if (::GetFileAttributesA(codec) != INVALID_FILE_ATTRIBUTES)
+            InstallMjpegCodec(codec);
+    }
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
 }
 
@@ -181,5 +191,6 @@ void UnregisterSystem()
     DeleteRegEntry(HKEY_CLASSES_ROOT, kAutoPlayProgId, nullptr);
     DeleteRegEntry(HKEY_LOCAL_MACHINE, CString("SOFTWARE\\Classes\\") + kAutoPlayProgId, nullptr);
     DeleteRegEntry(HKEY_CURRENT_USER, "SOFTWARE\\Vellumar", nullptr);
+    RemoveMjpegCodec();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
 }

@@ -12,6 +12,7 @@
 #include "base/FileHelpers.h"
 #include "app/MainFrame.h"
 #include "web/page/PageCallback.h"
+#include "browser/FullScreenBrowserDlg.h"
 #include "app/Prerequisites.h"
 #include "base/RegistryHelpers.h"
 #include "app/SingleInstance.h"
@@ -19,6 +20,7 @@
 #include "app/VellumarDoc.h"
 #include "app/VellumarView.h"
 #include "import/ImportManager.h"
+#include "library/StoreTransferMark.h"
 #include "web/WebSession.h"
 #include "web/WebMessages.h"
 #include "platform/skin/SkinLoom.h"
@@ -260,6 +262,8 @@ BOOL CVellumarApp::StartUp()
     }
     // What a filing cut off by a kill left in the photo store goes first.
     CImportManager::RecoverInterruptedFiling(*g_pAlbumDB);
+    // And what a download or an upload cut off the same way left.
+    RecoverInterruptedTransfers(*g_pAlbumDB);
     if (kind == kCmdContainer && !containerQueued)
         CAlbumDB::AddDownloadImage(commandLine);
 
@@ -301,6 +305,9 @@ BOOL CVellumarApp::StartUp()
         return FALSE;
     }
     m_pPageCallback = new CPageCallback;
+    m_pPageCallback->SetHandler(&AnswerPageRequest);
+    // A show that ended with the program may have left its pictures.
+    CFullScreenBrowserDlg::RemoveLeftoverPictures();
     m_pOccManager = new CBrowserOccManager(m_pPageCallback);
     AfxEnableControlContainer(m_pOccManager);
 

@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "library/AlbumDB.h"
+#include "browser/BrowserHost.h"
 #include "browser/ShowImageFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
@@ -13,6 +14,9 @@ IMPLEMENT_DYNCREATE(CVellumarView, CListViewEx)
 
 namespace {
 const UINT UWM_THUMBNAILS_LOADED = ::RegisterWindowMessageA("VELLUMAR_16238BA5E530483aB599AFB94BFD8FAD");
+// The pop-ups of the translated menu: the photo's and the video's.
+const int kImagePopup = 1;
+const int kVideoPopup = 10;
 }
 
 BEGIN_MESSAGE_MAP(CVellumarView, CListViewEx)
@@ -91,9 +95,30 @@ void CVellumarView::ShowSelectedPhoto()
     if (!view || !key)
         return;
     if (TabType() == "V")
-        view->ShowVideoInfo(GetItemUid(item));
+        ShowVideo(key);
     else
         view->RefreshThumbnail(key, GetItemUid(item));
+}
+
+void CVellumarView::ShowVideo(const CString& fileName)
+{
+    CShowImageFormView* view = PhotoView();
+    if (!view || !g_pAlbumDB || fileName.IsEmpty())
+        return;
+    const int dot = fileName.Find('.');
+    const int uid = std::atoi(dot >= 0 ? static_cast<const char*>(fileName.Left(dot)) : static_cast<const char*>(fileName));
+    const int32_t album = g_pAlbumDB->GetParentUID(uid, "Video");
+    CString path;
+    path.Format("%s\\%s\\%d\\%s", static_cast<const char*>(g_pAlbumDB->GetDataFolder()),
+                static_cast<const char*>(TabType()), album, static_cast<const char*>(fileName));
+    // The clip already in the player is not started again by a second
+    // notice of the same selection.
+    if (view->GetPlayer().GetURL().CompareNoCase(path) == 0 &&
+        view->GetPlayer().GetPlayState() != COcx1::kNoClip) {
+        view->ShowVideoInfo(uid);
+        return;
+    }
+    view->PlayVideo(path, uid);
 }
 
 CShowImageFormView* CVellumarView::PhotoView() const
@@ -134,6 +159,9 @@ void CVellumarView::OnItemSelected(int item)
         return;
     const int uid = GetItemUid(item);
     if (TabType() == "V") {
+        SetCurrentUid(uid);
+        if (const char* key = GetItemKey(item))
+            ShowVideo(key);
         SetAsAlbumCover(uid);
         return;
     }
@@ -172,15 +200,40 @@ void CVellumarView::OnReturn(NMHDR*, LRESULT* pResult)
 void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     CListViewEx::OnRButtonDown(nFlags, point);
-    if (IsImportMode())
+    if (IsImportMode()) {
+        ShowImportPhoto();
         return;
+    }
     Invalidate();
     const int item = GetListCtrl().HitTest(point);
     if (item < 0)
         return;
+    CShowImageFormView* view = PhotoView();
+    const bool video = TabType() == "V";
     const int uid = GetItemUid(item);
-    if (SetCurrentUid(uid))
+    if (SetCurrentUid(uid)) {
         SetAsAlbumCover(uid);
+        const char* key = GetItemKey(item);
+        if (view && key) {
+            if (video)
+                ShowVideo(key);
+            else
+                view->RefreshThumbnail(key, uid);
+        }
+    }
+    // The item's menu is the preview's: its commands act on the item the
+    // preview shows and go to the preview pane.
+    CBrowserHost* host = GetBrowserHost();
+    if (!view || !host)
+        return;
+    CPoint screen;
+    ::GetCursorPos(&screen);
+    const unsigned command = host->TrackMenuPopup(
+        video ? kVideoPopup : kImagePopup,
+        [view, video](CMenu* menu) { video ? view->EnableVideoMenuItems(menu) : view->EnableMenuItems(menu); },
+        screen.x, screen.y);
+    if (command && view->GetSafeHwnd())
+        view->SendMessage(WM_COMMAND, command, 0);
 }
 
 LRESULT CVellumarView::OnThumbnailsLoaded(WPARAM, LPARAM)

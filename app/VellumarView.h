@@ -27,6 +27,9 @@ public:
     // Shows the selected item (else the loader's remembered one) in the
     // tab's preview pane.
     void ShowSelectedPhoto();
+    // On the video tab: plays <data folder>\V\<album>\<fileName> in the
+    // tab's preview pane and shows its properties.
+    void ShowVideo(const CString& fileName);
     // In the photo import screen: shows the selected staged picture in the
     // screen's preview.
     void ShowImportPhoto();

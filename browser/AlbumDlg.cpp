@@ -30,21 +30,6 @@ void Tell(const CString& text)
     AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
-CString ReadTrimmed(CWnd* dialog, int id)
-{
-    CString text;
-    if (CWnd* control = dialog->GetDlgItem(id))
-        GetWindowTextTrimmed(control, text);
-    // Blanks left around removed quote characters do not make a name.
-    text.Trim();
-    return text;
-}
-
-void LimitEdit(CWnd* dialog, int id, int chars)
-{
-    ::SendDlgItemMessageA(dialog->GetSafeHwnd(), id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
-}
-
 CString Now()
 {
     return DateTimeToString(COleDateTime::GetCurrentTime(), true);
@@ -92,13 +77,12 @@ BOOL CMyAlbumDlg::OnInitDialog()
 {
     // The controls are bound before any exchange needs them.
     m_category.SubclassDlgItem(kIdcMyalbumCategory, this);
-    m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
-    TranslateDialogTexts(this, IDD, m_bVideo);
-    LimitEdit(this, kIdcMyalbumName, 60);
-    LimitEdit(this, kIdcMyalbumNotes, 150);
-    LimitEdit(this, kIdcMyalbumPlace, 60);
-    LimitEdit(this, kIdcMyalbumKeywords, 300);
-    LimitEdit(this, kIdcMyalbumPersons, 300);
+    PrepareDialogFields(this, m_font, IDD, m_bVideo,
+                        {{kIdcMyalbumName, 60},
+                         {kIdcMyalbumNotes, 150},
+                         {kIdcMyalbumPlace, 60},
+                         {kIdcMyalbumKeywords, 300},
+                         {kIdcMyalbumPersons, 300}});
     m_category.LimitText(60);
     m_bIsNew = m_nUID == 0;
     const char* suffix = m_strType == "V" ? "V" : "G";
@@ -109,14 +93,8 @@ BOOL CMyAlbumDlg::OnInitDialog()
                 SqlText("Select PUID,Name,Notes,TakeDate,TakePlace,strftime('%%Y',TakeDate) as TakeYear from Album%s "
                         "where UID=%d ",
                         suffix, m_nUID));
-            if (!row.AtEnd()) {
+            if (ReadTextColumns(row, 1, {&m_strName, &m_strNotes, &m_strTakeDate, &m_strTakePlace, &m_strYear}))
                 m_nPUID = row.GetIntColumn(0);
-                m_strName = row.GetTextColumn(1);
-                m_strNotes = row.GetTextColumn(2);
-                m_strTakeDate = row.GetTextColumn(3);
-                m_strTakePlace = row.GetTextColumn(4);
-                m_strYear = row.GetTextColumn(5);
-            }
             // An album opened without a category to show shows its own.
             if (preselect <= 0)
                 preselect = m_nPUID;
@@ -156,11 +134,11 @@ void CMyAlbumDlg::OnOK()
     CWaitCursor wait;
     if (!UpdateData(TRUE))
         return;
-    m_strName = ReadTrimmed(this, kIdcMyalbumName);
-    m_strNotes = ReadTrimmed(this, kIdcMyalbumNotes);
-    m_strKeywords = ReadTrimmed(this, kIdcMyalbumKeywords);
-    m_strPersons = ReadTrimmed(this, kIdcMyalbumPersons);
-    m_strTakePlace = ReadTrimmed(this, kIdcMyalbumPlace);
+    m_strName = ReadTrimmedField(this, kIdcMyalbumName);
+    m_strNotes = ReadTrimmedField(this, kIdcMyalbumNotes);
+    m_strKeywords = ReadTrimmedField(this, kIdcMyalbumKeywords);
+    m_strPersons = ReadTrimmedField(this, kIdcMyalbumPersons);
+    m_strTakePlace = ReadTrimmedField(this, kIdcMyalbumPlace);
     GetWindowTextTrimmed(&m_category, m_strCategory);
     m_strCategory.Trim();
     if (m_strName.IsEmpty()) {
@@ -320,10 +298,7 @@ void CAlbumDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CAlbumDlg::OnInitDialog()
 {
     m_category.SubclassDlgItem(kIdcAlbumdlgCategory, this);
-    m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
-    TranslateDialogTexts(this, IDD, false);
-    LimitEdit(this, kIdcAlbumdlgName, 60);
-    LimitEdit(this, kIdcAlbumdlgNotes, 150);
+    PrepareDialogFields(this, m_font, IDD, false, {{kIdcAlbumdlgName, 60}, {kIdcAlbumdlgNotes, 150}});
     m_category.LimitText(60);
     m_bIsNew = m_nUID == 0;
     int32_t preselect = m_nPUID;
@@ -332,11 +307,8 @@ BOOL CAlbumDlg::OnInitDialog()
         if (m_nUID > 0) {
             CSQLiteCursor row = g_pAlbumDB->ExecuteQuery(SqlText("Select Name, Notes, PUID from Album%s where  UID='%d'",
                                                                  m_strType == "W" ? "W" : "G", m_nUID));
-            if (!row.AtEnd()) {
-                m_strName = row.GetTextColumn(0);
-                m_strNotes = row.GetTextColumn(1);
+            if (ReadTextColumns(row, 0, {&m_strName, &m_strNotes}))
                 m_nPUID = row.GetIntColumn(2);
-            }
             if (preselect <= 0)
                 preselect = m_nPUID;
             title = LangString("IDD_133_EDITTITLE");
@@ -371,8 +343,8 @@ void CAlbumDlg::OnOK()
     CWaitCursor wait;
     if (!UpdateData(TRUE))
         return;
-    m_strName = ReadTrimmed(this, kIdcAlbumdlgName);
-    m_strNotes = ReadTrimmed(this, kIdcAlbumdlgNotes);
+    m_strName = ReadTrimmedField(this, kIdcAlbumdlgName);
+    m_strNotes = ReadTrimmedField(this, kIdcAlbumdlgNotes);
     GetWindowTextTrimmed(&m_category, m_strCategory);
     m_strCategory.Trim();
     if (m_strName.IsEmpty()) {

@@ -6,6 +6,7 @@
 #include "library/LibraryReadTransaction.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
 #include "ui/TabView1.h"
 
@@ -54,6 +55,10 @@ void SetUpTabPaneControls(CTabView1* pane)
         ShowControl(strip, kToolStripControl1119, tab.strip1119);
         ShowControl(strip, kToolStripControl1122, tab.strip1122);
         ShowControl(strip, kToolStripControl1123, tab.strip1123);
+        // The video tab's album menu button shows its own picture.
+        if (pane->m_strType == "V")
+            if (CRightTopFormView* tools = DYNAMIC_DOWNCAST(CRightTopFormView, strip))
+                tools->SetAlbumMenuPicture("BMP_MEDIACOLLECTION", "BMP_MEDIACOLLECTION_TIPS");
         return;
     }
 }

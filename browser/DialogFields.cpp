@@ -4,15 +4,48 @@
 
 #include <cstdio>
 
+#include "base/LangText.h"
+#include "base/TextHelpers.h"
 #include "library/AlbumDB.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
+#include "sqlite/SQLiteCursor.h"
+#include "ui/DialogFont.h"
 
 namespace {
 // What the system's date picker can show.
 const int kFirstPickerYear = 1753;
 const int kLastPickerYear = 9999;
 }  // namespace
+
+void PrepareDialogFields(CDialog* dialog, CDialogFont& font, int dialogId, bool video,
+                         std::initializer_list<DialogEditLimit> limits)
+{
+    font.Apply(AfxGetResourceHandle(), dialog, static_cast<UINT>(dialogId), 96.0);
+    TranslateDialogTexts(dialog, dialogId, video);
+    for (const DialogEditLimit& limit : limits)
+        ::SendDlgItemMessageA(dialog->GetSafeHwnd(), limit.id, EM_LIMITTEXT, static_cast<WPARAM>(limit.chars), 0);
+}
+
+bool ReadTextColumns(CSQLiteCursor& row, int first, std::initializer_list<CString*> fields)
+{
+    if (row.AtEnd())
+        return false;
+    int column = first;
+    for (CString* field : fields)
+        *field = row.GetTextColumn(column++);
+    return true;
+}
+
+CString ReadTrimmedField(CWnd* dialog, int id)
+{
+    CString text;
+    if (CWnd* control = dialog->GetDlgItem(id))
+        GetWindowTextTrimmed(control, text);
+    // Blanks left around removed quote characters do not make a name.
+    text.Trim();
+    return text;
+}
 
 COleDateTime LibraryTextToDate(const char* text)
 {
@@ -53,6 +86,13 @@ int32_t SelectedComboData(CComboBox& combo)
 {
     const int item = combo.GetSafeHwnd() ? combo.GetCurSel() : CB_ERR;
     return item < 0 ? 0 : static_cast<int32_t>(combo.GetItemData(item));
+}
+
+void FillCategoryAndAlbumCombos(CComboBox& categories, CComboBox& albums, const char* type, int32_t ownCategory,
+                                int32_t ownAlbum)
+{
+    g_pAlbumDB->FillCategoryCombo(&categories, type, ownCategory);
+    g_pAlbumDB->FillAlbumCombo(&albums, type, ownCategory, ownAlbum);
 }
 
 void RefillAlbumsOfChosenCategory(CComboBox& albums, CComboBox& categories, const char* type, int32_t ownCategory,

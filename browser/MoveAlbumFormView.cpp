@@ -1,5 +1,6 @@
 #include "browser/MoveAlbumFormView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/DateHelpers.h"
@@ -15,11 +16,9 @@
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
 
-IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CFormView)
+IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CBarFormView)
 
-BEGIN_MESSAGE_MAP(CMoveAlbumFormView, CFormView)
-    ON_WM_ERASEBKGND()
-    ON_WM_SIZE()
+BEGIN_MESSAGE_MAP(CMoveAlbumFormView, CBarFormView)
     ON_BN_CLICKED(kIdcMovealbumSelectall, &CMoveAlbumFormView::OnSelectAll)
     ON_BN_CLICKED(kIdcMovealbumFinish, &CMoveAlbumFormView::OnFinish)
     ON_BN_CLICKED(kIdcMovealbumCancel, &CMoveAlbumFormView::OnCancel)
@@ -52,13 +51,7 @@ void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char
     button.SetBtnCursor(172);
 }
 
-CMoveAlbumFormView::CMoveAlbumFormView() : CFormView(IDD) {}
-
-CMoveAlbumFormView::~CMoveAlbumFormView()
-{
-    if (m_hBackground)
-        ::DeleteObject(m_hBackground);
-}
+CMoveAlbumFormView::CMoveAlbumFormView() : CBarFormView(IDD) {}
 
 void CMoveAlbumFormView::DoDataExchange(CDataExchange* pDX)
 {
@@ -97,64 +90,21 @@ void CMoveAlbumFormView::OnInitialUpdate()
     Layout();
 }
 
-BOOL CMoveAlbumFormView::OnEraseBkgnd(CDC* pDC)
-{
-    if (!m_hBackground)
-        m_hBackground = ::CreateSolidBrush(kBackground);
-    CRect client;
-    GetClientRect(&client);
-    HDC dc = pDC->GetSafeHdc();
-    HGDIOBJ old = ::SelectObject(dc, m_hBackground);
-    ::PatBlt(dc, client.left, client.top, client.Width(), client.Height(), PATCOPY);
-    ::SelectObject(dc, old);
-    return TRUE;
-}
-
-void CMoveAlbumFormView::OnSize(UINT nType, int cx, int cy)
-{
-    // The bar places its controls itself and never scrolls: the form's
-    // scroll bars would only take room (and hiding them after the form
-    // showed them would size the bar again, without end).
-    CView::OnSize(nType, cx, cy);
-    ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
-    Layout();
-}
-
 void CMoveAlbumFormView::Layout()
 {
     if (!m_finish.GetSafeHwnd())
         return;
-    CRect client;
-    GetClientRect(&client);
-    auto sizeOf = [](CWnd& control) {
-        CRect rect;
-        control.GetWindowRect(&rect);
-        return rect.Size();
-    };
-    auto place = [](CWnd& control, int x, int y) {
-        control.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    const int top = client.top + 5;
-    int x = client.left + 10;
-    place(m_categoryCaption, x, top);
-    x += sizeOf(m_categoryCaption).cx;
-    place(m_categoryName, x, top);
-    x += sizeOf(m_categoryName).cx + 1;
-    const int albumX = x;
-    place(m_albumCaption, x, top);
-    x += sizeOf(m_albumCaption).cx;
-    place(m_albumName, x, top);
-    x += sizeOf(m_albumName).cx + 1;
-    place(m_selectAll, x, top);
-    const CSize cancel = sizeOf(m_cancel);
-    place(m_cancel, client.right - 10 - cancel.cx, top);
-    place(m_finish, client.right - 10 - cancel.cx - 1 - sizeOf(m_finish).cx, top);
-    const int second = top + sizeOf(m_categoryCaption).cy + 6;
-    x = client.left + 10;
-    place(m_categoryComboCaption, x, second);
-    place(m_categories, x + sizeOf(m_categoryComboCaption).cx + 1, second);
-    place(m_albumComboCaption, albumX, second);
-    place(m_albums, albumX + sizeOf(m_albumComboCaption).cx + 1, second);
+    const CRect line = LineArea();
+    const int second = line.top + SizeOf(m_categoryCaption).cy + 6;
+    const int afterName = PlaceFromLeft(line.left, line.top, {{&m_categoryCaption, 0}, {&m_categoryName, 1}});
+    const int afterList = PlaceFromLeft(line.left, second, {{&m_categoryComboCaption, 1}, {&m_categories, 10}});
+    // The album's caption and its list below start at one x, right of the
+    // category's name and list both: a caption over the list's end would
+    // hide its arrow.
+    const int albumX = std::max(afterName, afterList);
+    PlaceFromLeft(albumX, line.top, {{&m_albumCaption, 0}, {&m_albumName, 1}, {&m_selectAll, 0}});
+    PlaceToRight(line.right, line.top, {{&m_finish, 1}, {&m_cancel, 0}});
+    PlaceFromLeft(albumX, second, {{&m_albumComboCaption, 1}, {&m_albums, 0}});
 }
 
 void CMoveAlbumFormView::EnterMoveMode(const char* type, int32_t sourceAlbum, CListViewEx* list)

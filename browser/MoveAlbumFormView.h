@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "browser/BarFormView.h"
 #include "framework/Afx.h"
 #include "ui/DialogFont.h"
 #include "ui/ImageButton.h"
@@ -20,14 +21,12 @@ class CListViewEx;
 // picture that cannot be read leaves the button with its caption.
 void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
 
-class CMoveAlbumFormView : public CFormView {
+class CMoveAlbumFormView : public CBarFormView {
     DECLARE_DYNCREATE(CMoveAlbumFormView)
 public:
     enum { IDD = 108 };
-    static constexpr COLORREF kBackground = 0xE7E7E7;
 
     CMoveAlbumFormView();
-    ~CMoveAlbumFormView() override;
 
     // Move mode begins: the source album of the type, its pictures shown in
     // list (with tick boxes). Fills the labels and the target lists: the
@@ -49,15 +48,12 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnSize(UINT nType, int cx, int cy);
+    void Layout() override;
     afx_msg void OnSelectAll();
     afx_msg void OnFinish();
     afx_msg void OnCancel();
     afx_msg void OnSelChangeCategory();
     DECLARE_MESSAGE_MAP()
-
-    void Layout();
 
     CDialogFont m_font;
     CLabelCtrl m_categoryCaption;
@@ -74,5 +70,4 @@ protected:
     int32_t m_nSourceAlbum = 0;
     CString m_strType;
     CListViewEx* m_pList = nullptr;
-    HBRUSH m_hBackground = nullptr;
 };

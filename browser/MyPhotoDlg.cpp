@@ -2,7 +2,6 @@
 
 #include "base/DateHelpers.h"
 #include "base/LangText.h"
-#include "base/TextHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoRecord.h"
 #include "library/SqlText.h"
@@ -14,7 +13,7 @@
 #include "framework/WaitCursor.h"
 
 namespace {
-CString Text(const char* key, bool video)
+CString PhotoText(const char* key, bool video)
 {
     CString name(key);
     if (video)
@@ -55,26 +54,19 @@ BOOL CMyPhotoDlg::OnInitDialog()
 {
     m_categories.SubclassDlgItem(kIdcMyphotoCategory, this);
     m_albums.SubclassDlgItem(kIdcMyphotoAlbum, this);
-    m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
-    TranslateDialogTexts(this, IDD, m_bVideo);
-    const struct {
-        int id;
-        int chars;
-    } limits[] = {{kIdcMyphotoName, 60},      {kIdcMyphotoNotes, 150},   {kIdcMyphotoPlace, 60},
-                  {kIdcMyphotoKeywords, 300}, {kIdcMyphotoPersons, 300}};
-    for (const auto& limit : limits)
-        ::SendDlgItemMessageA(m_hWnd, limit.id, EM_LIMITTEXT, static_cast<WPARAM>(limit.chars), 0);
+    PrepareDialogFields(this, m_font, IDD, m_bVideo,
+                        {{kIdcMyphotoName, 60},
+                         {kIdcMyphotoNotes, 150},
+                         {kIdcMyphotoPlace, 60},
+                         {kIdcMyphotoKeywords, 300},
+                         {kIdcMyphotoPersons, 300}});
     const bool video = IsVideoType();
     try {
         m_nCategoryUID =
             g_pAlbumDB->QueryInt(SqlText("Select PUID from Album%s where UID=%d", video ? "V" : "G", m_nAlbumUID));
         CSQLiteCursor row = g_pAlbumDB->ExecuteQuery(SqlText(
             "Select Name,Notes,TakeDate,TakePlace,Score,OrderNum from %s where UID=%d", video ? "video" : "Photo", m_nUID));
-        if (!row.AtEnd()) {
-            m_strName = row.GetTextColumn(0);
-            m_strNotes = row.GetTextColumn(1);
-            m_strTakeDate = row.GetTextColumn(2);
-            m_strTakePlace = row.GetTextColumn(3);
+        if (ReadTextColumns(row, 0, {&m_strName, &m_strNotes, &m_strTakeDate, &m_strTakePlace})) {
             m_nScore = row.GetIntColumn(4, 0);
             m_nOrderNum = row.GetIntColumn(5, 0);
         }
@@ -84,8 +76,7 @@ BOOL CMyPhotoDlg::OnInitDialog()
         CDialog::OnInitDialog();
         if (m_nScore >= 1 && m_nScore <= 5)
             ::CheckRadioButton(m_hWnd, kIdcMyphotoScore1, kIdcMyphotoScore5, kIdcMyphotoScore1 + m_nScore - 1);
-        g_pAlbumDB->FillCategoryCombo(&m_categories, m_strType, m_nCategoryUID);
-        g_pAlbumDB->FillAlbumCombo(&m_albums, m_strType, m_nCategoryUID, m_nAlbumUID);
+        FillCategoryAndAlbumCombos(m_categories, m_albums, m_strType, m_nCategoryUID, m_nAlbumUID);
     } catch (...) {
         AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
         EndDialog(IDCANCEL);
@@ -100,24 +91,18 @@ void CMyPhotoDlg::OnSelChangeCategory()
 
 void CMyPhotoDlg::OnOK()
 {
-    CString name, notes, keywords, persons, place;
-    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoName), name);
-    name.Trim();
-    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoNotes), notes);
-    notes.Trim();
-    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoKeywords), keywords);
-    keywords.Trim();
-    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoPersons), persons);
-    persons.Trim();
-    GetWindowTextTrimmed(GetDlgItem(kIdcMyphotoPlace), place);
-    place.Trim();
+    const CString name = ReadTrimmedField(this, kIdcMyphotoName);
+    const CString notes = ReadTrimmedField(this, kIdcMyphotoNotes);
+    const CString keywords = ReadTrimmedField(this, kIdcMyphotoKeywords);
+    const CString persons = ReadTrimmedField(this, kIdcMyphotoPersons);
+    const CString place = ReadTrimmedField(this, kIdcMyphotoPlace);
     if (name.IsEmpty()) {
-        AfxMessageBox(Text("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(PhotoText("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcMyphotoName));
         return;
     }
     if (m_categories.GetCurSel() < 0 || m_albums.GetCurSel() < 0) {
-        AfxMessageBox(Text("IDS_SELECTALBUM_ALBUM", m_bVideo), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(PhotoText("IDS_SELECTALBUM_ALBUM", m_bVideo), MB_OK | MB_ICONINFORMATION);
         return;
     }
     const int32_t category = SelectedComboData(m_categories);

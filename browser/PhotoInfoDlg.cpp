@@ -1,7 +1,6 @@
 #include "browser/PhotoInfoDlg.h"
 
 #include "base/LangText.h"
-#include "base/TextHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
 #include "browser/BrowserIds.h"
@@ -30,23 +29,16 @@ BOOL CPhotoInfoDlg::OnInitDialog()
 {
     m_categories.SubclassDlgItem(kIdcPhotoinfoCategory, this);
     m_albums.SubclassDlgItem(kIdcPhotoinfoAlbum, this);
-    m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
-    TranslateDialogTexts(this, IDD, false);
-    ::SendDlgItemMessageA(m_hWnd, kIdcPhotoinfoName, EM_LIMITTEXT, 60, 0);
-    ::SendDlgItemMessageA(m_hWnd, kIdcPhotoinfoNotes, EM_LIMITTEXT, 150, 0);
+    PrepareDialogFields(this, m_font, IDD, false, {{kIdcPhotoinfoName, 60}, {kIdcPhotoinfoNotes, 150}});
     try {
         m_nCategoryUID = g_pAlbumDB->QueryInt(
             SqlText("Select PUID from Album%s where UID=%d", m_strType == "W" ? "W" : "G", m_nAlbumUID));
         CSQLiteCursor row = g_pAlbumDB->ExecuteQuery(SqlText("Select Name,Notes,OrderNum from Photo where UID=%d",
                                                              m_nPhotoUID));
-        if (!row.AtEnd()) {
-            m_strName = row.GetTextColumn(0);
-            m_strNotes = row.GetTextColumn(1);
+        if (ReadTextColumns(row, 0, {&m_strName, &m_strNotes}))
             m_nOrderNum = row.GetIntColumn(2, 0);
-        }
         CDialog::OnInitDialog();
-        g_pAlbumDB->FillCategoryCombo(&m_categories, m_strType, m_nCategoryUID);
-        g_pAlbumDB->FillAlbumCombo(&m_albums, m_strType, m_nCategoryUID, m_nAlbumUID);
+        FillCategoryAndAlbumCombos(m_categories, m_albums, m_strType, m_nCategoryUID, m_nAlbumUID);
     } catch (...) {
         AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
         EndDialog(IDCANCEL);
@@ -61,11 +53,8 @@ void CPhotoInfoDlg::OnCategoryChange()
 
 void CPhotoInfoDlg::OnOK()
 {
-    CString name, notes;
-    GetWindowTextTrimmed(GetDlgItem(kIdcPhotoinfoName), name);
-    name.Trim();
-    GetWindowTextTrimmed(GetDlgItem(kIdcPhotoinfoNotes), notes);
-    notes.Trim();
+    const CString name = ReadTrimmedField(this, kIdcPhotoinfoName);
+    const CString notes = ReadTrimmedField(this, kIdcPhotoinfoNotes);
     if (name.IsEmpty()) {
         AfxMessageBox(LangString("IDS_PHOTO_NONAMEERROR"), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcPhotoinfoName));

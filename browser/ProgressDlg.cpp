@@ -119,7 +119,17 @@ void CProgressDlg::SetupStopButton(const char* subFolder)
     if (subFolder && *subFolder)
         path += CString(subFolder) + "\\";
     path += LangString("IMPORT_PHOTO_STOP");
-    m_stop.SetBitmaps(path, RGB(255, 0, 255));
+    // The picture at its own size: the button takes that size, so the
+    // arrangement below the labels makes room for all of it.
+    if (m_stop.SetBitmaps(path, RGB(255, 0, 255)) == CImageButton::BTNST_OK) {
+        BITMAP info = {};
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            ::LoadImageA(nullptr, CImageButton::ImageFilePath(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        if (bitmap && ::GetObjectA(bitmap, sizeof(info), &info))
+            m_stop.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (bitmap)
+            ::DeleteObject(bitmap);
+    }
     m_stop.SetDrawBorder(FALSE);
     m_stop.OffsetColor(0, 30);
     m_stop.SetBtnCursor(172);

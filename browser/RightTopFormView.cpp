@@ -97,6 +97,15 @@ void CRightTopFormView::LoadButtonBitmap(CImageButton& button, const char* bitma
     button.SetBtnCursor(172);
 }
 
+void CRightTopFormView::SetAlbumMenuPicture(const char* bitmapKey, const char* tipKey)
+{
+    if (!m_bButtonsBound || !m_buttons[0].GetSafeHwnd())
+        return;
+    LoadButtonBitmap(m_buttons[0], bitmapKey, tipKey);
+    RecalcLayout();
+    m_buttons[0].Invalidate();
+}
+
 void CRightTopFormView::ShowAllButtons()
 {
     for (CImageButton& button : m_buttons)

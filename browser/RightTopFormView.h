@@ -50,6 +50,11 @@ public:
     // The tab pane that the running synchronisation started on (null when
     // none runs from this strip).
     CTabView1* GetSyncPane() const { return m_pSyncPane; }
+    // Lays the synchronisation's progress window over the current tab pane.
+    void PlaceSyncProgressWindow();
+    // The album menu button's picture and tooltip (the video tab has its
+    // own).
+    void SetAlbumMenuPicture(const char* bitmapKey, const char* tipKey);
 
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
@@ -71,7 +76,6 @@ protected:
 
     void LoadButtonBitmap(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void RecalcLayout();
-    void PlaceSyncProgressWindow();
     CTabView1* PaneOf() const;
     CRightTopSortListView* AlbumList() const;
     // The key of the album list's first selected row, 0 when none.

@@ -68,6 +68,9 @@ public:
     bool StopAlbumUpload(DWORD timeoutMs);
     int32_t GetUploadedAlbum() const { return m_nUploadedAlbum; }
     int32_t GetUploadedCategory() const { return m_nUploadedCategory; }
+    // Lays the upload's progress window (album or video) over the current
+    // tab pane and shows it.
+    void PlaceUploadProgressWindow();
     // While the tree fills the rows, state changes are not the user's.
     void BeginFilling() { m_bFilling = true; }
     void EndFilling() { m_bFilling = false; }
@@ -90,8 +93,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     static unsigned __stdcall UploadThreadProc(void* job);
-    // Lays the upload's progress window over the current tab pane.
-    void PlaceUploadProgressWindow();
 
     CTabView1* PaneOf() const;
     void SetActive(int row);

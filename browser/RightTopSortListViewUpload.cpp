@@ -16,6 +16,7 @@
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/StoreTransferMark.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ProgressDlg.h"
@@ -108,6 +109,9 @@ bool FileWebCopy(CAlbumDB& db, int32_t photo, int32_t sourceAlbum, int32_t webAl
                            copy, photo));
         if (cover)
             db.UpdateNodeDUID(webAlbum, copy, 3, "O");
+        // The count moves with each copy, so an upload cut off anywhere
+        // leaves the album's count equal to its rows.
+        db.RecountAlbumPhotos("O", webAlbum);
         CString error;
         if (!MoveLibraryPhotoFile(photo, db.GetDataFolder(), sourceAlbum, "L", "O", webAlbum, copy, true, container,
                                   &error)) {
@@ -136,6 +140,10 @@ void RemoveTempFile(const CString& path)
 bool UploadAlbum(CAlbumUploadJob& job)
 {
     CAlbumDB& db = *job.db;
+    // A kill from here on is settled at the next start (the web album's
+    // count and cover, a copy's files moved before its row was written,
+    // the re-encoded picture on its way beside the local one).
+    CStoreTransferMark mark(db, "O", StoreAlbumFolder(db.GetDataFolder(), "L", job.sourceAlbum));
     CBrowserHost* host = GetBrowserHost();
     std::unique_ptr<CAlbumService> service(host ? host->OpenAlbumService() : nullptr);
     if (!service) {

@@ -219,6 +219,11 @@ void CShowImageFormView::OnInitialUpdate()
         m_captions[i].ShowWindow(SW_HIDE);
         m_values[i].ShowWindow(SW_HIDE);
     }
+    // The player stays out of sight until the video tab shows it.
+    if (m_player.Create(CRect(0, 0, 10, 10), this, kPlayerId)) {
+        m_player.SetUiMode("invisible");
+        m_player.ShowWindow(SW_HIDE);
+    }
     m_btnAddWallpaper.ShowWindow(SW_HIDE);
     m_btnOnline.ShowWindow(SW_HIDE);
     for (UINT id : {IDC_PHOTO_TURNLEFT, IDC_PHOTO_TURNRIGHT, IDC_PHOTO_MIRROR, IDC_PHOTO_FLIP, IDC_PHOTO_FULLEDIT})
@@ -281,6 +286,19 @@ void CShowImageFormView::UpdateToolButtons()
             m_toolButtons[i].ShowWindow(shown[i] ? SW_SHOW : SW_HIDE);
         break;
     }
+    if (m_player.GetSafeHwnd()) {
+        // On the video tab the player takes the preview's place, with its
+        // full set of controls.
+        if (type == "V") {
+            m_pictureBox.ShowWindow(SW_HIDE);
+            m_player.SetUiMode("full");
+            m_player.ShowWindow(SW_SHOW);
+        } else {
+            m_player.Close();
+            m_player.SetUiMode("invisible");
+            m_player.ShowWindow(SW_HIDE);
+        }
+    }
     if (type == "V")
         SetVideoPropertyCaptions();
     else if (IsPhotoDetailTab(type))
@@ -317,19 +335,33 @@ void CShowImageFormView::SetVideoPropertyCaptions()
     HidePropertyLabels();
 }
 
-void CShowImageFormView::PlaceToolButtons(const CRect& strip)
+namespace {
+// Shown by the view's own choice. The style, not the visibility: the view
+// is laid out while its tab pane is hidden too.
+bool IsShownControl(const CWnd& control)
+{
+    return control.GetSafeHwnd() && (control.GetStyle() & WS_VISIBLE);
+}
+}  // namespace
+
+int CShowImageFormView::ToolButtonsWidth()
 {
     int total = 0, count = 0;
     for (CImageButton& button : m_toolButtons)
-        if (button.IsWindowVisible()) {
+        if (IsShownControl(button)) {
             CRect r;
             button.GetWindowRect(&r);
             total += r.Width();
             ++count;
         }
-    int x = strip.left + (strip.Width() - total - 2 * (std::max)(count - 1, 0)) / 2;
+    return total + 2 * (std::max)(count - 1, 0);
+}
+
+void CShowImageFormView::PlaceToolButtons(const CRect& strip)
+{
+    int x = strip.left + (strip.Width() - ToolButtonsWidth()) / 2;
     for (CImageButton& button : m_toolButtons) {
-        if (!button.IsWindowVisible())
+        if (!IsShownControl(button))
             continue;
         CRect r;
         button.GetWindowRect(&r);
@@ -359,7 +391,7 @@ void CShowImageFormView::RecalcLayout()
     m_btnOnline.MoveWindow(column, 4 + wallpaper.Height() + 2, online.Width(), online.Height());
     int y = 2 * addSet.Height() + 5;
     for (int i = 0; i < kPropertyRows; ++i) {
-        if (!m_captions[i].IsWindowVisible())
+        if (!IsShownControl(m_captions[i]))
             continue;
         CRect caption;
         m_captions[i].GetWindowRect(&caption);
@@ -377,7 +409,10 @@ void CShowImageFormView::RecalcLayout()
     m_btnNext.GetWindowRect(&next);
     const int previewWidth = (std::max)(column - 4, 0);
     const int stripHeight = (std::max)({strip.Height(), previous.Height(), next.Height()});
-    const int stripWidth = (std::min)(strip.Width(), (std::max)(previewWidth - previous.Width() - next.Width() - 8, 0));
+    // The strip holds every shown tool button, with room between them and
+    // the previous and next buttons on either side.
+    const int stripWidth = (std::min)((std::max)(static_cast<int>(strip.Width()), ToolButtonsWidth() + 8),
+                                      (std::max)(previewWidth - previous.Width() - next.Width() - 16, 0));
     const CRect stripRect((previewWidth - stripWidth) / 2, 4, (previewWidth + stripWidth) / 2, 4 + stripHeight);
     m_toolFrame.MoveWindow(stripRect);
     m_btnPrevious.MoveWindow(stripRect.left - previous.Width() - 4, stripRect.top + (stripHeight - previous.Height()) / 2,
@@ -389,6 +424,9 @@ void CShowImageFormView::RecalcLayout()
     m_previewFrame.MoveWindow(frame);
     m_pictureBox.MoveWindow(frame.left + 6, frame.top + 10, (std::max)(frame.Width() - 14, 0),
                             (std::max)(frame.Height() - 18, 0));
+    if (m_player.GetSafeHwnd())
+        m_player.MoveWindow(frame.left + 6, frame.top + 12, (std::max)(frame.Width() - 14, 0),
+                            (std::max)(frame.Height() - 25, 0));
     UpdateZoom();
     Invalidate();
 }
@@ -547,6 +585,26 @@ void CShowImageFormView::ShowVideoInfo(int uid)
     SetValue(kRowTitle, text);
     SetValue(kRowAuthor, row.GetTextColumn("VideographerName"));
     SetValue(kRowDetail, row.GetTextColumn("Notes"));
+}
+
+void CShowImageFormView::PlayVideo(const CString& path, int uid)
+{
+    if (!PathExistsOrCreate(path, false)) {
+        AfxMessageBox(LangString("ERROR_FILENOT_EXSIT"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (m_player.GetSafeHwnd()) {
+        m_pictureBox.ShowWindow(SW_HIDE);
+        m_player.ShowWindow(SW_SHOW);
+        m_player.SetURL(path);
+    }
+    ShowVideoInfo(uid);
+}
+
+void CShowImageFormView::ClosePlayer()
+{
+    if (m_player.GetSafeHwnd())
+        m_player.Close();
 }
 
 // --- the selected item, previous and next -----------------------------------

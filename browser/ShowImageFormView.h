@@ -13,6 +13,7 @@
 #include "ui/DialogFont.h"
 #include "ui/ImageButton.h"
 #include "ui/LabelCtrl.h"
+#include "ui/Ocx1.h"
 #include "ui/PictureBox.h"
 
 class CListViewEx;
@@ -26,7 +27,7 @@ public:
     CShowImageFormView();
     ~CShowImageFormView() override;
 
-    enum { kPropertyRows = 10 };
+    enum { kPropertyRows = 10, kPlayerId = 1194 };
 
     // Shows the photo <data folder>\<tab letter>\<album>\<fileName> in the
     // preview and its properties in the panel.
@@ -34,6 +35,12 @@ public:
     // Fill the property panel; clearScale also empties the Scaling value.
     void ShowPhotoInfo(int uid, BOOL clearScale);
     void ShowVideoInfo(int uid);
+    // Plays the video at `path` in the view's player and shows its
+    // properties; a missing file is said and nothing plays.
+    void PlayVideo(const CString& path, int uid);
+    // Lets go of the playing clip, so its file can be changed.
+    void ClosePlayer();
+    COcx1& GetPlayer() { return m_player; }
     // Fitting the panel to the tab's kind (photo tabs, video tab).
     void RecalcLayout();
     void HidePropertyLabels();
@@ -154,6 +161,8 @@ private:
     void AfterItemDeleted(int index, int neighbour, int album, const CString& type);
     void SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void PlaceToolButtons(const CRect& strip);
+    // The shown tool buttons side by side, 2 pixels apart.
+    int ToolButtonsWidth();
     // Opens the service page (WebUrl) of the selected photo.
     void OpenPhotoPage(int page);
     // The photo's type for the service: the tab's letter, on the wallpaper
@@ -165,7 +174,6 @@ private:
     bool m_bLayoutReady = false;
     // Set when a converter's failure was reported already.
     bool m_bConverterReported = false;
-    CProgressDlg* m_pUploadProgress = nullptr;
 
     CDialogFont m_dialogFont;
     CImageButton m_toolButtons[8];  // 1008-1015
@@ -173,6 +181,7 @@ private:
     CLabelCtrl m_captions[kPropertyRows];
     CLabelCtrl m_values[kPropertyRows];
     CPictureBox m_pictureBox;
+    COcx1 m_player;  // 1194
     CStatic m_toolFrame;
     CStatic m_previewFrame;
     CString m_strAlbum;

@@ -20,6 +20,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/PhotoWebRequest.h"
 #include "browser/ProgressDlg.h"
+#include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
 #include "ui/TabView1.h"
 
@@ -33,7 +34,7 @@ void ShowText(const char* key)
     AfxMessageBox(LangString(key), MB_OK | MB_ICONWARNING);
 }
 
-CTabView1* PaneOf(CWnd* view)
+CTabView1* PaneOfWebView(CWnd* view)
 {
     for (CWnd* parent = view->GetParent(); parent; parent = parent->GetParent())
         if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
@@ -293,20 +294,23 @@ BOOL CShowImageFormView::UploadVideo(int video, int album, const CString& jpg, c
     try {
         if (!CheckVideoUpload(video, flv, request.get()))
             return FALSE;
-        CTabView1* pane = PaneOf(this);
-        CWnd* over = pane ? static_cast<CWnd*>(pane) : this;
-        m_pUploadProgress = new CProgressDlg(TRUE, FALSE);
-        if (m_pUploadProgress->Create(over)) {
-            m_pUploadProgress->m_bLayoutReady = TRUE;
-            CRect area, box;
-            over->GetWindowRect(&area);
-            m_pUploadProgress->GetWindowRect(&box);
-            m_pUploadProgress->SetWindowPos(nullptr, area.left + (area.Width() - box.Width()) / 2,
-                                            area.top + (area.Height() - box.Height()) / 2, 0, 0,
-                                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            m_pUploadProgress->ShowWindow(SW_SHOWNOACTIVATE);
+        // The one upload progress window, shared with the album upload, lies
+        // over the tab pane; the main frame keeps it there when the tab
+        // changes or the window moves.
+        CTabView1* pane = PaneOfWebView(this);
+        if (!g_pUploadProgress) {
+            g_pUploadProgress = new CProgressDlg(TRUE, FALSE);
+            if (!g_pUploadProgress->Create(pane ? static_cast<CWnd*>(pane) : this)) {
+                delete g_pUploadProgress;
+                g_pUploadProgress = nullptr;
+            }
         }
+        if (g_pUploadProgress)
+            g_pUploadProgress->m_bLayoutReady = TRUE;
+        if (CRightTopSortListView* list = pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr)
+            list->PlaceUploadProgressWindow();
         host->SetSynchKind(4, true);
+        host->SetSynchRunning(g_pUploadProgress);
         host->SetTransferWindow(m_hWnd);
         result = request->UploadVideo(video, jpg, flv);
     } catch (const CSQLiteException& failure) {
@@ -315,12 +319,12 @@ BOOL CShowImageFormView::UploadVideo(int video, int album, const CString& jpg, c
     }
     request.reset();
     host->SetTransferWindow(nullptr);
+    host->SetSynchRunning(nullptr);
     host->SetSynchKind(0, false);
-    if (m_pUploadProgress) {
-        if (m_pUploadProgress->GetSafeHwnd())
-            m_pUploadProgress->DestroyWindow();
-        delete m_pUploadProgress;
-        m_pUploadProgress = nullptr;
+    if (g_pUploadProgress) {
+        g_pUploadProgress->m_bLayoutReady = FALSE;
+        delete g_pUploadProgress;
+        g_pUploadProgress = nullptr;
     }
     // The web client has told the user why a send failed.
     return result == 1 ? TRUE : FALSE;
@@ -329,8 +333,8 @@ BOOL CShowImageFormView::UploadVideo(int video, int album, const CString& jpg, c
 LRESULT CShowImageFormView::OnRequestStatus(WPARAM, LPARAM)
 {
     CBrowserHost* host = GetBrowserHost();
-    if (m_pUploadProgress && m_pUploadProgress->GetSafeHwnd() && host)
-        m_pUploadProgress->m_status.SetText(LangString("UPLOAD_VIDEO_TITLE") + host->GetTransferText());
+    if (g_pUploadProgress && g_pUploadProgress->GetSafeHwnd() && host)
+        g_pUploadProgress->m_status.SetText(LangString("UPLOAD_VIDEO_TITLE") + host->GetTransferText());
     return 1;
 }
 

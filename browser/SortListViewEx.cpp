@@ -8,6 +8,7 @@ IMPLEMENT_DYNCREATE(CSortListViewEx, CListView)
 BEGIN_MESSAGE_MAP(CSortListViewEx, CListView)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CSortListViewEx::OnColumnClick)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CSortListViewEx::OnItemChanged)
+    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CSortListViewEx::OnCustomDraw)
     ON_WM_MOUSEMOVE()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -308,4 +309,25 @@ void CSortListViewEx::OnDestroy()
 {
     FreeRows();
     CListView::OnDestroy();
+}
+
+void CSortListViewEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
+        return;
+    // Without the focus the control marks the selected row in the face
+    // colour, which is the list's own background: the row the thumbnails
+    // come from would not show. It keeps the highlight instead.
+    const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+    if (::GetFocus() != m_hWnd && (GetListCtrl().GetItemState(row, LVIS_SELECTED) & LVIS_SELECTED)) {
+        draw->nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED);
+        draw->clrText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+        draw->clrTextBk = ::GetSysColor(COLOR_HIGHLIGHT);
+    }
 }

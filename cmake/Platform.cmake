@@ -42,6 +42,20 @@ function(vl_expose target)
   endif()
 endfunction()
 
+# vl_unity_build(target): in the Windows trees a library's sources are
+# compiled a few at a time as one unit. The system headers (windows.h and
+# the COM and shell headers behind it) are most of each source's compile
+# time, and a unit reads them once for several sources; this more than
+# halves the Windows build on a small machine. So file-local names
+# (anonymous namespaces, statics) must not repeat within a library. The
+# native tree keeps compiling every source alone, which keeps each portable
+# source's includes honest.
+function(vl_unity_build target)
+  if(VL_WINDOWS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # vl_portable_library(name FOLDER dir SOURCES ... [POSIX_SOURCES ...]
 #                     [WINDOWS_SOURCES ...] [LIBS ...] [POSIX_LIBS ...] [WINDOWS_LIBS ...])
 # A static library that builds in every tree; WINDOWS_SOURCES and
@@ -60,6 +74,7 @@ function(vl_portable_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   vl_expose(${name} ${A_FOLDER})
+  vl_unity_build(${name})
   if(libs)
     target_link_libraries(${name} PUBLIC ${libs})
   endif()
@@ -75,6 +90,7 @@ function(vl_windows_library name)
   cmake_parse_arguments(A "" "FOLDER" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   vl_expose(${name} ${A_FOLDER})
+  vl_unity_build(${name})
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()

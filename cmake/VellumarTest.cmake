@@ -1,14 +1,11 @@
-# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [USES_DATA_FOLDER] [TIMEOUT s])
-#
-# USES_DATA_FOLDER: the test points the registry value VLDataBasePath at a
-# folder of its own. Under Wine that value is one per prefix, shared by every
-# test of the run, so such tests must not overlap (natively the registry
-# stand-in is per process and they run in parallel).
+# vl_add_test(name SOURCES ... LIBS ... [WINDOWS_ONLY] [NATIVE_ONLY] [TIMEOUT s])
 #
 # One GoogleTest program per behaviour, registered with CTest as one test.
 # In the Windows tree CTest runs it through scripts/wine-test.sh, the
-# cross-compiling emulator, which also bounds its run time.
-set(VL_DATA_FOLDER_LOCK vl_data_base_path)
+# cross-compiling emulator, which runs it in a Wine session that no other
+# running test uses (its own prefix, registry, library folder and display)
+# and bounds its run time; so tests that change the registry, the library's
+# folder or the desktop still run side by side.
 
 # A test reaches the code under test only through the libraries it links;
 # of the tree it sees the tests' own headers ("tests/...").
@@ -21,11 +18,19 @@ function(vl_use_test_headers target)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
+# vl_use_wine_session(test): the Windows test takes one of the Wine session
+# slots of scripts/run-tests.sh while it runs (see scripts/wine-test.sh).
+function(vl_use_wine_session test)
+  if(VL_WINDOWS)
+    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "sessions:1")
+  endif()
+endfunction()
+
 function(vl_add_test name)
   if(NOT VL_BUILD_TESTS OR VL_PORTABLE_ONLY)
     return()
   endif()
-  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY;USES_DATA_FOLDER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS_ONLY;NATIVE_ONLY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(A_WINDOWS_ONLY AND NOT VL_WINDOWS)
     return()
   endif()
@@ -41,9 +46,7 @@ function(vl_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_TIMEOUT=${A_TIMEOUT}")
-  if(A_USES_DATA_FOLDER AND VL_WINDOWS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${VL_DATA_FOLDER_LOCK})
-  endif()
+  vl_use_wine_session(${name})
 endfunction()
 
 # vl_use_image_fixtures(target): the pictures made at build time for the
@@ -53,5 +56,16 @@ function(vl_use_image_fixtures target)
     add_dependencies(${target} vl_image_fixtures)
     target_compile_definitions(${target} PRIVATE VL_IMAGE_FIXTURES="${CMAKE_BINARY_DIR}/tests/image/fixtures"
       VL_IMAGE_REGRESSION="${CMAKE_SOURCE_DIR}/tests/image/codecs/regression")
+  endif()
+endfunction()
+
+# vl_use_program_images(target): the pictures the build draws into "images"
+# beside the program, copied beside the test programs, where the views and
+# buttons look for them.
+function(vl_use_program_images target)
+  if(TARGET ${target})
+    add_dependencies(${target} vl_tab_images vl_edit_images vl_import_images vl_photo_view_images vl_bar_images)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/bin/images ${CMAKE_BINARY_DIR}/tests/images)
   endif()
 endfunction()

@@ -85,24 +85,48 @@ void CAdvanceEditPhotoFormView::OnInitialUpdate()
     struct Button {
         CImageButton* button;
         UINT id;
+        const char* bitmapKey;
         const char* textKey;
     } const buttons[] = {
-        {&m_btnUndo, IDC_EDITPHOTO_UNDO, "IDC_FULLEDIT_UNDO"},
-        {&m_btnRedo, IDC_EDITPHOTO_REDO, "IDC_FULLEDIT_REDO"},
-        {&m_btnApply, IDC_EDITPHOTO_APPLY, "IDC_FULLEDIT_APPLY"},
-        {&m_btnSave, IDC_EDITPHOTO_SAVE, "IDC_FULLEDIT_SAVE"},
-        {&m_btnExit, IDC_EDITPHOTO_EXIT, "IDC_FULLEDIT_EXIT"},
-        {&m_btnTrackerOK, IDC_EDITPHOTO_TRACKEROK, "IDC_SIGNATURE_OK_TOOLTIP"},
-        {&m_btnTrackerCancel, IDC_EDITPHOTO_TRACKERCANCEL, "IDC_SIGNATURE_CANCEL_TOOLTIP"},
-        {&m_btnSelectSignature, IDC_EDITPHOTO_SELECTSIGNATURE, "AD_SELECT_SIGNATURE_PIC_TIP"},
-        {&m_btnChangeSignature, IDC_EDITPHOTO_CHANGESIGNATURE, "AD_CHANGE_SIGNATURE_PIC_TIP"},
+        {&m_btnUndo, IDC_EDITPHOTO_UNDO, "AD_EDIT_PHOTO_UNDO", "IDC_FULLEDIT_UNDO"},
+        {&m_btnRedo, IDC_EDITPHOTO_REDO, "AD_EDIT_PHOTO_REDO", "IDC_FULLEDIT_REDO"},
+        {&m_btnApply, IDC_EDITPHOTO_APPLY, "AD_EDIT_PHOTO_APPLY", "IDC_FULLEDIT_APPLY"},
+        {&m_btnSave, IDC_EDITPHOTO_SAVE, "AD_EDIT_PHOTO_SAVE", "IDC_FULLEDIT_SAVE"},
+        {&m_btnExit, IDC_EDITPHOTO_EXIT, "AD_EDIT_PHOTO_CANCEL", "IDC_FULLEDIT_EXIT"},
+        {&m_btnTrackerOK, IDC_EDITPHOTO_TRACKEROK, "AD_EDIT_PHOTO_SIGNATURE_OK", "IDC_SIGNATURE_OK_TOOLTIP"},
+        {&m_btnTrackerCancel, IDC_EDITPHOTO_TRACKERCANCEL, "AD_EDIT_PHOTO_SIGNATURE_CANCEL",
+         "IDC_SIGNATURE_CANCEL_TOOLTIP"},
+        {&m_btnSelectSignature, IDC_EDITPHOTO_SELECTSIGNATURE, "AD_SELECT_SIGNATURE_PIC", "AD_SELECT_SIGNATURE_PIC_TIP"},
+        {&m_btnChangeSignature, IDC_EDITPHOTO_CHANGESIGNATURE, "AD_CHANGE_SIGNATURE_PIC", "AD_CHANGE_SIGNATURE_PIC_TIP"},
     };
     for (const Button& b : buttons) {
         if (!b.button->SubclassDlgItem(b.id, this))
             continue;
         const CString text = LangString(b.textKey);
-        b.button->SetWindowText(text);
+        b.button->SetColor(CImageButton::BTNST_COLOR_BK_OUT, kBackground);
+        b.button->SetColor(CImageButton::BTNST_COLOR_BK_IN, kBackground);
         b.button->SetTooltipText(text);
+        // A missing picture leaves the button with its caption.
+        const CString bitmap = "ad_edit_photo\\" + LangString(b.bitmapKey);
+        if (b.button->SetBitmaps(bitmap, RGB(0xFF, 0x00, 0xFF)) == CImageButton::BTNST_OK) {
+            b.button->SetDrawBorder(FALSE);
+            b.button->OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
+            const CSize size = b.button->GetPictureSize();
+            b.button->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            b.button->SetWindowText(text);
+        }
+    }
+    // Undo, Redo, Apply, Save and Exit in a row from the top left corner,
+    // one pixel apart.
+    int x = 6;
+    for (CImageButton* b : {&m_btnUndo, &m_btnRedo, &m_btnApply, &m_btnSave, &m_btnExit}) {
+        if (!b->GetSafeHwnd())
+            continue;
+        CRect r;
+        b->GetWindowRect(&r);
+        b->MoveWindow(x, 9, r.Width(), r.Height());
+        x += r.Width() + 1;
     }
     if (m_labelName.SubclassDlgItem(IDC_EDITPHOTO_NAMELABEL, this))
         m_labelName.SetText(LangString("IDC_FULLEDIT_STATIC_PHOTONAME"));

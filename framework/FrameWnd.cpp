@@ -2,6 +2,13 @@
 
 #include "framework/ControlBar.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "framework/DockBar.h"
+#include "framework/DockContext.h"
+#include "framework/MiniDockFrameWnd.h"
+
 #include "framework/DC.h"
 #include "framework/DocTemplate.h"
 #include "framework/Document.h"
@@ -11,6 +18,10 @@
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
+namespace {
+const UINT kMsgDelayedLayout = ::RegisterWindowMessageA("Vellumar.Framework.DelayedLayout");
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_SIZE()
@@ -19,6 +30,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_SETFOCUS()
     ON_WM_ERASEBKGND()
     ON_WM_INITMENUPOPUP()
+    ON_REGISTERED_MESSAGE(kMsgDelayedLayout, &CFrameWnd::OnDelayedLayout)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -132,7 +144,37 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_bInRecalcLayout || !m_hWnd)
+        return;
+    m_bInRecalcLayout = TRUE;
+    m_bLayoutPending = FALSE;
+    // Pending shows and hides of floating bars: their mini frames follow.
+    for (CControlBar* bar : std::vector<CControlBar*>(m_listControlBars)) {
+        if (!bar->m_hWnd || !bar->IsFloating())
+            continue;
+        const BOOL pending = bar->IsDelayPending();
+        const BOOL visible = bar->RecalcDelayShow(nullptr);
+        CWnd* mini = bar->GetParent() ? bar->GetParent()->GetParent() : nullptr;
+        if (mini && (pending || visible != mini->IsWindowVisible()))
+            mini->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
+    }
     RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST_ID);
+    m_bInRecalcLayout = FALSE;
+}
+
+void CFrameWnd::DelayRecalcLayout(BOOL)
+{
+    if (m_bLayoutPending || !m_hWnd)
+        return;
+    m_bLayoutPending = TRUE;
+    PostMessage(kMsgDelayedLayout);
+}
+
+LRESULT CFrameWnd::OnDelayedLayout(WPARAM, LPARAM)
+{
+    if (m_bLayoutPending)
+        RecalcLayout();
+    return 0;
 }
 
 void CFrameWnd::OnSize(UINT nType, int cx, int cy)
@@ -288,41 +330,195 @@ void CFrameWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
+namespace {
+struct DockSide {
+    DWORD side;
+    UINT id;
+};
+// The order of creation is the order of layout: top and bottom first, so
+// they span the whole width.
+const DockSide kDockSides[] = {{CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
+                               {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
+                               {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
+                               {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT}};
+}  // namespace
+
 void CFrameWnd::EnableDocking(DWORD dwDockStyle)
 {
-    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+    m_dwDockStyle |= dwDockStyle & CBRS_ALIGN_ANY;
+    if (!m_hWnd)
+        return;
+    for (const DockSide& side : kDockSides) {
+        if (!(m_dwDockStyle & side.side) || GetDockBar(side.id))
+            continue;
+        // Without its dock bar a side takes no bars; DockControlBar says so.
+        auto* dock = new CDockBar;
+        if (!dock->Create(this, side.side | WS_VISIBLE, side.id)) {
+            delete dock;
+            continue;
+        }
+        dock->m_bAutoDelete = TRUE;
+        // Laid out after every bar already there (the auto-hide bars stay
+        // outermost), in the order of the table.
+        ::SetWindowPos(dock->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
-BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockSide)
+CDockBar* CFrameWnd::GetDockBar(UINT nID) const
+{
+    if (!m_hWnd)
+        return nullptr;
+    CWnd* wnd = CWnd::FromHandlePermanent(::GetDlgItem(m_hWnd, static_cast<int>(nID)));
+    return wnd ? DYNAMIC_DOWNCAST(CDockBar, wnd) : nullptr;
+}
+
+void CFrameWnd::AddControlBar(CControlBar* pBar)
+{
+    if (pBar && std::find(m_listControlBars.begin(), m_listControlBars.end(), pBar) == m_listControlBars.end())
+        m_listControlBars.push_back(pBar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* pBar)
+{
+    m_listControlBars.erase(std::remove(m_listControlBars.begin(), m_listControlBars.end(), pBar),
+                            m_listControlBars.end());
+}
+
+BOOL CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockSide, LPCRECT lpRect)
 {
     if (!pBar || !pBar->GetSafeHwnd())
         return FALSE;
     static const DWORD kSides[] = {CBRS_ALIGN_LEFT, CBRS_ALIGN_TOP, CBRS_ALIGN_RIGHT, CBRS_ALIGN_BOTTOM};
     DWORD wanted = nDockSide ? (nDockSide & CBRS_ALIGN_ANY) : CBRS_ALIGN_ANY;
-    switch (nDockSide) {
-    case AFX_IDW_DOCKBAR_TOP: wanted = CBRS_ALIGN_TOP; break;
-    case AFX_IDW_DOCKBAR_LEFT: wanted = CBRS_ALIGN_LEFT; break;
-    case AFX_IDW_DOCKBAR_RIGHT: wanted = CBRS_ALIGN_RIGHT; break;
-    case AFX_IDW_DOCKBAR_BOTTOM: wanted = CBRS_ALIGN_BOTTOM; break;
-    default: break;
-    }
+    if (AfxSideOfDockBarId(nDockSide))
+        wanted = AfxSideOfDockBarId(nDockSide);
     for (DWORD side : kSides) {
         if (!(wanted & side) || !(pBar->m_dwDockStyle & side) || !(m_dwDockStyle & side))
             continue;
-        pBar->m_dwStyle = (pBar->m_dwStyle & ~CBRS_ALIGN_ANY) | side;
+        CDockBar* dock = GetDockBar(AfxDockBarIdOfSide(side));
+        if (!dock)
+            continue;
         pBar->m_pDockSite = this;
+        dock->DockControlBar(pBar, lpRect);
+        AddControlBar(pBar);
         RecalcLayout();
         return TRUE;
     }
     return FALSE;
 }
 
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
+void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
 {
     if (!pBar || !pBar->GetSafeHwnd())
         return;
-    pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
-    // The bar's room changes either way, so the panes are laid out now;
-    // a delayed show only differs in when it is painted.
+    pBar->m_pDockSite = this;
+    AddControlBar(pBar);
+    CMiniDockFrameWnd* mini = nullptr;
+    if (pBar->IsFloating()) {
+        mini = DYNAMIC_DOWNCAST(CMiniDockFrameWnd, pBar->GetParent()->GetParent());
+    } else {
+        mini = new CMiniDockFrameWnd;
+        if (!mini->Create(this, dwStyle)) {
+            // A window that came into being deleted itself when it went.
+            return;
+        }
+        mini->m_wndDockBar.DockControlBar(pBar);
+        pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    if (!mini)
+        return;
+    mini->RecalcLayout();
+    mini->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (pBar->IsVisible())
+        mini->ShowWindow(SW_SHOWNA);
     RecalcLayout();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
+{
+    if (!pBar || !pBar->GetSafeHwnd())
+        return;
+    if (bDelay) {
+        pBar->DelayShow(bShow);
+        DelayRecalcLayout();
+        return;
+    }
+    pBar->m_nStateFlags &= ~(CControlBar::delayHide | CControlBar::delayShow);
+    pBar->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    if (pBar->IsFloating()) {
+        CWnd* mini = pBar->GetParent()->GetParent();
+        if (mini)
+            mini->ShowWindow(bShow ? SW_SHOWNA : SW_HIDE);
+    }
+    RecalcLayout();
+}
+
+namespace {
+CString BarSection(LPCSTR profile, UINT id)
+{
+    char section[256];
+    std::snprintf(section, sizeof(section), "%s-Bar%u", profile ? profile : "", id);
+    return section;
+}
+}  // namespace
+
+void CFrameWnd::SaveBarState(LPCSTR lpszProfileName) const
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (CControlBar* bar : m_listControlBars) {
+        if (!bar->m_hWnd || !bar->m_pDockBar)
+            continue;
+        const UINT id = static_cast<UINT>(bar->GetDlgCtrlID());
+        const CString section = BarSection(lpszProfileName, id);
+        app->WriteProfileInt(section, "BarID", static_cast<int>(id));
+        app->WriteProfileInt(section, "Visible", bar->IsVisible() ? 1 : 0);
+        app->WriteProfileInt(section, "Floating", bar->IsFloating() ? 1 : 0);
+        CRect rect;
+        if (bar->IsFloating())
+            bar->GetParent()->GetParent()->GetWindowRect(&rect);
+        else
+            bar->GetWindowRect(&rect);
+        app->WriteProfileInt(section, "XPos", rect.left);
+        app->WriteProfileInt(section, "YPos", rect.top);
+        app->WriteProfileInt(section, "DockBarID",
+                             bar->IsFloating() ? 0 : static_cast<int>(bar->m_pDockBar->GetDlgCtrlID()));
+    }
+}
+
+void CFrameWnd::LoadBarState(LPCSTR lpszProfileName)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    for (CControlBar* bar : std::vector<CControlBar*>(m_listControlBars)) {
+        if (!bar->m_hWnd)
+            continue;
+        const UINT id = static_cast<UINT>(bar->GetDlgCtrlID());
+        const CString section = BarSection(lpszProfileName, id);
+        if (app->GetProfileInt(section, "BarID", 0) != id)
+            continue;  // never saved
+        const CPoint pos(static_cast<int>(app->GetProfileInt(section, "XPos", 0)),
+                         static_cast<int>(app->GetProfileInt(section, "YPos", 0)));
+        if (app->GetProfileInt(section, "Floating", 0)) {
+            // A position off every screen (another monitor then) comes back
+            // near the frame.
+            CPoint place = pos;
+            if (!::MonitorFromPoint(pos, MONITOR_DEFAULTTONULL)) {
+                CRect frame;
+                GetWindowRect(&frame);
+                place = CPoint(frame.left + 60, frame.top + 80);
+            }
+            FloatControlBar(bar, place, bar->m_dwStyle & CBRS_ALIGN_ANY);
+        } else {
+            const UINT dockId = app->GetProfileInt(section, "DockBarID", 0);
+            if (AfxSideOfDockBarId(dockId) & bar->m_dwDockStyle) {
+                const CRect at(pos, CSize(1, 1));
+                DockControlBar(bar, dockId, &at);
+            }
+        }
+        ShowControlBar(bar, app->GetProfileInt(section, "Visible", 1) != 0, FALSE);
+    }
 }

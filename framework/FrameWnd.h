@@ -12,9 +12,13 @@
 // the frame closes its document. PostNcDestroy deletes the frame.
 #pragma once
 
+#include <vector>
+
+#include "framework/ControlBar.h"
 #include "framework/Wnd.h"
 
 class CControlBar;
+class CDockBar;
 class CDocument;
 class CDocTemplate;
 class CView;
@@ -55,17 +59,35 @@ public:
     // pane the active view when none is, and shows the frame when asked.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
 
-    // Docking: the sides (CBRS_ALIGN_* bits) on which the frame takes bars.
+    // Docking: the sides (CBRS_ALIGN_* bits) on which the frame takes bars;
+    // makes the dock bar of each such side (top, bottom, left, right: the
+    // top and bottom ones span the whole width).
     void EnableDocking(DWORD dwDockStyle);
     DWORD GetDockStyle() const { return m_dwDockStyle; }
+    // The frame's dock bar with that id (AFX_IDW_DOCKBAR_*), or null.
+    CDockBar* GetDockBar(UINT nID) const;
     // Docks the bar on the first side both the bar and the frame allow
     // (left, top, right, bottom), or on the side nDockSide names (CBRS_ALIGN_*
-    // bits or a dock bar id) when given, and
-    // lays the frame out. FALSE when no side fits.
-    BOOL DockControlBar(CControlBar* pBar, UINT nDockSide = 0);
+    // bits or a dock bar id) when given, in the row under lpRect (screen
+    // coordinates) when given, and lays the frame out. FALSE when no side
+    // fits.
+    BOOL DockControlBar(CControlBar* pBar, UINT nDockSide = 0, LPCRECT lpRect = nullptr);
+    // Floats the bar in a mini frame whose top left is point (screen).
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
     // Shows or hides a bar and gives the client area the room it frees or
-    // takes.
+    // takes; bDelay leaves both to the next layout.
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // Lays the frame out once the current message is done.
+    void DelayRecalcLayout(BOOL bNotify = TRUE);
+    // The control bars the frame knows (docked or floating).
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    const std::vector<CControlBar*>& GetControlBars() const { return m_listControlBars; }
+    // Keeps where each bar with an id stands (side, row order, floating
+    // position, shown) in the profile under "<profile>-Bar<n>", and puts the
+    // bars back there.
+    void SaveBarState(LPCSTR lpszProfileName) const;
+    void LoadBarState(LPCSTR lpszProfileName);
 
     CView* GetActiveView() const { return m_pViewActive; }
     void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
@@ -98,6 +120,10 @@ protected:
     UINT m_nIDHelp = 0;
     CString m_strTitle;
     DWORD m_dwDockStyle = 0;
+    std::vector<CControlBar*> m_listControlBars;
+    BOOL m_bInRecalcLayout = FALSE;
+    BOOL m_bLayoutPending = FALSE;
+    afx_msg LRESULT OnDelayedLayout(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -227,6 +227,12 @@ void CSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
 void CSplitterWnd::OnPaint()
 {
     CPaintDC dc(this);
+    // What no bar or border covers (a derived splitter may draw neither)
+    // shows the face colour, not what the screen held before; the panes
+    // are clipped out.
+    CRect face;
+    GetClientRect(&face);
+    dc.FillSolidRect(&face, ::GetSysColor(COLOR_BTNFACE));
     CRect inside;
     GetInsideRect(inside);
     // Bars between rows and between columns.
@@ -384,4 +390,17 @@ void CSplitterWnd::OnCancelMode()
 {
     StopTracking(FALSE);
     Default();
+}
+
+BOOL CSplitterWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (CWnd::OnNotify(wParam, lParam, pResult))
+        return TRUE;
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame || !frame->GetSafeHwnd())
+        return FALSE;
+    const LRESULT result = frame->SendMessage(WM_NOTIFY, wParam, lParam);
+    if (pResult)
+        *pResult = result;
+    return TRUE;
 }

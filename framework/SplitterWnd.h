@@ -50,6 +50,11 @@ public:
     // Ideal size of a row (for tests and for the derived splitters).
     int GetRowIdeal(int row) const { return m_pRowInfo[row].nIdealSize; }
 
+    // Notifications of the panes that neither the pane itself nor the
+    // splitter handles go on to the parent frame, as with the framework's
+    // documented splitter (nested splitters pass them up in turn).
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
 protected:
     struct CRowColInfo {
         int nMinSize;

@@ -18,6 +18,12 @@
 
 #include "framework/CString.h"
 #include "framework/CmdTarget.h"
+
+// <windowsx.h> (pulled in by some media headers) defines SubclassWindow as
+// a two-argument macro, which would swallow the member of that name.
+#ifdef SubclassWindow
+#undef SubclassWindow
+#endif
 #include "framework/Geometry.h"
 
 

@@ -1,6 +1,7 @@
 #include "image/PixImage.h"
 
 #include "image/PixFile.h"
+#include "image/PixelBufferPool.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -105,7 +106,7 @@ bool CPixImage::Destroy()
     m_pSelection = nullptr;
     free(m_pAlpha);
     m_pAlpha = nullptr;
-    free(m_pDib);
+    CPixelBufferPool::Release(m_pDib);
     m_pDib = nullptr;
     return true;
 }
@@ -151,8 +152,8 @@ void* CPixImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint
     m_head.biClrImportant = 0;
 
     // Zeroed, so row padding never carries stale heap bytes into a saved
-    // file; fresh large blocks come zeroed from the system anyway.
-    m_pDib = calloc(1, static_cast<size_t>(dibSize));
+    // file. Large blocks come from the pool of recently freed pictures.
+    m_pDib = CPixelBufferPool::Acquire(static_cast<size_t>(dibSize));
     if (!m_pDib) {
         SetLastError("CPixImage::Create can't allocate memory");
         return nullptr;

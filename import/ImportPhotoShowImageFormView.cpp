@@ -4,6 +4,7 @@
 #include "base/LangText.h"
 #include "picture/PictureHelpers.h"
 #include "image/codecs/PixImageJPG.h"
+#include "import/ImportButtons.h"
 #include "import/ImportManager.h"
 
 IMPLEMENT_DYNCREATE(CImportPhotoShowImageFormView, CPaneView)
@@ -20,21 +21,22 @@ END_MESSAGE_MAP()
 
 namespace {
 const int kMargin = 8;
-const int kButtonWidth = 84;
-const int kButtonHeight = 26;
+const COLORREF kFace = RGB(0xE7, 0xE7, 0xE7);
 
-// Left to right under the picture: command, caption key, tooltip key.
+// Left to right under the picture: command, picture in
+// "images\importphoto", caption key (the two end buttons only), tooltip key.
 struct ButtonSpec {
     UINT id;
+    const char* picture;
     const char* caption;
     const char* tip;
 };
 const ButtonSpec kButtons[5] = {
-    {CImportPhotoShowImageFormView::kPreviousId, "IMPORT_PHOTO_PREVIOUSE", "IMPORT_PHOTO_PREVIOUSE_TIPS"},
-    {CImportPhotoShowImageFormView::kTurnLeftId, "IMPORT_PHOTO_TURNLEFT", "IMPORT_PHOTO_TURNLEFT"},
-    {CImportPhotoShowImageFormView::kDeleteId, "IMPORT_PHOTO_DELETEPHOTO", "IMPORT_PHOTO_DELETEPHOTO"},
-    {CImportPhotoShowImageFormView::kTurnRightId, "IMPORT_PHOTO_TURNRIGHT", "IMPORT_PHOTO_TURNRIGHT"},
-    {CImportPhotoShowImageFormView::kNextId, "IMPORT_PHOTO_NEXT", "IMPORT_PHOTO_NEXT_TIPS"},
+    {CImportPhotoShowImageFormView::kPreviousId, "previous.bmp", "IMPORT_PHOTO_PREVIOUSE", "IMPORT_PHOTO_PREVIOUSE_TIPS"},
+    {CImportPhotoShowImageFormView::kTurnLeftId, "turnleft.bmp", nullptr, "IMPORT_PHOTO_TURNLEFT"},
+    {CImportPhotoShowImageFormView::kDeleteId, "deletephoto.bmp", nullptr, "IMPORT_PHOTO_DELETEPHOTO"},
+    {CImportPhotoShowImageFormView::kTurnRightId, "turnright.bmp", nullptr, "IMPORT_PHOTO_TURNRIGHT"},
+    {CImportPhotoShowImageFormView::kNextId, "next.bmp", "IMPORT_PHOTO_NEXT", "IMPORT_PHOTO_NEXT_TIPS"},
 };
 
 // The import stages ".jpeg" pictures as well as ".jpg" ones; both are
@@ -54,30 +56,40 @@ int CImportPhotoShowImageFormView::OnCreate(LPCREATESTRUCT lpcs)
     if (!m_picture.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(0, 0, 0, 0), this, kPictureBoxId))
         return -1;
     m_picture.m_crBackground = RGB(255, 255, 255);
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    for (int i = 0; i < 5; ++i) {
-        if (!m_buttons[i].Create(LangString(kButtons[i].caption), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                 CRect(0, 0, kButtonWidth, kButtonHeight), this, kButtons[i].id))
+    for (int i = 0; i < 5; ++i)
+        if (!CreateImportButton(m_buttons[i], this, kButtons[i].id, kButtons[i].picture,
+                                kButtons[i].caption ? LangString(kButtons[i].caption) : CString(),
+                                LangString(kButtons[i].tip), kFace))
             return -1;
-        m_buttons[i].SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        m_buttons[i].SetTooltipText(LangString(kButtons[i].tip));
-    }
     return 0;
 }
 
 void CImportPhotoShowImageFormView::OnSize(UINT nType, int cx, int cy)
 {
     CPaneView::OnSize(nType, cx, cy);
-    const int buttonsTop = (std::max)(cy - kMargin - kButtonHeight, 0);
+    // The five buttons centred in one row under the picture, each as large
+    // as its picture (and caption).
+    int rowWidth = 0, rowHeight = 0;
+    for (CImageButton& button : m_buttons)
+        if (button.GetSafeHwnd()) {
+            CRect r;
+            button.GetWindowRect(&r);
+            rowWidth += r.Width() + kMargin;
+            rowHeight = (std::max)(rowHeight, static_cast<int>(r.Height()));
+        }
+    rowWidth = (std::max)(rowWidth - kMargin, 0);
+    const int buttonsTop = (std::max)(cy - kMargin - rowHeight, 0);
     if (m_picture.GetSafeHwnd())
         m_picture.MoveWindow(kMargin, kMargin, (std::max)(cx - 2 * kMargin, 0),
                              (std::max)(buttonsTop - 2 * kMargin, 0));
-    // The five buttons centred in one row.
-    int left = (std::max)((cx - 5 * kButtonWidth - 4 * kMargin) / 2, kMargin);
+    int left = (std::max)((cx - rowWidth) / 2, kMargin);
     for (CImageButton& button : m_buttons) {
-        if (button.GetSafeHwnd())
-            button.MoveWindow(left, buttonsTop, kButtonWidth, kButtonHeight);
-        left += kButtonWidth + kMargin;
+        if (!button.GetSafeHwnd())
+            continue;
+        CRect r;
+        button.GetWindowRect(&r);
+        button.MoveWindow(left, buttonsTop + (rowHeight - r.Height()) / 2, r.Width(), r.Height());
+        left += r.Width() + kMargin;
     }
 }
 

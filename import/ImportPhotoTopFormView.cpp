@@ -11,6 +11,7 @@
 #include "framework/DC.h"
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
+#include "import/ImportButtons.h"
 #include "import/ImportFileDlg.h"
 #include "import/ImportManager.h"
 #include "import/PictureSearch.h"
@@ -31,21 +32,21 @@ END_MESSAGE_MAP()
 
 namespace {
 const int kMargin = 8;
-const int kButtonWidth = 96;
-const int kButtonHeight = 28;
 const COLORREF kBackground = RGB(236, 240, 246);
 
-// The buttons in their order on the strip: command, caption key.
+// The buttons in their order on the strip: command, picture in
+// "images\importphoto", tooltip key.
 struct ButtonSpec {
     UINT id;
-    const char* text;
+    const char* picture;
+    const char* tip;
 };
 const ButtonSpec kButtons[5] = {
-    {CImportPhotoTopFormView::kSelectDeviceId, "IMPORT_PHOTO_SELECTDEVICE"},
-    {CImportPhotoTopFormView::kImportId, "IMPORT_PHOTO_IMPORT"},
-    {CImportPhotoTopFormView::kFinishId, "IDC_CUSTOMER_ORDER_FINISH_TIPS"},
-    {CImportPhotoTopFormView::kFinishId, "IDC_CUSTOMER_ORDER_CANCLE_TIPS"},
-    {CImportPhotoTopFormView::kHelpId, "IMPORT_PHOTO_HELP"},
+    {CImportPhotoTopFormView::kSelectDeviceId, "selectdevice.bmp", "IMPORT_PHOTO_SELECTDEVICE"},
+    {CImportPhotoTopFormView::kImportId, "import.bmp", "IMPORT_PHOTO_IMPORT"},
+    {CImportPhotoTopFormView::kFinishId, "finish.bmp", "IDC_CUSTOMER_ORDER_FINISH_TIPS"},
+    {CImportPhotoTopFormView::kFinishId, "cancel.bmp", "IDC_CUSTOMER_ORDER_CANCLE_TIPS"},
+    {CImportPhotoTopFormView::kHelpId, "help.bmp", "IMPORT_PHOTO_HELP"},
 };
 
 }  // namespace
@@ -64,14 +65,10 @@ int CImportPhotoTopFormView::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     m_hBrush = ::CreateSolidBrush(kBackground);
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    for (int i = 0; i < 5; ++i) {
-        const CString text = LangString(kButtons[i].text);
-        if (!m_buttons[i].Create(text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, kButtonWidth, kButtonHeight),
-                                 this, kButtons[i].id))
+    for (int i = 0; i < 5; ++i)
+        if (!CreateImportButton(m_buttons[i], this, kButtons[i].id, kButtons[i].picture, CString(),
+                                LangString(kButtons[i].tip), kBackground))
             return -1;
-        m_buttons[i].SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        m_buttons[i].SetTooltipText(text);
-    }
     m_hProgress = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_ENDELLIPSIS, 0, 0, 0, 0,
                                   m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressLabelId)),
                                   GetModuleHandleA(nullptr), nullptr);
@@ -84,22 +81,39 @@ int CImportPhotoTopFormView::OnCreate(LPCREATESTRUCT lpcs)
 void CImportPhotoTopFormView::OnSize(UINT nType, int cx, int cy)
 {
     CPaneView::OnSize(nType, cx, cy);
-    const int top = (std::max)((cy - kButtonHeight) / 2, 0);
     // Source and Import on the left, finish, cancel and help on the right,
-    // the run's progress between them.
+    // the run's progress between them; each button as large as its picture.
+    int height = 0;
+    for (CImageButton& button : m_buttons)
+        if (button.GetSafeHwnd()) {
+            CRect r;
+            button.GetWindowRect(&r);
+            height = (std::max)(height, static_cast<int>(r.Height()));
+        }
+    const int top = (std::max)((cy - height) / 2, 0);
+    auto place = [&](CImageButton& button, int x) {
+        CRect r;
+        button.GetWindowRect(&r);
+        button.MoveWindow(x, top + (height - r.Height()) / 2, r.Width(), r.Height());
+        return static_cast<int>(r.Width());
+    };
     int left = kMargin;
-    for (int i = 0; i < 2; ++i, left += kButtonWidth + kMargin)
-        if (m_buttons[i].GetSafeHwnd())
-            m_buttons[i].MoveWindow(left, top, kButtonWidth, kButtonHeight);
+    for (int i = 0; i < 2; ++i)
+        if (m_buttons[i].GetSafeHwnd()) {
+            const int width = place(m_buttons[i], left);
+            left += width + kMargin;
+        }
     int right = cx - kMargin;
-    for (int i = 4; i >= 2; --i) {
-        right -= kButtonWidth;
-        if (m_buttons[i].GetSafeHwnd())
-            m_buttons[i].MoveWindow(right, top, kButtonWidth, kButtonHeight);
-        right -= kMargin;
-    }
+    for (int i = 4; i >= 2; --i)
+        if (m_buttons[i].GetSafeHwnd()) {
+            CRect r;
+            m_buttons[i].GetWindowRect(&r);
+            right -= r.Width();
+            place(m_buttons[i], right);
+            right -= kMargin;
+        }
     if (m_hProgress)
-        ::MoveWindow(m_hProgress, left, top + 6, (std::max)(right - left, 0), kButtonHeight - 6, TRUE);
+        ::MoveWindow(m_hProgress, left, top + (height - 14) / 2, (std::max)(right - left, 0), 16, TRUE);
 }
 
 BOOL CImportPhotoTopFormView::OnEraseBkgnd(CDC* pDC)

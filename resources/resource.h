@@ -21,6 +21,8 @@
 #define IDC_TOOLSTRIP_SLIDESHOW 1122   // tool strip: slide show
 #define IDC_TOOLSTRIP_WALLPAPER 1123   // tool strip: add to the wallpaper set
 #define IDD_FULLSCREEN_PICTURE 196  // a picture over the whole monitor
+#define IDD_FULLSCREEN_BROWSER 182  // the show page over the whole screen
+#define IDC_FULLSCREEN_BROWSER 1120 // show page: the browser control
 #define IDC_FULLSCREEN_PICTURE 196  // full-screen picture: the picture box
 #define IDD_SELECTALBUM 151         // the import's album picker
 #define IDC_SELECTALBUM_NEW 1089       // album picker: new album

@@ -21,8 +21,10 @@ echo "== album database vs the sqlite3 shell"
 bash bench/albumdb/albumdb_bench.sh "$bin/bench_albumdb"
 echo "== library tab-switch queries vs the sqlite3 shell"
 bash bench/library/library_bench.sh "$bin/bench_library" "$win/bench_library.exe"
-echo "== thumbnail grid loader vs the image library's decode loop (Wine)"
-wine "$win/bench_thumbnails.exe" 10000 || true
+echo "== thumbnail grid loader vs the image library's decode loop (Wine), three runs; load $(cut -d' ' -f1-3 /proc/loadavg)"
+for run in 1 2 3; do
+  wine "$win/bench_thumbnails.exe" 10000 || true
+done
 echo "== JPEG vs djpeg, cjpeg and vipsthumbnail"
 bash bench/image/image_bench.sh "$bin/bench_image" "$win/bench_image.exe"
 echo "== image operations vs ImageMagick and libvips"

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Runs every native and Windows test through CTest: one Xvfb and one fresh
-# Wine prefix (copied from the template) for the whole run.
+# Runs every native and Windows test through CTest. The Windows tests run
+# side by side in as many Wine sessions as there are processors: CTest's
+# resource slots "sessions" (one per session, see build/testrun/slots.json)
+# give each running test a session no other test is using, and
+# scripts/wine-test.sh, CTest's emulator, makes and enters it.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 . scripts/wine-session.sh
-wine_session_begin "$top/build/testrun"
-trap wine_session_end EXIT
+export VL_TEST_ROOT="$top/build/testrun"
+rm -rf "$VL_TEST_ROOT"
+mkdir -p "$VL_TEST_ROOT"
+trap 'wine_session_end_all "$VL_TEST_ROOT"' EXIT
 
 jobs=$(nproc)
+slots=""
+for i in $(seq 0 $((jobs - 1))); do
+  slots="$slots${slots:+,}{\"id\":\"$i\",\"slots\":1}"
+done
+printf '{"version":{"major":1,"minor":0},"local":[{"sessions":[%s]}]}\n' "$slots" >"$VL_TEST_ROOT/slots.json"
+
 status=0
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
 echo "== Windows tests (Wine)"
-ctest --test-dir build/win --output-on-failure -j "$jobs" || status=1
+ctest --test-dir build/win --output-on-failure -j "$jobs" --resource-spec-file "$VL_TEST_ROOT/slots.json" || status=1
 if [ $status -ne 0 ]; then
   echo "make test: FAILED"
 else

@@ -14,6 +14,13 @@ if [ ! -d "$prefix" ]; then
   echo "Making the Wine prefix $prefix (first run only)..."
   cp -a "$top/.deps/wineprefix" "$prefix"
 fi
+# A prefix made before the fonts were set up (or by Wine itself) gets them
+# once: the title bars' symbol font and system fonts that Chinese shows in.
+. "$top/scripts/wine-fonts.sh"
+fonts_stamp="$prefix/.vellumar-fonts"
+if [ "$(cat "$fonts_stamp" 2>/dev/null)" != "$wine_fonts_version" ]; then
+  wine_prefix_fonts "$prefix" && echo "$wine_fonts_version" >"$fonts_stamp"
+fi
 
 # Sound goes to a null ALSA device unless the user has set one up.
 if [ -z "${ALSA_CONFIG_PATH:-}" ] && [ ! -e /dev/snd/seq ]; then

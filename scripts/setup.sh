@@ -16,7 +16,10 @@
 #   3. cross-builds SQLite (from its amalgamation) and libjpeg-turbo (static,
 #      SIMD through nasm) for x86_64 MinGW and i686 MinGW;
 #   4. cross-builds GoogleTest for x86_64 MinGW from /usr/src/googletest;
-#   5. makes a template Wine prefix that each test run copies.
+#   5. generates the Chinese locale (zh_CN.UTF-8), under which Wine runs
+#      programs with the Chinese code page 936;
+#   6. makes a template Wine prefix that each test run copies, with the
+#      fonts set up (scripts/wine-fonts.sh).
 # Everything it builds lands under .deps/, which git ignores.
 set -euo pipefail
 
@@ -43,8 +46,9 @@ packages=(
   wine wine64 xvfb xauth x11-apps imagemagick fonts-wine
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
-  clang libclang-rt-14-dev fonts-dejavu-core
+  clang libclang-rt-14-dev fonts-dejavu-core fonts-wqy-microhei locales
   sqlite3 libjpeg-turbo-progs libvips-tools
+  chromium
 )
 # One query for all of them: the check runs before every build.
 mapfile -t missing < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>&1 |
@@ -66,9 +70,17 @@ src_dsc() { echo "$deps/src/${1}_${2#*:}.dsc"; }   # $1 = package, $2 = version
 # pinned one? ($1 = step, $2 = package, $3 = version)
 unversioned_current() { [ -f "$stamps/$1" ] && [ ! -s "$stamps/$1" ] && [ -f "$(src_dsc "$2" "$3")" ]; }
 
+# The template prefix's version: raise it when the prefix must be made
+# again (its fonts: scripts/wine-fonts.sh).
+. "$top/scripts/wine-fonts.sh"
+WINEPREFIX_VERSION=fonts-$wine_fonts_version
+chinese_locale() { locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; }
+
 if [ "${1:-}" = "--check" ]; then
   [ ${#missing[@]} -eq 0 ] || exit 1
-  for step in wineprefix gtest-x86_64; do done_ "$step" || exit 1; done
+  chinese_locale || exit 1
+  done_ wineprefix "$WINEPREFIX_VERSION" || exit 1
+  for step in gtest-x86_64; do done_ "$step" || exit 1; done
   for v in "${versioned[@]}"; do
     read -r step pkg version <<<"$v"
     done_ "$step" "$version" || unversioned_current "$step" "$pkg" "$version" || exit 1
@@ -183,14 +195,22 @@ if ! done_ gtest-x86_64; then
   mark gtest-x86_64
 fi
 
-# 5. Template Wine prefix ---------------------------------------------------
-if ! done_ wineprefix; then
+# 5. Chinese locale ---------------------------------------------------------
+if ! chinese_locale; then
+  say "generating the zh_CN.UTF-8 locale"
+  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+
+# 6. Template Wine prefix ---------------------------------------------------
+if ! done_ wineprefix "$WINEPREFIX_VERSION"; then
   say "making the template Wine prefix"
   rm -rf "$deps/wineprefix"
   WINEPREFIX="$deps/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     timeout 300 wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$deps/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=" wine_prefix_fonts "$deps/wineprefix"
+  echo "$wine_fonts_version" >"$deps/wineprefix/.vellumar-fonts"
   WINEPREFIX="$deps/wineprefix" timeout 60 wineserver -w || true
-  mark wineprefix
+  mark wineprefix "$WINEPREFIX_VERSION"
 fi
 
 say "set-up complete"

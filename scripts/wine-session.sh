@@ -1,6 +1,6 @@
-# Sourced by the scripts that run Windows programs in bulk: one Xvfb and a
-# fresh Wine prefix (copied from the template) under the folder $1, with
-# the environment every Wine run of ours uses. wine_session_end stops both.
+# Sourced by the scripts that run Windows programs: an Xvfb and a fresh Wine
+# prefix (copied from the template) under a folder of the caller's, with the
+# environment every Wine run of ours uses. wine_session_end stops both.
 # Starts our own Xvfb and exports DISPLAY; Xvfb itself picks a free display
 # and names it, so sessions started side by side never race for one.
 # Sets xvfb_pid. $1: the log file.
@@ -8,7 +8,7 @@ xvfb_start() {
   local log=$1 fifo
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/vl-xvfb.XXXXXX")
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$log" 2>&1 </dev/null &
   xvfb_pid=$!
   local disp=""
   read -r -t 30 disp <"$fifo" || true
@@ -32,11 +32,21 @@ wineserver_running() {
   return 1
 }
 
-wine_session_begin() {
-  local dir=$1
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  cp -a "$top/.deps/wineprefix" "$dir/prefix"
+# wine_session_make DIR: a session in the empty folder DIR: a copy of the
+# template prefix whose user folders (Desktop, Documents, ...) point into
+# DIR/home rather than at the home folder of whoever made the template, a
+# null ALSA device, an Xvfb of its own and the prefix's wineserver started.
+# Exports WINEPREFIX, DISPLAY and the Wine environment.
+wine_session_make() {
+  local dir=$1 link
+  cp -a "$top/.deps/wineprefix" "$dir/prefix" || return 1
+  mkdir -p "$dir/home"
+  for link in "$dir"/prefix/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm -f "$link"
+      ln -s "$dir/home" "$link"
+    fi
+  done
   export WINEPREFIX="$dir/prefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -45,13 +55,49 @@ wine_session_begin() {
   printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$dir/asound.conf"
   export ALSA_CONFIG_PATH="$dir/asound.conf"
 
-  xvfb_start "$dir/xvfb.log"
+  xvfb_start "$dir/xvfb.log" || return 1
   wine_session_xvfb=$xvfb_pid
+  wineserver -p >/dev/null 2>&1 </dev/null
+}
 
-  # One wineserver for the whole session so each program starts quickly;
-  # Wine's services start once here, with their output going nowhere.
-  wineserver -p
+# wine_session_begin DIR: a session for a script that runs several
+# programs in it one after another (benchmarks, the library filler); Wine's
+# services start once here, with their output going nowhere.
+wine_session_begin() {
+  local dir=$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  wine_session_make "$dir" || return 1
   timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+# wine_session_slot DIR: the session kept in DIR for the tests that CTest
+# runs one after another in one of its slots (see scripts/run-tests.sh):
+# made and warmed up by the slot's first test, entered by the others. Only
+# one test at a time runs in a slot, so it never races with itself.
+wine_session_slot() {
+  local dir=$1
+  if [ ! -f "$dir/env" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    wine_session_make "$dir" || return 1
+    timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+    printf 'export WINEPREFIX=%q DISPLAY=%q ALSA_CONFIG_PATH=%q\nwine_session_xvfb=%q\n' \
+      "$WINEPREFIX" "$DISPLAY" "$ALSA_CONFIG_PATH" "$wine_session_xvfb" >"$dir/env"
+  fi
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
+  . "$dir/env"
+}
+
+# wine_session_end_all ROOT: ends every slot session under ROOT.
+wine_session_end_all() {
+  local env
+  for env in "$1"/slot-*/env; do
+    [ -f "$env" ] || continue
+    ( . "$env"; wine_session_end )
+  done
 }
 
 wine_session_end() {

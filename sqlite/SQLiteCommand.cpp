@@ -4,14 +4,6 @@
 
 #include "sqlite/SQLiteException.h"
 
-namespace {
-const char* ErrorText(sqlite3* db)
-{
-    const char* text = db ? sqlite3_errmsg(db) : nullptr;
-    return text ? text : "";
-}
-}  // namespace
-
 CSQLiteCommand::CSQLiteCommand() : m_db(nullptr), m_stmt(nullptr) {}
 
 CSQLiteCommand::CSQLiteCommand(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
@@ -78,7 +70,7 @@ int CSQLiteCommand::ExecuteUpdate()
     const int rc = sqlite3_step(m_stmt);
     if (rc != SQLITE_DONE) {
         const int code = sqlite3_reset(m_stmt);
-        throw CSQLiteException(code != SQLITE_OK ? code : rc, ErrorText(m_db));
+        throw CSQLiteException(code != SQLITE_OK ? code : rc, SQLiteErrorText(m_db));
     }
     const int changes = sqlite3_changes(m_db);
     Reset();
@@ -91,7 +83,7 @@ void CSQLiteCommand::Reset()
         return;
     const int rc = sqlite3_reset(m_stmt);
     if (rc != SQLITE_OK)
-        throw CSQLiteException(rc, ErrorText(m_db));
+        throw CSQLiteException(rc, SQLiteErrorText(m_db));
 }
 
 void CSQLiteCommand::Finalize()
@@ -101,7 +93,7 @@ void CSQLiteCommand::Finalize()
     const int rc = sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     if (rc != SQLITE_OK)
-        throw CSQLiteException(rc, ErrorText(m_db));
+        throw CSQLiteException(rc, SQLiteErrorText(m_db));
 }
 
 void CSQLiteCommand::CheckHandle() const

@@ -5,14 +5,6 @@
 
 #include "sqlite/SQLiteException.h"
 
-namespace {
-const char* ErrorText(sqlite3* db)
-{
-    const char* text = db ? sqlite3_errmsg(db) : nullptr;
-    return text ? text : "";
-}
-}  // namespace
-
 CSQLiteCursor::CSQLiteCursor()
     : m_db(nullptr), m_stmt(nullptr), m_atEnd(true), m_columns(0), m_ownsStatement(false)
 {
@@ -90,7 +82,7 @@ void CSQLiteCursor::MoveNext()
         return;
     const int code = sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
-    throw CSQLiteException(code, ErrorText(m_db));
+    throw CSQLiteException(code, SQLiteErrorText(m_db));
 }
 
 int CSQLiteCursor::GetColumnIndex(const char* name)
@@ -143,7 +135,7 @@ void CSQLiteCursor::Finalize()
         const int rc = sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
         if (rc != SQLITE_OK)
-            throw CSQLiteException(rc, ErrorText(m_db));
+            throw CSQLiteException(rc, SQLiteErrorText(m_db));
     }
 }
 

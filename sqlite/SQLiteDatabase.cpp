@@ -2,14 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "sqlite/SQLiteException.h"
+
 namespace {
 const int kDefaultBusyTimeout = 60000;
-
-const char* ErrorText(sqlite3* db)
-{
-    const char* text = db ? sqlite3_errmsg(db) : nullptr;
-    return text ? text : "";
-}
 }  // namespace
 
 CSQLiteDatabase::CSQLiteDatabase() : m_db(nullptr), m_busyTimeout(kDefaultBusyTimeout) {}
@@ -25,7 +21,7 @@ void CSQLiteDatabase::Open(const char* fileName)
     const int rc = sqlite3_open(fileName, &db);
     if (rc != SQLITE_OK) {
         // SQLite hands back a handle even on failure; it carries the text.
-        CSQLiteException error(rc, ErrorText(db));
+        CSQLiteException error(rc, SQLiteErrorText(db));
         sqlite3_close(db);
         throw error;
     }
@@ -64,7 +60,7 @@ int CSQLiteDatabase::ExecuteUpdate(const char* sql)
     char* errorText = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &errorText);
     if (rc != SQLITE_OK) {
-        CSQLiteException error(rc, errorText ? errorText : ErrorText(m_db));
+        CSQLiteException error(rc, errorText ? errorText : SQLiteErrorText(m_db));
         sqlite3_free(errorText);
         throw error;
     }
@@ -81,7 +77,7 @@ CSQLiteCursor CSQLiteDatabase::ExecuteQuery(const char* sql)
     if (rc == SQLITE_ROW)
         return CSQLiteCursor(m_db, stmt, false, true);
     const int code = sqlite3_finalize(stmt);
-    throw CSQLiteException(code, ErrorText(m_db));
+    throw CSQLiteException(code, SQLiteErrorText(m_db));
 }
 
 CSQLiteCommand CSQLiteDatabase::PrepareCommand(const char* sql)

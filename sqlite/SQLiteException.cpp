@@ -49,3 +49,9 @@ const char* CSQLiteException::GetErrorCodeName(int code)
     default: return "UNKNOWN_ERROR";
     }
 }
+
+const char* SQLiteErrorText(sqlite3* db)
+{
+    const char* text = db ? sqlite3_errmsg(db) : nullptr;
+    return text ? text : "";
+}

@@ -4,6 +4,11 @@
 // errors) and a message "NAME[code]: text" allocated with sqlite3_mprintf.
 #pragma once
 
+struct sqlite3;
+
+// The connection's last error text, or "" without a connection or a text.
+const char* SQLiteErrorText(sqlite3* db);
+
 class CSQLiteException {
 public:
     enum { SQLITEWRAP_ERROR = 1000 };

@@ -1,17 +1,24 @@
-// CAutoHideFrame: the frame window that keeps dock page bars, and in time
-// the slim bars along its sides that pinned page bars slide out of.
-//
-// This form docks bars on the sides it allows and lays them out beside its
-// client panes; pinning a bar away comes with the rest of the toolkit's
-// docking (until then no side bar takes room, as a side bar without pinned
-// pages takes none).
+// CAutoHideFrame: the frame window that keeps dock page bars and the four
+// slim auto-hide bars along its sides that pinned page bars slide out of
+// (ui/AutoHideBar.h). The auto-hide bars lie outside the dock bars.
 #pragma once
 
 #include "framework/Afx.h"
 
+class CAutoHideBar;
+
 class CAutoHideFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CAutoHideFrame)
 public:
-    // The sides (CBRS_ALIGN_* bits) on which the frame takes bars.
+    // Makes the auto-hide bar of each side the style allows (once), then
+    // the frame's docking on those sides.
     void EnableDocking(DWORD dwDockStyle);
+    // The auto-hide bar of a side (CBRS_ALIGN_* bit), or null.
+    CAutoHideBar* GetAutoHideBar(DWORD dwSide) const;
+    // The frame's client area, screen coordinates: where the panes are.
+    virtual CRect GetClientAreaRect() const;
+
+protected:
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
 };

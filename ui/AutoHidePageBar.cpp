@@ -5,7 +5,22 @@ IMPLEMENT_DYNAMIC(CAutoHidePageBar, CTabbedPaneBar)
 BEGIN_MESSAGE_MAP(CAutoHidePageBar, CTabbedPaneBar)
     ON_WM_NCLBUTTONDBLCLK()
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
+
+void CAutoHidePageBar::OnWindowPosChanged(WINDOWPOS* lpwndpos)
+{
+    CTabbedPaneBar::OnWindowPosChanged(lpwndpos);
+    if (!IsFloating()) {
+        m_bSysMenuRemoved = FALSE;
+        return;
+    }
+    CWnd* mini = GetParent() ? GetParent()->GetParent() : nullptr;
+    if (!m_bSysMenuRemoved && mini && DYNAMIC_DOWNCAST(CMiniDockFrameWnd, mini)) {
+        mini->ModifyStyle(WS_SYSMENU, 0, SWP_FRAMECHANGED);
+        m_bSysMenuRemoved = TRUE;
+    }
+}
 
 CWnd* CAutoHidePageBar::AddPage(CRuntimeClass* pClass, UINT nID, const char* lpszTitle, UINT nIconId)
 {

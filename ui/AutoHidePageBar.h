@@ -1,6 +1,7 @@
 // CAutoHidePageBar: the dock page bar that a frame deriving from
 // CAutoHideFrame keeps; its pages are made by run-time class. A double
-// click never floats it.
+// click never floats it, and floating, its mini frame has no system menu
+// (so no close box: the bar is shown and hidden by its owner).
 #pragma once
 
 #include "ui/TabbedPaneBar.h"
@@ -17,5 +18,8 @@ public:
 protected:
     afx_msg void OnNcLButtonDblClk(UINT, CPoint) {}
     afx_msg void OnLButtonDblClk(UINT, CPoint) {}
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     DECLARE_MESSAGE_MAP()
+
+    BOOL m_bSysMenuRemoved = FALSE;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/DesktopHelpers.h"
 #include "ui/IconMenu.h"
@@ -577,6 +578,58 @@ void CImageButton::OnDrawBorder(CDC* pDC, const CRect& rect)
         pDC->Draw3dRect(&rect, ::GetSysColor(COLOR_BTNHILIGHT), ::GetSysColor(COLOR_BTNSHADOW));
 }
 
+// A disabled bitmap: its own shapes in light greys over what lies under
+// it, so the button still shows what it is. (An embossed monochrome image
+// turns a picture on a coloured face into one grey block.)
+void CImageButton::DrawFadedPicture(HDC dc, const Picture& picture, const CRect& area)
+{
+    const int width = picture.width, height = picture.height;
+    if (width <= 0 || height <= 0)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<RGBQUAD> colours(count), mask(count);
+    HDC screen = ::GetDC(nullptr);
+    const bool read = ::GetDIBits(screen, picture.hBitmap, 0, static_cast<UINT>(height), colours.data(), &info,
+                                  DIB_RGB_COLORS) == height &&
+                      ::GetDIBits(screen, picture.hMask, 0, static_cast<UINT>(height), mask.data(), &info,
+                                  DIB_RGB_COLORS) == height;
+    ::ReleaseDC(nullptr, screen);
+    if (!read)
+        return;
+    void* bits = nullptr;
+    HBITMAP under = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!under || !bits) {
+        if (under)
+            ::DeleteObject(under);
+        return;
+    }
+    HDC work = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(work, under);
+    ::BitBlt(work, 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+    ::GdiFlush();
+    RGBQUAD* out = static_cast<RGBQUAD*>(bits);
+    for (size_t i = 0; i < count; ++i) {
+        // The mask is black where the picture shows.
+        if (mask[i].rgbRed || mask[i].rgbGreen || mask[i].rgbBlue)
+            continue;
+        const RGBQUAD& c = colours[i];
+        const int grey = (c.rgbRed * 30 + c.rgbGreen * 59 + c.rgbBlue * 11) / 100;
+        const BYTE faded = static_cast<BYTE>(128 + grey / 2);
+        out[i].rgbRed = out[i].rgbGreen = out[i].rgbBlue = faded;
+    }
+    ::BitBlt(dc, area.left, area.top, width, height, work, 0, 0, SRCCOPY);
+    ::SelectObject(work, old);
+    ::DeleteDC(work);
+    ::DeleteObject(under);
+}
+
 void CImageButton::DrawPicture(CDC* pDC, const Picture& picture, const CRect& area, bool disabled)
 {
     const HDC dc = pDC->GetSafeHdc();
@@ -589,28 +642,19 @@ void CImageButton::DrawPicture(CDC* pDC, const Picture& picture, const CRect& ar
         return;
     HDC source = ::CreateCompatibleDC(dc);
     if (!disabled) {
+        // A monochrome mask takes the destination's text and background
+        // colours, whatever the owner's DC was left with.
+        const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+        const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
         HGDIOBJ old = ::SelectObject(source, picture.hMask);
         ::BitBlt(dc, area.left, area.top, picture.width, picture.height, source, 0, 0, SRCAND);
         ::SelectObject(source, picture.hBitmap);
         ::BitBlt(dc, area.left, area.top, picture.width, picture.height, source, 0, 0, SRCPAINT);
         ::SelectObject(source, old);
+        ::SetTextColor(dc, oldText);
+        ::SetBkColor(dc, oldBack);
     } else {
-        // Composed on white first, so the transparent part stays out of
-        // the embossed image.
-        HBITMAP composed = ::CreateCompatibleBitmap(dc, picture.width, picture.height);
-        HDC work = ::CreateCompatibleDC(dc);
-        HGDIOBJ oldWork = ::SelectObject(work, composed);
-        ::PatBlt(work, 0, 0, picture.width, picture.height, WHITENESS);
-        HGDIOBJ old = ::SelectObject(source, picture.hMask);
-        ::BitBlt(work, 0, 0, picture.width, picture.height, source, 0, 0, SRCAND);
-        ::SelectObject(source, picture.hBitmap);
-        ::BitBlt(work, 0, 0, picture.width, picture.height, source, 0, 0, SRCPAINT);
-        ::SelectObject(source, old);
-        ::SelectObject(work, oldWork);
-        ::DeleteDC(work);
-        ::DrawState(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(composed), 0, area.left, area.top,
-                    picture.width, picture.height, DST_BITMAP | DSS_DISABLED);
-        ::DeleteObject(composed);
+        DrawFadedPicture(dc, picture, area);
     }
     ::DeleteDC(source);
 }

@@ -78,6 +78,10 @@ public:
     // A web address opened on a click (at most 260 characters kept).
     int SetURL(const char* url);
 
+    // Whether a bitmap or icon is set, and the normal picture's size (0 x 0
+    // without one): the views size their buttons to their pictures.
+    bool HasPicture() const { return m_pictures[0].hBitmap || m_pictures[0].hIcon; }
+    CSize GetPictureSize() const { return CSize(m_pictures[0].width, m_pictures[0].height); }
     bool IsHovered() const { return m_bMouseOnButton; }
     bool IsChecked() const { return m_bChecked; }
     HCURSOR GetBtnCursor() const { return m_hCursor; }
@@ -121,6 +125,7 @@ private:
     void Repaint(BOOL bRepaint);
     static HBITMAP CreateMask(HBITMAP hSource, COLORREF crTransparent);
     void DrawPicture(CDC* pDC, const Picture& picture, const CRect& area, bool disabled);
+    static void DrawFadedPicture(HDC dc, const Picture& picture, const CRect& area);
     void PaintBackground(CDC* pDC, const CRect& rect);
 
     Picture m_pictures[2];  // normal, hovered

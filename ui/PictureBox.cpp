@@ -86,12 +86,18 @@ CRect CPictureBox::GetDrawRect() const
 void CPictureBox::OnPaint()
 {
     CPaintDC dc(this);
-    if (!m_pImage)
-        return;
-    if (!m_pDrawSize)
-        ComputeLayout();
     CRect client;
     GetClientRect(&client);
+    if (!m_pImage) {
+        // The background is never erased: an empty box would keep whatever
+        // was on the screen before.
+        HBRUSH brush = ::CreateSolidBrush(m_crBackground);
+        ::FillRect(dc.GetSafeHdc(), &client, brush);
+        ::DeleteObject(brush);
+        return;
+    }
+    if (!m_pDrawSize)
+        ComputeLayout();
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
     HDC memory = ::CreateCompatibleDC(dc.GetSafeHdc());

@@ -20,6 +20,7 @@
 
 #include "framework/SplitterWnd.h"
 #include "ui/BottomView.h"
+#include "ui/TopView.h"
 
 class CTabView1 : public CSplitterWnd {
     DECLARE_DYNCREATE(CTabView1)
@@ -100,6 +101,6 @@ private:
     int m_nHiddenRow = -1;
     int m_nHiddenCol = -1;
     int m_nCopiedRow = -1;
-    CSplitterWnd m_wndTop;
+    CTopView m_wndTop;
     CBottomView m_wndBottom;
 };

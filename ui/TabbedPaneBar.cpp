@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "ui/AutoHideBar.h"
+#include "ui/PageBarDockContext.h"
+
 IMPLEMENT_DYNAMIC(CTabbedPaneBar, CResizableBar)
+
+const UINT CTabbedPaneBar::kMsgDestroyEmptied = ::RegisterWindowMessageA("Vellumar.PageBar.DestroyEmptied");
 
 BEGIN_MESSAGE_MAP(CTabbedPaneBar, CResizableBar)
     ON_WM_CREATE()
@@ -10,6 +15,9 @@ BEGIN_MESSAGE_MAP(CTabbedPaneBar, CResizableBar)
     ON_WM_NCPAINT()
     ON_WM_NCHITTEST()
     ON_WM_NCLBUTTONDOWN()
+    ON_WM_NCLBUTTONUP()
+    ON_WM_NCLBUTTONDBLCLK()
+    ON_REGISTERED_MESSAGE(kMsgDestroyEmptied, &CTabbedPaneBar::OnDestroyEmptied)
 END_MESSAGE_MAP()
 
 namespace {
@@ -138,11 +146,158 @@ void CTabbedPaneBar::EnableDocking(DWORD dwDockStyle)
     m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
     if (!m_pDockSite)
         m_pDockSite = DYNAMIC_DOWNCAST(CFrameWnd, GetParent());
+    if (!m_pDockContext)
+        m_pDockContext = new CPageBarDockContext(this);
 }
 
-void CTabbedPaneBar::NcCalcClientRect(LPRECT lpRect)
+void CTabbedPaneBar::AddPageItem(PageItem* pItem)
 {
-    CResizableBar::NcCalcClientRect(lpRect);
+    if (!pItem || !pItem->m_pWnd || !pItem->m_pWnd->GetSafeHwnd())
+        return;
+    ::SetParent(pItem->m_pWnd->m_hWnd, m_hWnd);
+    m_pages.push_back(pItem);
+    SetFocus();
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (m_nActivePage < 0)
+        SetActivePage(0);
+    UpdatePageLayout();
+    Invalidate();
+    SendMessage(WM_NCPAINT);
+}
+
+CTabbedPaneBar::PageItem* CTabbedPaneBar::RemoveActivePage()
+{
+    if (m_nActivePage < 0 || m_nActivePage >= GetPageCount())
+        return nullptr;
+    PageItem* item = m_pages[static_cast<size_t>(m_nActivePage)];
+    if (item->m_pWnd && item->m_pWnd->GetSafeHwnd())
+        item->m_pWnd->ShowWindow(SW_HIDE);
+    m_pages.erase(m_pages.begin() + m_nActivePage);
+    m_nActivePage = -1;
+    if (!m_pages.empty())
+        SetActivePage(0);
+    else
+        m_strTitle.Empty();
+    // The tab strip goes with the second last page.
+    if (m_pages.size() <= 1)
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    UpdatePageLayout();
+    Invalidate();
+    SendMessage(WM_NCPAINT);
+    return item;
+}
+
+CRect CTabbedPaneBar::GetCaptionRect() const
+{
+    if (!HasCaption())
+        return CRect(0, 0, 0, 0);
+    const CRect client = GetClientRectInWindow();
+    return CRect(client.left - 1, client.top - 1 - kCaptionHeight, client.right, client.top - 1 - kCaptionHeight + 16);
+}
+
+void CTabbedPaneBar::PlaceCaptionButtons()
+{
+    const CRect caption = GetCaptionRect();
+    m_biClose.m_ptOrg = CPoint(caption.right - 15, caption.top + 1);
+    m_biPin.m_ptOrg = CPoint(caption.right - 29, caption.top + 1);
+}
+
+void CTabbedPaneBar::OnUpdateCmdUI(CFrameWnd*, BOOL)
+{
+    if (!HasCaption() || !m_hWnd)
+        return;
+    HWND focus = ::GetFocus();
+    const BOOL active = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+    BOOL changed = active != m_bActive;
+    m_bActive = active;
+    PlaceCaptionButtons();
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    CRect window;
+    GetWindowRect(&window);
+    cursor.Offset(-window.left, -window.top);
+    const BOOL down = (::GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+    for (CCaptionButton* button : {&m_biClose, &m_biPin}) {
+        const BOOL over = button->GetRect().PtInRect(cursor);
+        const BOOL pushed = over && down;
+        const BOOL raised = over && !down;
+        changed = changed || pushed != button->m_bPushed || raised != button->m_bRaised;
+        button->m_bPushed = pushed;
+        button->m_bRaised = raised;
+    }
+    if (changed)
+        SendMessage(WM_NCPAINT);
+}
+
+void CCaptionButton::Paint(HDC dc, BOOL bActiveCaption) const
+{
+    const CRect rect = GetRect();
+    if (m_bPushed || m_bRaised) {
+        const COLORREF topLeft = ::GetSysColor(m_bPushed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+        const COLORREF bottomRight = ::GetSysColor(m_bPushed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
+        HBRUSH light = ::CreateSolidBrush(topLeft);
+        HBRUSH dark = ::CreateSolidBrush(bottomRight);
+        RECT top = {rect.left, rect.top, rect.right, rect.top + 1};
+        RECT left = {rect.left, rect.top, rect.left + 1, rect.bottom};
+        RECT bottom = {rect.left, rect.bottom - 1, rect.right, rect.bottom};
+        RECT right = {rect.right - 1, rect.top, rect.right, rect.bottom};
+        ::FillRect(dc, &top, light);
+        ::FillRect(dc, &left, light);
+        ::FillRect(dc, &bottom, dark);
+        ::FillRect(dc, &right, dark);
+        ::DeleteObject(light);
+        ::DeleteObject(dark);
+    }
+    const COLORREF ink = bActiveCaption ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    if (m_kind == kClose) {
+        const int height = -::MulDiv(75, ::GetDeviceCaps(dc, LOGPIXELSY), 720);
+        HFONT marlett = ::CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SYMBOL_CHARSET,
+                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                      "Marlett");
+        HGDIOBJ old = ::SelectObject(dc, marlett);
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, ink);
+        // Without the symbol font (a bare system) a plain cross says the same.
+        TEXTMETRICA metrics = {};
+        ::GetTextMetricsA(dc, &metrics);
+        if (metrics.tmCharSet == SYMBOL_CHARSET) {
+            ::TextOutA(dc, rect.left + 2, rect.top + 2, "r", 1);
+        } else {
+            HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+            HGDIOBJ oldPen = ::SelectObject(dc, pen);
+            for (int k = 0; k < 2; ++k) {
+                ::MoveToEx(dc, rect.left + 3 + k, rect.top + 3, nullptr);
+                ::LineTo(dc, rect.left + 10 + k, rect.top + 10);
+                ::MoveToEx(dc, rect.left + 9 + k, rect.top + 3, nullptr);
+                ::LineTo(dc, rect.left + 2 + k, rect.top + 10);
+            }
+            ::SelectObject(dc, oldPen);
+            ::DeleteObject(pen);
+        }
+        ::SelectObject(dc, old);
+        ::DeleteObject(marlett);
+        return;
+    }
+    HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    const int x = rect.left, y = rect.top;
+    ::MoveToEx(dc, x + 4, y + 8, nullptr);
+    ::LineTo(dc, x + 4, y + 3);
+    ::LineTo(dc, x + 8, y + 3);
+    ::LineTo(dc, x + 8, y + 8);
+    ::MoveToEx(dc, x + 7, y + 3, nullptr);
+    ::LineTo(dc, x + 7, y + 8);
+    ::MoveToEx(dc, x + 2, y + 8, nullptr);
+    ::LineTo(dc, x + 11, y + 8);
+    ::MoveToEx(dc, x + 6, y + 8, nullptr);
+    ::LineTo(dc, x + 6, y + 12);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+}
+
+void CTabbedPaneBar::NcCalcClientRect(LPRECT lpRect, UINT nDockBarID)
+{
+    CResizableBar::NcCalcClientRect(lpRect, nDockBarID);
     if (IsFloating() && m_pages.empty())
         return;
     lpRect->left += 1;
@@ -154,18 +309,6 @@ void CTabbedPaneBar::NcCalcClientRect(LPRECT lpRect)
     }
     if (m_pages.size() >= 2)
         lpRect->bottom -= kTabStripHeight;
-}
-
-CRect CTabbedPaneBar::GetClientRectInWindow() const
-{
-    CRect window;
-    ::GetWindowRect(m_hWnd, &window);
-    CRect client;
-    ::GetClientRect(m_hWnd, &client);
-    POINT origin = {0, 0};
-    ::ClientToScreen(m_hWnd, &origin);
-    client.OffsetRect(origin.x - window.left, origin.y - window.top);
-    return client;
 }
 
 CRect CTabbedPaneBar::GetTabStripRect() const
@@ -250,6 +393,9 @@ void CTabbedPaneBar::PaintBarFrame(CDC* pDC)
         }
         const CString title = FitText(dc, m_strTitle, caption.Width() - 30);
         ::TextOutA(dc, caption.left + 4, caption.top + 2, title, title.GetLength());
+        PlaceCaptionButtons();
+        m_biClose.Paint(dc, active);
+        m_biPin.Paint(dc, active);
     }
     // The page area's frame.
     CRect pageFrame(client.left - 1, client.top - 1, client.right + 1,
@@ -331,9 +477,19 @@ void CTabbedPaneBar::OnNcPaint()
 
 LRESULT CTabbedPaneBar::OnNcHitTest(CPoint point)
 {
+    const LRESULT edge = CResizableBar::OnNcHitTest(point);
+    if (edge != HTCLIENT)
+        return edge;
     CRect window;
     GetWindowRect(&window);
     const CPoint inWindow(point.x - window.left, point.y - window.top);
+    if (HasCaption()) {
+        PlaceCaptionButtons();
+        if (m_biClose.GetRect().PtInRect(inWindow))
+            return kHitClose;
+        if (m_biPin.GetRect().PtInRect(inWindow))
+            return kHitPin;
+    }
     if (GetTabStripRect().PtInRect(inWindow))
         return kHitTabStrip;
     if (HasCaption()) {
@@ -355,10 +511,110 @@ void CTabbedPaneBar::OnNcLButtonDown(UINT nHitTest, CPoint point)
             if (m_pages[i]->m_rectTab.PtInRect(inWindow)) {
                 SetFocus();
                 SetActivePage(static_cast<int>(i));
+                TrackTabDrag();
                 return;
             }
         }
         return;
     }
+    if (nHitTest >= HTLEFT && nHitTest <= HTBOTTOMRIGHT) {
+        CResizableBar::OnNcLButtonDown(nHitTest, point);
+        return;
+    }
+    if (nHitTest == kHitCaption && HasCaption()) {
+        SetFocus();
+        if (auto* context = dynamic_cast<CPageBarDockContext*>(m_pDockContext))
+            context->StartDragBar(point);
+        return;
+    }
+    if (nHitTest == kHitClose || nHitTest == kHitPin) {
+        CCaptionButton& button = nHitTest == kHitClose ? m_biClose : m_biPin;
+        button.m_bPushed = TRUE;
+        SendMessage(WM_NCPAINT);
+        return;
+    }
     CResizableBar::OnNcLButtonDown(nHitTest, point);
+}
+
+void CTabbedPaneBar::OnNcLButtonUp(UINT nHitTest, CPoint point)
+{
+    const BOOL wasPushed = nHitTest == kHitClose ? m_biClose.m_bPushed : nHitTest == kHitPin ? m_biPin.m_bPushed : TRUE;
+    m_biClose.m_bPushed = m_biPin.m_bPushed = FALSE;
+    if (wasPushed && nHitTest == kHitClose && m_pDockSite) {
+        m_pDockSite->ShowControlBar(this, FALSE, FALSE);
+    } else if (wasPushed && nHitTest == kHitPin && m_pDockSite && m_pDockBar && !IsFloating()) {
+        const UINT autoHideId = CAutoHideBar::IdOfDockBar(static_cast<UINT>(m_pDockBar->GetDlgCtrlID()));
+        auto* autoHide = dynamic_cast<CAutoHideBar*>(
+            CWnd::FromHandlePermanent(::GetDlgItem(m_pDockSite->m_hWnd, static_cast<int>(autoHideId))));
+        if (autoHide) {
+            autoHide->HideBar(this);
+            m_pDockSite->RecalcLayout();
+        }
+    }
+    CResizableBar::OnNcLButtonUp(nHitTest, point);
+    if (m_hWnd)
+        SendMessage(WM_NCPAINT);
+}
+
+void CTabbedPaneBar::OnNcLButtonDblClk(UINT nHitTest, CPoint point)
+{
+    if (nHitTest == kHitCaption && HasCaption() && m_pDockContext) {
+        m_pDockContext->ToggleDocking();
+        return;
+    }
+    CResizableBar::OnNcLButtonDblClk(nHitTest, point);
+}
+
+LRESULT CTabbedPaneBar::OnDestroyEmptied(WPARAM, LPARAM)
+{
+    if (m_bMadeByDrag && m_pages.empty())
+        DestroyWindow();
+    return 0;
+}
+
+void CTabbedPaneBar::TrackTabDrag()
+{
+    if (!(::GetKeyState(VK_LBUTTON) & 0x8000))
+        return;
+    SetCapture();
+    HWND self = m_hWnd;
+    BOOL dragPage = FALSE;
+    CPoint dragFrom;
+    while (::GetCapture() == self) {
+        MSG msg;
+        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_MOUSEMOVE) {
+            CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+            ::ClientToScreen(msg.hwnd, &pt);
+            CRect window;
+            GetWindowRect(&window);
+            const CPoint inWindow(pt.x - window.left, pt.y - window.top);
+            if (!GetTabStripRect().PtInRect(inWindow)) {
+                // Out of the strip: the page leaves with the pointer.
+                ::ReleaseCapture();
+                dragPage = m_pages.size() >= 1;
+                dragFrom = pt;
+                break;
+            }
+            for (size_t i = 0; i < m_pages.size(); ++i) {
+                if (static_cast<int>(i) != m_nActivePage && m_pages[i]->m_rectTab.PtInRect(inWindow)) {
+                    std::swap(m_pages[i], m_pages[static_cast<size_t>(m_nActivePage)]);
+                    m_nActivePage = static_cast<int>(i);
+                    UpdatePageLayout();
+                    SendMessage(WM_NCPAINT);
+                    break;
+                }
+            }
+        } else if (msg.message == WM_LBUTTONUP) {
+            ::ReleaseCapture();
+        } else {
+            ::DispatchMessageA(&msg);
+        }
+    }
+    if (dragPage)
+        if (auto* context = dynamic_cast<CPageBarDockContext*>(m_pDockContext))
+            context->StartDragPage(dragFrom);
 }

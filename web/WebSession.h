@@ -29,6 +29,7 @@
 class CAlbumDB;
 class CHttpClient;
 class CSynchFileWorkers;
+class CStoreTransferMark;
 class CWnd;
 
 // What an album upload sends and receives back (the album browser's album
@@ -235,6 +236,9 @@ protected:
     // The download's file workers, kept from album to album (their
     // connections with them); the synchronisation thread's own.
     CSynchFileWorkers* m_pFileWorkers = nullptr;
+    // Present from the first mark of a download to its last write: a kill
+    // in between is settled at the next start.
+    CStoreTransferMark* m_pTransferMark = nullptr;
     CString m_strSynchPage;
     HWND m_hProgressWnd = nullptr;
     HWND m_hProgressLabels[3] = {nullptr, nullptr, nullptr};

@@ -16,6 +16,7 @@
 #include "library/AlbumDB.h"
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
+#include "library/StoreTransferMark.h"
 #include "library/SqlText.h"
 #include "picture/PictureHelpers.h"
 #include "framework/Afx.h"
@@ -184,6 +185,8 @@ unsigned __stdcall CWebSession::SynchThreadProc(void* param)
     g_hProgressWnd = nullptr;
     delete session->m_pFileWorkers;
     session->m_pFileWorkers = nullptr;
+    delete session->m_pTransferMark;
+    session->m_pTransferMark = nullptr;
     delete session->m_pSynchDB;
     session->m_pSynchDB = nullptr;
     CoUninitialize();
@@ -235,6 +238,8 @@ int CWebSession::DownloadAll()
         return 0;
     }
 
+    if (!m_pTransferMark)
+        m_pTransferMark = new CStoreTransferMark(*m_pSynchDB, m_strSynchPage);
     MarkSynching(m_strSynchPage, "Y");
     if (IsStopping()) {
         client->Close();

@@ -1,5 +1,7 @@
 // bench_imageproc picture PATH     writes the benchmark picture as a PPM
 // bench_imageproc run [OP...]      times each operation on it in memory
+// bench_imageproc job OP IN OUT    the whole job the other tools do: reads
+//                                  the PPM, runs the operation, writes a PPM
 //
 // The picture is a 6000 x 4000 24-bit photo stand-in (smooth gradients with
 // texture), built the same way every time so the script can hand the very
@@ -40,18 +42,44 @@ bool WritePpm(CPixImage& img, const char* path)
     FILE* f = fopen(path, "wb");
     if (!f)
         return false;
-    fprintf(f, "P6\n%d %d\n255\n", kW, kH);
-    std::vector<BYTE> row(static_cast<size_t>(kW) * 3);
-    for (int r = 0; r < kH; r++) {
-        const BYTE* s = img.GetBits(static_cast<uint32_t>(kH - 1 - r));
-        for (int x = 0; x < kW; x++) {
+    const int w = static_cast<int>(img.GetWidth()), h = static_cast<int>(img.GetHeight());
+    fprintf(f, "P6\n%d %d\n255\n", w, h);
+    std::vector<BYTE> row(static_cast<size_t>(w) * 3);
+    bool ok = true;
+    for (int r = 0; r < h && ok; r++) {
+        const BYTE* s = img.GetBits(static_cast<uint32_t>(h - 1 - r));
+        for (int x = 0; x < w; x++) {
             row[3 * x] = s[3 * x + 2];
             row[3 * x + 1] = s[3 * x + 1];
             row[3 * x + 2] = s[3 * x];
         }
-        fwrite(row.data(), 1, row.size(), f);
+        ok = fwrite(row.data(), 1, row.size(), f) == row.size();
     }
-    return fclose(f) == 0;
+    return fclose(f) == 0 && ok;
+}
+
+// A binary 8-bit PPM as WritePpm writes it.
+bool ReadPpm(CPixImage& img, const char* path)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f)
+        return false;
+    int w = 0, h = 0, depth = 0;
+    const bool header = fscanf(f, "P6 %d %d %d", &w, &h, &depth) == 3 && fgetc(f) != EOF && depth == 255 &&
+                        w > 0 && h > 0 && w <= 65535 && h <= 65535;
+    bool ok = header && img.Create(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 24);
+    std::vector<BYTE> row(static_cast<size_t>(w > 0 ? w : 0) * 3);
+    for (int r = 0; r < h && ok; r++) {
+        ok = fread(row.data(), 1, row.size(), f) == row.size();
+        BYTE* d = img.GetBits(static_cast<uint32_t>(h - 1 - r));
+        for (int x = 0; ok && x < w; x++) {
+            d[3 * x] = row[3 * x + 2];
+            d[3 * x + 1] = row[3 * x + 1];
+            d[3 * x + 2] = row[3 * x];
+        }
+    }
+    fclose(f);
+    return ok;
 }
 
 int32_t g_relief[9] = {0, 0, -1, 0, 0, 0, 1, 0, 0};
@@ -83,6 +111,18 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         fprintf(stderr, "usage: bench_imageproc picture PATH | run [OP...]\n");
+        return 2;
+    }
+    if (!strcmp(argv[1], "job")) {
+        if (argc != 5)
+            return 2;
+        for (const Op& op : kOps) {
+            if (strcmp(argv[2], op.name) != 0)
+                continue;
+            CPixImage work;
+            return ReadPpm(work, argv[3]) && op.run(work) && WritePpm(work, argv[4]) ? 0 : 1;
+        }
+        fprintf(stderr, "unknown operation %s\n", argv[2]);
         return 2;
     }
     CPixImage src;

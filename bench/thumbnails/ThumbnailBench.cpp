@@ -5,8 +5,12 @@
 //     time the image library alone takes to decode the same files in one
 //     loop (and their ratio);
 //   - when the first screen of thumbnails was on the grid;
-//   - the worst time the user-interface thread took to answer a sent
-//     message while the loader ran (a probe thread sends every 2 ms).
+//   - the worst and the 99th-percentile time the user-interface thread took
+//     to answer a sent message while the loader ran (a probe thread sends
+//     every 2 ms), while another thread invalidates the whole grid twice a
+//     second as a window moved over it would, so full paints are among
+//     what the answers wait for;
+//   - the time of one full paint of the filled grid.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -17,6 +21,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "base/RegistryHelpers.h"
@@ -88,7 +94,7 @@ int main(int argc, char** argv)
     ::InitCommonControlsEx(&controls);
     char temp[MAX_PATH];
     ::GetTempPathA(sizeof(temp), temp);
-    const std::string folder = std::string(temp) + "vl-thumbnail-bench";
+    const std::string folder = std::string(temp) + "vl-thumbnail-bench-" + std::to_string(GetCurrentProcessId());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     SetDataBasePath(folder.c_str());
@@ -125,7 +131,8 @@ int main(int argc, char** argv)
         // The probe: another thread sends a message and times the answer.
         std::atomic<bool> probing(true);
         std::atomic<bool> probeEnded(false);
-        std::atomic<long long> worstUs(0);
+        std::vector<long long> answersUs;
+        std::mutex answersLock;
         HWND target = grid->GetSafeHwnd();
         std::thread probe([&] {
             while (probing.load()) {
@@ -134,11 +141,19 @@ int main(int argc, char** argv)
                 ::SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
                 const long long us =
                     std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-                if (us > worstUs.load())
-                    worstUs.store(us);
+                {
+                    std::lock_guard<std::mutex> guard(answersLock);
+                    answersUs.push_back(us);
+                }
                 ::Sleep(2);
             }
             probeEnded.store(true);
+        });
+        std::thread uncover([&] {
+            while (probing.load()) {
+                ::InvalidateRect(target, nullptr, TRUE);
+                ::Sleep(500);
+            }
         });
 
         const auto start = Clock::now();
@@ -169,6 +184,18 @@ int main(int argc, char** argv)
         while (!probeEnded.load())
             PumpOnce();
         probe.join();
+        uncover.join();
+        PumpOnce();
+        // One full paint of the filled grid, as an uncovered window asks.
+        double fullPaint = 1e30;
+        for (int round = 0; round < 3; ++round) {
+            const auto paintStart = Clock::now();
+            ::RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            fullPaint = std::min(fullPaint, Ms(paintStart, Clock::now()));
+        }
+        std::sort(answersUs.begin(), answersUs.end());
+        const double worst = answersUs.empty() ? 0 : answersUs.back() / 1000.0;
+        const double p99 = answersUs.empty() ? 0 : answersUs[(answersUs.size() - 1) * 99 / 100] / 1000.0;
         const double decodeSecond = DecodeLoop(files);
         const double decode = std::min(decodeFirst, decodeSecond);
         const int items = static_cast<int>(::SendMessageA(target, LVM_GETITEMCOUNT, 0, 0));
@@ -181,7 +208,10 @@ int main(int argc, char** argv)
         std::printf("decode-only loop (best of two)  %.1f ms (%.1f, %.1f)\n", decode, decodeFirst, decodeSecond);
         std::printf("ratio fill / decode             %.2f (goal <= 1.5)\n", loaded / decode);
         std::printf("first screen (%d) drawn after   %.1f ms (goal <= 100)\n", perPage, firstScreen);
-        std::printf("worst answer to a sent message  %.1f ms (goal <= 50)\n", worstUs.load() / 1000.0);
+        std::printf("answers to a sent message       %d, 99th percentile %.1f ms, worst %.1f ms (goal: all <= 50, "
+                    "none > 100)\n",
+                    static_cast<int>(answersUs.size()), p99, worst);
+        std::printf("one full paint of the grid      %.1f ms\n", fullPaint);
         status = allThere ? 0 : 1;
         frame->DestroyWindow();
         g_pAlbumDB = nullptr;

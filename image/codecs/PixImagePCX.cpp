@@ -14,7 +14,7 @@ struct PcxError {
     const char* text;
 };
 
-const size_t kHeaderSize = 128;
+const size_t kPcxHeaderSize = 128;
 
 }  // namespace
 
@@ -70,7 +70,7 @@ bool CPixImagePCX::Decode(CPixFile* hFile)
     if (!hFile)
         return false;
     try {
-        uint8_t h[kHeaderSize];
+        uint8_t h[kPcxHeaderSize];
         size_t got = hFile->Read(h, 1, sizeof(h));
         if (got == 0)
             throw PcxError{"Can't read PCX image"};
@@ -257,7 +257,7 @@ bool CPixImagePCX::Encode(CPixFile* hFile)
         SetLastError("Can't save this image as PCX");
         return false;
     }
-    uint8_t h[kHeaderSize] = {};
+    uint8_t h[kPcxHeaderSize] = {};
     h[0] = 0x0A;
     h[1] = 5;
     h[2] = 1;

@@ -25,7 +25,7 @@ struct TgaHeader {
     uint8_t descriptor;
 };
 
-const size_t kHeaderSize = 18;
+const size_t kTgaHeaderSize = 18;
 
 // Reads the pixel bytes from memory; running out is a damaged file.
 struct ByteSource {
@@ -56,7 +56,7 @@ bool CPixImageTGA::Decode(CPixFile* hFile)
     if (!hFile)
         return false;
     try {
-        uint8_t raw[kHeaderSize];
+        uint8_t raw[kTgaHeaderSize];
         if (hFile->Read(raw, 1, sizeof(raw)) != sizeof(raw))
             throw TgaError{"Not a TGA"};
         TgaHeader h;
@@ -223,7 +223,7 @@ bool CPixImageTGA::Encode(CPixFile* hFile)
     }
     bool indexed = GetBpp() == 8;
     bool alpha = !indexed && AlphaIsValid();
-    uint8_t head[kHeaderSize] = {};
+    uint8_t head[kTgaHeaderSize] = {};
     head[1] = GetPalette() ? 1 : 0;
     head[2] = indexed ? 1 : 2;
     PutLE16(head + 5, indexed ? 256 : 0);

@@ -4,12 +4,13 @@
 # margin tiles, the right-hand piece with the strip's fixed buttons and, per
 # tab, the whole row of tabs with that tab raised and the tab's own button
 # under it (the bar draws the current tab's picture over the full strip).
-# Files that show the same picture are drawn once and copied.
+# Files that show the same picture are drawn once and copied. A picture
+# whose name ends in "-ch" carries the Chinese captions, drawn with the CJK
+# font the set-up installs (without it, the English ones).
 set -euo pipefail
 out=${1:?usage: make_tab_bitmaps.sh <output folder>}
 list=$(dirname "$0")/TabBitmaps.txt
 convert=${CONVERT:-convert-im6.q16}
-font=DejaVu-Sans
 mkdir -p "$out"
 
 back_top='#eef3f9'
@@ -22,7 +23,22 @@ current_text='#1f3f6b'
 button_face='#fdfdfd'
 button_text='#1f3f6b'
 link='#1a4fa0'
-captions=("Screen saver" "Local album" "Web album" "Treasures" "Pop stars" "Friends" "Video")
+cjk_font=${CJK_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
+
+# The captions of the pictures in each language (the Chinese ones are the
+# Chinese language file's words for the same things).
+declare -A text_en=(
+  [setup]="Soft setup" [help]="Help" [feedback]="Feedback" [preview]="Preview" [import_photos]="Import photos"
+  [import_video]="Import video" [web_albums]="Vellumar web albums" [user]="User name" [password]="Password"
+  [remember]="Remember me" [login]="Log in" [register]="Register now"
+)
+declare -A text_ch=(
+  [setup]="软件设置" [help]="在线帮助" [feedback]="意见反馈" [preview]="预览" [import_photos]="导入图片"
+  [import_video]="导入视频" [web_albums]="Vellumar 网络相册" [user]="用户名" [password]="密码"
+  [remember]="记住我" [login]="登录" [register]="立即注册"
+)
+captions_en=("Screen saver" "Local album" "Web album" "Treasures" "Pop stars" "Friends" "Video")
+captions_ch=("墙纸屏保" "本地相册" "网络相册" "珍藏图库" "明星偶像" "网友相册" "视频")
 
 # 24-bit uncompressed bitmaps: what LoadImage reads everywhere.
 bmp() { echo "BMP3:$1"; }
@@ -38,6 +54,17 @@ button() { # x0 y0 x1 y1 caption
 # draw <file> <picture> [tab number]
 draw() {
   local file=$1 picture=$2 current=${3:-}
+  # The language's words and fonts.
+  local lang=en font=DejaVu-Sans bold=DejaVu-Sans-Bold
+  if [ "${picture%-ch}" != "$picture" ]; then
+    picture=${picture%-ch}
+    if [ -f "$cjk_font" ]; then
+      lang=ch font=$cjk_font bold=$cjk_font
+    else
+      echo "make_tab_bitmaps.sh: no CJK font at $cjk_font; $file carries the English captions" >&2
+    fi
+  fi
+  local -n words=text_$lang names=captions_$lang
   case $picture in
     back) "$convert" -size 8x65 gradient:"$back_top-$back_bottom" -type TrueColor "$(bmp "$file")" ;;
     leftmargin) "$convert" -size 2x65 xc:"$edge" -type TrueColor "$(bmp "$file")" ;;
@@ -48,14 +75,14 @@ draw() {
       # pixels down, so an area at (R - a, y) stands at (280 - a, y - 2)
       # here: settings, help, the home page and feedback.
       ops=()
-      button 6 5 83 22 'Soft setup'
-      button 89 5 168 22 'Help'
+      button 6 5 83 22 "${words[setup]}"
+      button 89 5 168 22 "${words[help]}"
       "$convert" -size 280x60 gradient:"$back_top-$back_bottom" "${ops[@]}" \
         -fill "$button_face" -stroke "$edge" -draw "roundrectangle 223,2 275,29 4,4" -stroke none \
         -fill "$edge" -draw "polygon 249,6 235,17 263,17" -draw "rectangle 239,17 259,26" \
         -fill "$button_face" -draw "rectangle 246,20 252,26" \
-        -fill "$edge" -font "$font-Bold" -pointsize 18 -gravity NorthWest -annotate +8+31 'Vellumar' \
-        -fill "$link" -font "$font" -pointsize 10 -annotate +198+40 'Feedback' \
+        -fill "$edge" -font DejaVu-Sans-Bold -pointsize 18 -gravity NorthWest -annotate +8+31 'Vellumar' \
+        -fill "$link" -font "$font" -pointsize 10 -annotate +198+40 "${words[feedback]}" \
         -draw "line 198,52 250,52" \
         -type TrueColor "$(bmp "$file")" ;;
     tab)
@@ -63,7 +90,7 @@ draw() {
       for tab in 1 2 3 4 5 6 7; do
         if [ "$tab" = "$current" ]; then face=$current_face; text=$current_text; else face=$tab_face; text=$tab_text; fi
         args+=( '(' -size 83x32 xc:"$face" -font "$font" -pointsize 11 -fill "$text" -gravity center
-                -annotate 0 "${captions[tab - 1]}" ')' )
+                -annotate 0 "${names[tab - 1]}" ')' )
         # The 2-pixel gap after each tab shows the background's top colour.
         args+=( '(' -size 2x32 xc:"$back_top" ')' )
       done
@@ -71,9 +98,9 @@ draw() {
       # a button of their own there.
       ops=()
       case $current in
-        1) button 2 38 81 55 'Preview' ;;
-        2) button 88 38 165 55 'Import photos' ;;
-        7) button 513 38 591 57 'Import video' ;;
+        1) button 2 38 81 55 "${words[preview]}" ;;
+        2) button 88 38 165 55 "${words[import_photos]}" ;;
+        7) button 513 38 591 57 "${words[import_video]}" ;;
       esac
       "$convert" -size 595x65 gradient:"$back_top-$back_bottom" -crop 595x60+0+0 +repage \
         '(' "${args[@]}" +append ')' -gravity NorthWest -composite "${ops[@]}" \
@@ -86,13 +113,13 @@ draw() {
       "$convert" -size 402x240 gradient:"$back_top-$back_bottom" \
         -fill none -stroke "$edge" -draw "roundrectangle 1,1 400,238 8,8" -stroke none \
         -fill "$edge" -draw "rectangle 2,2 399,42" \
-        -fill white -font "$font-Bold" -pointsize 16 -gravity NorthWest -annotate +16+11 'Vellumar web albums' \
-        -fill "$button_text" -font "$font" -pointsize 12 -annotate +30+79 'User name' -annotate +30+112 'Password' \
-        -pointsize 11 -annotate +142+143 'Remember me' \
+        -fill white -font "$bold" -pointsize 16 -gravity NorthWest -annotate +16+11 "${words[web_albums]}" \
+        -fill "$button_text" -font "$font" -pointsize 12 -annotate +30+79 "${words[user]}" \
+        -annotate +30+112 "${words[password]}" -pointsize 11 -annotate +142+143 "${words[remember]}" \
         -fill "$button_face" -stroke "$edge" -draw "rectangle 120,75 287,97" -draw "rectangle 120,108 287,130" \
         -draw "roundrectangle 302,80 352,154 6,6" -stroke none \
-        -fill "$button_text" -font "$font-Bold" -pointsize 12 -annotate +309+110 'Log in' \
-        -fill "$link" -font "$font" -pointsize 12 -annotate +272+196 'Register now' -draw "line 272,212 354,212" \
+        -fill "$button_text" -font "$bold" -pointsize 12 -annotate +309+110 "${words[login]}" \
+        -fill "$link" -font "$font" -pointsize 12 -annotate +272+196 "${words[register]}" -draw "line 272,212 354,212" \
         -quality 92 "$file" ;;
     tool)
       # The album tool strip's buttons, 52 x 20 each (the strip beside the

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +21,8 @@
 #include "browser/TopFrame.h"
 #include "framework/Afx.h"
 #include "ui/BottomView.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarMainFrameTest");
@@ -30,30 +31,18 @@ namespace {
 
 const int kPaneFirst = 0xE900;
 
-std::string TempFolder(const char* name)
-{
-    char buffer[MAX_PATH];
-    GetTempPathA(sizeof(buffer), buffer);
-    return std::string(buffer) + "vl-mainframe-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-           name;
-}
-
 class MainFrameRowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "rows", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_rows.Create("rows"));
+        m_frame = m_rows.Frame();
+        m_splitter = &m_rows.Splitter();
     }
     void TearDown() override
     {
-        m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
         CoUninitialize();
     }
 
@@ -77,8 +66,9 @@ protected:
         }
     }
 
+    CTestRows m_rows;
     CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
+    CTabView1* m_splitter = nullptr;
 };
 
 TEST_F(MainFrameRowsTest, StartShowsOnlyTheTabStripAndTheWallpaperTab)
@@ -165,9 +155,8 @@ TEST_F(MainFrameRowsTest, WebTabsWhileLoggedOutShowTheLoginViewAndAreRemembered)
 
 TEST_F(MainFrameRowsTest, ATabsTreeFillsOnlyOnItsFirstVisit)
 {
-    SetDataBasePath(TempFolder("tree").c_str());
-    CAlbumDB db;
-    g_pAlbumDB = &db;
+    CTestLibrary library("vl-mainframe-");
+    CAlbumDB& db = library.Db();
     db.ExecSQL(SqlText("Insert into Category(Name,Type,PUID) values('Beach','L',%d)", db.GetBranchUID(0, "L")));
     int current = 1;
     for (int visit = 0; visit < 2; ++visit) {
@@ -187,7 +176,6 @@ TEST_F(MainFrameRowsTest, ATabsTreeFillsOnlyOnItsFirstVisit)
             }
         }
     }
-    g_pAlbumDB = nullptr;
 }
 
 TEST_F(MainFrameRowsTest, HidingAndShowingRowsRestoresIdsOrderAndSizes)

@@ -30,6 +30,7 @@
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
 #include "tests/app/ReceivedPictureTestUtil.h"
 
 namespace {
@@ -155,39 +156,17 @@ protected:
         m_data = m_folder.Path() + "\\Vellumar";
         SetDataBasePath(m_data.c_str());
         g_pAlbumDB = new CAlbumDB;
-        // The texts the user reads: the built-in English file.
-        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
-        // The first choice writes the built-in files out; the second finds
-        // English among them.
-        theApp.ChooseLanguage("English", true);
-        theApp.ChooseLanguage("English", true);
-        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
-            m_messages.push_back(text);
-            return IDOK;
-        });
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        theApp.m_pMainWnd = m_frame;
-        theApp.m_bMayBeShown = true;
-        theApp.m_bHiddenInTray = false;
-        g_pMainFrame = m_frame;
-        m_frame->ShowWindow(SW_SHOWNORMAL);
-        m_frame->UpdateWindow();
+        // The texts the user reads: the built-in English file, written
+        // into the test's folder.
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
     }
 
     void TearDown() override
     {
-        theApp.RemoveTrayIcon();
-        theApp.m_pMainWnd = nullptr;
-        g_pMainFrame = nullptr;
-        if (::IsWindow(m_hFrame()))
-            m_frame->DestroyWindow();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
+        m_main.Destroy();
         delete g_pAlbumDB;
         g_pAlbumDB = nullptr;
-        AfxSetMessageBoxHandler(m_previousHandler);
         SetDataBasePath(m_savedData);
     }
 
@@ -200,9 +179,9 @@ protected:
     CTempFolder m_folder;
     std::string m_data;
     CString m_savedData;
+    CTestMainFrame m_main;
     CMainFrame* m_frame = nullptr;
-    std::vector<std::string> m_messages;
-    AfxMessageBoxHandler m_previousHandler;
+    std::vector<std::string>& m_messages = m_main.messages;
 };
 
 }  // namespace

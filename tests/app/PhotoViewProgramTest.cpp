@@ -1,52 +1,52 @@
-// The photo view in the running program's main window under Wine: a
-// thumbnail of the local album tab shows its photo in the view, the view's
-// edit button shows the photo editor in place of the tab, and saving there
-// comes back to the tab with the photo drawn anew.
+// The photo view and the album tabs in the running program's main window
+// under Wine: a thumbnail of the local album tab shows its photo in the
+// view, the view's edit button shows the photo editor in place of the tab,
+// and saving there comes back to the tab with the photo drawn anew; the
+// thumbnails' menu, the tabs' layout at full screen, the progress window
+// over its tab, the fixed upper splitter and the tree's colours.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainFrame.h"
 #include "app/MainFrameRows.h"
 #include "app/VellumarApp.h"
+#include "base/LangText.h"
 #include "base/RegistryHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
 #include "bench/fill/LibraryFill.h"
+#include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "browser/ProgressDlg.h"
+#include "browser/RightTopFormView.h"
+#include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EidtPhotoNamed.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
 #include "tests/support/TestWindows.h"
+#include "ui/AutoHideBar.h"
+#include "ui/TopView.h"
 
 namespace {
 
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (!theApp.PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs, true);
 }
 
 std::string WindowText(HWND window)
@@ -60,61 +60,34 @@ class PhotoViewProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedData = GetDataBasePath();
-        m_data = m_folder.Path() + "\\Vellumar";
-        SetDataBasePath(m_data.c_str());
-        g_pAlbumDB = new CAlbumDB;
-        const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((m_folder.Path() + "\\").c_str());
-        theApp.ChooseLanguage("English", true);
-        theApp.ChooseLanguage("English", true);
-        m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
-            m_messages.push_back(text);
-            return IDOK;
-        });
+        m_library.reset(new CTestLibrary("vl-program-"));
         // The local album tab opens on an album of three photos.
-        bool created = false;
-        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
-        std::string error;
-        m_album = FillAlbum(*g_pAlbumDB, "L", category, "Summer", 3, "Sea", &error);
-        ASSERT_GT(m_album, 0) << error;
-        g_pAlbumDB->SetDUID(category, "Category", m_album);
-        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "L"), "Branch", category);
-
-        m_frame = new CMainFrame;
-        ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
-        theApp.m_pMainWnd = m_frame;
-        theApp.m_bMayBeShown = true;
-        theApp.m_bHiddenInTray = false;
-        g_pMainFrame = m_frame;
-        // As the program's start does once the frame is made.
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-        m_frame->ShowWindow(SW_SHOWNORMAL);
-        m_frame->UpdateWindow();
+        m_album = m_library->OpenableAlbum("L", 3);
+        ASSERT_GT(m_album, 0);
+        // The windows read their texts from the chosen language, as in the
+        // program, and the views' context menus are pop-ups of the
+        // translated tray menu.
+        m_previousTexts = SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
+        theApp.BuildTrayMenu();
     }
 
     void TearDown() override
     {
-        theApp.RemoveTrayIcon();
-        theApp.m_pMainWnd = nullptr;
-        g_pMainFrame = nullptr;
-        if (m_frame && ::IsWindow(m_frame->GetSafeHwnd()))
-            m_frame->DestroyWindow();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        delete g_pAlbumDB;
-        g_pAlbumDB = nullptr;
-        AfxSetMessageBoxHandler(m_previousHandler);
-        SetDataBasePath(m_savedData);
+        SetLangTextSource(m_previousTexts);
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
     }
 
     CTempFolder m_folder;
-    std::string m_data;
-    CString m_savedData;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
     int32_t m_album = 0;
     CMainFrame* m_frame = nullptr;
-    std::vector<std::string> m_messages;
-    AfxMessageBoxHandler m_previousHandler;
+    std::vector<std::string>& m_messages = m_main.messages;
+    LangTextSource m_previousTexts = nullptr;
 };
 
 TEST_F(PhotoViewProgramTest, TheEditButtonShowsTheEditorAndSavingComesBackToTheRedrawnPhoto)
@@ -232,3 +205,482 @@ TEST_F(PhotoViewProgramTest, TheSignatureButtonAsksForTheTextAndTheEditorPlacesI
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
+
+namespace {
+
+// The album tab pane of the main window's row.
+CTabView1* TabPane(CMainFrame* frame, int row)
+{
+    return DYNAMIC_DOWNCAST(CTabView1, frame->GetSplitter().GetRowPane(row));
+}
+
+CRect WindowRectOf(CWnd* window)
+{
+    CRect rect;
+    window->GetWindowRect(&rect);
+    return rect;
+}
+
+// A right click as a person makes it: the button goes down, and comes up a
+// moment later (the list waits for it before it opens its menu).
+void RightClickAt(CPoint screen)
+{
+    MoveMouseTo(screen);
+    INPUT down = {};
+    down.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    ::SendInput(1, &down, sizeof(INPUT));
+    std::thread([] {
+        ::Sleep(150);
+        INPUT up = {};
+        up.type = INPUT_MOUSE;
+        up.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        ::SendInput(1, &up, sizeof(INPUT));
+    }).detach();
+}
+
+// What a pop-up menu showed while it was tracked, read from its window by
+// a timer that runs inside the menu's loop; the menu then chooses the item
+// of the command (by the keyboard, as a person would) or is closed.
+struct TrackedMenu {
+    std::vector<UINT> ids;  // 0 for a separator
+    std::vector<bool> greyed;
+    UINT choose = 0;
+    bool seen = false;
+};
+TrackedMenu* g_trackedMenu = nullptr;
+
+void CALLBACK ReadTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND popup = ::FindWindowA("#32768", nullptr);
+    if (!popup || !::IsWindowVisible(popup) || !g_trackedMenu)
+        return;
+    HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    if (!menu)
+        return;
+    ::KillTimer(nullptr, timer);
+    TrackedMenu& seen = *g_trackedMenu;
+    seen.seen = true;
+    int downs = 0, target = -1;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        const bool separator = (state & MF_SEPARATOR) != 0;
+        seen.ids.push_back(separator ? 0 : ::GetMenuItemID(menu, i));
+        seen.greyed.push_back((state & MF_GRAYED) != 0);
+        if (!separator && target < 0) {
+            ++downs;
+            if (seen.ids.back() == seen.choose)
+                target = i;
+        }
+    }
+    if (seen.choose && target >= 0) {
+        for (int i = 0; i < downs; ++i)
+            ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        ::PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+}
+
+}  // namespace
+
+// A right click on a thumbnail shows the photo's menu (the preview's), with
+// the item under the mouse shown; its commands reach the preview's
+// handlers. A click beside the thumbnails shows none.
+TEST_F(PhotoViewProgramTest, RightClickOnAThumbnailShowsThePhotosMenuAndItsCommandsWork)
+{
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 3; }));
+    HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+    // The window is in front before the clicks (the display's focus events
+    // come late and would close a menu opened meanwhile).
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    Pump([] { return false; }, 500);
+
+    struct Case {
+        int item;        // -1: beside the thumbnails
+        UINT choose;     // the command chosen, 0: the menu is closed
+        bool menu;
+        const char* shown;
+    } cases[] = {
+        {2, 0, true, "Sea 3"},
+        {-1, 0, false, "Sea 3"},
+        {1, ID_PHOTO_FULLEDIT, true, "Sea 2"},  // "Complete functional edit"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CPoint at;
+        if (c.item >= 0) {
+            CRect cell;
+            grid->GetListCtrl().GetItemRect(c.item, &cell, LVIR_ICON);
+            at = cell.CenterPoint();
+        } else {
+            CRect client;
+            grid->GetClientRect(&client);
+            at = CPoint(client.right - 8, client.bottom - 8);
+        }
+        grid->ClientToScreen(&at);
+        TrackedMenu tracked;
+        tracked.choose = c.choose;
+        g_trackedMenu = &tracked;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ReadTrackedMenu);
+        RightClickAt(at);
+        Pump([&] { return tracked.seen && ::FindWindowA("#32768", nullptr) == nullptr; }, c.menu ? 8000 : 1500);
+        ::KillTimer(nullptr, timer);
+        g_trackedMenu = nullptr;
+        EXPECT_EQ(tracked.seen, c.menu);
+        EXPECT_EQ(WindowText(title), c.shown);
+        if (!c.menu)
+            continue;
+        // The local tab's photo menu: the print, gift, card and browse items
+        // are greyed, the rest offered.
+        ASSERT_GE(tracked.ids.size(), 14u);
+        EXPECT_EQ(tracked.ids[0], static_cast<UINT>(ID_PHOTO_EDIT));
+        for (size_t i : {7u, 8u, 9u, 10u})
+            EXPECT_TRUE(tracked.greyed[i]) << i;
+        for (size_t i : {0u, 1u, 2u, 4u, 5u, 13u})
+            EXPECT_FALSE(tracked.greyed[i]) << i;
+        if (c.choose == ID_PHOTO_FULLEDIT) {
+            // The editor stands in place of the tab, on the clicked photo.
+            EXPECT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == kPhotoEditorRow; }));
+            auto* editor =
+                DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_NE(editor->GetWorkingPicture(), nullptr);
+        }
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// The main window at the full 1280 x 1024 screen: the photo view's tool
+// buttons stand clear of the previous and next buttons, no control of the
+// view is cut by its top edge, and the local tab's album list shows the
+// album the thumbnails come from as its selected row.
+TEST_F(PhotoViewProgramTest, FullScreenLayoutOfTheAlbumTabs)
+{
+    m_frame->SetWindowPos(nullptr, 0, 0, 1280, 1024, SWP_NOZORDER);
+    for (int row = kFirstTabRow; row <= kLastTabRow; ++row) {
+        if (row == 3 || row == 6)
+            continue;  // the web tabs show the login view
+        SCOPED_TRACE(row);
+        m_frame->SelectTab(row);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        ASSERT_NE(pane, nullptr);
+        auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+        ASSERT_NE(view, nullptr);
+        Pump([] { return false; }, 200);
+        CRect client;
+        view->GetClientRect(&client);
+        std::vector<CRect> tools;
+        for (int id = IDC_PHOTO_EDITINFO; id <= IDC_PHOTO_FULLEDIT; ++id) {
+            HWND button = ::GetDlgItem(view->GetSafeHwnd(), id);
+            if (button && (::GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE)) {
+                CRect rect;
+                ::GetWindowRect(button, &rect);
+                view->ScreenToClient(&rect);
+                tools.push_back(rect);
+            }
+        }
+        EXPECT_FALSE(tools.empty());
+        for (int id : {IDC_PHOTO_PREVIOUS, IDC_PHOTO_NEXT}) {
+            CRect step, overlap;
+            ::GetWindowRect(::GetDlgItem(view->GetSafeHwnd(), id), &step);
+            view->ScreenToClient(&step);
+            for (const CRect& tool : tools)
+                EXPECT_FALSE(overlap.IntersectRect(&step, &tool)) << id << " meets a tool button";
+        }
+        for (HWND child = ::GetWindow(view->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (!(::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE))
+                continue;
+            CRect rect;
+            ::GetWindowRect(child, &rect);
+            view->ScreenToClient(&rect);
+            EXPECT_GE(rect.top, 0) << "control " << ::GetDlgCtrlID(child) << " cut at the top";
+            EXPECT_LE(rect.right, client.right) << "control " << ::GetDlgCtrlID(child) << " cut at the right";
+        }
+        // Nothing of the upper row hangs over the top edge of the lower one.
+        struct Edge {
+            int top;
+            std::vector<std::string> crossing;
+        } edge = {WindowRectOf(&pane->GetBottomSplitter()).top, {}};
+        ::EnumChildWindows(
+            pane->GetSafeHwnd(),
+            [](HWND child, LPARAM data) -> BOOL {
+                auto* e = reinterpret_cast<Edge*>(data);
+                RECT r;
+                ::GetWindowRect(child, &r);
+                char name[64] = {0};
+                ::GetClassNameA(child, name, sizeof(name));
+                if (::IsWindowVisible(child) && r.top < e->top && r.bottom > e->top)
+                    e->crossing.push_back(std::string(name) + " " + std::to_string(::GetDlgCtrlID(child)) + " " +
+                                          std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                                          std::to_string(r.right) + "," + std::to_string(r.bottom));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&edge));
+        for (const std::string& crossing : edge.crossing)
+            ADD_FAILURE() << crossing << " crosses the top of the lower pane at " << edge.top;
+        // Every pixel of the lower row is painted anew: a pane's bars and
+        // borders show no remains of what the screen held before.
+        for (CSplitterWnd* splitter : {&pane->GetBottomSplitter(), &pane->GetTopSplitter()}) {
+            CRect area;
+            splitter->GetClientRect(&area);
+            HDC dc = ::GetDC(splitter->GetSafeHwnd());
+            HBRUSH dark = ::CreateSolidBrush(RGB(0, 0, 0));
+            ::FillRect(dc, &area, dark);
+            ::DeleteObject(dark);
+            ::ReleaseDC(splitter->GetSafeHwnd(), dc);
+            splitter->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_EQ(CountPixelsOf(splitter->GetSafeHwnd(), CRect(area.left, 0, area.right, 1), RGB(0, 0, 0)), 0)
+                << "top edge of " << (splitter == &pane->GetTopSplitter() ? "the upper row" : "the lower row");
+        }
+        SaveWindowShot(m_frame->GetSafeHwnd(), (std::string("program-tab-") + TabTypeOfRow(row) + ".bmp").c_str());
+    }
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* local = m_frame->GetCurrentTabPane();
+    auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, local->GetAlbumList());
+    ASSERT_NE(albums, nullptr);
+    const int selected = albums->GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+    ASSERT_GE(selected, 0) << "no album row selected";
+    EXPECT_EQ(albums->GetItemKey(selected), m_album);
+    // Shown as selected: the row is drawn in the highlight colour.
+    CRect row;
+    albums->GetListCtrl().GetItemRect(selected, &row, LVIR_BOUNDS);
+    EXPECT_GT(CountPixelsOf(albums->GetSafeHwnd(), row, ::GetSysColor(COLOR_HIGHLIGHT)), row.Width());
+}
+
+// An upload's progress window lies over the pane of its tab: it goes when
+// another tab is shown, comes back with its tab, and follows the frame when
+// it moves or changes size; a synchronisation's window alike for its tab.
+TEST_F(PhotoViewProgramTest, TheProgressWindowFollowsItsTabAndTheFrame)
+{
+    const int videoRow = kLastTabRow;
+    m_frame->SelectTab(videoRow);
+    CTabView1* videos = m_frame->GetCurrentTabPane();
+    ASSERT_NE(videos, nullptr);
+    // A video upload as the photo view starts one.
+    g_pUploadProgress = new CProgressDlg(TRUE, FALSE);
+    ASSERT_TRUE(g_pUploadProgress->Create(videos));
+    g_pUploadProgress->m_bLayoutReady = TRUE;
+    m_frame->m_nSynchKind = CMainFrame::kSynchVideoUpload;
+    m_frame->m_bSynchRunning = true;
+    m_frame->m_pSynchPane = g_pUploadProgress;
+    m_frame->PlaceSyncPanes();
+    auto over = [&](CWnd* window, CTabView1* pane) {
+        return window->IsWindowVisible() && WindowRectOf(window) == WindowRectOf(pane);
+    };
+    EXPECT_TRUE(over(g_pUploadProgress, videos));
+
+    m_frame->SelectTab(kLocalPhotoRow);
+    EXPECT_FALSE(g_pUploadProgress->IsWindowVisible()) << "over another tab";
+    // A move of the frame while another tab shows leaves it hidden.
+    m_frame->SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_FALSE(g_pUploadProgress->IsWindowVisible());
+    m_frame->SelectTab(videoRow);
+    EXPECT_TRUE(over(g_pUploadProgress, videos)) << "back with its tab";
+    m_frame->SetWindowPos(nullptr, 90, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(over(g_pUploadProgress, videos)) << "after a move";
+    m_frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(over(g_pUploadProgress, videos)) << "after a size";
+    Pump([] { return false; }, 200);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-upload-progress.bmp");
+    m_frame->m_bSynchRunning = false;
+    delete g_pUploadProgress;
+    g_pUploadProgress = nullptr;
+
+    // The web albums' synchronisation: its tab needs a login, so every
+    // other row hides it, the login view shown in place of its tab too.
+    g_pSyncProgress = new CProgressDlg(FALSE, FALSE);
+    ASSERT_TRUE(g_pSyncProgress->Create(videos));
+    g_pSyncProgress->m_bLayoutReady = TRUE;
+    g_pSyncProgress->ShowWindow(SW_SHOWNOACTIVATE);
+    m_frame->m_nSynchKind = CMainFrame::kSynchWebAlbums;
+    m_frame->m_bSynchRunning = true;
+    m_frame->m_pSynchPane = g_pSyncProgress;
+    for (int row : {static_cast<int>(kLocalPhotoRow), 3, videoRow}) {
+        g_pSyncProgress->ShowWindow(SW_SHOWNOACTIVATE);
+        m_frame->SelectTab(row);
+        EXPECT_FALSE(g_pSyncProgress->IsWindowVisible()) << row;
+    }
+    m_frame->m_bSynchRunning = false;
+    m_frame->m_nSynchKind = 0;
+    m_frame->m_pSynchPane = nullptr;
+    delete g_pSyncProgress;
+    g_pSyncProgress = nullptr;
+}
+
+// The tab panes as the frame shows them: the upper splitter is fixed and
+// drawn in flat grey, the category tree's branches are drawn blue and its
+// categories black, and the video tab's album button has its own picture.
+TEST_F(PhotoViewProgramTest, TabPanesUpperSplitterTreeColoursAndVideoButton)
+{
+    m_frame->SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOZORDER);
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    CSplitterWnd& top = pane->GetTopSplitter();
+    EXPECT_TRUE(top.IsKindOf(RUNTIME_CLASS(CTopView)));
+    Pump([] { return false; }, 200);
+
+    // A drag on the bar between the tree and the album list moves nothing.
+    CRect tree = WindowRectOf(pane->GetTreeView());
+    CRect list = WindowRectOf(pane->GetAlbumList());
+    CPoint bar((tree.right + list.left) / 2, (tree.top + tree.bottom) / 2);
+    CPoint inBar = bar;
+    top.ScreenToClient(&inBar);
+    EXPECT_EQ(PixelOf(top.GetSafeHwnd(), inBar), RGB(129, 129, 129));
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    MoveMouseTo(bar);
+    MouseButton(true);
+    MoveMouseTo(CPoint(bar.x + 60, bar.y));
+    MoveMouseTo(CPoint(bar.x + 120, bar.y));
+    MouseButton(false);
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(WindowRectOf(pane->GetTreeView()), tree);
+    EXPECT_EQ(WindowRectOf(pane->GetAlbumList()), list);
+
+    // The tree's drawing as its control asks its parent for the colours.
+    auto* treeView = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
+    ASSERT_NE(treeView, nullptr);
+    CTreeCtrl& control = treeView->GetTreeCtrl();
+    HTREEITEM branch = control.GetRootItem();
+    ASSERT_NE(branch, nullptr);
+    HTREEITEM category = control.GetChildItem(branch);
+    ASSERT_NE(category, nullptr);
+    auto ask = [&](DWORD stage, HTREEITEM item, UINT state, NMTVCUSTOMDRAW* draw) {
+        *draw = NMTVCUSTOMDRAW();
+        draw->nmcd.hdr.hwndFrom = control.GetSafeHwnd();
+        draw->nmcd.hdr.idFrom = static_cast<UINT_PTR>(treeView->GetDlgCtrlID());
+        draw->nmcd.hdr.code = NM_CUSTOMDRAW;
+        draw->nmcd.dwDrawStage = stage;
+        draw->nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(item);
+        draw->nmcd.uItemState = state;
+        draw->clrText = RGB(1, 2, 3);
+        draw->clrTextBk = RGB(4, 5, 6);
+        return top.SendMessage(WM_NOTIFY, draw->nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(draw));
+    };
+    NMTVCUSTOMDRAW draw;
+    EXPECT_EQ(ask(CDDS_PREPAINT, nullptr, 0, &draw), CDRF_NOTIFYITEMDRAW);
+    const struct {
+        HTREEITEM item;
+        UINT state;
+        COLORREF text, back;
+    } cases[] = {
+        {branch, 0, RGB(0, 0, 255), RGB(4, 5, 6)},
+        {category, 0, RGB(0, 0, 0), RGB(4, 5, 6)},
+        {branch, CDIS_SELECTED, RGB(0, 0, 255), RGB(4, 5, 6)},  // selected without focus
+        {branch, CDIS_SELECTED | CDIS_FOCUS, RGB(255, 255, 255), RGB(0, 0, 255)},
+        {category, CDIS_SELECTED | CDIS_FOCUS, RGB(255, 255, 255), RGB(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ask(CDDS_ITEMPREPAINT, c.item, c.state, &draw), CDRF_DODEFAULT);
+        EXPECT_EQ(draw.clrText, c.text) << (c.item == branch ? "branch " : "category ") << c.state;
+        EXPECT_EQ(draw.clrTextBk, c.back) << (c.item == branch ? "branch " : "category ") << c.state;
+    }
+
+    // The video tab's album button: its own picture and tooltip.
+    m_frame->SelectTab(kLastTabRow);
+    CTabView1* videos = m_frame->GetCurrentTabPane();
+    ASSERT_NE(videos, nullptr);
+    auto* strip = DYNAMIC_DOWNCAST(CRightTopFormView, videos->GetToolStrip());
+    ASSERT_NE(strip, nullptr);
+    // The strip's own album button (a bitmap button without a run-time
+    // class of its own).
+    auto* button = static_cast<CImageButton*>(
+        CWnd::FromHandlePermanent(::GetDlgItem(strip->GetSafeHwnd(), CRightTopFormView::IDC_ALBUMMENU)));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetToolTip(), nullptr);
+    EXPECT_STREQ(button->GetToolTip()->GetText(button, 1), "Video album");
+    Pump([] { return false; }, 200);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-tab.bmp");
+}
+
+namespace {
+
+// The editor's page bar in the program's own frame: docked at the left when
+// the editor opens, floating and back, slid out of the auto-hide bar once
+// pinned, and as wide after a restart as the user left it.
+TEST_F(PhotoViewProgramTest, TheEditorsPageBarDocksFloatsSlidesOutAndKeepsItsWidthAcrossARestart)
+{
+    // The program's profile, in a file of the test's own.
+    const std::string profile = m_folder.Path() + "\\profile.ini";
+    struct ProfileBack {
+        LPCSTR key = theApp.m_pszRegistryKey, name = theApp.m_pszProfileName;
+        ~ProfileBack()
+        {
+            theApp.m_pszRegistryKey = key;
+            theApp.m_pszProfileName = name;
+        }
+    } back;
+    theApp.m_pszRegistryKey = nullptr;
+    theApp.m_pszProfileName = profile.c_str();
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    CAutoHidePageBar* bar = &m_frame->GetPageBar();
+    ASSERT_TRUE(Pump([&] { return bar->IsWindowVisible() != FALSE; }, 3000)) << "the editor shows its panels";
+    ASSERT_NE(bar->m_pDockBar, nullptr);
+    EXPECT_EQ(bar->m_pDockBar->GetDlgCtrlID(), static_cast<int>(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(bar->GetPageCount(), 4);
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-docked.bmp");
+
+    bar->m_pDockContext->ToggleDocking();
+    ASSERT_TRUE(bar->IsFloating());
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-floating.bmp");
+    bar->m_pDockContext->ToggleDocking();
+    ASSERT_FALSE(bar->IsFloating());
+
+    // Pinned away, its first panel slides out over the editor.
+    CAutoHideBar* side = m_frame->GetAutoHideBar(CBRS_ALIGN_LEFT);
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(side->HideBar(bar));
+    m_frame->RecalcLayout();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    ASSERT_EQ(side->m_groups.size(), 1u);
+    CAutoHideGroup* group = side->m_groups[0];
+    group->m_nShown = -1;
+    group->ShowItem(0);
+    ASSERT_TRUE(Pump([&] { return group->m_wndPopup.IsWindowVisible() && !group->m_wndPopup.IsSliding(); }, 3000));
+    // It stays out while the pointer is over it.
+    CRect popup;
+    group->m_wndPopup.GetWindowRect(&popup);
+    MoveMouseTo(popup.CenterPoint());
+    Pump([] { return false; }, 600);
+    EXPECT_TRUE(group->m_wndPopup.IsWindowVisible());
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-page-bar-slid-out.bmp");
+    group->Restore();
+    ASSERT_TRUE(Pump([&] { return side->m_groups.empty() && bar->IsWindowVisible(); }, 3000));
+
+    // Wider by the user's hand, then the program ends and starts again.
+    bar->SetDockedSize(FALSE, CSize(230, 400));
+    m_frame->RecalcLayout();
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 230);
+    theApp.m_pMainWnd = nullptr;
+    g_pMainFrame = nullptr;
+    m_frame->DestroyWindow();
+    Pump([] { return false; }, 200);
+
+    m_frame = new CMainFrame;
+    ASSERT_TRUE(m_frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    theApp.m_pMainWnd = m_frame;
+    g_pMainFrame = m_frame;
+    m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+    m_frame->ShowWindow(SW_SHOWNORMAL);
+    bar = &m_frame->GetPageBar();
+    EXPECT_EQ(bar->GetVertSize().cx, 230);
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    ASSERT_TRUE(Pump([&] { return bar->IsWindowVisible() != FALSE; }, 3000));
+    bar->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 230);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <vector>
 #include <string>
@@ -119,6 +120,27 @@ private:
     PROCESS_INFORMATION m_process = {};
     std::chrono::steady_clock::time_point m_started;
 };
+
+// Copies the folder of pictures and its sub-folders (what is missing is
+// left out: the program then draws without those pictures).
+void CopyImagesFolder(const std::string& from, const std::string& to)
+{
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyImagesFolder(from + "\\" + name, to + "\\" + name);
+        else
+            CopyFileA((from + "\\" + name).c_str(), (to + "\\" + name).c_str(), FALSE);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
 
 class ProgramStartTest : public ::testing::Test {
 protected:
@@ -421,6 +443,11 @@ TEST_F(ProgramStartTest, FirstTabShowsItsAlbumInTheSystemsLanguageWithThumbnails
     }
     CoUninitialize();
 
+    // The program's pictures beside it, so the screen shows the tab strip of
+    // the system's language.
+    CopyImagesFolder(BuiltProgram().substr(0, BuiltProgram().find_last_of('\\')) + "\\images",
+                     m_folder.Path() + "\\Program Files\\images");
+
     CWineSizesTheWindows sizing;
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
@@ -444,6 +471,22 @@ TEST_F(ProgramStartTest, FirstTabShowsItsAlbumInTheSystemsLanguageWithThumbnails
     }
     ASSERT_NE(nullptr, albums);
     ASSERT_NE(nullptr, grid) << "no grid with the album's photos";
+
+    // The run under the Chinese locale (chinese_start_test.sh) says which
+    // code page it must meet: a locale the system lacks runs as Western.
+    if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE"))
+        ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
+    // A run that takes the screen (chinese_start_test.sh, on its own
+    // display) names a file: the test writes it once the program has painted
+    // its rows and waits until the script has taken the screen and removed it.
+    if (const char* ready = std::getenv("VL_SCREEN_READY_FILE")) {
+        Sleep(1500);
+        if (FILE* file = std::fopen(ready, "w"))
+            std::fclose(file);
+        for (const DWORD until = GetTickCount() + 15000;
+             GetFileAttributesA(ready) != INVALID_FILE_ATTRIBUTES && GetTickCount() < until;)
+            Sleep(100);
+    }
 
     // The album list's columns in the language the system reads, which the
     // settings keep for the next start.

@@ -19,7 +19,6 @@
 #include "base/RegistryHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
-#include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
@@ -28,8 +27,9 @@
 #include "browser/ThumbnailRender.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
-#include "tests/browser/BrowserRows.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarBrowserTest");
@@ -38,19 +38,7 @@ namespace {
 
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs);
 }
 
 class TestHost : public CBrowserHost {
@@ -111,38 +99,26 @@ protected:
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         m_previousTexts = SetLangTextSource([](const char* key) { return CString(key); });
-        m_folder = FreshLibraryFolder("vl-browser-");
-        SetDataBasePath(m_folder.c_str());
-        m_db.reset(new CAlbumDB);
-        g_pAlbumDB = m_db.get();
+        m_library.reset(new CTestLibrary("vl-browser-"));
+        m_db = &m_library->Db();
         SetBrowserHost(&m_host);
-        m_splitter.reset(new CTabView1);
-        m_frame = CreateBrowserRows(*m_splitter, "browser", CRect(0, 0, 1000, 700));
-        ASSERT_NE(m_frame, nullptr);
+        ASSERT_TRUE(m_rows.Create("browser"));
     }
     void TearDown() override
     {
-        m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
         SetBrowserHost(nullptr);
-        g_pAlbumDB = nullptr;
-        m_db.reset();
+        m_db = nullptr;
+        m_library.reset();
         SetLangTextSource(m_previousTexts);
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
         CoUninitialize();
     }
 
     // Shows the tab's pane as the main window does on a first visit.
     CTabView1* OpenTab(int row)
     {
-        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*m_splitter, m_current, row));
-        m_current = row;
-        m_host.pane = pane;
-        m_frame->RecalcLayout();
-        if (pane)
-            OpenAlbumTabPane(pane);
-        return pane;
+        m_host.pane = m_rows.TabPane(row);
+        return m_rows.OpenTab(row);
     }
     static CVellumarView* Grid(CTabView1* pane) { return DYNAMIC_DOWNCAST(CVellumarView, pane->GetListView()); }
     static CRightTopSortListView* Albums(CTabView1* pane)
@@ -152,26 +128,17 @@ protected:
     static CLefTopTreeView* Tree(CTabView1* pane) { return DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()); }
     static bool Loaded(CListViewEx* grid) { return !grid->IsLoaderRunning(); }
 
-    int32_t Category(const char* type, const char* name)
-    {
-        bool created = false;
-        return m_db->GetOrAddCategory(&created, type, name, 0, true, false);
-    }
+    int32_t Category(const char* type, const char* name) { return m_library->Category(type, name); }
     int32_t Album(const char* type, int32_t category, const char* name, int photos, const char* prefix = "Photo")
     {
-        std::string error;
-        const int32_t album = FillAlbum(*m_db, type, category, name, photos, prefix, &error);
-        EXPECT_GT(album, 0) << error;
-        return album;
+        return m_library->Album(type, category, name, photos, prefix);
     }
 
     LangTextSource m_previousTexts = nullptr;
-    std::string m_folder;
-    std::unique_ptr<CAlbumDB> m_db;
+    std::unique_ptr<CTestLibrary> m_library;
+    CAlbumDB* m_db = nullptr;
     TestHost m_host;
-    CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
-    int m_current = 1;
+    CTestRows m_rows;
 };
 
 TEST_F(AlbumBrowserTest, ATabShowsItsTreeAlbumsAndTheDefaultAlbumsThumbnails)
@@ -312,7 +279,7 @@ TEST_F(AlbumBrowserTest, TheLoaderHandlesEmptyAlbumsFoldersAndASecondFill)
     EXPECT_EQ(grid->GetItemToSelect(), 0);
 
     // A folder without pictures: the loader still runs once and reports.
-    const std::string folder = m_folder + "\\nopictures";
+    const std::string folder = m_library->Folder() + "\\nopictures";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "\\notes.txt") << "text";
     grid->FillFromFolder(folder.c_str(), 0);

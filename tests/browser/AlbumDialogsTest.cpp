@@ -27,12 +27,16 @@
 #include "browser/MoveAlbumFormView.h"
 #include "browser/MyPhotoDlg.h"
 #include "browser/PhotoInfoDlg.h"
+#include "browser/ProgressDlg.h"
 #include "framework/MessageBox.h"
+#include "tests/support/TestWindows.h"
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "import/SelectAlbumDlg.h"
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
 namespace {
@@ -54,6 +58,7 @@ CString EnglishText(const char* key)
         {"IDC_CUSTOMER_ORDER_STATIC_TITLE", "Self set-up order of album:"},
         {"IDC_CUSTOMER_ORDER_FINISH", "finish.bmp"},
         {"IDC_CUSTOMER_ORDER_CANCLE", "cancel.bmp"},
+        {"IMPORT_PHOTO_STOP", "stop.bmp"},
     };
     for (const auto& text : texts)
         if (std::strcmp(text.key, key) == 0)
@@ -274,6 +279,68 @@ protected:
     LangTextSource m_previousTexts = nullptr;
     AfxMessageBoxHandler m_previousBox;
 };
+
+// --- the progress window -----------------------------------------------------
+
+// The progress window of each of its users: the detail lines of a download,
+// the Stop button only where it was asked for, under the lines and whole,
+// and a click on it (with the mouse, as a person stops) reaches what the
+// user installed; Escape, Enter and the close command leave it open.
+TEST_F(AlbumDialogsTest, TheProgressWindowShowsStopWhereAskedAndAClickReachesTheUser)
+{
+    const struct {
+        BOOL upload, stop;
+    } cases[] = {{TRUE, TRUE}, {FALSE, FALSE}, {TRUE, FALSE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.upload) + std::to_string(c.stop));
+        CProgressDlg progress(c.upload, c.stop);
+        ASSERT_TRUE(progress.Create(nullptr));
+        int stops = 0;
+        progress.SetStopHandler([&stops] { ++stops; });
+        progress.m_bLayoutReady = TRUE;
+        progress.SetWindowPos(nullptr, 100, 100, 480, 260, SWP_SHOWWINDOW | SWP_NOZORDER);
+        progress.m_status.SetText("3 of 7");
+        HWND stop = ::GetDlgItem(progress.GetSafeHwnd(), CProgressDlg::IDC_STOP);
+        EXPECT_EQ(::IsWindowVisible(stop) != FALSE, c.stop != FALSE);
+        EXPECT_EQ(progress.m_detail1.IsWindowVisible() != FALSE, c.upload == FALSE);
+        EXPECT_EQ(progress.m_detail2.IsWindowVisible() != FALSE, c.upload == FALSE);
+        if (c.stop) {
+            CRect button, status, client;
+            ::GetWindowRect(stop, &button);
+            progress.m_status.GetWindowRect(&status);
+            progress.GetWindowRect(&client);
+            EXPECT_EQ(button.Size(), CSize(64, 26)) << "the picture's own size";
+            EXPECT_GT(button.top, status.bottom);
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&button, &client) && inside == button) << "whole in the window";
+            ::MSG pending;
+            for (int i = 0; i < 20 && ::PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE); ++i)
+                ::DispatchMessageA(&pending);
+            SaveWindowShot(progress.GetSafeHwnd(), "progress-with-stop.bmp");
+            progress.SetForegroundWindow();
+            MoveMouseTo(button.CenterPoint());
+            MouseButton(true);
+            MouseButton(false);
+            const DWORD start = ::GetTickCount();
+            while (stops == 0 && ::GetTickCount() - start < 3000) {
+                if (::PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE)) {
+                    ::TranslateMessage(&pending);
+                    ::DispatchMessageA(&pending);
+                } else {
+                    ::Sleep(5);
+                }
+            }
+            EXPECT_EQ(stops, 1);
+        }
+        for (WPARAM key : {static_cast<WPARAM>(VK_ESCAPE), static_cast<WPARAM>(VK_RETURN)}) {
+            MSG press = {progress.GetSafeHwnd(), WM_KEYDOWN, key, 0};
+            EXPECT_TRUE(progress.PreTranslateMessage(&press));
+        }
+        progress.SendMessage(WM_CLOSE);
+        EXPECT_TRUE(::IsWindow(progress.GetSafeHwnd()));
+        EXPECT_EQ(stops, c.stop ? 1 : 0);
+    }
+}
 
 // --- album dialogs ----------------------------------------------------------
 
@@ -670,21 +737,17 @@ protected:
     void SetUp() override
     {
         PhotoDialogsTest::SetUp();
-        m_frame = new CFrameWnd;
-        ASSERT_TRUE(m_frame->Create(nullptr, "bars", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        m_splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*m_splitter, m_frame, nullptr));
-        m_frame->RecalcLayout();
-        m_frame->ShowWindow(SW_SHOW);
-        m_frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        ASSERT_TRUE(m_rows.Create("bars"));
+        m_frame = m_rows.Frame();
+        m_splitter = &m_rows.Splitter();
         m_list = DYNAMIC_DOWNCAST(CVellumarView, m_splitter->GetRowPane(kMainListRow));
         ASSERT_NE(m_list, nullptr);
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
+        m_frame = nullptr;
+        m_splitter = nullptr;
         PhotoDialogsTest::TearDown();
     }
     // Shows the bar's row and the main list with the album, as the main
@@ -705,19 +768,7 @@ protected:
     }
     bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 10000)
     {
-        const DWORD start = GetTickCount();
-        MSG msg;
-        while (!done()) {
-            if (GetTickCount() - start > timeoutMs)
-                return false;
-            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            }
-        }
-        return true;
+        return PumpMessagesUntil(done, timeoutMs);
     }
     // Lets the windows paint before a screenshot.
     void Settle()
@@ -734,10 +785,102 @@ protected:
         return uids;
     }
 
+    CTestRows m_rows;
     CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
+    CTabView1* m_splitter = nullptr;
     CVellumarView* m_list = nullptr;
 };
+
+// Both bars line their controls up from the bar's ends, 10 pixels in and
+// 5 down: each control after the previous one and its gap, the buttons
+// ending at the right end, the move bar's album column over its album
+// list; nothing overlaps (a caption over the category list hid its arrow)
+// or leaves the bar, and a wider bar keeps it so.
+TEST_F(BarsTest, BothBarsLineTheirControlsUpFromTheirEndsAtAnyWidth)
+{
+    enum { kLeftEnd = 0, kRightEnd = -1 };
+    struct Run {
+        int start;  // kLeftEnd, kRightEnd, or the control whose x it shares
+        bool firstLine;
+        std::vector<std::pair<int, int>> items;  // control and the gap after it
+    };
+    struct Case {
+        const char* name;
+        int row;
+        std::vector<Run> runs;
+    } const cases[] = {
+        {"order bar",
+         kOrderPagesRow,
+         {{kLeftEnd, true, {{IDC_ORDERPIC_TITLE, 3}, {IDC_ORDERPIC_NAME, 0}}},
+          {kRightEnd, true, {{IDC_ORDERPIC_FINISH, 3}, {IDC_ORDERPIC_GOBACK, 0}}}}},
+        {"move bar",
+         kMoveAlbumRow,
+         {{kLeftEnd, true, {{IDC_MOVEALBUM_CATEGORY_CAPTION, 0}, {IDC_MOVEALBUM_CATEGORY_NAME, 1}}},
+          {IDC_MOVEALBUM_ALBUMCOMBO_CAPTION, true,
+           {{IDC_MOVEALBUM_ALBUM_CAPTION, 0}, {IDC_MOVEALBUM_ALBUM_NAME, 1}, {IDC_MOVEALBUM_SELECTALL, 0}}},
+          {kRightEnd, true, {{IDC_MOVEALBUM_FINISH, 1}, {IDC_MOVEALBUM_CANCEL, 0}}},
+          {kLeftEnd, false, {{IDC_MOVEALBUM_CATEGORYCOMBO_CAPTION, 1}, {IDC_MOVEALBUM_CATEGORYCOMBO, 0}}},
+          {IDC_MOVEALBUM_ALBUM_CAPTION, false, {{IDC_MOVEALBUM_ALBUMCOMBO_CAPTION, 1}, {IDC_MOVEALBUM_ALBUMCOMBO, 0}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd* bar = m_splitter->GetRowPane(c.row);
+        ASSERT_NE(bar, nullptr);
+        ShowRows(c.row, m_coast, c.row == kOrderPagesRow);
+        if (auto* order = DYNAMIC_DOWNCAST(CCustomerOrderPicTopFormView, bar))
+            order->EnterOrderMode("L", m_coast, m_list, [](bool) {});
+        else
+            DYNAMIC_DOWNCAST(CMoveAlbumFormView, bar)->EnterMoveMode("L", m_coast, m_list);
+        for (int width : {1000, 1400}) {
+            SCOPED_TRACE(width);
+            m_frame->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+            m_frame->RecalcLayout();
+            CRect client;
+            bar->GetClientRect(&client);
+            auto rectOf = [&](int id) {
+                CRect rect;
+                ::GetWindowRect(::GetDlgItem(bar->GetSafeHwnd(), id), &rect);
+                bar->ScreenToClient(&rect);
+                return rect;
+            };
+            std::vector<CRect> placed;
+            int secondTop = -1;
+            for (const Run& run : c.runs) {
+                for (size_t i = 0; i < run.items.size(); ++i) {
+                    const CRect rect = rectOf(run.items[i].first);
+                    SCOPED_TRACE(run.items[i].first);
+                    EXPECT_FALSE(rect.IsRectEmpty());
+                    if (run.firstLine) {
+                        EXPECT_EQ(5, rect.top);
+                    } else {
+                        // The second line stands below the first, all at one top.
+                        EXPECT_GT(rect.top, 5);
+                        if (secondTop < 0)
+                            secondTop = rect.top;
+                        EXPECT_EQ(secondTop, rect.top);
+                    }
+                    if (i > 0) {
+                        EXPECT_EQ(rectOf(run.items[i - 1].first).right + run.items[i - 1].second, rect.left);
+                    } else if (run.start == kLeftEnd) {
+                        EXPECT_EQ(10, rect.left);
+                    } else if (run.start != kRightEnd) {
+                        EXPECT_EQ(rectOf(run.start).left, rect.left);
+                    }
+                    if (run.start == kRightEnd && i + 1 == run.items.size()) {
+                        EXPECT_EQ(client.right - 10, rect.right);
+                    }
+                    EXPECT_TRUE(rect.left >= 0 && rect.right <= client.right);
+                    for (const CRect& other : placed) {
+                        CRect both;
+                        EXPECT_FALSE(both.IntersectRect(&rect, &other)) << "overlaps another control";
+                    }
+                    placed.push_back(rect);
+                }
+            }
+        }
+        m_splitter->HideRow(c.row);
+    }
+}
 
 TEST_F(BarsTest, MovingTheTickedPhotosKeepsCountsCoversAndOrderNumbers)
 {

@@ -28,7 +28,6 @@
 #include "library/SqlText.h"
 #include "picture/PictureHelpers.h"
 #include "sqlite/SQLiteCursor.h"
-#include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/RightTopSortListView.h"
@@ -42,8 +41,9 @@
 #include "tests/image/ImageFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
-#include "tests/browser/BrowserRows.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarPhotoViewTest");
@@ -52,22 +52,8 @@ namespace {
 
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // As the program's loop does: the windows' own key handling first.
-            if (!AfxGetApp() || !AfxGetApp()->PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    // As the program's loop does: the windows' own key handling first.
+    return PumpMessagesUntil(done, timeoutMs, true);
 }
 
 class TestHost : public CBrowserHost {
@@ -193,26 +179,21 @@ protected:
             m_messages.push_back(text);
             return IDOK;
         });
-        m_folder = FreshLibraryFolder("vl-photoview-");
-        SetDataBasePath(m_folder.c_str());
-        m_db.reset(new CAlbumDB);
-        g_pAlbumDB = m_db.get();
+        m_library.reset(new CTestLibrary("vl-photoview-"));
+        m_db = &m_library->Db();
         SetBrowserHost(&m_host);
-        m_splitter.reset(new CTabView1);
-        m_frame = CreateBrowserRows(*m_splitter, "photo view", CRect(0, 0, 1100, 760));
-        ASSERT_NE(m_frame, nullptr);
+        ASSERT_TRUE(m_rows.Create("photo view", CRect(0, 0, 1100, 760)));
+        m_frame = m_rows.Frame();
     }
     void TearDown() override
     {
-        m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
+        m_frame = nullptr;
         SetBrowserHost(nullptr);
-        g_pAlbumDB = nullptr;
-        m_db.reset();
+        m_db = nullptr;
+        m_library.reset();
         AfxSetMessageBoxHandler(m_previousBox);
         SetLangTextSource(m_previousTexts);
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
         CoUninitialize();
     }
 
@@ -220,16 +201,10 @@ protected:
     // and waits for its thumbnails.
     CTabView1* OpenTab(const char* type)
     {
-        int row = kFirstTabRow;
-        while (row <= kLastTabRow && std::string(TabTypeOfRow(row)) != type)
-            ++row;
-        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*m_splitter, m_current, row));
-        m_current = row;
-        m_host.pane = pane;
-        m_frame->RecalcLayout();
+        m_host.pane = m_rows.TabPane(CTestRows::RowOfType(type));
+        CTabView1* pane = m_rows.OpenTab(type);
         if (!pane)
             return nullptr;
-        OpenAlbumTabPane(pane);
         View(pane)->UpdateToolButtons();
         EXPECT_TRUE(Pump([&] { return !Grid(pane)->IsLoaderRunning(); }));
         return pane;
@@ -245,17 +220,7 @@ protected:
 
     // A category with one album of `photos` generated photos, made the
     // branch's and the category's default so the tab opens on it.
-    int32_t OpenableAlbum(const char* type, int photos)
-    {
-        bool created = false;
-        const int32_t category = m_db->GetOrAddCategory(&created, type, "Trips", 0, true, false);
-        std::string error;
-        const int32_t album = FillAlbum(*m_db, type, category, "Summer", photos, "Sea", &error);
-        EXPECT_GT(album, 0) << error;
-        m_db->SetDUID(category, "Category", album);
-        m_db->SetDUID(m_db->GetBranchUID(0, type), "Branch", category);
-        return album;
-    }
+    int32_t OpenableAlbum(const char* type, int photos) { return m_library->OpenableAlbum(type, photos); }
     CString PhotoFile(const char* type, int32_t album, int32_t uid, bool jpeg = true)
     {
         return StorePhotoFile(m_db->GetDataFolder(), type, album, uid, jpeg);
@@ -273,12 +238,11 @@ protected:
     LangTextSource m_previousTexts = nullptr;
     AfxMessageBoxHandler m_previousBox;
     std::vector<std::string> m_messages;
-    std::string m_folder;
-    std::unique_ptr<CAlbumDB> m_db;
+    std::unique_ptr<CTestLibrary> m_library;
+    CAlbumDB* m_db = nullptr;
     TestHost m_host;
+    CTestRows m_rows;
     CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
-    int m_current = 1;
 };
 
 TEST_F(PhotoViewTest, TheSelectedThumbnailIsShownWithItsProperties)

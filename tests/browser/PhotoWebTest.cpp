@@ -20,7 +20,6 @@
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
-#include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/PhotoWebRequest.h"
@@ -30,7 +29,8 @@
 #include "browser/ProgressDlg.h"
 #include "resources/resource.h"
 #include "tests/support/TestWindows.h"
-#include "tests/browser/BrowserRows.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
@@ -41,19 +41,7 @@ namespace {
 
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (::GetTickCount() - start > timeoutMs)
-            return false;
-        if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        } else {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs);
 }
 
 std::string WindowText(HWND window)
@@ -153,6 +141,14 @@ protected:
     void SetUp() override
     {
         WebTest::SetUp();
+        // The videos here are files of a few bytes, not clips: the player
+        // says it cannot play one when a selection starts it, which is not
+        // what these tests are about.
+        AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            if (std::string(text) != "IDS_PLAYER_CANNOTPLAY")
+                boxes.push_back(text);
+            return IDOK;
+        });
         Control("user?name=ann&pwd=pw");
         m_session.reset(new CWebSession);
         m_session->WaitForLinksThread();
@@ -161,17 +157,13 @@ protected:
         m_host.tempFolder = folder + "\\Tem";
         CreateDirectoryRecursive((m_host.tempFolder + "\\Th").c_str());
         SetBrowserHost(&m_host);
-        m_splitter.reset(new CTabView1);
-        m_frame = CreateBrowserRows(*m_splitter, "photo web", CRect(0, 0, 1100, 760));
-        ASSERT_NE(m_frame, nullptr);
+        ASSERT_TRUE(m_rows.Create("photo web", CRect(0, 0, 1100, 760)));
         TakeReceived();
     }
     void TearDown() override
     {
         g_hProgressWnd = nullptr;
-        if (m_frame)
-            m_frame->DestroyWindow();
-        m_splitter.reset();
+        m_rows.Destroy();
         SetBrowserHost(nullptr);
         m_session.reset();
         WebTest::TearDown();
@@ -179,16 +171,10 @@ protected:
 
     CTabView1* OpenTab(const char* type)
     {
-        int row = kFirstTabRow;
-        while (row <= kLastTabRow && std::string(TabTypeOfRow(row)) != type)
-            ++row;
-        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*m_splitter, m_current, row));
-        m_current = row;
-        m_host.pane = pane;
-        m_frame->RecalcLayout();
+        m_host.pane = m_rows.TabPane(CTestRows::RowOfType(type));
+        CTabView1* pane = m_rows.OpenTab(type);
         if (!pane)
             return nullptr;
-        OpenAlbumTabPane(pane);
         View(pane)->UpdateToolButtons();
         EXPECT_TRUE(Pump([&] { return !Grid(pane)->IsLoaderRunning(); }));
         return pane;
@@ -209,17 +195,7 @@ protected:
 
     // A category "Trips" with an album "Summer" of generated photos, the
     // tab's default so the tab opens on it.
-    int32_t OpenableAlbum(const char* type, int photos)
-    {
-        bool created = false;
-        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, type, "Trips", 0, true, false);
-        std::string error;
-        const int32_t album = FillAlbum(*g_pAlbumDB, type, category, "Summer", photos, "Sea", &error);
-        EXPECT_GT(album, 0) << error;
-        g_pAlbumDB->SetDUID(category, "Category", album);
-        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, type), "Branch", category);
-        return album;
-    }
+    int32_t OpenableAlbum(const char* type, int photos) { return library->OpenableAlbum(type, photos); }
     // A video album with one video of `bytes` bytes, opened on the V tab.
     int32_t OpenableVideo(int32_t* album)
     {
@@ -245,9 +221,7 @@ protected:
 
     std::unique_ptr<CWebSession> m_session;
     WebHost m_host;
-    CFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CTabView1> m_splitter;
-    int m_current = 1;
+    CTestRows m_rows;
 };
 
 TEST_F(PhotoWebTest, AddWebAlbumMakesThePlacesCopiesTheRowAndFilesOnceAndSendsThePhoto)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
+#include "tests/support/BuiltInLanguage.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/PictureButtonCheck.h"
+#include "tests/support/TestWindows.h"
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
 
@@ -166,6 +170,56 @@ protected:
     CString m_photoPath;
     int32_t m_album = 0;
 };
+
+// Every button of the editor and of its four panels shows its picture (the
+// build draws them) and tells in its tooltip what it does, in both built-in
+// languages; a tooltip once gave the picture's file name.
+TEST_F(PhotoEditorTest, EveryButtonShowsItsPictureAndSaysWhatItDoesInBothLanguages)
+{
+    for (const char* name : {"English", "Chinese"}) {
+        SCOPED_TRACE(name);
+        CBuiltInLanguage language(m_folder + "\\program", name);
+        ASSERT_EQ(CBuiltInLanguage::Name(), CString(name));
+        CAutoHideFrame* frame = new CAutoHideFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+        auto* view = new CAdvanceEditPhotoFormView;
+        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame,
+                                 AFX_IDW_PANE_FIRST, nullptr));
+        auto bar = std::make_unique<CAutoHidePageBar>();
+        ASSERT_TRUE(bar->Create("TabbedPaneBar", frame, CSize(160, 260), TRUE, 123, WS_CHILD | WS_VISIBLE));
+        bar->EnableDocking(CBRS_ALIGN_LEFT);
+        frame->EnableDocking(CBRS_ALIGN_ANY);
+        frame->DockControlBar(bar.get(), AFX_IDW_DOCKBAR_LEFT);
+        view->OnInitialUpdate();
+        frame->ShowWindow(SW_SHOW);
+        frame->RecalcLayout();
+
+        // The editor's own row (Undo, Redo, Apply, Save, Exit) and its four
+        // hidden ones (the tracker's OK and Cancel, the signature pictures).
+        ExpectPictureButtonsWithTooltips(view->m_hWnd, 9, "editor");
+        const struct {
+            CRuntimeClass* panel;
+            UINT page;
+            size_t buttons;
+        } panels[] = {
+            {RUNTIME_CLASS(CEidtPhoto), 186, 6},
+            {RUNTIME_CLASS(CEidtPhotoColor), 189, 7},
+            {RUNTIME_CLASS(CEidtPhotoEffect), 187, 8},
+            {RUNTIME_CLASS(CEidtPhotoNamed), 188, 2},
+        };
+        for (const auto& p : panels) {
+            CWnd* page = bar->AddPage(p.panel, p.page, p.panel->m_lpszClassName, 0);
+            ASSERT_NE(page, nullptr) << p.panel->m_lpszClassName;
+            ExpectPictureButtonsWithTooltips(page->m_hWnd, p.buttons, p.panel->m_lpszClassName);
+        }
+        for (int i = 0; i < 4; ++i) {
+            bar->SetActivePage(i);
+            PumpUntil([] { return false; }, 200);
+            SaveWindowShot(frame->m_hWnd, (std::string("editor-buttons-") + name + "-" + std::to_string(i) + ".bmp").c_str());
+        }
+        frame->DestroyWindow();
+    }
+}
 
 TEST_F(PhotoEditorTest, PanelButtonsEditUndoRedoAndSave)
 {

@@ -184,7 +184,7 @@ TEST_F(CameraImportTest, PictureTakenFromTheCameraIsStagedAndFiledIntoAnAlbum)
     ASSERT_TRUE(m_strip->IsCapturing()) << (m_messages.empty() ? "" : m_messages.back());
     PumpUntil([this]() { return m_strip->GetCamera().FramesSeen() > 2; }, 5000);
     PumpUntil([]() { return false; }, 300);
-    SaveWindowShot(m_frame->GetSafeHwnd(), "import-camera-picture.bmp", false);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "import-camera-picture.bmp");
     m_strip->ChooseSource(CImportPhotoTopFormView::kTakePictureId);
     m_strip->ChooseSource(CImportPhotoTopFormView::kTakePictureId);
     const CString temp = m_manager->GetTempFolder();
@@ -243,7 +243,7 @@ TEST_F(CameraImportTest, ClipsRecordedInTheVideoScreenAreListedStagedAndFiled)
         ASSERT_TRUE(m_player->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
         PumpUntil([]() { return false; }, length);
         if (clips.empty())
-            SaveWindowShot(m_frame->GetSafeHwnd(), "import-camera-recording.bmp", false);
+            SaveScreenAsShown(m_frame->GetSafeHwnd(), "import-camera-recording.bmp");
         m_player->StopRecording();
         EXPECT_FALSE(m_player->IsRecording());
         clips.push_back(m_player->GetClipName());

@@ -191,7 +191,7 @@ TEST_F(CaptureVideoTest, StillFromTheCameraIsItsFrame)
         EXPECT_LT(GetGValue(topLeft), 60);
         EXPECT_GT(GetBValue(bottomRight), 200);
     }
-    SaveWindowShot(m_owner, "capture-window.bmp", false);
+    SaveScreenAsShown(m_owner, "capture-window.bmp");
     HBITMAP still = camera.TakeStill(3000);
     ASSERT_NE(nullptr, still);
     DIBSECTION dib = {};

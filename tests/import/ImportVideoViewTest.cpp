@@ -23,13 +23,18 @@
 #include "image/codecs/PixImageJPG.h"
 #include "import/CaptureDevices.h"
 #include "import/ImportManager.h"
+#include "import/ImportPhotoShowImageFormView.h"
+#include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
 #include "import/Ocx1.h"
 #include "import/SelectCameraDlg.h"
 #include "tests/import/AviFixture.h"
+#include "tests/support/BuiltInLanguage.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/PictureButtonCheck.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 
@@ -175,10 +180,39 @@ TEST_F(ImportVideoViewTest, StagedClipsAreListedByTheirFramesPlayedAndDeleted)
     std::vector<std::string> expected;
     if (!m_view->GetPlayer().HasPlayer())
         expected.push_back("IDS_PLAYER_UNAVAILABLE");
-    else if (!m_view->GetPlayer().IsHosted())
+    else if (!m_view->GetPlayer().IsHosted() && !m_view->GetPlayer().PlaysThroughGraph())
         expected.push_back("IDS_PLAYER_NOTHOSTED");
     expected.push_back("IDS_NO_CAMERA");
     EXPECT_EQ(expected, m_messages);
+}
+
+// The three import screens' buttons show their pictures (the build draws
+// them) and tell in their tooltips what they do, in both built-in
+// languages.
+TEST_F(ImportVideoViewTest, EveryImportButtonShowsItsPictureAndSaysWhatItDoesInBothLanguages)
+{
+    for (const char* name : {"English", "Chinese"}) {
+        SCOPED_TRACE(name);
+        CBuiltInLanguage language(m_folder + "\\program", name);
+        ASSERT_EQ(CBuiltInLanguage::Name(), CString(name));
+        CFrameWnd* frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "import buttons", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1200, 500)));
+        CSplitterWnd splitter;
+        ASSERT_TRUE(splitter.CreateStatic(frame, 2, 1));
+        CSplitterWnd lower;
+        ASSERT_TRUE(lower.CreateStatic(&splitter, 1, 2, WS_CHILD | WS_VISIBLE, splitter.IdFromRowCol(1, 0)));
+        ASSERT_TRUE(splitter.CreateView(0, 0, RUNTIME_CLASS(CImportPhotoTopFormView), CSize(1200, 60), nullptr));
+        ASSERT_TRUE(lower.CreateView(0, 0, RUNTIME_CLASS(CImportPhotoShowImageFormView), CSize(600, 400), nullptr));
+        ASSERT_TRUE(lower.CreateView(0, 1, RUNTIME_CLASS(CImportVideoShowVideoFormView), CSize(600, 400), nullptr));
+        frame->RecalcLayout();
+        frame->ShowWindow(SW_SHOW);
+        ExpectPictureButtonsWithTooltips(splitter.GetPane(0, 0)->m_hWnd, 5, "top view");
+        ExpectPictureButtonsWithTooltips(lower.GetPane(0, 0)->m_hWnd, 5, "preview");
+        ExpectPictureButtonsWithTooltips(lower.GetPane(0, 1)->m_hWnd, 3, "video view");
+        PumpUntil([] { return false; }, 300);
+        SaveWindowShot(frame->m_hWnd, (std::string("import-buttons-") + name + ".bmp").c_str());
+        frame->DestroyWindow();
+    }
 }
 
 TEST_F(ImportVideoViewTest, SelectingTheNextClipWrapsAndNeedsTwo)
@@ -265,11 +299,12 @@ TEST_F(PlayerWindowTest, TheSystemPlayerTakesAClipThroughWhicheverInterfaceItImp
     EXPECT_TRUE(::IsWindow(player.m_hWnd));
     if (!player.HasPlayer())
         GTEST_SKIP() << "no media player on this system";
-    // Nothing is said while the window is made; not hosted, it is said
-    // with the first clip, once, and clips are still taken.
+    // Nothing is said while the window is made; a player that shows no
+    // picture is replaced by our own graph, which needs no word either.
     EXPECT_TRUE(m_messages.empty());
-    const std::vector<std::string> told =
-        player.IsHosted() ? std::vector<std::string>{} : std::vector<std::string>{"IDS_PLAYER_NOTHOSTED"};
+    const std::vector<std::string> told = player.IsHosted() || player.PlaysThroughGraph()
+                                              ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"IDS_PLAYER_NOTHOSTED"};
     EXPECT_TRUE(player.SetURL(clip.c_str()));
     EXPECT_STREQ(clip.c_str(), player.GetURL());
     EXPECT_TRUE(player.SetURL(clip.c_str()));

@@ -2,7 +2,9 @@
 // and the service's albums and photos written into the library.
 #include <cstdlib>
 
+#include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/StoreTransferMark.h"
 #include "tests/support/LibraryFixture.h"
 
 namespace {
@@ -145,6 +147,78 @@ TEST_F(LibrarySynchTest, ServiceIdsBelowOneAndNegativeSizesWriteNothing)
               rows);
     // Zero sizes are "not known yet", as the service sends for a new file.
     EXPECT_GT(db().SaveSyncedPhoto(CTestAttributes{{"UID", "5"}, {"W", "0"}, {"H", "0"}}, "O", 1, 1), 0);
+}
+
+// A transfer cut off by a kill: the next start finds its mark and settles
+// what it left; without a mark nothing is touched.
+TEST_F(LibrarySynchTest, AnInterruptedTransferIsSettledAtTheNextStart)
+{
+    const int32_t category = AddCategory("O", "web");
+    const int32_t album = AddAlbum("O", category, "a");
+    const int32_t kept = AddPhoto("O", album, "kept");
+    const int32_t arrived = AddPhoto("O", album, "arrived");
+    const int32_t missing = AddPhoto("O", album, "missing");
+    const CString root = db().GetDataFolder();
+    // As a download leaves it when killed: a new row whose picture never
+    // came (file and thumbnail removed), marks, a cover on that row, a
+    // count one short, a half-made picture and thumbnail beside their
+    // places, and a file of no row.
+    RemoveStoreFile(StorePhotoFile(root, "O", album, missing, true));
+    RemoveStoreFile(StorePhotoThumb(root, "O", album, missing));
+    db().ExecSQL(SqlText("Update Photo Set Synching='' Where UID=%d", missing));
+    db().ExecSQL("Update Photo Set Synching='Y' Where Type='O' and Synching='N'");
+    db().ExecSQL("Update AlbumG Set Synching='Y' Where Type='O'");
+    db().ExecSQL(SqlText("Update AlbumG Set DUID=%d, Photos=2 Where UID=%d", missing, album));
+    const CString halfPicture = StorePhotoFile(root, "O", album, arrived, true) + ".jpg";
+    const CString halfThumb = StorePhotoThumb(root, "O", album, arrived) + ".jpg";
+    const CString stray = StorePhotoFile(root, "O", album, 999, true);
+    const CString notOurs = StoreAlbumFolder(root, "O", album) + "\\notes.txt";
+    for (const CString& path : {halfPicture, halfThumb, stray, notOurs})
+        WriteFile(path, "x");
+
+    // No mark: a transfer that ended (or never began) is not undone.
+    EXPECT_TRUE(RecoverInterruptedTransfers(db()));
+    EXPECT_TRUE(Exists(stray));
+    EXPECT_EQ(1, db().QueryInt(SqlText("Select count(*) From Photo Where UID=%d", missing)));
+
+    // A transfer under way has its mark; one that ended has removed it.
+    const CString markL = root + "\\WebTransfer-L.mark", markO = root + "\\WebTransfer-O.mark";
+    {
+        CStoreTransferMark mark(db(), "L");
+        EXPECT_TRUE(Exists(markL));
+    }
+    EXPECT_FALSE(Exists(markL));
+    // A kill: the mark stays. An upload's mark also names the local
+    // album, where a re-encoded copy was on its way.
+    const int32_t local = AddAlbum("L", AddCategory("L", "mine"), "local");
+    const int32_t source = AddPhoto("L", local, "source");
+    const CString localFolder = StoreAlbumFolder(root, "L", local);
+    const CString localCopy = StorePhotoFile(root, "L", local, source, true) + ".jpg";
+    const CString localNotACopy = localFolder + "\\12.jpg.txt";
+    WriteFile(localCopy, "x");
+    WriteFile(localNotACopy, "x");
+    WriteFile(markO, std::string("O\n") + (const char*)localFolder + "\n");
+    EXPECT_TRUE(RecoverInterruptedTransfers(db()));
+    EXPECT_EQ(0, db().QueryInt(SqlText("Select count(*) From Photo Where UID=%d", missing)));
+    EXPECT_EQ(2, db().GetAlbumPhotoCount(album, "O"));
+    EXPECT_EQ(0, db().QueryInt("Select count(*) From Photo Where Type='O' and Synching<>'N'"));
+    EXPECT_EQ(0, db().QueryInt("Select count(*) From AlbumG Where Type='O' and Synching<>'N'"));
+    EXPECT_EQ(kept, db().GetAlbumDUID(album, false));
+    for (const CString& path : {halfPicture, halfThumb, stray})
+        EXPECT_FALSE(Exists(path)) << (const char*)path;
+    EXPECT_TRUE(Exists(notOurs));
+    RemoveStoreFile(notOurs);
+    EXPECT_FALSE(Exists(localCopy));
+    EXPECT_TRUE(Exists(localNotACopy));
+    RemoveStoreFile(localNotACopy);
+    EXPECT_TRUE(Exists(StorePhotoFile(root, "L", local, source, true)));
+    EXPECT_TRUE(Exists(StorePhotoFile(root, "O", album, arrived, true)));
+    ExpectConsistent();
+    // Settled once: the mark is gone and a second start changes nothing.
+    EXPECT_FALSE(Exists(markO));
+    WriteFile(stray, "x");
+    EXPECT_TRUE(RecoverInterruptedTransfers(db()));
+    EXPECT_TRUE(Exists(stray));
 }
 
 }  // namespace

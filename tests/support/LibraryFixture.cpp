@@ -9,8 +9,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <objbase.h>
+#else
+#include <unistd.h>
 #endif
 
+#include "bench/fill/LibraryFill.h"
 #include "base/FileHelpers.h"
 #include "library/PhotoStore.h"
 #include "base/RegistryHelpers.h"
@@ -61,14 +64,96 @@ std::string FreshLibraryFolder(const char* prefix)
 {
     static int serial = 0;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Test programs that run side by side share the temporary folder.
+#ifdef _WIN32
+    const unsigned long process = ::GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
     std::string folder = TempRoot() + prefix + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-                         std::to_string(++serial) + "-" + (info ? info->name() : "none");
+                         std::to_string(process) + "-" + std::to_string(++serial) + "-" +
+                         (info ? info->name() : "none");
 #ifdef _WIN32
     for (char& c : folder)
         if (c == '/')
             c = '\\';
 #endif
     return folder;
+}
+
+CTestLibrary::CTestLibrary(const char* prefix) : CTestLibrary(prefix, std::string()) {}
+
+CTestLibrary::CTestLibrary(const char* prefix, const std::string& existingFolder)
+{
+#ifdef _WIN32
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+#endif
+    m_keepFolder = !existingFolder.empty();
+    m_folder = m_keepFolder ? existingFolder : FreshLibraryFolder(prefix);
+    m_savedDataPath = GetDataBasePath();
+    SetDataBasePath(m_folder.c_str());
+    m_db.reset(new CAlbumDB);
+    m_previous = g_pAlbumDB;
+    g_pAlbumDB = m_db.get();
+}
+
+CTestLibrary::~CTestLibrary()
+{
+    g_pAlbumDB = m_previous;
+    m_db.reset();
+    // An empty setting would mean the default folder: a test that found
+    // none leaves its own, as every test did before.
+    if (!m_savedDataPath.IsEmpty())
+        SetDataBasePath(m_savedDataPath);
+    std::error_code error;
+    if (!m_keepFolder)
+        fs::remove_all(NativePath(m_folder.c_str()), error);
+#ifdef _WIN32
+    CoUninitialize();
+#endif
+}
+
+void CTestLibrary::Close()
+{
+    g_pAlbumDB = nullptr;
+    m_db.reset();
+}
+
+CAlbumDB& CTestLibrary::Reopen()
+{
+    g_pAlbumDB = nullptr;
+    m_db.reset(new CAlbumDB);
+    g_pAlbumDB = m_db.get();
+    return *m_db;
+}
+
+int32_t CTestLibrary::Category(const char* type, const char* name)
+{
+    bool created = false;
+    return m_db->GetOrAddCategory(&created, type, name, 0, true, false);
+}
+
+int32_t CTestLibrary::Album(const char* type, int32_t category, const char* name, int photos,
+                            const char* captionPrefix)
+{
+    std::string error;
+    const int32_t album = FillAlbum(*m_db, type, category, name, photos, captionPrefix, &error);
+    EXPECT_GT(album, 0) << error;
+    return album;
+}
+
+void CTestLibrary::MakeDefault(const char* type, int32_t category, int32_t album)
+{
+    m_db->SetDUID(category, "Category", album);
+    m_db->SetDUID(m_db->GetBranchUID(0, type), "Branch", category);
+}
+
+int32_t CTestLibrary::OpenableAlbum(const char* type, int photos)
+{
+    const int32_t category = Category(type, "Trips");
+    const int32_t album = Album(type, category, "Summer", photos, "Sea");
+    MakeDefault(type, category, album);
+    return album;
 }
 
 void LibraryTest::SetUp()
@@ -173,9 +258,9 @@ bool LibraryTest::Exists(const CString& path)
     return IsExistingFile(path);
 }
 
-void LibraryTest::ExpectConsistent()
+void ExpectLibraryConsistent(CAlbumDB& library)
 {
-    const CString root = db().GetDataFolder();
+    const CString root = library.GetDataFolder();
     std::set<std::string> expectedFiles;
     struct AlbumTable {
         const char* table;
@@ -184,7 +269,7 @@ void LibraryTest::ExpectConsistent()
     };
     const AlbumTable tables[] = {{"AlbumW", "Photos", "Photo"}, {"AlbumG", "Photos", "Photo"}, {"AlbumV", "Videos", "Video"}};
     for (const AlbumTable& t : tables) {
-        CSQLiteCursor albums = db().ExecuteQuery(
+        CSQLiteCursor albums = library.ExecuteQuery(
             SqlText("Select UID, %s, DUID, %s, PUID From %s", t.countColumn,
                     std::string(t.table) == "AlbumW" ? "'W'" : "Type", t.table));
         for (; !albums.AtEnd(); albums.MoveNext()) {
@@ -193,10 +278,10 @@ void LibraryTest::ExpectConsistent()
             const int32_t cover = albums.GetIntColumn(2);
             const std::string type = albums.GetTextColumn(3);
             SCOPED_TRACE(std::string(t.table) + " " + std::to_string(album));
-            EXPECT_NE(db().QueryInt(SqlText("Select UID from Category where UID=%d", albums.GetIntColumn(4))), -1)
+            EXPECT_NE(library.QueryInt(SqlText("Select UID from Category where UID=%d", albums.GetIntColumn(4))), -1)
                 << "album without category";
             std::vector<int32_t> orders;
-            CSQLiteCursor items = db().ExecuteQuery(
+            CSQLiteCursor items = library.ExecuteQuery(
                 SqlText("Select UID, OrderNum, %s From %s Where PUID=%d and Type='%q' Order by OrderNum",
                         std::string(t.itemTable) == "Photo" ? "IsJPG" : "ExName", t.itemTable, album, type.c_str()));
             std::set<int32_t> uids;
@@ -211,7 +296,7 @@ void LibraryTest::ExpectConsistent()
                 const CString thumb = std::string(t.itemTable) == "Photo"
                                           ? StorePhotoThumb(root, type.c_str(), album, uid)
                                           : StoreVideoThumb(root, type.c_str(), album, uid, items.GetTextColumn(2));
-                EXPECT_TRUE(Exists(file)) << "row without file " << (const char*)file;
+                EXPECT_TRUE(IsExistingFile(file)) << "row without file " << (const char*)file;
                 expectedFiles.insert(NativePath(file).lexically_normal().string());
                 expectedFiles.insert(NativePath(thumb).lexically_normal().string());
             }
@@ -226,19 +311,19 @@ void LibraryTest::ExpectConsistent()
     }
     // Category defaults name an album of the category (or none); a year
     // category of the time branch names an album of that year.
-    CSQLiteCursor categories = db().ExecuteQuery(
+    CSQLiteCursor categories = library.ExecuteQuery(
         "Select c.UID, c.DUID, c.Type, c.Name, b.FID From Category c left join Branch b on b.UID=c.PUID");
     for (; !categories.AtEnd(); categories.MoveNext()) {
         const int32_t duid = categories.GetIntColumn(1);
         if (duid > 0 && categories.GetIntColumn(4) == 1) {
-            EXPECT_EQ(std::string(db().QueryString(
+            EXPECT_EQ(std::string(library.QueryString(
                           SqlText("Select strftime('%%Y',TakeDate) From AlbumG where UID=%d", duid))),
                       std::string(categories.GetTextColumn(3)))
                 << "year category " << categories.GetIntColumn(0) << " default " << duid;
         } else if (duid > 0) {
             const std::string type = categories.GetTextColumn(2);
             const char* table = type == "W" ? "AlbumW" : type == "V" ? "AlbumV" : "AlbumG";
-            EXPECT_EQ(db().QueryInt(SqlText("Select PUID From %s where UID=%d", table, duid)), categories.GetIntColumn(0))
+            EXPECT_EQ(library.QueryInt(SqlText("Select PUID From %s where UID=%d", table, duid)), categories.GetIntColumn(0))
                 << "category " << categories.GetIntColumn(0) << " default " << duid;
         }
     }
@@ -255,3 +340,5 @@ void LibraryTest::ExpectConsistent()
         }
     }
 }
+
+void LibraryTest::ExpectConsistent() { ExpectLibraryConsistent(db()); }

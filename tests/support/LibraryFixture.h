@@ -1,6 +1,8 @@
-// A real library in a fresh temporary data folder for the tests that need one,
-// with helpers that file photos and videos as the program does (rows and
-// files) and a check of every consistency rule the operations keep.
+// A real library in a fresh temporary data folder for the tests that need one:
+// CTestLibrary for any test (the window tests fill it with generated photos),
+// LibraryTest for the library's own tests, with helpers that file photos and
+// videos as the program does (rows and files) and a check of every
+// consistency rule the operations keep.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,8 +25,56 @@ private:
 };
 
 // A library folder that does not exist yet, under the temporary folder,
-// named after the running test (prefix, time, a serial number, test name).
+// named after the running test (prefix, time, process, a serial number,
+// test name).
 std::string FreshLibraryFolder(const char* prefix);
+
+// A real library in a fresh data folder named after the running test: the
+// program's library (g_pAlbumDB) while the object lives. The folder goes
+// with the object, and the library before and a data folder setting found
+// are put back.
+class CTestLibrary {
+public:
+    explicit CTestLibrary(const char* prefix = "vl-library-");
+    // The library in an existing folder (another process's, say), which
+    // stays when the object goes.
+    CTestLibrary(const char* prefix, const std::string& existingFolder);
+    ~CTestLibrary();
+    CTestLibrary(const CTestLibrary&) = delete;
+    CTestLibrary& operator=(const CTestLibrary&) = delete;
+
+    CAlbumDB& Db() { return *m_db; }
+    // Closes the library (no program's library meanwhile), as a program
+    // that ends does; Reopen opens it again, as the next start does.
+    void Close();
+    CAlbumDB& Reopen();
+    const std::string& Folder() const { return m_folder; }
+
+    // The category of the type with that name under the type's FID 0
+    // branch, made when missing.
+    int32_t Category(const char* type, const char* name);
+    // An album of `photos` generated photos, captioned "<captionPrefix> <n>"
+    // (real pictures and thumbnails); a failure fails the test.
+    int32_t Album(const char* type, int32_t category, const char* name, int photos,
+                  const char* captionPrefix = "Photo");
+    // The album its category's default and the category its branch's, so
+    // the type's tab opens on the album.
+    void MakeDefault(const char* type, int32_t category, int32_t album);
+    // A category "Trips" with one album "Summer" of `photos` photos "Sea
+    // <n>", the tab's default: the album.
+    int32_t OpenableAlbum(const char* type, int photos);
+
+private:
+    std::string m_folder;
+    CString m_savedDataPath;
+    std::unique_ptr<CAlbumDB> m_db;
+    CAlbumDB* m_previous = nullptr;
+    bool m_keepFolder = false;
+};
+
+// Adds a failure for every rule the library breaks (as
+// LibraryTest::ExpectConsistent, for a library opened elsewhere).
+void ExpectLibraryConsistent(CAlbumDB& library);
 
 class LibraryTest : public ::testing::Test {
 protected:

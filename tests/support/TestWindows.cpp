@@ -102,10 +102,23 @@ std::string ProgramFolder()
     return path;
 }
 
-void SaveWindowShot(HWND window, const char* name, bool redraw)
+void SaveWindowShot(HWND window, const char* name)
 {
-    if (redraw)
-        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SaveScreenAsShown(window, name);
+}
+
+COLORREF ScreenPixelOf(HWND window, CPoint client)
+{
+    ::ClientToScreen(window, &client);
+    HDC screen = ::GetDC(nullptr);
+    const COLORREF pixel = ::GetPixel(screen, client.x, client.y);
+    ::ReleaseDC(nullptr, screen);
+    return pixel;
+}
+
+void SaveScreenAsShown(HWND window, const char* name)
+{
     RECT rect = {};
     ::GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;

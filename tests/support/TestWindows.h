@@ -22,9 +22,14 @@ int CountPixelsOtherThan(HWND window, const CRect& client, COLORREF colour);
 // How many pixels of the client rectangle are of colour.
 int CountPixelsOf(HWND window, const CRect& client, COLORREF colour);
 // Saves the window as a 24-bit bitmap file in "screenshots" beside the
-// test program. Without redraw the screen is taken as it stands (a video
-// drawn by another thread would be erased by the redraw).
-void SaveWindowShot(HWND window, const char* name, bool redraw = true);
+// test program.
+void SaveWindowShot(HWND window, const char* name);
+// The same as the screen shows it now, without redrawing first: for
+// windows that other threads draw into (a video renderer's).
+void SaveScreenAsShown(HWND window, const char* name);
+// The pixel of the screen at the client point of the window, whatever
+// window covers it there.
+COLORREF ScreenPixelOf(HWND window, CPoint client);
 // The test program's folder, ending in a backslash.
 std::string ProgramFolder();
 // A 24-bit bitmap file of one colour.

@@ -101,6 +101,52 @@ TEST_F(ControlsTest, ImageButtonHoversPressesAndClicksUnderRealMouseInput)
     PumpPending();
 }
 
+// A disabled picture button still shows its picture's shapes, faded to
+// greys, and its transparent part; an embossed monochrome image turned a
+// picture on a coloured face into one grey block.
+TEST_F(ControlsTest, DisabledImageButtonShowsItsPictureFaded)
+{
+    // 24 x 24: a magenta (transparent) rim, a light face, a dark square.
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 24, 24);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    const struct {
+        RECT rect;
+        COLORREF colour;
+    } parts[] = {{{0, 0, 24, 24}, RGB(255, 0, 255)}, {{4, 4, 20, 20}, RGB(0xDF, 0xE8, 0xF4)},
+                 {{8, 8, 16, 16}, RGB(0x1F, 0x3F, 0x6B)}};
+    for (const auto& part : parts) {
+        HBRUSH brush = ::CreateSolidBrush(part.colour);
+        ::FillRect(dc, &part.rect, brush);
+        ::DeleteObject(brush);
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+
+    CImageButton button;
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 20, 60, 60), &m_host, kButtonId));
+    ASSERT_EQ(button.SetBitmaps(bitmap, RGB(255, 0, 255)), CImageButton::BTNST_OK);
+    button.SetDrawBorder(FALSE);
+    button.EnableWindow(FALSE);
+    button.RedrawWindow();
+    PumpPending();
+    SaveWindowShot(m_host.GetSafeHwnd(), "image_button_disabled.bmp");
+
+    // The picture is centred: its corner at (8, 8) of the 40 x 40 button.
+    const COLORREF rim = PixelOf(button.GetSafeHwnd(), CPoint(9, 9));
+    const COLORREF face = PixelOf(button.GetSafeHwnd(), CPoint(14, 14));
+    const COLORREF square = PixelOf(button.GetSafeHwnd(), CPoint(20, 20));
+    EXPECT_NE(rim, RGB(255, 0, 255)) << "the transparent colour shows";
+    EXPECT_NE(face, square) << "the picture is one block";
+    for (COLORREF c : {face, square}) {
+        EXPECT_EQ(GetRValue(c), GetGValue(c)) << std::hex << c;
+        EXPECT_EQ(GetGValue(c), GetBValue(c)) << std::hex << c;
+    }
+    EXPECT_GT(GetRValue(face), GetRValue(square)) << "the dark square is darker than the light face";
+}
+
 TEST_F(ControlsTest, ImageButtonKeepsOneTooltipToolWhateverTheUpdates)
 {
     CImageButton button;
@@ -288,6 +334,44 @@ TEST_F(ControlsTest, PictureBoxCentresItsPictureAndTellsTheParentAfterPainting)
     box.Clear();
     EXPECT_EQ(box.GetImage(), nullptr);
     ASSERT_TRUE(m_host.SubclassWindow(counter.UnsubclassWindow()));
+}
+
+// A box without a picture never erases its background, so its paint must
+// cover every pixel: else it shows what the screen held before (a black
+// square on a fresh display).
+TEST_F(ControlsTest, EmptyPictureBoxPaintsItsBackgroundColour)
+{
+    CPictureBox box;
+    ASSERT_TRUE(box.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 170, 130), &m_host, kBoxId));
+    const COLORREF face = RGB(0xE7, 0xE7, 0xE7);
+    box.m_crBackground = face;
+    const CRect client(0, 0, 160, 120);
+    // What was there before: a dark square, as an unpainted screen shows.
+    auto darken = [&] {
+        HDC dc = ::GetDC(box.GetSafeHwnd());
+        HBRUSH dark = ::CreateSolidBrush(RGB(0, 0, 0));
+        ::FillRect(dc, &client, dark);
+        ::DeleteObject(dark);
+        ::ReleaseDC(box.GetSafeHwnd(), dc);
+    };
+    darken();
+    box.Invalidate();
+    box.UpdateWindow();
+    EXPECT_EQ(CountPixelsOtherThan(box.GetSafeHwnd(), client, face), 0) << "never given a picture";
+
+    // Emptied after showing a picture: the picture goes with the paint.
+    auto* image = new CPixImage;
+    ASSERT_NE(image->Create(40, 30, 24), nullptr);
+    box.SetImage(image);
+    box.Invalidate();
+    box.UpdateWindow();
+    EXPECT_GT(CountPixelsOtherThan(box.GetSafeHwnd(), client, face), 0);
+    box.Clear();
+    darken();
+    box.Invalidate();
+    box.UpdateWindow();
+    EXPECT_EQ(CountPixelsOtherThan(box.GetSafeHwnd(), client, face), 0) << "cleared";
+    box.DestroyWindow();
 }
 
 TEST(TabbedPaneBar, TitlesAreCutByWholeCharactersOfTheCodePage)

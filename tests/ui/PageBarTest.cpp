@@ -13,6 +13,7 @@
 #include "framework/Afx.h"
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 
@@ -106,8 +107,9 @@ TEST_F(PageBarTest, DockedBarTakesItsWidthAtTheLeftAndThePaneTheRest)
     m_frame->ShowControlBar(m_bar, FALSE, FALSE);
     EXPECT_FALSE(m_bar->IsWindowVisible());
     EXPECT_EQ(InFrame(m_pane), client);
+    // A delayed show waits for the frame's next layout.
     m_frame->ShowControlBar(m_bar, TRUE, TRUE);
-    EXPECT_TRUE(m_bar->IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([&] { return m_bar->IsWindowVisible() != FALSE; }));
     EXPECT_EQ(InFrame(m_pane).left, 160);
 }
 

@@ -6,11 +6,14 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <algorithm>
+#include <random>
 #include <set>
 
 #include "app/MainFrameRows.h"
@@ -19,6 +22,7 @@
 #include "library/AlbumRecord.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/StoreTransferMark.h"
 #include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
@@ -27,6 +31,9 @@
 #include "browser/RightTopSortListView.h"
 #include "framework/Afx.h"
 #include "resources/resource.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestRows.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 #include "web/HttpClient.h"
@@ -40,19 +47,7 @@ namespace {
 // Handles this thread's messages until done() or the deadline.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 30000)
 {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
-    return true;
+    return PumpMessagesUntil(done, timeoutMs);
 }
 
 // The English language file's texts of the tool strip, the progress and
@@ -163,38 +158,26 @@ protected:
         TakeReceived();
 
         host.session = session.get();
-        host.showTab = [this](int row) { return row < 0 ? Pane(current) : OpenTab(row); };
+        host.showTab = [this](int row) { return row < 0 ? Pane(rows.Current()) : OpenTab(row); };
         SetBrowserHost(&host);
-        frame = new CFrameWnd;
-        ASSERT_TRUE(frame->Create(nullptr, "upload", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
-        splitter.reset(new CTabView1);
-        ASSERT_TRUE(CreateMainRows(*splitter, frame, nullptr));
-        for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
-            if (CTabView1* pane = Pane(row))
-                pane->m_strType = TabTypeOfRow(row);
-        frame->RecalcLayout();
-        frame->ShowWindow(SW_SHOW);
-        frame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
+        ASSERT_TRUE(rows.Create("upload"));
+        frame = rows.Frame();
     }
     void TearDown() override
     {
-        if (frame)
-            frame->DestroyWindow();
-        splitter.reset();
+        rows.Destroy();
+        frame = nullptr;
         SetBrowserHost(nullptr);
         session.reset();
         SetLangTextSource(nullptr);
         WebTest::TearDown();
     }
 
-    CTabView1* Pane(int row) { return DYNAMIC_DOWNCAST(CTabView1, splitter->GetRowPane(row)); }
+    CTabView1* Pane(int row) { return rows.TabPane(row); }
     CTabView1* OpenTab(int row)
     {
-        CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, SwitchMainRow(*splitter, current, row));
-        current = row;
-        frame->RecalcLayout();
+        CTabView1* pane = rows.OpenTab(row);
         if (pane) {
-            OpenAlbumTabPane(pane);
             if (CRightTopFormView* strip = Strip(pane)) {
                 if (pane->m_strType == "O" || pane->m_strType == "F")
                     strip->ShowAllButtons();
@@ -232,12 +215,7 @@ protected:
     // A local category "Trips" with the album "Rome" of `photos` pictures.
     int32_t LocalAlbum(int photos)
     {
-        bool created = false;
-        const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
-        std::string error;
-        const int32_t album = FillAlbum(*g_pAlbumDB, "L", category, "Rome", photos, "Forum", &error);
-        EXPECT_GT(album, 0) << error;
-        return album;
+        return library->Album("L", library->Category("L", "Trips"), "Rome", photos, "Forum");
     }
 
     // Presses the album menu's "Add web album" for the album on tab L and
@@ -286,9 +264,8 @@ protected:
 
     std::unique_ptr<CWebSession> session;
     ServiceHost host;
+    CTestRows rows;
     CFrameWnd* frame = nullptr;
-    std::unique_ptr<CTabView1> splitter;
-    int current = 1;
     CRightTopSortListView* uploadList = nullptr;
     std::mutex boxLock;
 };
@@ -303,7 +280,7 @@ TEST_F(AlbumUploadTest, UploadFromTheToolStripPutsTheTreeOnTheServiceAndWritesIt
     uploadList = Albums(local);
     Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
     // The web tab shows, with the progress laid over it.
-    EXPECT_EQ(3, current);
+    EXPECT_EQ(3, rows.Current());
     // The status line names the photo on its way: "... (0/3): Forum 1".
     CString expected;
     expected.Format(LangString("IDS_ADDONLINE_ALBUM"), 0, 3, "Forum 1");
@@ -586,6 +563,113 @@ TEST_F(AlbumUploadTest, RenameAndDeleteOfAWebAlbumReachTheServiceFirst)
     EXPECT_EQ(0u, ServiceItems("A").size());
     EXPECT_EQ(0, Count(SqlText("Select count(*) From AlbumG Where UID=%d", webAlbum)));
     EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O'"));
+}
+
+// The child of the kill test below: uploads the parent's album "Rome".
+TEST_F(AlbumUploadTest, KillChildUploads)
+{
+    if (!killChild)
+        GTEST_SKIP() << "run by the kill test only";
+    const int32_t album = Count("Select UID From AlbumG Where Type='L' and Name='Rome'");
+    ASSERT_GT(album, 0);
+    CTabView1* local = OpenTab(2);
+    SelectRow(local, album);
+    uploadList = Albums(local);
+    SignalKillParent("VellumarUploadKillTestReady");
+    Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+    PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }, 120000);
+}
+
+// An upload of 200 photos killed at random moments, twenty times: the
+// library the program opens next keeps every rule (the web album's rows,
+// files, count and cover; no file without its row) and the next upload
+// completes, every local photo then having its copy.
+TEST_F(AlbumUploadTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNextUploadCompletes)
+{
+    const int kPhotos = 200, kRuns = 20;
+    const int32_t album = LocalAlbum(kPhotos);
+    ASSERT_GT(album, 0);
+    auto upload = [this, album]() {
+        CTabView1* local = OpenTab(2);
+        SelectRow(local, album);
+        uploadList = Albums(local);
+        Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+        return PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }, 120000);
+    };
+    // Every run starts from nothing on the web side.
+    auto forgetWebSide = [this]() {
+        ASSERT_TRUE(Control("reset"));
+        Control("user?name=ann&pwd=pw");
+        ASSERT_TRUE(session->Login("ann", "pw", true));
+        std::vector<int32_t> categories;
+        for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery("Select UID From Category Where Type='O'");
+             !rows.AtEnd(); rows.MoveNext())
+            categories.push_back(rows.GetIntColumn(0));
+        for (int32_t category : categories)
+            g_pAlbumDB->DeleteCategory(category, "O", true);
+    };
+    auto expectWholeUpload = [&]() {
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+        EXPECT_EQ(kPhotos, Count("Select count(*) From Photo Where Type='O'"));
+        EXPECT_EQ(kPhotos, Count("Select Photos From AlbumG Where Type='O'"));
+        // Each copy names a photo the service holds; at most the photo on
+        // its way at the kill went twice.
+        std::set<int> onService;
+        for (const XmlElementPtr& photo : ServiceItems("P"))
+            onService.insert(std::atoi(Attr(photo.Get(), "UID").c_str()));
+        EXPECT_LE(onService.size(), static_cast<size_t>(kPhotos + 1));
+        for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery("Select VLUID From Photo Where Type='O'"); !rows.AtEnd();
+             rows.MoveNext())
+            EXPECT_TRUE(onService.count(rows.GetIntColumn(0))) << rows.GetIntColumn(0);
+        ExpectConsistentWebAlbums();
+        ExpectLibraryConsistent(*g_pAlbumDB);
+    };
+
+    // How long a whole upload takes here: the kills fall inside it.
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(upload());
+    const DWORD whole = std::max<DWORD>(GetTickCount() - start, 100);
+    expectWholeUpload();
+
+    const unsigned seed = GetTickCount();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", a whole upload " + std::to_string(whole) + " ms");
+    std::mt19937 random(seed);
+    int killed = 0;
+    DWORD span = whole;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        forgetWebSide();
+        library->Close();
+        const DWORD at = std::uniform_int_distribution<DWORD>(0, span)(random);
+        bool wasKilled = false;
+        ASSERT_TRUE(RunAndKillChild("AlbumUploadTest.KillChildUploads", folder, "VellumarUploadKillTestReady", at,
+                                    180000, &wasKilled));
+        killed += wasKilled ? 1 : 0;
+        // A child that finished before its moment was quicker than the
+        // measured whole (a warm program): the next kills fall earlier.
+        if (!wasKilled)
+            span = std::max<DWORD>(span / 2, 50);
+
+        // The program's start.
+        library->Reopen();
+        EXPECT_TRUE(RecoverInterruptedTransfers(*g_pAlbumDB));
+        EXPECT_FALSE(IsExistingFile(JoinPath(folder.c_str(), "WebTransfer-O.mark")));
+        ExpectConsistentWebAlbums();
+        ExpectLibraryConsistent(*g_pAlbumDB);
+
+        {
+            std::lock_guard<std::mutex> guard(boxLock);
+            boxes.clear();
+        }
+        ASSERT_TRUE(upload());
+        expectWholeUpload();
+        if (HasFailure())
+            break;
+    }
+    std::printf("%d of %d uploads killed; a whole upload took %lu ms\n", killed, kRuns,
+                static_cast<unsigned long>(whole));
+    if (!HasFailure())
+        EXPECT_GE(killed, kRuns / 2) << "most uploads ended before their kill";
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/FileHelpers.h"
-#include "base/RegistryHelpers.h"
 #include "library/SqlText.h"
 #include "crypt/Sha256.h"
 #include "framework/Afx.h"
@@ -207,13 +205,11 @@ void WebTest::SetUp()
 {
     ASSERT_NE(ServicePort(), 0) << "run through tests/webservice/run_with_service.py";
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof(temp), temp);
-    static int serial = 0;
-    folder = std::string(temp) + "vl-web-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(++serial) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    SetDataBasePath(folder.c_str());
-    g_pAlbumDB = new CAlbumDB;
+    // A kill test's child works on its parent's library and service.
+    const std::string parentFolder = KillChildFolder();
+    killChild = !parentFolder.empty();
+    library.reset(new CTestLibrary("vl-web-", parentFolder));
+    folder = library->Folder();
     PointConfigAt(ServiceUrl(""));
     // The screen saver is left alone by the links query.
     g_pAlbumDB->SetConfigInt("SS_UseVL", 0);
@@ -224,15 +220,14 @@ void WebTest::SetUp()
         return IDOK;
     });
     SetLangTextSource(nullptr);
-    ASSERT_TRUE(Control("reset"));
+    if (!killChild)
+        ASSERT_TRUE(Control("reset"));
 }
 
 void WebTest::TearDown()
 {
     AfxSetMessageBoxHandler(nullptr);
-    delete g_pAlbumDB;
-    g_pAlbumDB = nullptr;
-    DeleteFolderRecursive(folder.c_str(), false);
+    library.reset();
     CoUninitialize();
 }
 
@@ -243,5 +238,59 @@ void WebTest::PointConfigAt(const std::string& base)
 }
 
 int WebTest::Count(const char* sql) { return g_pAlbumDB->QueryInt(sql); }
+
+std::string KillChildFolder()
+{
+    char value[MAX_PATH] = {0};
+    const DWORD length = GetEnvironmentVariableA(kKillChildVariable, value, sizeof(value));
+    return length > 0 && length < sizeof(value) ? std::string(value) : std::string();
+}
+
+bool RunAndKillChild(const char* test, const std::string& library, const char* readyEvent, DWORD killAfterMs,
+                     DWORD timeoutMs, bool* killed)
+{
+    *killed = false;
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyEvent);
+    if (!ready)
+        return false;
+    char self[MAX_PATH] = {0};
+    if (GetModuleFileNameA(nullptr, self, sizeof(self)) == 0) {
+        CloseHandle(ready);
+        return false;
+    }
+    std::string command = std::string("\"") + self + "\" --gtest_filter=" + test;
+    SetEnvironmentVariableA(kKillChildVariable, library.c_str());
+    STARTUPINFOA startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                       &process);
+    SetEnvironmentVariableA(kKillChildVariable, nullptr);
+    if (!started) {
+        CloseHandle(ready);
+        return false;
+    }
+    // The moment counts from the start of the transfer, not of the
+    // process: starting a program under Wine takes longer than many a
+    // transfer.
+    HANDLE both[2] = {ready, process.hProcess};
+    const DWORD woke = WaitForMultipleObjects(2, both, FALSE, timeoutMs);
+    if (woke == WAIT_OBJECT_0 && WaitForSingleObject(process.hProcess, killAfterMs) == WAIT_TIMEOUT)
+        *killed = TerminateProcess(process.hProcess, 9) != FALSE;
+    const bool ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 9);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(ready);
+    return ended && woke == WAIT_OBJECT_0;
+}
+
+void SignalKillParent(const char* readyEvent)
+{
+    if (HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, readyEvent)) {
+        SetEvent(ready);
+        CloseHandle(ready);
+    }
+}
 
 }  // namespace webtest

@@ -8,10 +8,12 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "library/AlbumDB.h"
+#include "tests/support/LibraryFixture.h"
 #include "web/AlbumDBXml.h"
 
 namespace webtest {
@@ -49,6 +51,18 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // A small real JPEG picture of the given size.
 bool WriteJpeg(const std::string& path, int width, int height);
 
+// Kill tests: the test program starts itself again to run one test (the
+// child) on the parent's library folder, named by this variable, and kills
+// it killAfterMs after the child signals readyEvent. False when the child
+// could not start, never signalled, or outlived timeoutMs; *killed says
+// whether the kill came before the child's own end.
+const char kKillChildVariable[] = "VL_KILL_CHILD_LIBRARY";
+std::string KillChildFolder();
+bool RunAndKillChild(const char* test, const std::string& library, const char* readyEvent, DWORD killAfterMs,
+                     DWORD timeoutMs, bool* killed);
+// The child's side: its transfer starts now.
+void SignalKillParent(const char* readyEvent);
+
 // A fresh data folder and library (g_pAlbumDB), COM on the thread, the
 // Config URL table pointing at the loopback service, message boxes
 // recorded in `boxes`.
@@ -60,8 +74,11 @@ protected:
     void PointConfigAt(const std::string& base);
     int Count(const char* sql);
 
-    std::string folder;
+    std::unique_ptr<CTestLibrary> library;
+    std::string folder;  // the library's
     std::vector<std::string> boxes;
+    // Run as a kill test's child: the parent's folder and service state.
+    bool killChild = false;
 };
 
 }  // namespace webtest

@@ -14,13 +14,28 @@ void* CBrowserControlSite::GetInterface(REFIID riid)
     return COleControlSite::GetInterface(riid);
 }
 
+namespace {
+HWND g_escapeReceiver = nullptr;
+}
+
+void CBrowserControlSite::SetEscapeReceiver(HWND window)
+{
+    g_escapeReceiver = window;
+}
+
+HWND CBrowserControlSite::GetEscapeReceiver()
+{
+    return g_escapeReceiver;
+}
+
 bool CBrowserControlSite::IsBlockedKey(const MSG& msg, bool ctrlDown)
 {
     if (msg.message != WM_KEYDOWN)
         return false;
     switch (msg.wParam) {
     case VK_ESCAPE:
-        // No window of the program takes Escape from a page yet.
+        // The page never sees Escape; the full-screen show gets it while
+        // it is shown (TranslateAccelerator).
         return true;
     case VK_F5:
         // The pages are written from memory: a reload would empty them.
@@ -72,6 +87,11 @@ HRESULT CBrowserControlSite::XDocHostUIHandler::TranslateAccelerator(LPMSG lpMsg
 {
     if (!lpMsg)
         return S_FALSE;
+    if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_ESCAPE && g_escapeReceiver &&
+        ::IsWindowVisible(g_escapeReceiver)) {
+        ::PostMessageA(g_escapeReceiver, WM_COMMAND, IDCANCEL, 0);
+        return S_OK;
+    }
     return IsBlockedKey(*lpMsg, GetKeyState(VK_CONTROL) < 0) ? S_OK : S_FALSE;
 }
 

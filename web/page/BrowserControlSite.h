@@ -21,6 +21,10 @@ public:
 
     // The key filter of the pages: true when the key is swallowed.
     static bool IsBlockedKey(const MSG& msg, bool ctrlDown);
+    // The window that takes Escape from the pages while it is shown (the
+    // full-screen show); null for none. It gets Escape as IDCANCEL.
+    static void SetEscapeReceiver(HWND window);
+    static HWND GetEscapeReceiver();
 
 protected:
     void* GetInterface(REFIID riid) override;

@@ -1,12 +1,14 @@
 // The image object: DIB layout, sizes, copies, transfers, the row iterator.
 #include "image/ImageIterator.h"
 #include "image/PixImage.h"
+#include "image/PixelBufferPool.h"
 
 #include "tests/image/ImageFixtures.h"
 #include "tests/support/TestPixels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <cstring>
@@ -263,4 +265,47 @@ TEST(PixImage, ColorTypeByDepthAndAlpha)
             ASSERT_TRUE(img.AlphaCreate());
         EXPECT_EQ(c.type, img.GetColorType()) << c.bpp << " bits, alpha " << c.alpha;
     }
+}
+
+// Large pictures reuse the pixel memory of pictures freed before them: the
+// same block comes back for a picture of the size, zeroed like a fresh one
+// (a truncated file's undecoded rows and the row padding must never show
+// the previous picture), and the pool keeps only a few recent blocks.
+TEST(PixImage, PixelMemoryIsReusedZeroedAndBounded)
+{
+    CPixelBufferPool::Trim();
+    const BYTE* first = nullptr;
+    {
+        CPixImage image;
+        ASSERT_TRUE(image.Create(1001, 700, 24));  // rows padded to 3004 bytes
+        first = image.GetBits(0);
+        memset(image.GetBits(0), 0xAB, static_cast<size_t>(image.GetEffWidth()) * image.GetHeight());
+    }
+    EXPECT_GE(CPixelBufferPool::KeptBytes(), static_cast<size_t>(3004) * 700);
+    {
+        CPixImage image;
+        ASSERT_TRUE(image.Create(1001, 700, 24));
+        EXPECT_EQ(first, image.GetBits(0)) << "the freed block was not reused";
+        const BYTE* bits = image.GetBits(0);
+        const size_t size = static_cast<size_t>(image.GetEffWidth()) * image.GetHeight();
+        EXPECT_EQ(size, static_cast<size_t>(std::count(bits, bits + size, 0))) << "stale pixels of the last picture";
+    }
+    // A small picture neither takes the large block nor is kept.
+    const size_t kept = CPixelBufferPool::KeptBytes();
+    {
+        CPixImage small;
+        ASSERT_TRUE(small.Create(100, 100, 24));
+        EXPECT_NE(first, small.GetBits(0));
+    }
+    EXPECT_EQ(kept, CPixelBufferPool::KeptBytes());
+    // Many pictures freed at once: only the most recent few stay.
+    {
+        std::vector<CPixImage> many(CPixelBufferPool::kMaxKeptBlocks + 3);
+        for (CPixImage& image : many)
+            ASSERT_TRUE(image.Create(1200, 1000, 24));
+    }
+    EXPECT_LE(CPixelBufferPool::KeptBytes(), CPixelBufferPool::kMaxKeptBlocks * (static_cast<size_t>(3600) * 1000 + 1024));
+    EXPECT_GT(CPixelBufferPool::KeptBytes(), 0u);
+    CPixelBufferPool::Trim();
+    EXPECT_EQ(0u, CPixelBufferPool::KeptBytes());
 }

@@ -1,4 +1,4 @@
-#include "browser/TopView.h"
+#include "ui/TopView.h"
 
 #include "framework/DC.h"
 

@@ -1,0 +1,137 @@
+#include "image/PixelBufferPool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+struct Pool {
+    std::mutex lock;
+    // Blocks handed out by Acquire, with their sizes.
+    std::unordered_map<void*, size_t> lent;
+    // Blocks kept for reuse, the most recent last.
+    std::vector<std::pair<void*, size_t>> kept;
+    size_t keptBytes = 0;
+};
+
+Pool& ThePool()
+{
+    // Never destroyed: pictures freed by static objects at exit still find it.
+    static Pool* pool = new Pool;
+    return *pool;
+}
+
+// True when the system is short of memory: kept blocks would push others
+// to the page file.
+bool MemoryIsShort()
+{
+#ifdef _WIN32
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof(status);
+    return GlobalMemoryStatusEx(&status) && status.dwMemoryLoad >= 85;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void* CPixelBufferPool::Acquire(size_t bytes)
+{
+    if (bytes < kMinPooledBytes)
+        return calloc(1, bytes);
+    Pool& pool = ThePool();
+    void* block = nullptr;
+    size_t size = 0;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        // The most recent block that fits without wasting more than half.
+        for (size_t i = pool.kept.size(); i-- > 0;) {
+            if (pool.kept[i].second >= bytes && pool.kept[i].second / 2 <= bytes) {
+                block = pool.kept[i].first;
+                size = pool.kept[i].second;
+                pool.keptBytes -= size;
+                pool.kept.erase(pool.kept.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    }
+    if (block) {
+        // Zeroed as a fresh block is: row padding and the rows a truncated
+        // file leaves undecoded must not show the previous picture.
+        memset(block, 0, bytes);
+    } else {
+        size = bytes;
+        block = calloc(1, bytes);
+        if (!block) {
+            // The kept blocks may be what is missing.
+            Trim();
+            block = calloc(1, bytes);
+        }
+        if (!block)
+            return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(pool.lock);
+    pool.lent[block] = size;
+    return block;
+}
+
+void CPixelBufferPool::Release(void* block)
+{
+    if (!block)
+        return;
+    Pool& pool = ThePool();
+    std::vector<void*> freed;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        auto lent = pool.lent.find(block);
+        if (lent == pool.lent.end()) {
+            freed.push_back(block);
+        } else {
+            const size_t size = lent->second;
+            pool.lent.erase(lent);
+            if (size > kMaxKeptBytes || MemoryIsShort()) {
+                freed.push_back(block);
+            } else {
+                pool.kept.emplace_back(block, size);
+                pool.keptBytes += size;
+                // The oldest go first.
+                while (pool.kept.size() > kMaxKeptBlocks || pool.keptBytes > kMaxKeptBytes) {
+                    freed.push_back(pool.kept.front().first);
+                    pool.keptBytes -= pool.kept.front().second;
+                    pool.kept.erase(pool.kept.begin());
+                }
+            }
+        }
+    }
+    for (void* p : freed)
+        free(p);
+}
+
+void CPixelBufferPool::Trim()
+{
+    Pool& pool = ThePool();
+    std::vector<std::pair<void*, size_t>> kept;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        kept.swap(pool.kept);
+        pool.keptBytes = 0;
+    }
+    for (auto& block : kept)
+        free(block.first);
+}
+
+size_t CPixelBufferPool::KeptBytes()
+{
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    return pool.keptBytes;
+}

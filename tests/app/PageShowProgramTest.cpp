@@ -1,0 +1,635 @@
+// The full-screen show in the running program's main window under Wine:
+// the album tool strip's slide-show button and the photo view's full-screen
+// button open a window over the whole screen whose picture changes on the
+// show's timer; Escape closes it, the main window is active again, and no
+// file is added to or left in the library's folders. And the page requests
+// as a page's script sends them: JScript with window.external bound to the
+// program's page callback, over a library of three albums.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "app/VellumarApp.h"
+#include "base/RegistryHelpers.h"
+#include "base/XmlHelpers.h"
+#include "bench/fill/LibraryFill.h"
+#include "browser/FullScreenBrowserDlg.h"
+#include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
+#include "crypt/ContainerWriter.h"
+#include "library/PhotoStore.h"
+#include "tests/app/ScriptHost.h"
+#include "framework/MessageBox.h"
+#include "library/AlbumDB.h"
+#include "library/SqlText.h"
+#include "resources/resource.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
+#include "tests/support/TestWindows.h"
+#include "web/page/PageCallback.h"
+#include "web/page/PageShowWnd.h"
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    return PumpMessagesUntil(done, timeoutMs, true);
+}
+
+void ListFiles(const std::string& folder, std::set<std::string>& out)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ListFiles(path, out);
+        else if (name.find("VellumarXP.data") != 0)  // the database and its journal change by design
+            out.insert(path);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
+int CountTemporaryPictures()
+{
+    std::set<std::string> files;
+    CString folder = CFullScreenBrowserDlg::GetTemporaryFolder();
+    folder.Delete(folder.GetLength() - 1);
+    ListFiles(static_cast<const char*>(folder), files);
+    return static_cast<int>(files.size());
+}
+
+// What the show looked like while it ran, read from inside its modal loop.
+struct ShowRecord {
+    bool coversScreen = false;
+    bool native = false;
+    std::vector<int32_t> photos;  // the photo on the screen at each change
+    bool drawn = false;
+    bool closed = false;
+};
+
+// Runs from a timer inside the show's modal loop: records the show, takes
+// its screenshots, and presses Escape once two pictures were seen.
+class CShowDriver {
+public:
+    CShowDriver(CMainFrame* frame, const char* shotPrefix) : m_frame(frame), m_prefix(shotPrefix)
+    {
+        s_driver = this;
+        m_timer = ::SetTimer(nullptr, 0, 100, &CShowDriver::Tick);
+        m_start = ::GetTickCount();
+    }
+    ~CShowDriver()
+    {
+        ::KillTimer(nullptr, m_timer);
+        s_driver = nullptr;
+    }
+    ShowRecord record;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_driver)
+            s_driver->Step();
+    }
+    void Step()
+    {
+        if (m_busy)
+            return;
+        m_busy = true;
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (dialog && dialog->GetSafeHwnd()) {
+            CRect window;
+            dialog->GetWindowRect(&window);
+            record.coversScreen = window.left == 0 && window.top == 0 &&
+                                  window.Width() == ::GetSystemMetrics(SM_CXSCREEN) &&
+                                  window.Height() == ::GetSystemMetrics(SM_CYSCREEN);
+            CPageShowWnd* show = dialog->GetNativeShow();
+            record.native = show != nullptr;
+            if (show && show->GetCurrentPhoto() > 0 &&
+                (record.photos.empty() || record.photos.back() != show->GetCurrentPhoto())) {
+                record.photos.push_back(show->GetCurrentPhoto());
+                m_shotPending = true;
+                m_changedAt = ::GetTickCount();
+            }
+            // The picture has faded in: it is on the screen now.
+            if (show && m_shotPending && ::GetTickCount() - m_changedAt > 600) {
+                m_shotPending = false;
+                CRect client;
+                show->GetClientRect(&client);
+                record.drawn = CountPixelsOtherThan(show->GetSafeHwnd(), client, RGB(0, 0, 0)) > 1000;
+                SaveWindowShot(show->GetSafeHwnd(),
+                               (m_prefix + "-" + std::to_string(record.photos.size()) + ".bmp").c_str());
+            }
+            if (show && record.photos.size() >= 2 && !m_shotPending && !m_escapeSent) {
+                m_escapeSent = true;
+                ::SetForegroundWindow(dialog->GetSafeHwnd());
+                show->SetFocus();
+                PressKey(VK_ESCAPE);
+            }
+            // A show that never gets there is closed the same way, so the
+            // test ends and reports.
+            if (!m_escapeSent && ::GetTickCount() - m_start > 15000) {
+                m_escapeSent = true;
+                PressKey(VK_ESCAPE);
+            }
+        }
+        m_busy = false;
+    }
+
+    static CShowDriver* s_driver;
+    CMainFrame* m_frame;
+    std::string m_prefix;
+    UINT_PTR m_timer = 0;
+    DWORD m_start = 0;
+    DWORD m_changedAt = 0;
+    bool m_busy = false;
+    bool m_shotPending = false;
+    bool m_escapeSent = false;
+};
+CShowDriver* CShowDriver::s_driver = nullptr;
+
+class PageShowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_library.reset(new CTestLibrary("vl-show-"));
+        m_data = m_library->Folder();
+        m_album = m_library->OpenableAlbum("L", 5);
+        ASSERT_GT(m_album, 0);
+        // A picture a second, a short fade, the titles shown.
+        g_pAlbumDB->SetConfigString("SS_PlayTime", "1");
+        g_pAlbumDB->SetConfigString("SS_EffectTime", "0.3");
+        g_pAlbumDB->SetConfigInt("SS_ShowTitle", 1);
+
+        m_callback.SetHandler(&AnswerPageRequest);
+        theApp.m_pPageCallback = &m_callback;
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
+        m_frame->SelectTab(kLocalPhotoRow);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        ASSERT_NE(pane, nullptr);
+        m_grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+        ASSERT_NE(m_grid, nullptr);
+        ASSERT_TRUE(Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 5; }));
+        ListFiles(m_data, m_filesBefore);
+    }
+
+    void TearDown() override
+    {
+        theApp.m_pPageCallback = nullptr;
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
+    }
+
+    // Clicks the button of the window as a person does; the show runs
+    // modally inside the click, the driver watching it.
+    ShowRecord ClickAndWatch(HWND button, const char* shotPrefix)
+    {
+        CShowDriver driver(m_frame, shotPrefix);
+        CRect rect;
+        ::GetWindowRect(button, &rect);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(rect.CenterPoint());
+        MouseButton(true);
+        MouseButton(false);
+        // Until the show has come and gone.
+        bool opened = false;
+        Pump([&] {
+            opened = opened || !driver.record.photos.empty();
+            return opened && m_frame->GetPageDialog() == nullptr;
+        }, 30000);
+        driver.record.closed = m_frame->GetPageDialog() == nullptr;
+        return driver.record;
+    }
+
+    void ExpectLibraryUntouched()
+    {
+        std::set<std::string> after;
+        ListFiles(m_data, after);
+        EXPECT_EQ(after, m_filesBefore);
+        EXPECT_EQ(CountTemporaryPictures(), 0);
+        EXPECT_EQ(::GetActiveWindow(), m_frame->GetSafeHwnd());
+        EXPECT_TRUE(m_frame->IsWindowEnabled());
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    }
+
+    CTempFolder m_folder;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
+    std::string m_data;
+    int32_t m_album = 0;
+    CPageCallback m_callback;
+    CMainFrame* m_frame = nullptr;
+    CListViewEx* m_grid = nullptr;
+    std::set<std::string> m_filesBefore;
+    std::vector<std::string>& m_messages = m_main.messages;
+};
+
+TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesAndEscapeCloses)
+{
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    HWND button = ::GetDlgItem(pane->GetToolStrip()->GetSafeHwnd(), IDC_TOOLSTRIP_SLIDESHOW);
+    ASSERT_TRUE(button && ::IsWindowVisible(button));
+    const ShowRecord show = ClickAndWatch(button, "program-slide-show");
+    ASSERT_TRUE(show.closed);
+    EXPECT_TRUE(show.coversScreen);
+    // Wine has no HTML engine: the program draws the show itself.
+    EXPECT_TRUE(show.native);
+    EXPECT_TRUE(show.drawn);
+    ASSERT_GE(show.photos.size(), 2u);
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    // From the album's cover on, one after another in the album's order.
+    EXPECT_EQ(show.photos[0], g_pAlbumDB->GetAlbumDUID(m_album, false));
+    size_t first = 0;
+    while (first < uids.size() && uids[first] != show.photos[0])
+        ++first;
+    ASSERT_LT(first, uids.size());
+    EXPECT_EQ(show.photos[1], uids[(first + 1) % uids.size()]);
+    ExpectLibraryUntouched();
+}
+
+TEST_F(PageShowProgramTest, ThePhotoViewsFullScreenButtonStartsAtThatPhoto)
+{
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_NE(view, nullptr);
+    // The fourth thumbnail chosen, then the view's full-screen button.
+    m_grid->GetListCtrl().SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    const int32_t chosen = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[3];
+    Pump([] { return false; }, 300);
+    HWND button = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_BIGPHOTO);
+    ASSERT_TRUE(button && ::IsWindowVisible(button));
+    const ShowRecord show = ClickAndWatch(button, "program-photo-full-screen");
+    ASSERT_TRUE(show.closed);
+    EXPECT_TRUE(show.coversScreen);
+    ASSERT_FALSE(show.photos.empty());
+    EXPECT_EQ(show.photos[0], chosen);
+    ExpectLibraryUntouched();
+}
+
+
+std::string JsText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+// What every script phase starts from: sending a request as a page does,
+// and a list of the checks that failed.
+const char kScriptPrelude[] = R"(
+var failed = [];
+function check(name, condition) { if (!condition) failed.push(name); }
+function element(tag, attributes) {
+  var request = xmldoc.createElement(tag);
+  for (var name in attributes) request.setAttribute(name, String(attributes[name]));
+  return request;
+}
+function call(tag, attributes) { return window.external.VLCallBack(element(tag, attributes)); }
+function attr(answer, name) { var v = answer ? answer.getAttribute(name) : null; return v === null ? "" : String(v); }
+function refused(answer) { return !!answer && answer.nodeName === "Result" && attr(answer, "Status") === "F" &&
+                                  attr(answer, "Error") !== ""; }
+function throws(action) { try { action(); return false; } catch (e) { return true; } }
+)";
+
+// Every request of the table from script, with good and bad arguments,
+// outside a show and inside one.
+TEST_F(PageShowProgramTest, ScriptRequestsAreAnsweredAndBadOnesRefusedWithoutChange)
+{
+    // Three albums: five plain photos (one of them kept enciphered), two in
+    // the treasure collection, one empty.
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    ASSERT_EQ(uids.size(), 5u);
+    bool created = false;
+    const int32_t treasure = g_pAlbumDB->GetOrAddCategory(&created, "A", "Treasure", 0, true, false);
+    std::string error;
+    ASSERT_GT(FillAlbum(*g_pAlbumDB, "A", treasure, "Gold", 2, "Gold", &error), 0) << error;
+    const int32_t category = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+    const int32_t empty = FillAlbum(*g_pAlbumDB, "L", category, "Nothing yet", 0, "None", &error);
+    ASSERT_GT(empty, 0) << error;
+    const CString data = g_pAlbumDB->GetDataFolder();
+    const std::string plain4 = static_cast<const char*>(StorePhotoFile(data, "L", m_album, uids[3], true));
+    const std::string container4 = static_cast<const char*>(StorePhotoFile(data, "L", m_album, uids[3], false));
+    const std::string jpeg4 = FileBytes(plain4);
+    ASSERT_FALSE(jpeg4.empty());
+    ContainerSettings settings;
+    ASSERT_TRUE(WriteContainerFile(container4.c_str(), settings, reinterpret_cast<const uint8_t*>(jpeg4.data()),
+                                   jpeg4.size(), "<P/>", 4));
+    ASSERT_TRUE(::DeleteFileA(plain4.c_str()));
+    g_pAlbumDB->ExecSQL(SqlText("Update Photo Set IsJPG='N' Where UID=%d", static_cast<int>(uids[3])));
+    g_pAlbumDB->SetConfigString("SS_PlayTime", "60");
+    g_pAlbumDB->SetConfigInt("SS_ShowTitle", 0);
+    m_filesBefore.clear();
+    ListFiles(m_data, m_filesBefore);
+    const int photoRows = g_pAlbumDB->QueryInt("Select count(*) From Photo");
+
+    IDispatch* xmldoc = nullptr;
+    const CLSID domDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(domDocument, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                                reinterpret_cast<void**>(&xmldoc)));
+    CWindowObject window(&m_callback);
+    CScriptHost script;
+    ASSERT_TRUE(script.IsReady());
+    script.AddItem("window", &window);
+    script.AddItem("xmldoc", xmldoc);
+    xmldoc->Release();
+    ASSERT_TRUE(script.Run(kScriptPrelude)) << script.Error();
+    ASSERT_TRUE(script.Run("var album = " + std::to_string(m_album) + "; var empty = " + std::to_string(empty) +
+                           "; var uids = [" + std::to_string(uids[0]) + "," + std::to_string(uids[1]) + "," +
+                           std::to_string(uids[2]) + "," + std::to_string(uids[3]) + "," + std::to_string(uids[4]) +
+                           "]; var dataFolder = " + JsText(static_cast<const char*>(data)) + ";"))
+        << script.Error();
+
+    // Outside a show: the answers that need none, the refusals that do,
+    // and what the callback itself refuses.
+    ASSERT_TRUE(script.Run(R"(
+var base = call("BasePath", {});
+check("BasePath", base && base.nodeName === "Result" && attr(base, "Path") === dataFolder);
+check("Language", attr(call("Language", {}), "Language") === "English");
+check("Loaded SS without a show", refused(call("Loaded", { Name: "SS" })));
+check("Loaded other", !call("Loaded", { Name: "SR" }));
+check("Loaded without Name", refused(call("Loaded", {})));
+check("Popup DP without a show", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "L" })));
+check("Popup without Action", refused(call("Popup", {})));
+check("Popup Close without a show", !call("Popup", { Action: "Close" }));
+check("Popup other", !call("Popup", { Action: "Nothing" }));
+check("Slide D without a show", refused(call("Slide", { Action: "D", UID: uids[0], AUID: album, Type: "L" })));
+check("Slide other", !call("Slide", { Action: "X" }));
+check("Slide without Action", refused(call("Slide", {})));
+check("unknown tag", !call("Delete", { UID: uids[0] }));
+check("text argument", !window.external.VLCallBack("<BasePath/>"));
+check("number argument", !window.external.VLCallBack(42));
+check("script object argument", !window.external.VLCallBack({ nodeName: "BasePath" }));
+check("no argument", throws(function () { window.external.VLCallBack(); }));
+check("two arguments", throws(function () { window.external.VLCallBack(element("BasePath", {}), 1); }));
+check("other case", throws(function () { window.external.vlcallback(element("BasePath", {})); }));
+check("other member", throws(function () { window.external.Delete(element("BasePath", {})); }));
+)")) << script.Error();
+    EXPECT_EQ(script.Global("failed"), "");
+
+    // Inside the show (a timer of its modal loop runs the script there):
+    // its settings and photo list, picture files for the page, and the
+    // refusals of bad letters and numbers and of a second show.
+    std::string inside, paths, insideError;
+    bool ran = false;
+    std::set<std::string> pictureCheck;
+    static std::function<void()> s_inside;
+    s_inside = [&] {
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (ran || !dialog || !dialog->GetNativeShow() || dialog->GetNativeShow()->GetShownCount() < 1)
+            return;
+        ran = true;
+        if (!script.Run(R"(
+var slide = call("Loaded", { Name: "SS" });
+var photos = slide ? slide.getElementsByTagName("Photo") : [];
+check("Slide answer", slide && slide.nodeName === "Slide" && photos.length === 5);
+check("Slide settings", attr(slide, "UID") === String(uids[2]) && attr(slide, "AUID") === String(album) &&
+      attr(slide, "Type") === "L" && attr(slide, "Interval") === "60" && attr(slide, "ShowName") === "N" &&
+      attr(slide, "ShowEffect") === "Y" && attr(slide, "Repeat") === "Y" && attr(slide, "FullView") === "Y");
+for (var i = 0; i < photos.length; ++i)
+  check("photo " + i, attr(photos[i], "UID") === String(uids[i]) && attr(photos[i], "Name") === "Sea " + (i + 1) &&
+        attr(photos[i], "W") !== "" && attr(photos[i], "Notes") === "" && photos[i].getAttribute("Notes") === null);
+check("photo 4 enciphered", attr(photos[3], "IsJPG") === "N" && attr(photos[0], "IsJPG") === "Y");
+var first = call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "L" });
+check("DP", attr(first, "Status") === "S" && attr(first, "Name") === "Sea 1");
+var firstPath = attr(first, "Path");
+var second = call("Slide", { Action: "D", UID: uids[1], AUID: album, Type: "L" });
+var secondPath = attr(second, "Path");
+check("Slide D", attr(second, "Status") === "S" && secondPath !== "" && secondPath !== firstPath);
+check("Type climbing out", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "..\\L" })));
+check("Type as SQL", refused(call("Slide", { Action: "D", UID: uids[0], AUID: album, Type: "L' or '1'='1" })));
+check("Type lower case", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: album, Type: "l" })));
+check("UID missing", refused(call("Popup", { Action: "DP", AUID: album, Type: "L" })));
+check("UID text", refused(call("Popup", { Action: "DP", UID: "abc", AUID: album, Type: "L" })));
+check("AUID negative", refused(call("Popup", { Action: "DP", UID: uids[0], AUID: -3, Type: "L" })));
+check("no such photo", refused(call("Popup", { Action: "DP", UID: 99999, AUID: album, Type: "L" })));
+check("second show", refused(call("Popup", { Action: "SS", UID: uids[0], AUID: album, Type: "L" })));
+var fourth = call("Slide", { Action: "D", UID: uids[3], AUID: album, Type: "L" });
+var fourthPath = attr(fourth, "Path");
+check("enciphered photo", attr(fourth, "Status") === "S" && fourthPath !== "");
+check("Language inside", attr(call("Language", {}), "Language") === "English");
+)"))
+            insideError = script.Error();
+        inside = script.Global("failed");
+        // Only the last picture is left; it is the library's photo.
+        paths = script.Global("firstPath") + "|" + script.Global("secondPath") + "|" + script.Global("fourthPath");
+        pictureCheck.clear();
+        for (const char* name : {"firstPath", "secondPath", "fourthPath"}) {
+            const std::string path = script.Global(name);
+            if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+                pictureCheck.insert(name);
+        }
+        if (FileBytes(script.Global("fourthPath")) != jpeg4)
+            pictureCheck.insert("fourth differs");
+        script.Run(R"(check("Close", !call("Popup", { Action: "Close" }));)");
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_inside)
+            s_inside();
+    });
+    ASSERT_TRUE(script.Run(R"(
+var opened = call("Popup", { Action: "SS", UID: uids[2], AUID: album, Type: "L" });
+check("Popup SS answers nothing", !opened);
+)")) << script.Error();
+    ::KillTimer(nullptr, timer);
+    s_inside = nullptr;
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(insideError, "");
+    EXPECT_EQ(inside, "");
+    EXPECT_EQ(pictureCheck, std::set<std::string>{"fourthPath"}) << paths;
+    EXPECT_EQ(m_frame->GetPageDialog(), nullptr);
+    EXPECT_EQ(script.Global("failed"), "");
+
+    // An empty album's show: a Slide answer with every attribute and no
+    // photo; a missing title setting reads as shown.
+    g_pAlbumDB->ExecSQL("Delete From Config Where Name='SS_ShowTitle'");
+    std::string emptyFailed = "not run";
+    bool emptyRan = false;
+    const DWORD emptyStart = ::GetTickCount();
+    s_inside = [&] {
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (dialog && ::GetTickCount() - emptyStart > 20000)
+            dialog->EndDialog(1);  // never hang the run
+        if (emptyRan || !dialog || !dialog->GetNativeShow() || !dialog->GetNativeShow()->IsStarted())
+            return;
+        emptyRan = true;
+        script.Run(R"(
+failed = [];
+var none = call("Loaded", { Name: "SS" });
+check("empty Slide", none && none.nodeName === "Slide" && none.getElementsByTagName("Photo").length === 0);
+check("empty Slide settings", attr(none, "UID") === "0" && attr(none, "AUID") === String(empty) &&
+      attr(none, "Type") === "L" && attr(none, "Interval") === "60" && attr(none, "ShowName") === "Y" &&
+      attr(none, "Repeat") === "Y" && attr(none, "FullView") === "N");
+call("Popup", { Action: "Close" });
+)");
+        emptyFailed = script.Global("failed") + script.Error();
+    };
+    const UINT_PTR emptyTimer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_inside)
+            s_inside();
+    });
+    m_frame->ShowAlbumShow("Album", "L", empty, 0);
+    ::KillTimer(nullptr, emptyTimer);
+    s_inside = nullptr;
+    EXPECT_EQ(emptyFailed, "");
+    EXPECT_EQ(m_frame->GetPageDialog(), nullptr);
+
+    // Nothing of the library changed; no picture is left behind.
+    std::set<std::string> after;
+    ListFiles(m_data, after);
+    EXPECT_EQ(after, m_filesBefore);
+    EXPECT_EQ(g_pAlbumDB->QueryInt("Select count(*) From Photo"), photoRows);
+    EXPECT_EQ(CountTemporaryPictures(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+
+std::string NodeXml(IXMLDOMElement* element)
+{
+    BSTR xml = nullptr;
+    std::string text;
+    if (element && SUCCEEDED(element->get_xml(&xml)) && xml) {
+        char buffer[65536] = {0};
+        ::WideCharToMultiByte(CP_UTF8, 0, xml, -1, buffer, sizeof(buffer) - 1, nullptr, nullptr);
+        text = buffer;
+    }
+    ::SysFreeString(xml);
+    return text;
+}
+
+std::string JsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        if (c == '\n' || c == '\r' || c == '\t')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The answers the real dispatcher gives the show page, recorded with the
+// pictures it writes, for the page's test in a browser engine
+// (show_page_chromium_test.py reads them from "page-recording").
+TEST_F(PageShowProgramTest, RecordsTheAnswersTheShowPageGets)
+{
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    g_pAlbumDB->SetConfigString("SS_PlayTime", "1");
+    g_pAlbumDB->SetConfigString("SS_EffectTime", "0.3");
+    g_pAlbumDB->SetConfigInt("SS_ShowTitle", 1);
+    g_pAlbumDB->ExecSQL(SqlText("Update Photo Set Notes='By the sea' Where UID=%d", static_cast<int>(uids[1])));
+    const std::string folder = ProgramFolder() + "page-recording";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+
+    IXMLDOMDocument* document = nullptr;
+    const CLSID domDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    const IID domDocumentIid = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+    ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(domDocument, nullptr, CLSCTX_INPROC_SERVER, domDocumentIid,
+                                                reinterpret_cast<void**>(&document)));
+    auto ask = [&](const char* tag, const std::vector<std::pair<const char*, std::string>>& attributes) {
+        IXMLDOMElement* request = nullptr;
+        wchar_t wide[32] = {0};
+        ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wide, 31);
+        BSTR name = ::SysAllocString(wide);
+        document->createElement(name, &request);
+        ::SysFreeString(name);
+        for (const auto& attribute : attributes)
+            SetXMLAttribute(request, attribute.first, attribute.second.c_str());
+        IXMLDOMElement* answer = CallPageCallback(&m_callback, request);
+        request->Release();
+        return answer;
+    };
+
+    std::string json, error;
+    static std::function<void()> s_record;
+    bool recorded = false;
+    s_record = [&] {
+        CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+        if (recorded || !dialog || !dialog->GetNativeShow() || dialog->GetNativeShow()->GetShownCount() < 1)
+            return;
+        recorded = true;
+        json = "{\n";
+        for (const char* tag : {"BasePath", "Language"}) {
+            IXMLDOMElement* answer = ask(tag, {});
+            json += std::string("\"") + tag + "\": " + JsonText(NodeXml(answer)) + ",\n";
+            if (answer)
+                answer->Release();
+        }
+        IXMLDOMElement* slide = ask("Loaded", {{"Name", "SS"}});
+        json += "\"Loaded\": " + JsonText(NodeXml(slide)) + ",\n\"photos\": {";
+        if (slide)
+            slide->Release();
+        for (size_t i = 0; i < uids.size(); ++i) {
+            const std::string uid = std::to_string(uids[i]);
+            IXMLDOMElement* answer = ask("Slide", {{"Action", "D"}, {"UID", uid}, {"AUID", std::to_string(m_album)},
+                                                   {"Type", "L"}});
+            const std::string path = static_cast<const char*>(GetXMLAttribute(answer, "Path"));
+            const std::string copy = "photo-" + uid + ".jpg";
+            if (path.empty() || !::CopyFileA(path.c_str(), (folder + "\\" + copy).c_str(), FALSE))
+                error += "no picture for " + uid + "; ";
+            // The page finds the copy beside the recording.
+            SetXMLAttribute(answer, "Path", copy.c_str());
+            json += std::string(i ? ",\n" : "\n") + "\"" + uid + "\": " + JsonText(NodeXml(answer));
+            answer->Release();
+        }
+        json += "\n}\n}\n";
+        IXMLDOMElement* closed = ask("Popup", {{"Action", "Close"}});
+        if (closed)
+            closed->Release();
+    };
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (s_record)
+            s_record();
+    });
+    m_frame->ShowAlbumShow("Album", "L", m_album, 0);
+    ::KillTimer(nullptr, timer);
+    s_record = nullptr;
+    document->Release();
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(error, "");
+    FILE* file = std::fopen((folder + "\\answers.json").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(json.data(), 1, json.size(), file);
+    std::fclose(file);
+    EXPECT_EQ(CountTemporaryPictures(), 0);
+}
+
+}  // namespace

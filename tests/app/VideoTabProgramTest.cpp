@@ -1,0 +1,218 @@
+// The video tab in the running program's window under Wine: a click on a
+// clip of the thumbnail list plays it in the photo view's player (its
+// picture on the screen) and shows its properties; videos filed by the
+// import open the video tab on their album and leave the local photo tab's
+// remembered place as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "app/VellumarApp.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "base/RegistryHelpers.h"
+#include "browser/LefTopTreeView.h"
+#include "browser/ListViewEx.h"
+#include "browser/RightTopSortListView.h"
+#include "browser/ShowImageFormView.h"
+#include "framework/MessageBox.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
+#include "resources/resource.h"
+#include "library/SqlText.h"
+#include "tests/support/ClipFixture.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
+#include "tests/support/TestWindows.h"
+#include "ui/TabView1.h"
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    return PumpMessagesUntil(done, timeoutMs, true);
+}
+
+std::string WindowText(HWND window)
+{
+    char text[256] = {0};
+    ::SendMessageA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+const int kFrames = 30;
+
+class VideoTabProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_library.reset(new CTestLibrary("vl-video-tab-"));
+        // The video tab opens on an album of two clips.
+        bool created = false;
+        m_category = g_pAlbumDB->GetOrAddCategory(&created, "V", "Clips", 0, true, false);
+        m_album = AddVideoAlbum("Trip");
+        ASSERT_GT(m_album, 0);
+        for (const char* name : {"First", "Second"}) {
+            const int32_t uid = g_pAlbumDB->ExecSQL(
+                SqlText("Insert into Video(Name,ExName,Type,PUID,OrderNum,Width,Height,FileSize) "
+                        "values('%q','avi','V',%d,%d,160,120,%d)",
+                        name, m_album, static_cast<int>(m_videos.size()) + 1, 2 * 1048576),
+                true);
+            m_videos.push_back(uid);
+            const CString file = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, uid, "avi");
+            CreateDirectoryRecursive(StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), "V", m_album) + "\\TH");
+            ASSERT_TRUE(WriteNumberedClip(file, 160, 120, kFrames, true));
+            // The list shows a clip by its thumbnail; any picture will do.
+            ASSERT_TRUE(WriteBitmapFile(static_cast<const char*>(
+                                            StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, uid, "avi")),
+                                        100, 75, RGB(90, 120, 200)));
+        }
+        g_pAlbumDB->AddVideoAlbumCount(m_album, 2);
+        g_pAlbumDB->UpdateNodeDUID(m_album, m_videos[0], 3, "V");
+        g_pAlbumDB->SetDUID(m_category, "Category", m_album);
+        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "V"), "Branch", m_category);
+
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
+    }
+
+    void TearDown() override
+    {
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
+    }
+
+    int32_t AddVideoAlbum(const char* name)
+    {
+        const int32_t uid = g_pAlbumDB->ExecSQL(
+            SqlText("Insert into AlbumV(Name,Type,PUID) values('%q','V',%d)", name, m_category), true);
+        g_pAlbumDB->CreateAlbumThumbFolder(uid, "V");
+        return uid;
+    }
+
+    CTempFolder m_folder;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
+    int32_t m_category = 0;
+    int32_t m_album = 0;
+    std::vector<int32_t> m_videos;
+    CMainFrame* m_frame = nullptr;
+    std::vector<std::string>& m_messages = m_main.messages;
+};
+
+TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
+{
+    m_frame->SelectTab(kVideoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    COcx1& player = view->GetPlayer();
+    ASSERT_TRUE(::IsWindow(player.m_hWnd));
+    if (!player.HasPlayer())
+        GTEST_SKIP() << "no player on this system";
+    EXPECT_TRUE(player.IsWindowVisible());
+    EXPECT_STREQ("full", player.GetUiMode());
+    HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+    HWND size = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 1);
+
+    // A click on the second clip plays it and shows its properties.
+    CRect cell;
+    grid->GetListCtrl().GetItemRect(1, &cell, LVIR_ICON);
+    CPoint at = cell.CenterPoint();
+    grid->ClientToScreen(&at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    MoveMouseTo(at);
+    MouseButton(true);
+    MouseButton(false);
+    const CString second = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[1], "avi");
+    ASSERT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(second) == 0; }))
+        << "playing " << static_cast<const char*>(player.GetURL());
+    EXPECT_EQ("Second.avi", WindowText(title));
+    EXPECT_EQ("2.0M", WindowText(size));
+    EXPECT_TRUE(Pump([&] { return player.GetPosition() > 0.3; }, 10000)) << "the clip does not advance";
+    const CRect picture = player.GetPictureRect();
+    EXPECT_TRUE(Pump([&] {
+        return ClipFrameOfColour(ScreenPixelOf(player.m_hWnd, picture.CenterPoint()), kFrames, 14) >= 0;
+    }, 5000)) << "no frame of the clip in the view";
+    EXPECT_EQ(m_videos[1], g_pAlbumDB->GetDUID(m_album, "AlbumV")) << "the clip chosen is the album's cover";
+    player.Pause();
+    player.SetPosition(1.25);
+    player.WaitUntilShown(3000);
+    EXPECT_TRUE(Pump([&] {
+        return ClipFrameOfColour(ScreenPixelOf(player.m_hWnd, picture.CenterPoint()), kFrames, 14) == 12;
+    }, 3000));
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-tab.bmp");
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-tab-redrawn.bmp");
+
+    // Back to the first clip with the view's previous button.
+    ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_PREVIOUS), BM_CLICK, 0, 0);
+    const CString first = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[0], "avi");
+    EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(first) == 0; }));
+    EXPECT_EQ("First.avi", WindowText(title));
+
+    // A clip whose file is gone is said, and nothing plays.
+    ::DeleteFileA(second);
+    player.Close();
+    m_messages.clear();
+    grid->GetListCtrl().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(std::vector<std::string>{static_cast<const char*>(LangString("ERROR_FILENOT_EXSIT"))}, m_messages);
+    EXPECT_STREQ("", player.GetURL());
+
+    // Another tab hides the player and lets go of the clip.
+    m_frame->SelectTab(kLocalPhotoRow);
+    EXPECT_FALSE(player.IsWindowVisible());
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState());
+}
+
+TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLocalTabsPlaceAlone)
+{
+    // The local tab remembers a category of its own.
+    bool created = false;
+    const int32_t local = g_pAlbumDB->GetOrAddCategory(&created, "L", "Trips", 0, true, false);
+    const int32_t localBranch = g_pAlbumDB->GetBranchUID(0, "L");
+    g_pAlbumDB->SetDUID(localBranch, "Branch", local);
+    const int32_t localRoot = g_pAlbumDB->GetRootBranchUID("L");
+    const int32_t localRootDefault = g_pAlbumDB->GetDUID(localRoot, "Branch");
+    // A second video album, into which the import files.
+    const int32_t target = AddVideoAlbum("Holiday");
+
+    m_frame->SelectTab(kFirstTabRow);
+    m_frame->ShowImportVideoView();
+    ASSERT_TRUE(m_frame->IsImportMode());
+    m_frame->LeaveImportView(m_category, target);
+    EXPECT_FALSE(m_frame->IsImportMode());
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    EXPECT_EQ(local, g_pAlbumDB->GetDUID(localBranch, "Branch")) << "the local tab's category was changed";
+    EXPECT_EQ(localRootDefault, g_pAlbumDB->GetDUID(localRoot, "Branch"));
+    EXPECT_EQ(target, g_pAlbumDB->GetDUID(m_category, "Category"));
+    EXPECT_EQ(m_category, g_pAlbumDB->GetDUID(g_pAlbumDB->GetBranchUID(0, "V"), "Branch"));
+    // The video tab shows the album: the tree on its category, the album
+    // list on the album.
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
+    ASSERT_NE(tree, nullptr);
+    HTREEITEM selected = tree->GetTreeCtrl().GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_STREQ("Clips", tree->GetTreeCtrl().GetItemText(selected));
+    auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    ASSERT_NE(albums, nullptr);
+    EXPECT_EQ(target, albums->GetShownAlbum());
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// Compressing a clip through DirectShow with each installed compressor:
+// those that take the clip give a whole AVI file of every frame (within
+// the loss of the lossy ones); those that cannot fail with their message
+// and leave no file; a clip's sound is kept or the run fails (never a
+// silent copy); a cancelled run leaves no file.
+#include <gtest/gtest.h>
+
+#include "edit/VideoCompressor.h"
+#include "edit/mjpeg/MjpegCodecSetup.h"
+
+#include <windows.h>
+#include <vfw.h>
+#include <dshow.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ClipFixture.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+const int kFrames = 15;
+const int kWidth = 96, kHeight = 64;
+
+// Wine's wrapper of the system's compressors crashes in its buffer
+// negotiation with its own AVI multiplexer (a null allocator), inside the
+// system's code: no run of the compression graph can be tested there.
+bool GraphCompressionCrashesHere()
+{
+    HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::string BuiltDriver()
+{
+    std::string path = VLMJPEG_DLL;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path[0] == '\\' ? "Z:" + path : path;
+}
+
+bool Exists(const std::string& path)
+{
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class VideoCompressorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        AVIFileInit();
+        ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
+        m_source = m_folder.Path() + "\\source.avi";
+        ASSERT_TRUE(WriteNumberedClip(m_source.c_str(), kWidth, kHeight, kFrames, false));
+        m_withSound = m_folder.Path() + "\\sound.avi";
+        ASSERT_TRUE(WriteNumberedClip(m_withSound.c_str(), kWidth, kHeight, kFrames, true));
+    }
+    void TearDown() override
+    {
+        AVIFileExit();
+        CoUninitialize();
+    }
+    CTempFolder m_folder;
+    std::string m_source;
+    std::string m_withSound;
+};
+
+TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
+{
+    std::vector<CString> names;
+    CString error;
+    ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error)) << static_cast<const char*>(error);
+    int ours = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
+            ours = static_cast<int>(i);
+    ASSERT_GE(ours, 0) << "our compressor is not listed";
+    ASSERT_TRUE(CVideoCompressor::ProbeMediaFile(m_source.c_str(), &error)) << static_cast<const char*>(error);
+    EXPECT_FALSE(CVideoCompressor::ProbeMediaFile((m_folder.Path() + "\\missing.avi").c_str(), &error));
+    EXPECT_STREQ("Failed to put filename", error);
+    if (GraphCompressionCrashesHere())
+        GTEST_SKIP() << "the system's compressor wrapper crashes in the compression graph";
+    int compressed = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(static_cast<const char*>(names[i]));
+        IBaseFilter* compressor = CVideoCompressor::BindCompressor(static_cast<int>(i), &error);
+        ASSERT_NE(compressor, nullptr) << static_cast<const char*>(error);
+        const std::string output = m_folder.Path() + "\\out" + std::to_string(i) + ".avi";
+        int calls = 0, last = -1;
+        error.Empty();
+        const CVideoCompressor::Result result = CVideoCompressor::Compress(
+            m_source.c_str(), output.c_str(), compressor, [&](int percent) {
+                ++calls;
+                last = percent;
+                return true;
+            },
+            &error);
+        compressor->Release();
+        if (result != CVideoCompressor::kDone) {
+            EXPECT_EQ(CVideoCompressor::kFailed, result);
+            EXPECT_FALSE(error.IsEmpty());
+            EXPECT_FALSE(Exists(output)) << "a failed run left its file";
+            EXPECT_NE(static_cast<int>(i), ours) << static_cast<const char*>(error);
+            continue;
+        }
+        ++compressed;
+        ASSERT_TRUE(Exists(output));
+        PAVIFILE file = nullptr;
+        ASSERT_EQ(0, AVIFileOpenA(&file, output.c_str(), OF_READ, nullptr));
+        PAVISTREAM video = nullptr, audio = nullptr;
+        ASSERT_EQ(0, AVIFileGetStream(file, &video, streamtypeVIDEO, 0));
+        EXPECT_EQ(kFrames, AVIStreamLength(video));
+        BITMAPINFOHEADER want = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB};
+        PGETFRAME frames = AVIStreamGetFrameOpen(video, &want);
+        ASSERT_NE(frames, nullptr);
+        for (int f = 0; f < kFrames; ++f) {
+            const BITMAPINFOHEADER* frame = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, f));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(kWidth, frame->biWidth);
+            const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize + frame->biClrUsed * 4;
+            const size_t stride = (static_cast<size_t>(kWidth) * 3 + 3) & ~static_cast<size_t>(3);
+            const BYTE* p = bits + (kHeight / 2) * stride + (kWidth / 2) * 3;
+            EXPECT_TRUE(ColoursClose(ClipFrameColour(f), RGB(p[2], p[1], p[0]), 12)) << f;
+        }
+        AVIStreamGetFrameClose(frames);
+        if (audio)
+            AVIStreamRelease(audio);
+        AVIStreamRelease(video);
+        AVIFileRelease(file);
+        EXPECT_EQ(0, last) << "the bar goes back to 0 at the end";
+    }
+    EXPECT_GE(compressed, 1);
+}
+
+TEST_F(VideoCompressorTest, AClipsSoundIsKeptOrTheRunFails)
+{
+    std::vector<CString> names;
+    CString error;
+    ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
+    int ours = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
+            ours = static_cast<int>(i);
+    ASSERT_GE(ours, 0);
+    if (GraphCompressionCrashesHere())
+        GTEST_SKIP() << "the system's compressor wrapper crashes in the compression graph";
+    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error);
+    ASSERT_NE(compressor, nullptr);
+    const std::string output = m_folder.Path() + "\\sound-out.avi";
+    const CVideoCompressor::Result result = CVideoCompressor::Compress(
+        m_withSound.c_str(), output.c_str(), compressor, [](int) { return true; }, &error);
+    compressor->Release();
+    if (result == CVideoCompressor::kFailed) {
+        // This system's multiplexer takes no sound.
+        EXPECT_STREQ("Could not connect audio to mux", error);
+        EXPECT_FALSE(Exists(output));
+        return;
+    }
+    ASSERT_EQ(CVideoCompressor::kDone, result);
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(0, AVIFileOpenA(&file, output.c_str(), OF_READ, nullptr));
+    PAVISTREAM audio = nullptr;
+    EXPECT_EQ(0, AVIFileGetStream(file, &audio, streamtypeAUDIO, 0)) << "the sound was dropped";
+    if (audio)
+        AVIStreamRelease(audio);
+    AVIFileRelease(file);
+}
+
+TEST_F(VideoCompressorTest, ACancelledOrImpossibleRunLeavesNoFile)
+{
+    std::vector<CString> names;
+    CString error;
+    ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
+    int ours = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
+            ours = static_cast<int>(i);
+    ASSERT_GE(ours, 0);
+    EXPECT_EQ(nullptr, CVideoCompressor::BindCompressor(static_cast<int>(names.size()), &error));
+    EXPECT_STREQ("Failed to bind to object", error);
+    if (GraphCompressionCrashesHere())
+        GTEST_SKIP() << "the system's compressor wrapper crashes in the compression graph";
+    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error);
+    ASSERT_NE(compressor, nullptr);
+    const std::string output = m_folder.Path() + "\\cancelled.avi";
+    EXPECT_EQ(CVideoCompressor::kCancelled,
+              CVideoCompressor::Compress(m_source.c_str(), output.c_str(), compressor, [](int) { return false; },
+                                         &error));
+    EXPECT_FALSE(Exists(output));
+    // A source that is no video.
+    const std::string noise = m_folder.Path() + "\\noise.avi";
+    HANDLE h = ::CreateFileA(noise.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, "not a video at all, not at all", 30, &written, nullptr);
+    ::CloseHandle(h);
+    error.Empty();
+    EXPECT_EQ(CVideoCompressor::kFailed, CVideoCompressor::Compress(noise.c_str(), output.c_str(), compressor,
+                                                                   [](int) { return true; }, &error));
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_FALSE(Exists(output));
+    compressor->Release();
+}
+
+}  // namespace

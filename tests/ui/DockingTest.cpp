@@ -1,0 +1,446 @@
+// Docking on real windows, driven by the mouse through SendInput: a page
+// bar docked on each side of a frame, floated and docked back; the hit
+// codes of its edges, caption, buttons and tabs; dragging its inner edge;
+// dropping it in the zone under the pointer (and Ctrl keeping it floating);
+// pinning it away so it slides out of the auto-hide bar on hover and back
+// when the pointer leaves; its sizes and place kept in the profile.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/Afx.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
+#include "ui/AutoHideBar.h"
+#include "ui/AutoHideFrame.h"
+#include "ui/AutoHidePageBar.h"
+
+namespace {
+
+const UINT kPaneFirst = 0xE900;
+const UINT kBarId = 123;
+
+void Key(WORD key, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+// Presses at from, moves to `to` in a few steps and releases there. The
+// whole gesture is queued before the program reads any of it: the drag
+// loops read the input themselves.
+void Drag(CPoint from, CPoint to)
+{
+    // Input beyond the screen is lost on the way: the far end stays on it.
+    to.x = std::max<LONG>(0, std::min<LONG>(to.x, ::GetSystemMetrics(SM_CXSCREEN) - 1));
+    to.y = std::max<LONG>(0, std::min<LONG>(to.y, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    MoveMouseTo(from);
+    PumpPending();
+    MouseButton(true);
+    for (int step = 1; step <= 4; ++step)
+        MoveMouseTo(CPoint(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+    MouseButton(false);
+    // Once the system has the whole gesture, the program reads it all.
+    PumpUntil([&] {
+        CPoint at;
+        ::GetCursorPos(&at);
+        return at == to && !(::GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    });
+    PumpUntil([] { return ::GetQueueStatus(QS_INPUT) == 0 && !::GetCapture(); });
+    PumpPending();
+}
+
+class DockingTest : public ::testing::Test {
+protected:
+    void SetUp() override { MakeFrame(); }
+    void TearDown() override { DestroyFrame(); }
+
+    void MakeFrame(bool pageBarOfTheProgram = false)
+    {
+        m_frame = new CAutoHideFrame;
+        ASSERT_TRUE(m_frame->Create(nullptr, "docking", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CRect(0, 0, 900, 640)));
+        m_pane = new CWnd;
+        ASSERT_TRUE(m_pane->Create(nullptr, "pane", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 10, 10), m_frame,
+                                   kPaneFirst));
+        m_bar = pageBarOfTheProgram ? new CAutoHidePageBar : new CTabbedPaneBar;
+        ASSERT_TRUE(m_bar->Create("TabbedPaneBar", m_frame, CSize(160, 260), TRUE, kBarId, WS_CHILD | WS_VISIBLE));
+        m_bar->EnableDocking(pageBarOfTheProgram ? CBRS_ALIGN_LEFT : CBRS_ALIGN_ANY);
+        m_frame->EnableDocking(CBRS_ALIGN_ANY);
+        ASSERT_TRUE(m_frame->DockControlBar(m_bar, AFX_IDW_DOCKBAR_LEFT));
+        for (const char* title : {"Edit", "Effects"}) {
+            auto* page = new CWnd;
+            ASSERT_TRUE(page->Create(nullptr, title, WS_CHILD, CRect(0, 0, 10, 10), m_frame, 0));
+            m_bar->AddPage(page, title, 0);
+            m_pages.push_back(page);
+        }
+        m_frame->ShowWindow(SW_SHOW);
+        ::SetForegroundWindow(m_frame->m_hWnd);
+        m_frame->RecalcLayout();
+        PumpPending();
+    }
+    void DestroyFrame()
+    {
+        if (m_frame)
+            m_frame->DestroyWindow();
+        m_frame = nullptr;
+        delete m_pane;
+        delete m_bar;
+        for (CWnd* page : m_pages)
+            delete page;
+        m_pages.clear();
+    }
+
+    CRect InFrame(CWnd* child) const
+    {
+        CRect rect;
+        child->GetWindowRect(&rect);
+        m_frame->ScreenToClient(&rect);
+        return rect;
+    }
+    CRect Client() const
+    {
+        CRect client;
+        m_frame->GetClientRect(&client);
+        return client;
+    }
+    CRect Screen(CWnd* wnd) const
+    {
+        CRect rect;
+        wnd->GetWindowRect(&rect);
+        return rect;
+    }
+    UINT DockedOn() const
+    {
+        return m_bar->m_pDockBar && !m_bar->IsFloating() ? static_cast<UINT>(m_bar->m_pDockBar->GetDlgCtrlID()) : 0;
+    }
+    CWnd* MiniFrame() const { return m_bar->IsFloating() ? m_bar->GetParent()->GetParent() : nullptr; }
+    LRESULT HitAt(CPoint screen) const
+    {
+        return m_bar->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    }
+    // A point of the bar given in its window coordinates, on the screen.
+    CPoint OnBar(CPoint inWindow) const
+    {
+        CRect window = Screen(m_bar);
+        return CPoint(window.left + inWindow.x, window.top + inWindow.y);
+    }
+
+    CAutoHideFrame* m_frame = nullptr;
+    CWnd* m_pane = nullptr;
+    CTabbedPaneBar* m_bar = nullptr;
+    std::vector<CWnd*> m_pages;
+};
+
+TEST_F(DockingTest, EachSideTakesTheBarAndFloatingAndDockingBackKeepItsSize)
+{
+    const struct {
+        UINT id;
+        const char* name;
+    } sides[] = {{AFX_IDW_DOCKBAR_TOP, "top"},
+                 {AFX_IDW_DOCKBAR_RIGHT, "right"},
+                 {AFX_IDW_DOCKBAR_BOTTOM, "bottom"},
+                 {AFX_IDW_DOCKBAR_LEFT, "left"}};
+    for (const auto& side : sides) {
+        ASSERT_TRUE(m_frame->DockControlBar(m_bar, side.id)) << side.name;
+        const CRect client = Client();
+        const CRect bar = InFrame(m_bar);
+        const CRect pane = InFrame(m_pane);
+        EXPECT_EQ(DockedOn(), side.id) << side.name;
+        switch (side.id) {
+        case AFX_IDW_DOCKBAR_TOP:
+            EXPECT_EQ(bar, CRect(0, 0, client.right, 260)) << side.name;
+            EXPECT_EQ(pane, CRect(0, 260, client.right, client.bottom)) << side.name;
+            break;
+        case AFX_IDW_DOCKBAR_RIGHT:
+            EXPECT_EQ(bar, CRect(client.right - 160, 0, client.right, client.bottom)) << side.name;
+            EXPECT_EQ(pane, CRect(0, 0, client.right - 160, client.bottom)) << side.name;
+            break;
+        case AFX_IDW_DOCKBAR_BOTTOM:
+            EXPECT_EQ(bar, CRect(0, client.bottom - 260, client.right, client.bottom)) << side.name;
+            EXPECT_EQ(pane, CRect(0, 0, client.right, client.bottom - 260)) << side.name;
+            break;
+        default:
+            EXPECT_EQ(bar, CRect(0, 0, 160, client.bottom)) << side.name;
+            EXPECT_EQ(pane, CRect(160, 0, client.right, client.bottom)) << side.name;
+            break;
+        }
+        const CRect docked = bar;
+
+        // A double click floats it in a mini frame the size of its floating
+        // size, and the pane takes the room back.
+        m_bar->m_pDockContext->ToggleDocking();
+        ASSERT_TRUE(m_bar->IsFloating()) << side.name;
+        CWnd* mini = MiniFrame();
+        ASSERT_NE(mini, nullptr);
+        EXPECT_TRUE(mini->IsWindowVisible()) << side.name;
+        CRect inside;
+        mini->GetClientRect(&inside);
+        EXPECT_EQ(inside.Size(), m_bar->GetFloatSize()) << side.name;
+        EXPECT_EQ(InFrame(m_pane), client) << side.name;
+        EXPECT_EQ(HitAt(OnBar(CPoint(2, 40))), HTCLIENT) << side.name << ": a floating bar has no edges";
+        EXPECT_TRUE(m_bar->GetCaptionRect().IsRectEmpty()) << side.name << ": nor a caption";
+
+        // Again: back where it was, as large as it was.
+        m_bar->m_pDockContext->ToggleDocking();
+        EXPECT_FALSE(m_bar->IsFloating()) << side.name;
+        EXPECT_EQ(DockedOn(), side.id) << side.name;
+        EXPECT_EQ(InFrame(m_bar), docked) << side.name;
+        PumpUntil([&] { return !::IsWindow(mini->m_hWnd); }, 1000);
+        EXPECT_FALSE(::IsWindow(mini->m_hWnd)) << side.name << ": the emptied mini frame goes";
+    }
+}
+
+TEST_F(DockingTest, HitCodesOfTheEdgesCaptionButtonsAndTabs)
+{
+    const CRect window = Screen(m_bar);
+    const CRect caption = m_bar->GetCaptionRect();
+    const CRect strip = m_bar->GetTabStripRect();
+    const struct {
+        const char* where;
+        CPoint at;
+        LRESULT code;
+    } cases[] = {
+        {"the edge facing the pane", CPoint(window.right - 2, window.top + 120), HTRIGHT},
+        {"the outer side (no edge there)", CPoint(window.left + 1, window.top + 120), HTCLIENT},
+        {"the caption", OnBar(CPoint(caption.left + 20, caption.CenterPoint().y)), CTabbedPaneBar::kHitCaption},
+        {"the close button", OnBar(m_bar->GetCloseButton().GetRect().CenterPoint()), CTabbedPaneBar::kHitClose},
+        {"the pin button", OnBar(m_bar->GetPinButton().GetRect().CenterPoint()), CTabbedPaneBar::kHitPin},
+        {"the tab strip", OnBar(strip.CenterPoint()), CTabbedPaneBar::kHitTabStrip},
+        {"the page", CPoint(window.left + 60, window.top + 120), HTCLIENT},
+    };
+    ASSERT_FALSE(caption.IsRectEmpty());
+    EXPECT_EQ(m_bar->GetPinButton().GetRect().right, m_bar->GetCloseButton().GetRect().left - 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(HitAt(c.at), c.code) << c.where;
+
+    // Docked at the top the edge facing the pane is the bottom one.
+    ASSERT_TRUE(m_frame->DockControlBar(m_bar, AFX_IDW_DOCKBAR_TOP));
+    const CRect top = Screen(m_bar);
+    EXPECT_EQ(HitAt(CPoint(top.left + 300, top.bottom - 2)), HTBOTTOM);
+    EXPECT_EQ(HitAt(CPoint(top.right - 2, top.top + 100)), HTCLIENT);
+}
+
+TEST_F(DockingTest, DraggingTheEdgeResizesTheBarWithinItsLimits)
+{
+    const CRect window = Screen(m_bar);
+    const CPoint edge(window.right - 2, window.top + 150);
+    Drag(edge, CPoint(edge.x + 60, edge.y));
+    EXPECT_TRUE(PumpUntil([&] { return InFrame(m_bar).Width() == 220; })) << InFrame(m_bar).Width();
+    EXPECT_EQ(m_bar->GetVertSize().cx, 220);
+    EXPECT_EQ(InFrame(m_pane).left, 220);
+
+    // Past the pane's other side: the pane keeps 2 pixels.
+    CRect frame = Client();
+    m_frame->ClientToScreen(&frame);
+    const CPoint wide(Screen(m_bar).right - 2, edge.y);
+    EXPECT_EQ(HitAt(wide), HTRIGHT);
+    Drag(wide, CPoint(frame.right - 1, wide.y));
+    EXPECT_TRUE(PumpUntil([&] { return InFrame(m_bar).Width() == Client().Width() - 2; })) << InFrame(m_bar).Width();
+
+    // To the frame's left side: no narrower than the bar's minimum.
+    const CPoint narrow(Screen(m_bar).right - 2, edge.y);
+    Drag(narrow, CPoint(frame.left + 1, narrow.y));
+    EXPECT_TRUE(PumpUntil([&] { return InFrame(m_bar).Width() == 60; })) << InFrame(m_bar).Width();
+    EXPECT_EQ(InFrame(m_pane).left, 60);
+}
+
+TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloating)
+{
+    const CRect caption = m_bar->GetCaptionRect();
+    const CPoint grip = OnBar(CPoint(caption.left + 30, caption.CenterPoint().y));
+    CRect pane = Screen(m_pane);
+
+    // The right zone of the client area: the bar docks on the right.
+    Drag(grip, CPoint(pane.right - 6, pane.CenterPoint().y));
+    EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_RIGHT));
+    EXPECT_EQ(InFrame(m_bar).right, Client().right);
+    EXPECT_EQ(InFrame(m_pane).right, InFrame(m_bar).left);
+    SaveWindowImage(m_frame->m_hWnd, "docking-docked-right.png");
+
+    // The middle of the client area is no zone: it floats there.
+    const CRect right = m_bar->GetCaptionRect();
+    const CPoint grip2 = OnBar(CPoint(right.left + 30, right.CenterPoint().y));
+    pane = Screen(m_pane);
+    Drag(grip2, pane.CenterPoint());
+    ASSERT_TRUE(m_bar->IsFloating());
+    EXPECT_TRUE(MiniFrame()->IsWindowVisible());
+    EXPECT_TRUE(Screen(MiniFrame()).PtInRect(pane.CenterPoint()));
+    EXPECT_EQ(InFrame(m_pane), Client());
+    SaveWindowImage(m_frame->m_hWnd, "docking-floating.png");
+
+    // Dragged by its mini frame's caption into the top zone: docked on top.
+    const CRect firstMini = Screen(MiniFrame());
+    Drag(CPoint(firstMini.left + 30, firstMini.top + 8), CPoint(pane.CenterPoint().x, pane.top + 10));
+    EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_TOP));
+
+    // With Ctrl held no zone takes it: a drop there keeps it floating.
+    m_bar->m_pDockContext->ToggleDocking();
+    ASSERT_TRUE(m_bar->IsFloating());
+    CRect mini = Screen(MiniFrame());
+    pane = Screen(m_pane);
+    const CPoint leftZone(pane.left + 6, pane.CenterPoint().y);
+    EXPECT_EQ(m_bar->m_pDockContext->CanDock(leftZone), static_cast<DWORD>(CBRS_ALIGN_LEFT));
+    Key(VK_CONTROL, true);
+    EXPECT_TRUE(PumpUntil([] { return ::GetKeyState(VK_CONTROL) < 0; }));
+    EXPECT_EQ(m_bar->m_pDockContext->CanDock(leftZone), 0u);
+    Key(VK_CONTROL, false);
+    EXPECT_TRUE(PumpUntil([] { return ::GetKeyState(VK_CONTROL) >= 0; }));
+    // Without it, the left zone takes it.
+    Drag(CPoint(mini.left + 30, mini.top + 8), CPoint(pane.left + 6, pane.CenterPoint().y));
+    EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
+}
+
+TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
+{
+    DestroyFrame();
+    MakeFrame(true);
+    const CPoint pin = OnBar(m_bar->GetPinButton().GetRect().CenterPoint());
+    MoveMouseTo(pin);
+    PumpPending();
+    MouseButton(true);
+    MouseButton(false);
+    CAutoHideBar* side = m_frame->GetAutoHideBar(CBRS_ALIGN_LEFT);
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !m_bar->IsWindowVisible(); }));
+    EXPECT_TRUE(side->IsWindowVisible());
+    EXPECT_EQ(InFrame(side), CRect(0, 0, 24, Client().bottom));
+    EXPECT_EQ(InFrame(m_pane).left, 24);
+    ASSERT_EQ(side->m_groups.size(), 1u);
+    CAutoHideGroup* group = side->m_groups[0];
+    ASSERT_EQ(group->m_items.size(), 2u);
+
+    // Pointing at the second item slides its page out beside the bar.
+    side->LayoutItems();
+    CRect item = group->m_items[1]->m_rect;
+    side->ClientToScreen(&item);
+    MoveMouseTo(item.CenterPoint());
+    MoveMouseTo(CPoint(item.CenterPoint().x, item.CenterPoint().y + 1));
+    CAutoHidePopup& popup = group->m_wndPopup;
+    ASSERT_TRUE(PumpUntil([&] { return popup.IsWindowVisible() && !popup.IsSliding(); }, 4000));
+    EXPECT_EQ(InFrame(&popup).left, 24);
+    EXPECT_EQ(InFrame(&popup).Width(), 160);
+    EXPECT_EQ(m_pages[1]->GetParent(), &popup);
+    EXPECT_TRUE(m_pages[1]->IsWindowVisible());
+    CString title;
+    popup.GetWindowText(title);
+    EXPECT_EQ(title, "Effects");
+    // Inside the pop-out it stays.
+    MoveMouseTo(Screen(&popup).CenterPoint());
+    PumpUntil([] { return false; }, 900);
+    EXPECT_TRUE(popup.IsWindowVisible());
+    SaveWindowImage(m_frame->m_hWnd, "docking-slid-out.png");
+
+    // Away from it, it slides back in.
+    MoveMouseTo(CPoint(Screen(m_pane).right - 20, Screen(m_pane).bottom - 20));
+    EXPECT_TRUE(PumpUntil([&] { return !popup.IsWindowVisible(); }, 3000));
+
+    // Out again, and its pin puts the page bar back in place.
+    MoveMouseTo(item.CenterPoint());
+    MoveMouseTo(CPoint(item.CenterPoint().x + 1, item.CenterPoint().y));
+    ASSERT_TRUE(PumpUntil([&] { return popup.IsWindowVisible() && !popup.IsSliding(); }, 4000));
+    const CRect popupRect = Screen(&popup);
+    const CPoint popupPin(popupRect.right - 30 + 6, popupRect.top + 2 + 6);
+    ASSERT_EQ(popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(popupPin.x, popupPin.y)),
+              static_cast<LRESULT>(CAutoHidePopup::kHitPin));
+    MoveMouseTo(popupPin);
+    PumpPending();
+    MouseButton(true);
+    MouseButton(false);
+    ASSERT_TRUE(PumpUntil([&] { return m_bar->IsWindowVisible() && side->m_groups.empty(); }));
+    PumpUntil([&] { return !side->IsWindowVisible(); }, 500);
+    EXPECT_FALSE(side->IsWindowVisible());
+    EXPECT_EQ(InFrame(m_bar), CRect(0, 0, 160, Client().bottom));
+    EXPECT_EQ(m_pages[1]->GetParent(), m_bar);
+}
+
+TEST_F(DockingTest, TheCloseButtonHidesTheBar)
+{
+    const CPoint close = OnBar(m_bar->GetCloseButton().GetRect().CenterPoint());
+    MoveMouseTo(close);
+    PumpPending();
+    MouseButton(true);
+    MouseButton(false);
+    EXPECT_TRUE(PumpUntil([&] { return !m_bar->IsWindowVisible(); }));
+    EXPECT_EQ(InFrame(m_pane), Client());
+}
+
+TEST_F(DockingTest, DraggingATabOutMakesANewBarAndDroppingItOnACaptionJoinsThatBar)
+{
+    const CRect tab = m_bar->GetPage(1)->m_rectTab;
+    const CPoint from = OnBar(tab.CenterPoint());
+    const CRect pane = Screen(m_pane);
+    Drag(from, pane.CenterPoint());
+    ASSERT_EQ(m_bar->GetPageCount(), 1);
+    CWnd* moved = m_pages[1];
+    auto* made = DYNAMIC_DOWNCAST(CTabbedPaneBar, moved->GetParent());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, m_bar);
+    EXPECT_TRUE(made->IsFloating());
+    CString title;
+    made->GetWindowText(title);
+    EXPECT_EQ(title, "Effects");
+
+    // Its mini frame dropped on the docked bar's caption: the page goes back.
+    const CRect mini = Screen(made->GetParent()->GetParent());
+    const CRect caption = m_bar->GetCaptionRect();
+    Drag(CPoint(mini.left + 30, mini.top + 8), OnBar(CPoint(caption.left + 40, caption.CenterPoint().y)));
+    EXPECT_EQ(m_bar->GetPageCount(), 2);
+    EXPECT_EQ(moved->GetParent(), m_bar);
+    EXPECT_EQ(m_bar->GetActivePage(), 1);
+}
+
+TEST_F(DockingTest, SizesAndPlacesAreKeptInTheProfile)
+{
+    char folder[MAX_PATH];
+    ::GetTempPathA(sizeof(folder), folder);
+    const std::string profile = std::string(folder) + "vellumar-docking-test.ini";
+    ::DeleteFileA(profile.c_str());
+    TestApp().UseProfileFile(profile.c_str());
+
+    // Nothing saved yet: the sizes stay as they are.
+    const CSize before = m_bar->GetVertSize();
+    m_bar->LoadState("DockTest");
+    EXPECT_EQ(m_bar->GetVertSize(), before);
+    m_frame->LoadBarState("DockTest");
+    EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
+
+    // A wider bar, floating at a place of its own, with a floating size.
+    m_bar->SetDockedSize(FALSE, CSize(230, 260));
+    m_frame->FloatControlBar(m_bar, CPoint(300, 200));
+    m_bar->CalcDynamicLayout(250, LM_HORZ);
+    m_bar->CalcDynamicLayout(310, LM_HORZ | LM_LENGTHY);
+    static_cast<CMiniDockFrameWnd*>(MiniFrame())->RecalcLayout();
+    const CRect floating = Screen(MiniFrame());
+    m_bar->SaveState("DockTest");
+    m_frame->SaveBarState("DockTest");
+
+    // The next run: a new frame and bar take them back.
+    DestroyFrame();
+    MakeFrame();
+    m_bar->LoadState("DockTest");
+    m_frame->LoadBarState("DockTest");
+    EXPECT_EQ(m_bar->GetVertSize().cx, 230);
+    EXPECT_EQ(m_bar->GetFloatSize(), CSize(250, 310));
+    ASSERT_TRUE(m_bar->IsFloating());
+    EXPECT_EQ(Screen(MiniFrame()), floating);
+    m_bar->m_pDockContext->ToggleDocking();
+    EXPECT_EQ(InFrame(m_bar).Width(), 230);
+
+    // Values below the minimum are raised to it.
+    ::WritePrivateProfileStringA("DockTest-PaneBar-123", "sizeVertCX", "5", profile.c_str());
+    ::WritePrivateProfileStringA("DockTest-PaneBar-123", "sizeFloatCY", "-40", profile.c_str());
+    m_bar->LoadState("DockTest");
+    EXPECT_EQ(m_bar->GetVertSize().cx, 60);
+    EXPECT_EQ(m_bar->GetFloatSize().cy, 150);
+    ::DeleteFileA(profile.c_str());
+}
+
+}  // namespace
