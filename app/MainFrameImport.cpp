@@ -151,6 +151,9 @@ void CMainFrame::ShowImportScreen(bool video)
             strip->SetHost(host);
             strip->SetVideoMode(video);
             strip->SetImportManager(g_pAlbumDB, manager);
+            // The video screen records from the camera the strip runs.
+            if (CImportVideoShowVideoFormView* player = VideoImportView(pane))
+                player->SetCameraStrip(strip);
         }
     }
     m_wndSplitter.RecalcLayout();

@@ -47,6 +47,19 @@ void ShowMessage(const char* text)
     AfxMessageBox(text, MB_OK);
 }
 
+// A live camera's frames are shown and written as they arrive, so these
+// graphs need no reference clock, and are given none: Wine's system clock
+// can miss the wake-up that ends its advise thread when the clock is let
+// go, and the graph's final release then waits for that thread for ever.
+void RunWithoutClock(IGraphBuilder* graph)
+{
+    IMediaFilter* filter = nullptr;
+    if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)))) {
+        filter->SetSyncSource(nullptr);
+        filter->Release();
+    }
+}
+
 }  // namespace
 
 // Takes the frames a grabber hands over on the streaming thread: keeps the
@@ -280,6 +293,7 @@ HRESULT CCaptureVideo::StartPreview(int deviceIndex, HWND owner)
     m_hOwner = owner;
     SetupVideoWindow();
     WatchEvents();
+    RunWithoutClock(m_pGraph);
     hr = m_pControl->Run();
     if (FAILED(hr)) {
         // The typographic apostrophe, in the program's code page.
@@ -473,6 +487,7 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
     m_pRecordGrabber->SetOneShot(FALSE);
     m_pRecordGrabber->SetCallback(m_record.get(), 1);
     SetupVideoWindow();
+    RunWithoutClock(m_pGraph);
     return SUCCEEDED(m_pControl->Run());
 }
 
