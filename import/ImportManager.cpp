@@ -212,6 +212,9 @@ void CImportManager::StageFiles()
         }
         Notify(kImportProgress, m_nProgressIndex);
     }
+    // A stopped run counts only the files it got to.
+    if (!children.empty())
+        m_nStagedTotal -= count - m_nProgressIndex;
     FinishStaging();
 }
 

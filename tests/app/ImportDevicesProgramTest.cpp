@@ -4,10 +4,12 @@
 // it, then scans a page from the scanner source; Import files both into an
 // album through the album picker and the local tab opens on it. In the
 // video import screen the camera records a clip that files into a video
-// album and the video tab opens on it.
+// album and the video tab opens on it. An import of 200 photos stops from
+// the progress window over the import screen, and what was staged files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <comdef.h>
 
 #include <functional>
 #include <memory>
@@ -16,11 +18,15 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameRows.h"
+#include "base/FileHelpers.h"
+#include "base/XmlHelpers.h"
+#include "browser/ProgressDlg.h"
 #include "browser/ListViewEx.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
 #include "import/SelectAlbumDlg.h"
+#include "image/PixImage.h"
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
 #include "tests/devices/TestDevices.h"
@@ -152,6 +158,42 @@ bool ChooseAlbumAndImport(int32_t album)
 }
 
 const char kScanner[] = "Vellumar Test Scanner";
+
+// The shown window of this thread with a visible Stop button: the import's
+// progress window.
+HWND ShownProgressWindow()
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            HWND stop = ::GetDlgItem(window, CProgressDlg::IDC_STOP);
+            if (::IsWindowVisible(window) && stop && ::IsWindowVisible(stop)) {
+                reinterpret_cast<Search*>(param)->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int CountFiles(const CString& pattern)
+{
+    int count = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ++count;
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return count;
+}
 
 class ImportDevicesProgramTest : public ::testing::Test {
 protected:
@@ -302,6 +344,70 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     ASSERT_NE(nullptr, grid);
     EXPECT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 1; }));
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-import-clip-filed.bmp");
+    ExpectLibraryConsistent(*g_pAlbumDB);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
+{
+    const CString card = JoinPath(CString(m_folder.Path().c_str()), "card");
+    ::CreateDirectoryA(card, nullptr);
+    // Photos of a camera's size: each takes a moment to stage, as a
+    // card's do, so a click lands in the middle of the run.
+    CPixImage image;
+    ASSERT_TRUE(image.Create(1600, 1200, 24, PIXIMAGE_FORMAT_JPG));
+    XmlElementPtr list;
+    ASSERT_EQ(S_OK, g_pAlbumDB->GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
+    for (int i = 0; i < 200; ++i) {
+        CString name;
+        name.Format("photo%03d.jpg", i);
+        const CString path = JoinPath(card, name);
+        ASSERT_TRUE(image.Save(path, PIXIMAGE_FORMAT_JPG));
+        IXMLDOMNode* node = AppendXMLChild(g_pAlbumDB->GetXmlDocument(), list.Get(), "Import");
+        XmlElementPtr child;
+        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
+        node->Release();
+        SetXMLAttribute(child.Get(), "Action", "Image");
+        SetXMLAttribute(child.Get(), "Name", path);
+    }
+    const int32_t category = m_library->Category("L", "Card");
+    const int32_t album = m_library->Album("L", category, "Stopped", 0);
+
+    m_frame->ShowImportPhotoView();
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    // The run the drive and file choices start.
+    ASSERT_TRUE(strip->StartRun(list.Get()));
+    HWND progress = nullptr;
+    ASSERT_TRUE(Pump([&] { return (progress = ShownProgressWindow()) != nullptr; }, 5000))
+        << "no progress window with a Stop button";
+    const CString staged = JoinPath(manager->GetTempFolder(), "*.jpg");
+    ASSERT_TRUE(Pump([&] { return CountFiles(staged) >= 10 || !manager->IsImportRunning(); }, 30000));
+    ASSERT_TRUE(manager->IsImportRunning()) << "the run ended before Stop could be pressed";
+
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-progress.bmp");
+    ASSERT_TRUE(manager->IsImportRunning());
+
+    // Stop, through the button's own click.
+    HWND stop = ::GetDlgItem(progress, CProgressDlg::IDC_STOP);
+    ASSERT_TRUE(::IsWindowVisible(stop));
+    const DWORD pressed = ::GetTickCount();
+    ::SendMessageA(stop, BM_CLICK, 0, 0);
+    ASSERT_TRUE(Pump([&] { return !manager->IsImportRunning(); }, 5000));
+    EXPECT_LT(::GetTickCount() - pressed, 1000u);
+    EXPECT_TRUE(Pump([&] { return !::IsWindowVisible(progress); }, 3000)) << "the window hides when the run ends";
+    const int kept = CountFiles(staged);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 200);
+    EXPECT_EQ(kept, manager->GetStagedTotal());
+    EXPECT_EQ(kept, CountFiles(JoinPath(manager->GetTempFolder(), "Th\\*.jpg")));
+
+    // What was staged files into the album.
+    ASSERT_TRUE(ImportInto(strip, album)) << "the album picker did not show the album";
+    EXPECT_FALSE(m_frame->IsImportMode());
+    EXPECT_EQ(kept, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    EXPECT_EQ(kept, Count(SqlText("select Photos from AlbumG where UID=%d", album)));
     ExpectLibraryConsistent(*g_pAlbumDB);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
