@@ -6,6 +6,7 @@
 #include <comdef.h>
 #include <msxml.h>
 
+#include "app/ImportProgress.h"
 #include "app/MainFrameRows.h"
 #include "base/FileHelpers.h"
 #include "base/XmlHelpers.h"
@@ -51,6 +52,13 @@ XmlElementPtr ListFolderPictures(const CString& folder)
     } while (FindNextFileA(find, &found));
     FindClose(find);
     return any ? root : nullptr;
+}
+
+// The staging runs' progress window, made on the first run and kept.
+CImportProgress& ImportProgressWindow()
+{
+    static CImportProgress* progress = new CImportProgress;
+    return *progress;
 }
 
 CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
@@ -130,9 +138,22 @@ void CMainFrame::ShowImportScreen(bool video)
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
+            host.runStarted = [pane, manager]() { ImportProgressWindow().Start(pane, manager); };
+            host.runProgress = [](const CString& text) { ImportProgressWindow().Progress(text); };
+            host.runEnded = []() { ImportProgressWindow().Finish(); };
+            host.cameraWindow = [pane]() -> HWND {
+                if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
+                    return preview->GetPictureBox().GetSafeHwnd();
+                if (CImportVideoShowVideoFormView* player = VideoImportView(pane))
+                    return player->GetPlayer().GetSafeHwnd();
+                return nullptr;
+            };
             strip->SetHost(host);
             strip->SetVideoMode(video);
             strip->SetImportManager(g_pAlbumDB, manager);
+            // The video screen records from the camera the strip runs.
+            if (CImportVideoShowVideoFormView* player = VideoImportView(pane))
+                player->SetCameraStrip(strip);
         }
     }
     m_wndSplitter.RecalcLayout();
@@ -156,6 +177,7 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
     if (!m_bImportMode)
         return;
     const int importRow = ImportRow();
+    ImportProgressWindow().Finish();
     // Videos are filed into a video album, photos into a local one: the
     // tab that opens and the defaults written are that kind's alone.
     const bool videos = m_bVideoImportShown;
@@ -250,7 +272,8 @@ IXMLDOMElement* CMainFrame::ImportDrivePictures(IXMLDOMElement*)
     XmlElementPtr list = ListFolderPictures(m_strHandOffDrive);
     if (manager && list) {
         manager->SetVideoMode(false);
-        manager->StartImport(list.Get());
+        if (manager->StartImport(list.Get()))
+            ImportProgressWindow().Start(m_wndSplitter.GetRowPane(ImportRow()), manager);
     }
     return nullptr;
 }

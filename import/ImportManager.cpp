@@ -6,6 +6,7 @@
 #include <comdef.h>
 
 #include "base/DateHelpers.h"
+#include "base/DebugLog.h"
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
@@ -211,6 +212,9 @@ void CImportManager::StageFiles()
         }
         Notify(kImportProgress, m_nProgressIndex);
     }
+    // A stopped run counts only the files it got to.
+    if (!children.empty())
+        m_nStagedTotal -= count - m_nProgressIndex;
     FinishStaging();
 }
 
@@ -306,6 +310,62 @@ bool CImportManager::StageVideo(const CString& path, IXMLDOMElement* element)
         SetXMLAttributeInt(element, "H", grabber.GetHeight());
         AddToStagedList(element);
     }
+    return true;
+}
+
+bool CImportManager::ImportBitmap(HBITMAP bitmap)
+{
+    CPixImageJPG image;
+    if (!bitmap || !image.CreateFromHBITMAP(bitmap) || !image.IsValid()) {
+        DebugLog("Invalid HBITPMAP for import");
+        return false;
+    }
+    CString thumb;
+    const CString name = MakeStagedName("MyImageFile", "jpg", &thumb);
+    const CString staged = JoinPath(m_strTempFolder, name);
+    try {
+        // The picture first, so that no thumbnail ever shows a picture that
+        // is not there.
+        if (!image.Save(staged) || !MakeThumbnail(&image, thumb)) {
+            DeleteFileA(staged);
+            DeleteFileA(thumb);
+            _com_issue_error(E_FAIL);
+        }
+        XmlElementPtr element = NewElement("Import");
+        CXmlDocumentLock lock;
+        SetXMLAttribute(element.Get(), "Action", "Image");
+        SetXMLAttribute(element.Get(), "Name", name);
+        SetXMLAttribute(element.Get(), "Date", GetTakeDate(nullptr));
+        SetXMLAttributeInt(element.Get(), "W", static_cast<int32_t>(image.GetWidth()));
+        SetXMLAttributeInt(element.Get(), "H", static_cast<int32_t>(image.GetHeight()));
+        AddToStagedList(element.Get());
+    } catch (...) {
+        DeleteFileA(staged);
+        DeleteFileA(thumb);
+        CString text;
+        text.Format(LangString("IDS_MOVEFILE_ERROR"), static_cast<const char*>(m_strTempFolder));
+        AfxShowMessageBox(m_hMessageOwner, text, "Vellumar", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    ++m_nStagedTotal;
+    return true;
+}
+
+bool CImportManager::AddStagedClip(const CString& name, const CString& date, int32_t width, int32_t height)
+{
+    try {
+        XmlElementPtr element = NewElement("Import");
+        CXmlDocumentLock lock;
+        SetXMLAttribute(element.Get(), "Action", "Image");
+        SetXMLAttribute(element.Get(), "Name", name);
+        SetXMLAttribute(element.Get(), "Date", date);
+        SetXMLAttributeInt(element.Get(), "W", width);
+        SetXMLAttributeInt(element.Get(), "H", height);
+        AddToStagedList(element.Get());
+    } catch (...) {
+        return false;
+    }
+    ++m_nStagedTotal;
     return true;
 }
 

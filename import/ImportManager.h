@@ -83,6 +83,21 @@ public:
     // The source files the last run could not stage, one line each.
     std::vector<CString> GetStagingFailures() const;
 
+    // Stages a picture a camera or a scanner delivered, as
+    // "MyImageFile.jpg" (MyImageFile_<n>.jpg when taken) with its thumbnail
+    // and a staged-list entry dated today; it counts in the staged total, so
+    // Import files it like any staged picture. False when the bitmap cannot
+    // be read (logged, nothing staged) or the staging folder cannot be
+    // written (said in a message).
+    bool ImportBitmap(HBITMAP bitmap);
+    // Adds a clip recorded into the staging folder (name without folder) to
+    // the staged list and the staged total; false when the list cannot take
+    // it.
+    bool AddStagedClip(const CString& name, const CString& date, int32_t width, int32_t height);
+    // Asks a running import thread to stop after the file in hand, without
+    // waiting (the progress window's Stop).
+    void RequestStop() { m_bStop = true; }
+
     // "ImportRootAll", made on first use; the caller releases it.
     XmlElementPtr GetStagedList();
     // Removes every entry of the staged list (after a successful filing).

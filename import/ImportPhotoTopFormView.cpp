@@ -51,6 +51,8 @@ const ButtonSpec kButtons[5] = {
 
 }  // namespace
 
+CImportPhotoTopFormView::CImportPhotoTopFormView() : m_camera(new CCaptureVideo) {}
+
 CImportPhotoTopFormView::~CImportPhotoTopFormView()
 {
     if (m_hBrush)
@@ -127,6 +129,9 @@ BOOL CImportPhotoTopFormView::OnEraseBkgnd(CDC* pDC)
 
 void CImportPhotoTopFormView::OnDestroy()
 {
+    Unload();
+    m_camera->Stop();
+    m_bCapturing = false;
     SetImportManager(nullptr, nullptr);
     CPaneView::OnDestroy();
 }
@@ -145,6 +150,10 @@ void CImportPhotoTopFormView::SetImportManager(CAlbumDB* db, CImportManager* man
     manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
         if (m_hProgress)
             ::SetWindowTextA(m_hProgress, progress);
+        if (event == CImportManager::kImportProgress && m_host.runProgress)
+            m_host.runProgress(progress);
+        if (event == CImportManager::kImportFinished && m_host.runEnded)
+            m_host.runEnded();
         if (event == CImportManager::kImportFinished && m_host.refreshStaged)
             m_host.refreshStaged();
     });
@@ -180,7 +189,11 @@ bool CImportPhotoTopFormView::StartRun(IXMLDOMElement* list)
             return false;
     }
     m_pManager->SetVideoMode(m_bVideo);
-    return m_pManager->StartImport(list);
+    if (!m_pManager->StartImport(list))
+        return false;
+    if (m_host.runStarted)
+        m_host.runStarted();
+    return true;
 }
 
 void CImportPhotoTopFormView::OnSelectDevice()
@@ -195,16 +208,29 @@ void CImportPhotoTopFormView::OnSelectDevice()
         ::AppendMenuA(menu, MF_STRING, id++, drive);
     if (drives.size() > 1)
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    // Scanner sources give pictures, no clips.
+    m_scanners = m_bVideo ? std::vector<CString>() : ListScanners();
+    m_firstScannerId = id;
+    for (const CString& scanner : m_scanners)
+        ::AppendMenuA(menu, MF_STRING, id++, scanner);
+    if (m_scanners.size() > 1)
+        ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuA(menu, MF_STRING, kFilesId, LangString("IDS_IMPORTFILE_FILETITLE"));
-    ::AppendMenuA(menu, MF_STRING, m_bCapturing ? kStopCameraId : kCameraId,
-                  LangString(m_bCapturing ? "IDS_STOP_CAMERA" : "IDS_IMPORTFILE_CAMERA"));
+    if (m_bCapturing) {
+        ::AppendMenuA(menu, MF_STRING, kTakePictureId, LangString("IDS_TAKE_PICTURE"));
+        // The camera cannot be stopped while a clip is being recorded.
+        ::AppendMenuA(menu, MF_STRING | (m_camera->IsRecording() ? MF_GRAYED : 0), kStopCameraId,
+                      LangString("IDS_STOP_CAMERA"));
+    } else {
+        ::AppendMenuA(menu, MF_STRING, kCameraId, LangString("IDS_IMPORTFILE_CAMERA"));
+    }
     CRect button;
     m_buttons[0].GetWindowRect(&button);
     const UINT chosen = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, button.left, button.bottom, 0, m_hWnd,
                          nullptr));
     char text[MAX_PATH] = {0};
-    if (chosen >= kFirstDriveId && chosen < kStopCameraId)
+    if (chosen >= kFirstDriveId && chosen < kTakePictureId)
         ::GetMenuStringA(menu, chosen, text, sizeof(text), MF_BYCOMMAND);
     ::DestroyMenu(menu);
     ChooseSource(chosen, text);
@@ -219,13 +245,20 @@ void CImportPhotoTopFormView::ChooseSource(UINT id, const CString& driveRoot)
         ChooseCamera();
         return;
     case kStopCameraId:
-        m_bCapturing = false;
+        StopCamera();
+        return;
+    case kTakePictureId:
+        TakePicture();
         return;
     case kFilesId:
         ChooseFiles();
         return;
     default:
         break;
+    }
+    if (!m_scanners.empty() && id >= m_firstScannerId && id < m_firstScannerId + m_scanners.size()) {
+        AcquireFrom(m_scanners[id - m_firstScannerId]);
+        return;
     }
     std::vector<CString> found;
     SearchFiles(driveRoot, found, m_bVideo ? "*.avi;*.mpg" : "*.jpg;");
@@ -242,15 +275,144 @@ void CImportPhotoTopFormView::ChooseCamera()
         AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
         return;
     }
+    int device = 0;
     if (devices.size() > 1) {
         CSelectCameraDlg picker(GetParentFrame());
         if (picker.DoModal() != IDOK || picker.GetDeviceIndex() < 0) {
             AfxMessageBox(LangString("IDS_NOSELECTED_CAMERA"), MB_OK | MB_ICONINFORMATION);
             return;
         }
+        device = picker.GetDeviceIndex();
     }
-    // The live camera picture is not part of this version yet.
-    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+    HWND owner = m_host.cameraWindow ? m_host.cameraWindow() : nullptr;
+    if (!owner)
+        owner = m_hWnd;
+    m_camera->SetLostHandler([this]() { OnCameraLost(); });
+    // A graph that cannot be made has said why; a device that cannot be
+    // bound is one that went away since it was listed.
+    const HRESULT hr = m_camera->StartPreview(device, owner);
+    if (hr != 0) {
+        m_camera->Stop();
+        if (hr == 1)
+            AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    m_bCapturing = true;
+}
+
+std::vector<CString> CImportPhotoTopFormView::ListScanners()
+{
+    std::vector<CString> names;
+    if (!InitTwain(m_hWnd, &names))
+        names.clear();
+    return names;
+}
+
+bool CImportPhotoTopFormView::AcquireFrom(const CString& source)
+{
+    std::vector<CString> names;
+    // A source still open from an earlier acquisition is closed first, so
+    // the one asked for is the one opened.
+    CloseSource();
+    if (!InitTwain(m_hWnd, &names) || !SelectSource(source) || !Acquire(-1)) {
+        AfxMessageBox(LangString("IDS_SCANNER_FAILED"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+BOOL CImportPhotoTopFormView::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg)
+        ProcessMessage(*pMsg);
+    return CPaneView::PreTranslateMessage(pMsg);
+}
+
+HBITMAP CImportPhotoTopFormView::BitmapFromPackedDib(const void* dib, size_t size)
+{
+    if (!dib || size < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    const BITMAPINFOHEADER* header = static_cast<const BITMAPINFOHEADER*>(dib);
+    const int bits = header->biBitCount;
+    if (header->biSize < sizeof(BITMAPINFOHEADER) || header->biSize > size || header->biWidth <= 0 ||
+        header->biHeight == 0 || header->biPlanes != 1 || header->biCompression != BI_RGB ||
+        !(bits == 1 || bits == 4 || bits == 8 || bits == 24))
+        return nullptr;
+    const uint64_t colours = bits <= 8 ? (header->biClrUsed && header->biClrUsed < (1u << bits) ? header->biClrUsed
+                                                                                               : (1u << bits))
+                                       : 0;
+    const uint64_t stride = ((static_cast<uint64_t>(header->biWidth) * bits + 31) / 32) * 4;
+    const uint64_t rows = header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight;
+    const uint64_t offset = header->biSize + colours * sizeof(RGBQUAD);
+    // Every row must be there: a picture cut short is no picture.
+    if (offset + stride * rows > size)
+        return nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBitmap(screen, header, CBM_INIT, static_cast<const BYTE*>(dib) + offset,
+                                      reinterpret_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+void CImportPhotoTopFormView::CopyImage(HANDLE dib, const TW_IMAGEINFO&)
+{
+    const size_t size = ::GlobalSize(dib);
+    const void* data = ::GlobalLock(dib);
+    HBITMAP bitmap = data ? BitmapFromPackedDib(data, size) : nullptr;
+    if (data)
+        ::GlobalUnlock(dib);
+    if (!bitmap) {
+        AfxMessageBox(LangString("IDS_SCAN_BROKEN"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const bool staged = m_pManager && m_pManager->ImportBitmap(bitmap);
+    ::DeleteObject(bitmap);
+    if (staged && m_host.refreshStaged)
+        m_host.refreshStaged();
+}
+
+void CImportPhotoTopFormView::ResizeCameraPicture()
+{
+    if (m_bCapturing)
+        m_camera->ResizeVideoWindow();
+}
+
+bool CImportPhotoTopFormView::TakePicture()
+{
+    if (!m_bCapturing || !m_pManager)
+        return false;
+    HBITMAP still = m_camera->TakeStill(2000);
+    if (!still) {
+        AfxMessageBox(LangString("IDS_CAMERA_NO_PICTURE"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const bool staged = m_pManager->ImportBitmap(still);
+    ::DeleteObject(still);
+    if (staged && m_host.refreshStaged)
+        m_host.refreshStaged();
+    return staged;
+}
+
+void CImportPhotoTopFormView::StopCamera()
+{
+    if (m_camera->IsRecording())
+        return;
+    m_camera->Stop();
+    m_bCapturing = false;
+    if (m_host.refreshStaged)
+        m_host.refreshStaged();
+}
+
+void CImportPhotoTopFormView::OnCameraLost()
+{
+    // The clip being recorded was closed as it stood; the picture is gone.
+    m_camera->Stop();
+    m_bCapturing = false;
+    AfxMessageBox(LangString("IDS_CAMERA_LOST"), MB_OK | MB_ICONWARNING);
+    if (m_onCameraLost)
+        m_onCameraLost();
+    if (m_host.refreshStaged)
+        m_host.refreshStaged();
 }
 
 void CImportPhotoTopFormView::ChooseFiles()
@@ -293,6 +455,8 @@ void CImportPhotoTopFormView::OnFinish()
 
 void CImportPhotoTopFormView::LeaveImportView(int32_t category, int32_t album)
 {
+    m_camera->Stop();
+    m_bCapturing = false;
     if (m_pManager) {
         if (m_pManager->IsImportRunning())
             m_pManager->StopImport();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/XmlHelpers.h"
+#include "import/CaptureVideo.h"
+#include "import/Twain.h"
 #include "import/SelectAlbumDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/PaneView.h"
@@ -18,7 +20,7 @@
 class CAlbumDB;
 class CImportManager;
 
-class CImportPhotoTopFormView : public CPaneView {
+class CImportPhotoTopFormView : public CPaneView, public CTwain {
     DECLARE_DYNCREATE(CImportPhotoTopFormView)
 public:
     enum {
@@ -28,8 +30,9 @@ public:
         kHelpId = 1185,
         kProgressLabelId = 1186,
     };
-    // The device menu's commands; removable drives count up from kFirstDriveId.
-    enum { kStopCameraId = 8097, kCameraId = 8098, kFilesId = 8099, kFirstDriveId = 8001 };
+    // The device menu's commands; removable drives count up from
+    // kFirstDriveId. Take picture is offered while the camera is shown.
+    enum { kTakePictureId = 8096, kStopCameraId = 8097, kCameraId = 8098, kFilesId = 8099, kFirstDriveId = 8001 };
 
     // What the screen needs of the program around it.
     struct Host {
@@ -45,8 +48,16 @@ public:
         CSelectAlbumDlg::NewAlbumEditor newAlbum;
         // The on-line help page.
         std::function<void()> help;
+        // The window the camera's picture is shown in (the preview pane).
+        std::function<HWND()> cameraWindow;
+        // A staging run started, went one file further (its progress text)
+        // and ended: the progress window's part.
+        std::function<void()> runStarted;
+        std::function<void(const CString&)> runProgress;
+        std::function<void()> runEnded;
     };
 
+    CImportPhotoTopFormView();
     ~CImportPhotoTopFormView() override;
 
     // Serves the manager's staging runs from now on (null to stop): the
@@ -56,6 +67,33 @@ public:
     // Photo or video import: the file filters and the picker's kind.
     void SetVideoMode(bool video) { m_bVideo = video; }
     bool IsCapturing() const { return m_bCapturing; }
+    // The camera window; its graph runs while IsCapturing().
+    CCaptureVideo& GetCamera() { return *m_camera; }
+    // Fits the camera's picture to its window again (after a size change).
+    void ResizeCameraPicture();
+    // Takes the camera's current picture into the staging area; false when
+    // there is none (said) or it cannot be staged.
+    bool TakePicture();
+    // Stops the camera and gives the screen its staged pictures back.
+    void StopCamera();
+    // The scanner sources the device menu offers (their product names), in
+    // the order of their ids after the drives'.
+    std::vector<CString> ListScanners();
+    // Starts an acquisition from the named source; its pictures arrive
+    // through the window's messages. False when it cannot start (said).
+    bool AcquireFrom(const CString& source);
+    // A picture a scanner handed over, as a packed DIB: staged, or, when it
+    // is not an uncompressed bitmap of 1, 4, 8 or 24 bits whose rows are
+    // all there, refused with a message and nothing staged.
+    void CopyImage(HANDLE dib, const TW_IMAGEINFO& info) override;
+    // A device-dependent bitmap of a packed DIB of that kind; null for any
+    // other (the size is the DIB's bytes).
+    static HBITMAP BitmapFromPackedDib(const void* dib, size_t size);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // Called after the camera went away and the user was told (a recording
+    // is closed by then); the video screen keeps its clip.
+    void SetCameraLostHandler(std::function<void()> handler) { m_onCameraLost = std::move(handler); }
 
     // Acts on a device menu choice (ids of 8000 or less do nothing);
     // `driveRoot` is the text of a drive's menu item.
@@ -85,12 +123,17 @@ private:
     void ChooseFiles();
     // Camera: none present is said; of several, the user picks one.
     void ChooseCamera();
+    void OnCameraLost();
 
     CAlbumDB* m_pDB = nullptr;
     CImportManager* m_pManager = nullptr;
     Host m_host;
     bool m_bVideo = false;
     bool m_bCapturing = false;
+    std::vector<CString> m_scanners;
+    UINT m_firstScannerId = 0;
+    std::unique_ptr<CCaptureVideo> m_camera;
+    std::function<void()> m_onCameraLost;
     CImageButton m_buttons[5];
     HWND m_hProgress = nullptr;
     HBRUSH m_hBrush = nullptr;

@@ -1,9 +1,13 @@
 #include "import/ImportVideoShowVideoFormView.h"
 
+#include <ctime>
+
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "framework/DC.h"
 #include "framework/MessageBox.h"
+#include "picture/PictureHelpers.h"
+#include "import/FrameGrabber.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "ui/TabView1.h"
@@ -60,6 +64,16 @@ CString CImportVideoShowVideoFormView::MakeClipName(const tm& when)
     stamp.Format("%02d%02d%02d%02d%02d", when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
     CString name;
     name.Format("%s.avi", static_cast<const char*>(stamp));
+    return name;
+}
+
+CString CImportVideoShowVideoFormView::MakeFreeClipName(const CString& folder, const tm& when)
+{
+    const CString first = MakeClipName(when);
+    CString name = first;
+    const CString stamp = first.Left(first.GetLength() - 4);
+    for (int n = 1; ::GetFileAttributesA(JoinPath(folder, name)) != INVALID_FILE_ATTRIBUTES; ++n)
+        name.Format("%s_%d.avi", static_cast<const char*>(stamp), n);
     return name;
 }
 
@@ -138,6 +152,8 @@ void CImportVideoShowVideoFormView::LayoutControls(int cx, int cy)
         button.MoveWindow(left, top, rect.Width(), rect.Height());
         left += rect.Width() + 2;
     }
+    if (CImportPhotoTopFormView* top = TopView())
+        top->ResizeCameraPicture();
 }
 
 BOOL CImportVideoShowVideoFormView::OnEraseBkgnd(CDC* pDC)
@@ -159,6 +175,8 @@ void CImportVideoShowVideoFormView::SetClipList(CListCtrl* list, std::function<v
 
 CImportPhotoTopFormView* CImportVideoShowVideoFormView::TopView() const
 {
+    if (m_pStrip)
+        return m_pStrip;
     for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
         if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
             return DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip());
@@ -235,22 +253,78 @@ void CImportVideoShowVideoFormView::DeleteSelectedClip()
 
 void CImportVideoShowVideoFormView::StartRecording()
 {
-    // Recording needs the camera picture of the strip above; this version
-    // finds no camera to show.
-    const CImportPhotoTopFormView* top = TopView();
-    if (!top || !top->IsCapturing()) {
+    CImportPhotoTopFormView* top = TopView();
+    if (!top || !top->IsCapturing() || !m_pManager) {
         AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (m_bRecording)
+        return;
+    const time_t now = time(nullptr);
+    tm local = {};
+    localtime_s(&local, &now);
+    // Two clips of one second must not be one file.
+    m_strClip = MakeFreeClipName(m_pManager->GetTempFolder(), local);
+    m_player.Close();
+    // One try: a recording graph that cannot be made has said why, and the
+    // screen stays as it was.
+    if (!top->GetCamera().StartRecording(JoinPath(m_pManager->GetTempFolder(), m_strClip), m_player.m_hWnd)) {
+        ::DeleteFileA(JoinPath(m_pManager->GetTempFolder(), m_strClip));
+        top->GetCamera().StartPreview(top->GetCamera().GetDeviceIndex(), m_player.m_hWnd);
+        return;
+    }
+    top->SetCameraLostHandler([this]() {
+        if (m_bRecording)
+            KeepClip();
+    });
+    m_bRecording = true;
+    m_buttons[1].EnableWindow(FALSE);
+    m_buttons[2].EnableWindow(TRUE);
 }
 
-void CImportVideoShowVideoFormView::OnStopRecord()
+void CImportVideoShowVideoFormView::StopRecording()
 {
     if (!m_bRecording)
         return;
+    CImportPhotoTopFormView* top = TopView();
+    if (top)
+        top->GetCamera().FinishRecording();
+    KeepClip();
+    // The camera picture again, for the next clip.
+    if (top && top->IsCapturing() &&
+        top->GetCamera().StartPreview(top->GetCamera().GetDeviceIndex(), m_player.m_hWnd) != 0)
+        top->StopCamera();
+}
+
+void CImportVideoShowVideoFormView::KeepClip()
+{
     m_bRecording = false;
     m_buttons[1].EnableWindow(TRUE);
     m_buttons[2].EnableWindow(FALSE);
-    if (m_refill)
+    if (!m_pManager || m_strClip.IsEmpty())
+        return;
+    const CString folder = m_pManager->GetTempFolder();
+    const CString clip = JoinPath(folder, m_strClip);
+    // The clip's first frame is its thumbnail, under the clip's own name.
+    CFrameGrabber grabber;
+    const CString frame = clip.Left(clip.GetLength() - 3) + "bmp";
+    const CString frameJpg = clip.Left(clip.GetLength() - 3) + "jpg";
+    int32_t width = 0, height = 0;
+    if (SUCCEEDED(grabber.GrabFrame(clip, frame, 0))) {
+        MakeThumbnailFromJpegFile(frameJpg, JoinPath(JoinPath(folder, "th"), m_strClip), &width, &height);
+        ::DeleteFileA(frameJpg);
+        width = grabber.GetWidth();
+        height = grabber.GetHeight();
+    }
+    WIN32_FILE_ATTRIBUTE_DATA info = {};
+    CString date = CImportManager::GetTakeDate(nullptr);
+    FILETIME local;
+    SYSTEMTIME st;
+    if (::GetFileAttributesExA(clip, GetFileExInfoStandard, &info) &&
+        ::FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) && ::FileTimeToSystemTime(&local, &st))
+        date.Format("%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
+    if (::GetFileAttributesA(clip) == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (m_pManager->AddStagedClip(m_strClip, date, width, height) && m_refill)
         m_refill();
 }

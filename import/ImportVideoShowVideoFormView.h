@@ -26,6 +26,9 @@ public:
         kStopRecordId = 1096,
     };
 
+    // The import screen's button strip, which shows the camera; without
+    // one given, the strip of the tab pane around the view.
+    void SetCameraStrip(CImportPhotoTopFormView* strip) { m_pStrip = strip; }
     // The staging folder the clip names refer to comes from the manager.
     void SetImportManager(CImportManager* manager) { m_pManager = manager; }
     // The screen's thumbnail list of the staged clips (an item's data is
@@ -42,14 +45,23 @@ public:
     // Deletes the selected clip and its thumbnail from the staging area
     // and selects the clip that takes its place.
     void DeleteSelectedClip();
-    // Start recording: without a camera picture shown the user is told
-    // there is no camera.
+    // Start recording into a new clip of the staging folder: without a
+    // camera picture shown the user is told there is no camera; a graph
+    // that cannot be made has said why and nothing is recording.
     void StartRecording();
+    // Stop recording: the clip gets its first frame as thumbnail, is added
+    // to the staged clips and listed, and the camera picture comes back.
+    void StopRecording();
     bool IsRecording() const { return m_bRecording; }
+    // The clip being (or last) recorded, a name in the staging folder.
+    const CString& GetClipName() const { return m_strClip; }
 
     // The name a clip recorded at `when` gets: month, day, hour, minute and
     // second, two digits each, then ".avi".
     static CString MakeClipName(const tm& when);
+    // That name made free in folder: MMDDhhmmss_1.avi, ... when a clip of
+    // the same second is there already.
+    static CString MakeFreeClipName(const CString& folder, const tm& when);
 
     COcx1& GetPlayer() { return m_player; }
 
@@ -59,7 +71,7 @@ protected:
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnDelete() { DeleteSelectedClip(); }
     afx_msg void OnStartRecord() { StartRecording(); }
-    afx_msg void OnStopRecord();
+    afx_msg void OnStopRecord() { StopRecording(); }
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -68,8 +80,11 @@ private:
     // The import screen's button strip, which shows the camera.
     CImportPhotoTopFormView* TopView() const;
     void LayoutControls(int cx, int cy);
+    // The clip is complete: thumbnail, staged entry, list, buttons.
+    void KeepClip();
 
     CImportManager* m_pManager = nullptr;
+    CImportPhotoTopFormView* m_pStrip = nullptr;
     CListCtrl* m_pList = nullptr;
     std::function<void()> m_refill;
     COcx1 m_player;
@@ -77,4 +92,5 @@ private:
     CImageButton m_buttons[3];
     HBRUSH m_hBrush = nullptr;
     bool m_bRecording = false;
+    CString m_strClip;
 };

@@ -1,0 +1,37 @@
+// CImportProgress: a staging run's progress in the progress window (the
+// import wording, with its Stop button), placed at the top-left corner of
+// the tab pane the import screen fills. Stop asks the run to end after the
+// file in hand; the window hides when the run has ended. The window is made
+// on the first run and kept for the next.
+#pragma once
+
+#include <memory>
+
+#include "framework/Afx.h"
+
+class CImportManager;
+class CProgressDlg;
+
+class CImportProgress {
+public:
+    CImportProgress();
+    ~CImportProgress();
+    CImportProgress(const CImportProgress&) = delete;
+    CImportProgress& operator=(const CImportProgress&) = delete;
+
+    // A run of manager has started over pane: the window shows, empty.
+    void Start(CWnd* pane, CImportManager* manager);
+    // The run's progress text.
+    void Progress(const CString& text);
+    // The run has ended: the window hides.
+    void Finish();
+    // Places the window over the pane again (after the frame changed).
+    void Place();
+
+    CProgressDlg* GetWindow() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<CProgressDlg> m_window;
+    CWnd* m_pPane = nullptr;
+    CImportManager* m_pManager = nullptr;
+};

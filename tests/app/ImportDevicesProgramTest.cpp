@@ -1,0 +1,415 @@
+// The camera and the scanner in the running program's window, with the
+// tests' own devices installed in this prefix, as a person uses them: the
+// import screen's device menu starts the camera, takes a picture and stops
+// it, then scans a page from the scanner source; Import files both into an
+// album through the album picker and the local tab opens on it. In the
+// video import screen the camera records a clip that files into a video
+// album and the video tab opens on it. An import of 200 photos stops from
+// the progress window over the import screen, and what was staged files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <comdef.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "base/FileHelpers.h"
+#include "base/XmlHelpers.h"
+#include "browser/ProgressDlg.h"
+#include "browser/ListViewEx.h"
+#include "import/ImportManager.h"
+#include "import/ImportPhotoTopFormView.h"
+#include "import/ImportVideoShowVideoFormView.h"
+#include "import/SelectAlbumDlg.h"
+#include "image/PixImage.h"
+#include "library/AlbumDB.h"
+#include "library/SqlText.h"
+#include "tests/devices/TestDevices.h"
+#include "tests/import/AviFixture.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
+#include "tests/support/TestWindows.h"
+#include "ui/TabView1.h"
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    return PumpMessagesUntil(done, timeoutMs, true);
+}
+
+// What the timer does inside a modal loop (the device menu's or the album
+// picker's): true once done.
+std::function<bool()> g_modalStep;
+bool g_modalStepDone = false;
+
+void CALLBACK RunModalStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_modalStepDone && g_modalStep && g_modalStep())
+        g_modalStepDone = true;
+}
+
+// Runs start (which enters a modal loop) with step tried from a timer until
+// it has done its part; true when it has.
+bool WithModalStep(const std::function<void()>& start, std::function<bool()> step)
+{
+    g_modalStep = std::move(step);
+    g_modalStepDone = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, RunModalStep);
+    start();
+    ::KillTimer(nullptr, timer);
+    // The loop may have ended on the step's own action before the timer
+    // came round again.
+    if (!g_modalStepDone && g_modalStep())
+        g_modalStepDone = true;
+    g_modalStep = nullptr;
+    return g_modalStepDone;
+}
+
+// The shown pop-up menu of this thread, or null.
+HWND ShownMenu()
+{
+    HWND menu = nullptr;
+    while ((menu = ::FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr)
+        if (::IsWindowVisible(menu) && ::GetWindowThreadProcessId(menu, nullptr) == ::GetCurrentThreadId())
+            return menu;
+    return nullptr;
+}
+
+// Clicks the item of the shown menu whose command or text is the wanted
+// one, as a person would; true once the menu has closed after a click (a
+// click that came too early for the menu is given again).
+struct MenuPick {
+    HWND clicked = nullptr;
+    DWORD at = 0;
+};
+
+bool PickMenuItem(MenuPick& pick, UINT command, const CString& text)
+{
+    HWND window = ShownMenu();
+    if (!window)
+        return pick.clicked != nullptr;
+    if (pick.clicked == window && ::GetTickCount() - pick.at < 500)
+        return false;
+    HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0));
+    if (!menu)
+        return false;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOA item = {};
+        char itemText[256] = {0};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        item.dwTypeData = itemText;
+        item.cch = sizeof(itemText);
+        if (!::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &item) || (item.fType & MFT_SEPARATOR))
+            continue;
+        if ((command && item.wID == command) || (!text.IsEmpty() && text == itemText)) {
+            RECT rect = {};
+            if (!::GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &rect))
+                return false;
+            MoveMouseTo(CPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+            MouseButton(true);
+            MouseButton(false);
+            pick.clicked = window;
+            pick.at = ::GetTickCount();
+            return false;
+        }
+    }
+    // Not in the menu: the menu closes and the caller fails.
+    ::EndMenu();
+    return false;
+}
+
+// The album picker of this thread, shown.
+HWND ShownPicker()
+{
+    HWND picker = nullptr;
+    while ((picker = ::FindWindowExA(nullptr, picker, "#32770", nullptr)) != nullptr)
+        if (::GetWindowThreadProcessId(picker, nullptr) == ::GetCurrentThreadId() &&
+            ::GetDlgItem(picker, CSelectAlbumDlg::kAlbumComboId) && ::IsWindowVisible(picker))
+            return picker;
+    return nullptr;
+}
+
+// Chooses the album in the shown picker and presses its Import button.
+bool ChooseAlbumAndImport(int32_t album)
+{
+    HWND picker = ShownPicker();
+    if (!picker)
+        return false;
+    HWND combo = ::GetDlgItem(picker, CSelectAlbumDlg::kAlbumComboId);
+    const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        if (static_cast<int32_t>(::SendMessageA(combo, CB_GETITEMDATA, i, 0)) == album) {
+            ::SendMessageA(combo, CB_SETCURSEL, i, 0);
+            ::SendMessageA(picker, WM_COMMAND, MAKEWPARAM(CSelectAlbumDlg::kAlbumComboId, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(combo));
+            ::PostMessageA(::GetDlgItem(picker, CSelectAlbumDlg::kImportId), BM_CLICK, 0, 0);
+            return true;
+        }
+    return false;
+}
+
+const char kScanner[] = "Vellumar Test Scanner";
+
+// The shown window of this thread with a visible Stop button: the import's
+// progress window.
+HWND ShownProgressWindow()
+{
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            HWND stop = ::GetDlgItem(window, CProgressDlg::IDC_STOP);
+            if (::IsWindowVisible(window) && stop && ::IsWindowVisible(stop)) {
+                reinterpret_cast<Search*>(param)->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int CountFiles(const CString& pattern)
+{
+    int count = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ++count;
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return count;
+}
+
+class ImportDevicesProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_footage = m_folder.Path() + "\\footage.avi";
+        ASSERT_TRUE(WriteQuadrantAvi(m_footage.c_str(), 160, 120, 10));
+        ASSERT_TRUE(testdevices::InstallTestCamera(m_footage));
+        // The source manager keeps the sources it listed first for the
+        // life of the process: the scanner is there from the start.
+        m_page = m_folder.Path() + "\\page.bmp";
+        ASSERT_TRUE(WriteBitmapFile(m_page, 240, 180, RGB(240, 128, 0)));
+        ASSERT_TRUE(testdevices::InstallTestScanner(m_page));
+        CImportManager::InstallFactory();
+        m_library.reset(new CTestLibrary("vl-devices-"));
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    }
+
+    void TearDown() override
+    {
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
+        testdevices::RemoveTestCamera();
+        testdevices::RemoveTestScanner();
+    }
+
+    CImportPhotoTopFormView* Strip()
+    {
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        return pane ? DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip()) : nullptr;
+    }
+
+    // Opens the strip's device menu with its button and picks the item.
+    bool ChooseFromDeviceMenu(CImportPhotoTopFormView* strip, UINT command, const CString& text = CString())
+    {
+        HWND button = ::GetDlgItem(strip->GetSafeHwnd(), CImportPhotoTopFormView::kSelectDeviceId);
+        if (!button || !::IsWindowVisible(button))
+            return false;
+        MenuPick pick;
+        return WithModalStep([button]() { ::SendMessageA(button, BM_CLICK, 0, 0); },
+                             [&pick, command, text]() { return PickMenuItem(pick, command, text); });
+    }
+
+    // Presses Import and files what is staged into the album.
+    bool ImportInto(CImportPhotoTopFormView* strip, int32_t album)
+    {
+        HWND button = ::GetDlgItem(strip->GetSafeHwnd(), CImportPhotoTopFormView::kImportId);
+        return WithModalStep([button]() { ::SendMessageA(button, BM_CLICK, 0, 0); },
+                             [album]() { return ChooseAlbumAndImport(album); });
+    }
+
+    int Count(const CString& sql) { return g_pAlbumDB->QueryInt(sql); }
+
+    CTempFolder m_folder;
+    std::string m_footage;
+    std::string m_page;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
+    CMainFrame* m_frame = nullptr;
+    std::vector<std::string>& m_messages = m_main.messages;
+};
+
+TEST_F(ImportDevicesProgramTest, AStillAndAScanReachAnAlbumThroughTheDeviceMenu)
+{
+    const int32_t category = m_library->Category("L", "Devices");
+    const int32_t album = m_library->Album("L", category, "From devices", 0);
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    ASSERT_NE(nullptr, manager);
+
+    m_frame->ShowImportPhotoView();
+    ASSERT_TRUE(m_frame->IsImportMode());
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+
+    // The camera's picture in the preview pane.
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId));
+    ASSERT_TRUE(strip->IsCapturing()) << (m_messages.empty() ? "" : m_messages.back());
+    EXPECT_TRUE(Pump([&] { return strip->GetCamera().FramesSeen() > 3; }, 10000));
+    Pump([] { return false; }, 300);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-camera.bmp");
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kTakePictureId));
+    EXPECT_EQ(1, manager->GetStagedTotal());
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kStopCameraId));
+    EXPECT_FALSE(strip->IsCapturing());
+
+    // A page from the scanner source the menu lists by name.
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, 0, kScanner)) << "the scanner is not in the device menu";
+    ASSERT_TRUE(Pump([&] { return manager->GetStagedTotal() == 2 && !strip->IsSourceOpen(); }, 15000))
+        << manager->GetStagedTotal();
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    ASSERT_NE(nullptr, thumbnails);
+    EXPECT_TRUE(Pump([&] { return !thumbnails->IsLoaderRunning() && thumbnails->GetListCtrl().GetItemCount() == 2; }));
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-import-staged.bmp");
+
+    ASSERT_TRUE(ImportInto(strip, album)) << "the album picker did not show the album";
+    EXPECT_FALSE(m_frame->IsImportMode());
+    EXPECT_EQ(static_cast<int>(kLocalPhotoRow), m_frame->GetCurrentRow());
+    EXPECT_EQ(2, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    EXPECT_EQ(2, Count(SqlText("select Photos from AlbumG where UID=%d", album)));
+    CTabView1* local = m_frame->GetCurrentTabPane();
+    auto* grid = local ? DYNAMIC_DOWNCAST(CListViewEx, local->GetListView()) : nullptr;
+    ASSERT_NE(nullptr, grid);
+    EXPECT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-import-filed.bmp");
+    ExpectLibraryConsistent(*g_pAlbumDB);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum)
+{
+    const int32_t category = m_library->Category("V", "Devices");
+    const int32_t album = g_pAlbumDB->ExecSQL(
+        SqlText("Insert into AlbumV(Name,Type,PUID) values('Recorded','V',%d)", category), true);
+    g_pAlbumDB->CreateAlbumThumbFolder(album, "V");
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+
+    m_frame->ShowImportVideoView();
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* recorder = DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView());
+    ASSERT_NE(nullptr, recorder);
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId));
+    ASSERT_TRUE(strip->IsCapturing()) << (m_messages.empty() ? "" : m_messages.back());
+
+    HWND record = ::GetDlgItem(recorder->GetSafeHwnd(), CImportVideoShowVideoFormView::kStartRecordId);
+    HWND stop = ::GetDlgItem(recorder->GetSafeHwnd(), CImportVideoShowVideoFormView::kStopRecordId);
+    ASSERT_TRUE(record && stop);
+    ::SendMessageA(record, BM_CLICK, 0, 0);
+    ASSERT_TRUE(recorder->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
+    Pump([] { return false; }, 3000);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-recording.bmp");
+    ::SendMessageA(stop, BM_CLICK, 0, 0);
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_EQ(1, manager->GetStagedTotal());
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kStopCameraId));
+
+    ASSERT_TRUE(ImportInto(strip, album)) << "the album picker did not show the album";
+    EXPECT_TRUE(Pump([&] { return !m_frame->IsImportMode(); }, 20000));
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    EXPECT_EQ(1, Count(SqlText("select count(*) from Video where PUID=%d", album)));
+    CTabView1* videos = m_frame->GetCurrentTabPane();
+    auto* grid = videos ? DYNAMIC_DOWNCAST(CListViewEx, videos->GetListView()) : nullptr;
+    ASSERT_NE(nullptr, grid);
+    EXPECT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 1; }));
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-import-clip-filed.bmp");
+    ExpectLibraryConsistent(*g_pAlbumDB);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
+{
+    const CString card = JoinPath(CString(m_folder.Path().c_str()), "card");
+    ::CreateDirectoryA(card, nullptr);
+    // Photos of a camera's size: each takes a moment to stage, as a
+    // card's do, so a click lands in the middle of the run.
+    CPixImage image;
+    ASSERT_TRUE(image.Create(1600, 1200, 24, PIXIMAGE_FORMAT_JPG));
+    XmlElementPtr list;
+    ASSERT_EQ(S_OK, g_pAlbumDB->GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
+    for (int i = 0; i < 200; ++i) {
+        CString name;
+        name.Format("photo%03d.jpg", i);
+        const CString path = JoinPath(card, name);
+        ASSERT_TRUE(image.Save(path, PIXIMAGE_FORMAT_JPG));
+        IXMLDOMNode* node = AppendXMLChild(g_pAlbumDB->GetXmlDocument(), list.Get(), "Import");
+        XmlElementPtr child;
+        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
+        node->Release();
+        SetXMLAttribute(child.Get(), "Action", "Image");
+        SetXMLAttribute(child.Get(), "Name", path);
+    }
+    const int32_t category = m_library->Category("L", "Card");
+    const int32_t album = m_library->Album("L", category, "Stopped", 0);
+
+    m_frame->ShowImportPhotoView();
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    // The run the drive and file choices start.
+    ASSERT_TRUE(strip->StartRun(list.Get()));
+    HWND progress = nullptr;
+    ASSERT_TRUE(Pump([&] { return (progress = ShownProgressWindow()) != nullptr; }, 5000))
+        << "no progress window with a Stop button";
+    const CString staged = JoinPath(manager->GetTempFolder(), "*.jpg");
+    ASSERT_TRUE(Pump([&] { return CountFiles(staged) >= 10 || !manager->IsImportRunning(); }, 30000));
+    ASSERT_TRUE(manager->IsImportRunning()) << "the run ended before Stop could be pressed";
+
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-progress.bmp");
+    ASSERT_TRUE(manager->IsImportRunning());
+
+    // Stop, through the button's own click.
+    HWND stop = ::GetDlgItem(progress, CProgressDlg::IDC_STOP);
+    ASSERT_TRUE(::IsWindowVisible(stop));
+    const DWORD pressed = ::GetTickCount();
+    ::SendMessageA(stop, BM_CLICK, 0, 0);
+    ASSERT_TRUE(Pump([&] { return !manager->IsImportRunning(); }, 5000));
+    EXPECT_LT(::GetTickCount() - pressed, 1000u);
+    EXPECT_TRUE(Pump([&] { return !::IsWindowVisible(progress); }, 3000)) << "the window hides when the run ends";
+    const int kept = CountFiles(staged);
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 200);
+    EXPECT_EQ(kept, manager->GetStagedTotal());
+    EXPECT_EQ(kept, CountFiles(JoinPath(manager->GetTempFolder(), "Th\\*.jpg")));
+
+    // What was staged files into the album.
+    ASSERT_TRUE(ImportInto(strip, album)) << "the album picker did not show the album";
+    EXPECT_FALSE(m_frame->IsImportMode());
+    EXPECT_EQ(kept, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    EXPECT_EQ(kept, Count(SqlText("select Photos from AlbumG where UID=%d", album)));
+    ExpectLibraryConsistent(*g_pAlbumDB);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The camera capture window over the system's capture graph, driven with
+// the tests' own camera (a source filter registered in this prefix that
+// plays an AVI file of known frames): the device is listed and bound, its
+// picture runs in a window, a still equals the known frame, a recording of
+// about three seconds is a clip of about the right length that plays, a
+// camera that vanishes mid-recording leaves a whole clip and is reported,
+// and without the device nothing binds. The picture's 4:3 fit in its
+// window is checked on its own.
+#include <gtest/gtest.h>
+
+#include "framework/Afx.h"
+
+#include <vfw.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/MessageBox.h"
+#include "import/CaptureVideo.h"
+#include "import/FrameGrabber.h"
+#include "tests/devices/TestDevices.h"
+#include "tests/import/AviFixture.h"
+#include "tests/support/TestWindows.h"
+
+namespace {
+
+void PumpFor(DWORD ms)
+{
+    const DWORD end = GetTickCount() + ms;
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+// The colour of the frame's pixel (x, y from the top) in bottom-up rows.
+RGBQUAD PixelAt(const BYTE* bits, int width, int height, int x, int y)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    const BYTE* p = bits + static_cast<size_t>(height - 1 - y) * stride + x * 3;
+    RGBQUAD c = {p[0], p[1], p[2], 0};
+    return c;
+}
+
+void ExpectQuadrants(const BYTE* bits, int width, int height, int tolerance)
+{
+    const struct {
+        int x, y;
+        RGBQUAD colour;
+    } probes[] = {
+        {width / 4, height / 4, kTopLeft},
+        {width * 3 / 4, height / 4, kTopRight},
+        {width / 4, height * 3 / 4, kBottomLeft},
+        {width * 3 / 4, height * 3 / 4, kBottomRight},
+    };
+    for (const auto& probe : probes) {
+        const RGBQUAD got = PixelAt(bits, width, height, probe.x, probe.y);
+        EXPECT_NEAR(got.rgbRed, probe.colour.rgbRed, tolerance) << probe.x << "," << probe.y;
+        EXPECT_NEAR(got.rgbGreen, probe.colour.rgbGreen, tolerance) << probe.x << "," << probe.y;
+        EXPECT_NEAR(got.rgbBlue, probe.colour.rgbBlue, tolerance) << probe.x << "," << probe.y;
+    }
+}
+
+// Frame count and first frame of an AVI read back through the system.
+bool ReadClip(const std::string& path, LONG* frames, std::vector<BYTE>* first, LONG* width, LONG* height)
+{
+    AVIFileInit();
+    PAVISTREAM stream = nullptr;
+    bool ok = AVIStreamOpenFromFileA(&stream, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr) == 0;
+    BITMAPINFOHEADER format = {};
+    LONG size = sizeof(format);
+    ok = ok && AVIStreamReadFormat(stream, 0, &format, &size) == 0;
+    if (ok) {
+        *frames = AVIStreamLength(stream);
+        *width = format.biWidth;
+        *height = format.biHeight;
+        first->resize(static_cast<size_t>(((format.biWidth * 3 + 3) & ~3) * format.biHeight));
+        LONG read = 0;
+        ok = AVIStreamRead(stream, AVIStreamStart(stream), 1, first->data(), static_cast<LONG>(first->size()), &read,
+                           nullptr) == 0;
+    }
+    if (stream)
+        AVIStreamRelease(stream);
+    AVIFileExit();
+    return ok;
+}
+
+class CaptureVideoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        m_previousBox = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
+            m_messages.push_back(text);
+            return IDOK;
+        });
+        char temp[MAX_PATH] = {0};
+        GetTempPathA(sizeof(temp), temp);
+        m_folder = std::string(temp) + "vl_capture_test";
+        CreateDirectoryA(m_folder.c_str(), nullptr);
+        m_footage = m_folder + "\\footage.avi";
+        DeleteFileA(m_footage.c_str());
+        ASSERT_TRUE(WriteQuadrantAvi(m_footage.c_str(), kWidth, kHeight, 10));
+        m_owner = CreateWindowExA(0, "STATIC", "camera", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 340, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, m_owner);
+    }
+    void TearDown() override
+    {
+        if (m_owner)
+            DestroyWindow(m_owner);
+        testdevices::RemoveTestCamera();
+        AfxSetMessageBoxHandler(m_previousBox);
+        CoUninitialize();
+    }
+
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+    std::string m_folder;
+    std::string m_footage;
+    HWND m_owner = nullptr;
+    std::vector<std::string> m_messages;
+    AfxMessageBoxHandler m_previousBox;
+};
+
+TEST_F(CaptureVideoTest, PictureFitsFourByThreeIntoTheWindow)
+{
+    const struct {
+        int w, h;
+        RECT expected;
+    } cases[] = {
+        {400, 300, {0, 0, 399, 300}},
+        {300, 400, {0, 87, 300, 87 + 225}},
+        {640, 300, {120, 0, 120 + 399, 300}},
+        {200, 200, {0, 25, 200, 175}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = CCaptureVideo::FitPicture(c.w, c.h);
+        EXPECT_EQ(c.expected.left, r.left) << c.w << "x" << c.h;
+        EXPECT_EQ(c.expected.top, r.top) << c.w << "x" << c.h;
+        EXPECT_EQ(c.expected.right, r.right) << c.w << "x" << c.h;
+        EXPECT_EQ(c.expected.bottom, r.bottom) << c.w << "x" << c.h;
+    }
+}
+
+TEST_F(CaptureVideoTest, WithoutCameraNothingBinds)
+{
+    testdevices::RemoveTestCamera();
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_CHILD, 0, 0, 100, 100, m_owner, nullptr,
+                                 nullptr, nullptr);
+    EXPECT_EQ(0, CCaptureVideo::EnumDevices(combo));
+    EXPECT_EQ(0, SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(-1, CCaptureVideo::EnumDevices(nullptr));
+    IBaseFilter* filter = nullptr;
+    EXPECT_FALSE(CCaptureVideo::BindDevice(0, &filter));
+    EXPECT_FALSE(CCaptureVideo::BindDevice(-1, &filter));
+    CCaptureVideo camera;
+    EXPECT_EQ(1, camera.StartPreview(0, m_owner));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(CaptureVideoTest, StillFromTheCameraIsItsFrame)
+{
+    ASSERT_TRUE(testdevices::InstallTestCamera(m_footage));
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_CHILD, 0, 0, 100, 100, m_owner, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_EQ(1, CCaptureVideo::EnumDevices(combo));
+    char name[256] = {0};
+    SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(name));
+    EXPECT_STREQ("Vellumar Test Camera", name);
+    IBaseFilter* filter = nullptr;
+    EXPECT_FALSE(CCaptureVideo::BindDevice(1, &filter));
+
+    CCaptureVideo camera;
+    ASSERT_EQ(0, camera.StartPreview(0, m_owner)) << (m_messages.empty() ? "" : m_messages.back());
+    PumpFor(1000);
+    // The video window draws the camera's frames: red at the top left,
+    // white at the bottom right, as the screen shows them.
+    {
+        HDC screen = GetDC(nullptr);
+        RECT r;
+        GetWindowRect(m_owner, &r);
+        const COLORREF topLeft = GetPixel(screen, r.left + 100, r.top + 100);
+        const COLORREF bottomRight = GetPixel(screen, r.right - 100, r.bottom - 100);
+        ReleaseDC(nullptr, screen);
+        EXPECT_GT(GetRValue(topLeft), 180);
+        EXPECT_LT(GetGValue(topLeft), 60);
+        EXPECT_GT(GetBValue(bottomRight), 200);
+    }
+    SaveScreenAsShown(m_owner, "capture-window.bmp");
+    HBITMAP still = camera.TakeStill(3000);
+    ASSERT_NE(nullptr, still);
+    DIBSECTION dib = {};
+    ASSERT_TRUE(GetObjectA(still, sizeof(dib), &dib));
+    EXPECT_EQ(kWidth, dib.dsBm.bmWidth);
+    EXPECT_EQ(kHeight, dib.dsBm.bmHeight);
+    ExpectQuadrants(static_cast<const BYTE*>(dib.dsBm.bmBits), kWidth, kHeight, 0);
+    DeleteObject(still);
+    // About 14 frames a second reach the picture.
+    EXPECT_GE(camera.FramesSeen(), 5u);
+    // The picture sits in the owner window, 4:3.
+    HWND video = GetWindow(m_owner, GW_CHILD);
+    ASSERT_NE(nullptr, video);
+    RECT client, shown;
+    GetClientRect(m_owner, &client);
+    GetWindowRect(video, &shown);
+    const RECT fit = CCaptureVideo::FitPicture(client.right, client.bottom);
+    EXPECT_EQ(fit.right - fit.left, shown.right - shown.left);
+    EXPECT_EQ(fit.bottom - fit.top, shown.bottom - shown.top);
+    camera.Stop();
+    EXPECT_FALSE(camera.HasGraph());
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(CaptureVideoTest, RecordingIsAClipOfTheRightLengthThatPlays)
+{
+    ASSERT_TRUE(testdevices::InstallTestCamera(m_footage));
+    CCaptureVideo camera;
+    ASSERT_EQ(0, camera.StartPreview(0, m_owner));
+    const std::string clip = m_folder + "\\clip.avi";
+    DeleteFileA(clip.c_str());
+    const uint32_t before = camera.FramesSeen();
+    ASSERT_TRUE(camera.StartRecording(clip.c_str(), m_owner)) << (m_messages.empty() ? "" : m_messages.back());
+    EXPECT_TRUE(camera.IsRecording());
+    // The clip's time runs from its first frame: a loaded machine takes a
+    // while to start the graph's threads.
+    for (int i = 0; i < 100 && camera.FramesSeen() == before; ++i)
+        PumpFor(20);
+    const DWORD began = GetTickCount();
+    PumpFor(3000);
+    const double seconds = (GetTickCount() - began) / 1000.0;
+    const uint32_t ours = camera.FinishRecording();
+    printf("recorded by %s\n", ours ? "our writer" : "the system's writer");
+    EXPECT_FALSE(camera.IsRecording());
+    LONG frames = 0, width = 0, height = 0;
+    std::vector<BYTE> first;
+    ASSERT_TRUE(ReadClip(clip, &frames, &first, &width, &height));
+    EXPECT_EQ(kWidth, width);
+    EXPECT_EQ(kHeight, height);
+    // 14 frames a second, give or take the scheduler: on a machine loaded
+    // several times over, the camera's thread and the writer fall behind.
+    const double expected = seconds * 14.0;
+    EXPECT_GE(frames, static_cast<LONG>(expected * 0.6)) << frames << " frames in " << seconds << " s";
+    EXPECT_LE(frames, static_cast<LONG>(expected * 1.2) + 2) << frames << " frames in " << seconds << " s";
+    ExpectQuadrants(first.data(), width, height, 0);
+    // The system's own reader plays it: a frame grabbed from it.
+    CFrameGrabber grabber;
+    const std::string bmp = m_folder + "\\clip_frame.bmp";
+    EXPECT_EQ(S_OK, grabber.GrabFrame(clip.c_str(), bmp.c_str(), 0));
+    EXPECT_EQ(kWidth, grabber.GetWidth());
+    EXPECT_EQ(kHeight, grabber.GetHeight());
+    DeleteFileA((m_folder + "\\clip_frame.jpg").c_str());
+    // The picture goes on after the recording.
+    ASSERT_EQ(0, camera.StartPreview(0, m_owner));
+    HBITMAP still = camera.TakeStill(3000);
+    EXPECT_NE(nullptr, still);
+    DeleteObject(still);
+    camera.Stop();
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(CaptureVideoTest, CameraGoneMidRecordingLeavesAWholeClip)
+{
+    ASSERT_TRUE(testdevices::InstallTestCamera(m_footage, 12));
+    CCaptureVideo camera;
+    int lost = 0;
+    camera.SetLostHandler([&lost]() { ++lost; });
+    const std::string clip = m_folder + "\\gone.avi";
+    DeleteFileA(clip.c_str());
+    ASSERT_EQ(0, camera.StartPreview(0, m_owner));
+    ASSERT_TRUE(camera.StartRecording(clip.c_str(), m_owner));
+    for (int i = 0; i < 50 && !lost; ++i)
+        PumpFor(100);
+    EXPECT_EQ(1, lost);
+    EXPECT_FALSE(camera.IsRecording());
+    LONG frames = 0, width = 0, height = 0;
+    std::vector<BYTE> first;
+    ASSERT_TRUE(ReadClip(clip, &frames, &first, &width, &height));
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 12);
+    camera.Stop();
+}
+
+}  // namespace
