@@ -318,7 +318,7 @@ TEST_F(AlbumBrowserTest, TheGridPaintsEveryShownThumbnailInItsPlaceAtAnyScroll)
         }
     }
     EXPECT_GT(checkedItems, 8);
-    SaveWindowShot(::GetParent(list), "album-grid");
+    SaveWindowShot(::GetParent(list), "album-grid.bmp");
 }
 
 TEST_F(AlbumBrowserTest, TheLoaderHandlesEmptyAlbumsFoldersAndASecondFill)
