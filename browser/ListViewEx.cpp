@@ -13,7 +13,6 @@ IMPLEMENT_DYNCREATE(CListViewEx, CListView)
 
 BEGIN_MESSAGE_MAP(CListViewEx, CListView)
     ON_NOTIFY_REFLECT(LVN_BEGINDRAG, &CListViewEx::OnBeginDrag)
-    ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CListViewEx::OnCustomDraw)
     ON_NOTIFY_REFLECT(LVN_GETINFOTIPA, &CListViewEx::OnInfoTip)
     ON_NOTIFY_REFLECT(NM_CLICK, &CListViewEx::OnClick)
     ON_WM_MOUSEMOVE()
@@ -23,6 +22,8 @@ BEGIN_MESSAGE_MAP(CListViewEx, CListView)
     ON_WM_RBUTTONUP()
     ON_WM_SIZE()
     ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_MESSAGE(WM_PRINTCLIENT, &CListViewEx::OnPrintClient)
     ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_MESSAGE(CListViewEx::kLoaderMessage, &CListViewEx::OnLoaderBatch)
@@ -30,7 +31,6 @@ END_MESSAGE_MAP()
 
 namespace {
 const COLORREF kPaneBackground = RGB(0xE7, 0xE7, 0xE7);
-const COLORREF kFrameColour = 0xE4E4E4;
 const int kHandCursor = 172;
 
 HCURSOR HandCursor()
@@ -262,11 +262,13 @@ void CListViewEx::ArrangeThumbnails()
     const int count = list.GetItemCount();
     m_nArrangeX = 8;
     m_nArrangeY = 0;
+    CRect client;
+    GetClientRect(&client);
+    // The loader's next items are placed for this width too.
+    m_nArrangedColumns = ColumnsFor(client.Width());
     if (count == 0)
         return;
     list.EnsureVisible(0, FALSE);
-    CRect client;
-    GetClientRect(&client);
     SetRedraw(FALSE);
     // The loader goes on from where these rows end.
     for (int i = 0; i < count; ++i)
@@ -360,87 +362,6 @@ void CListViewEx::OnInfoTip(NMHDR*, LRESULT* pResult)
     *pResult = 0;
 }
 
-void CListViewEx::DrawFrame(HDC hdc, const CRect& iconRect, const CRect& square, bool selected)
-{
-    HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(HOLLOW_BRUSH));
-    if (selected) {
-        const int width = std::max(1, static_cast<int>(std::min(square.left - iconRect.left, square.top - iconRect.top)));
-        LOGBRUSH brush = {BS_SOLID, ::GetSysColor(COLOR_HIGHLIGHT), 0};
-        HPEN pen = ::ExtCreatePen(PS_GEOMETRIC | PS_INSIDEFRAME, static_cast<DWORD>(width), &brush, 0, nullptr);
-        HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-        ::Rectangle(hdc, square.left - width, square.top - width, square.right + width - 1, square.bottom + width - 1);
-        ::SelectObject(hdc, oldPen);
-        ::DeleteObject(pen);
-    } else {
-        HPEN pen = ::CreatePen(PS_SOLID, 1, kFrameColour);
-        HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-        ::Rectangle(hdc, square.left, square.top, square.right, square.bottom);
-        ::SelectObject(hdc, oldPen);
-        ::DeleteObject(pen);
-    }
-    ::SelectObject(hdc, oldBrush);
-}
-
-void CListViewEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
-{
-    NMLVCUSTOMDRAW* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
-    *pResult = CDRF_DODEFAULT;
-    if (!m_bThumbnailMode)
-        return;
-    CListCtrl& list = GetListCtrl();
-    const DWORD stage = draw->nmcd.dwDrawStage;
-    if (stage == CDDS_PREPAINT) {
-        *pResult = CDRF_NOTIFYITEMDRAW;
-        return;
-    }
-    const int item = static_cast<int>(draw->nmcd.dwItemSpec);
-    HDC hdc = draw->nmcd.hdc;
-    if (stage == CDDS_ITEMPREPAINT && !g_bShowCheckBoxes) {
-        *pResult = CDRF_NOTIFYPOSTPAINT;
-        return;
-    }
-    CRect icon;
-    list.GetItemRect(item, &icon, LVIR_ICON);
-    if (stage == CDDS_ITEMPREPAINT) {
-        CRect label;
-        list.GetItemRect(item, &label, LVIR_LABEL);
-        const CRect square(icon.left + (icon.Width() - kThumbSize) / 2, icon.top + (icon.Height() - kThumbSize) / 2,
-                           icon.left + (icon.Width() - kThumbSize) / 2 + kThumbSize,
-                           icon.top + (icon.Height() - kThumbSize) / 2 + kThumbSize);
-        ::FillRect(hdc, &icon, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ::ImageList_Draw(m_thumbnails, item, hdc, square.left, square.top, ILD_NORMAL);
-        const bool selected = list.GetNextItem(-1, LVNI_SELECTED) == item;
-        DrawFrame(hdc, icon, square, selected);
-        ::SetTextColor(hdc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-        RECT box = {square.left, label.top, square.left + 12, label.top + 12};
-        ::DrawFrameControl(hdc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (IsTicked(GetItemKey(item)) ? DFCS_CHECKED : 0));
-        const CString text = list.GetItemText(item, 0);
-        RECT textBox = {square.left + 13, label.top, square.right + 1, label.top + 12};
-        ::SetBkMode(hdc, TRANSPARENT);
-        ::DrawTextA(hdc, text, text.GetLength(), &textBox,
-                    DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_WORD_ELLIPSIS);
-        *pResult = CDRF_SKIPDEFAULT;
-        return;
-    }
-    if (stage == CDDS_ITEMPOSTPAINT) {
-        LVITEMA lvItem = {};
-        lvItem.mask = LVIF_IMAGE | LVIF_STATE;
-        lvItem.iItem = item;
-        lvItem.stateMask = LVIS_SELECTED;
-        list.GetItem(&lvItem);
-        const bool selected = (lvItem.state & LVIS_SELECTED) != 0;
-        // The picture square where the control put the image: centred
-        // across the icon rectangle, from its top.
-        const int left = icon.left + (icon.Width() - kThumbSize) / 2;
-        const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
-        if (selected || !m_bDragging)
-            ::ImageList_Draw(m_thumbnails, lvItem.iImage, hdc, left, top, ILD_TRANSPARENT);
-        if (!m_bDragMode)
-            DrawFrame(hdc, icon, CRect(left, top, left + kThumbSize, top + kThumbSize), selected);
-        *pResult = CDRF_SKIPDEFAULT;
-    }
-}
-
 void CListViewEx::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
@@ -509,28 +430,37 @@ void CListViewEx::OnRButtonUp(UINT nFlags, CPoint point)
 void CListViewEx::OnSize(UINT nType, int cx, int cy)
 {
     Default();
-    if (m_bThumbnailMode)
+    // A size that keeps the rows' length moves no item: the grid's scroll
+    // bar showing up as the items grow past a screen is such a change, and
+    // placing every item again there held the window for a tenth of a
+    // second.
+    if (m_bThumbnailMode && (cx <= 0 || ColumnsFor(cx) != m_nArrangedColumns))
         ArrangeThumbnails();
+}
+
+int CListViewEx::ColumnsFor(int clientWidth)
+{
+    // PlaceNextItem's rule: an item goes on in its row while its square
+    // ends left of the edge.
+    int columns = 0;
+    for (int x = 8; x + kThumbSize < clientWidth; x += kThumbPitch)
+        ++columns;
+    return columns;
 }
 
 void CListViewEx::OnPaint()
 {
-    Default();
-    // Without redrawing the control paints nothing, and lays nothing out.
-    if (m_bInsertingQuietly)
-        return;
-    // The control lays its icons out by itself the first time it paints
-    // items after it was empty, over the places the rows gave them: a grid
-    // filled before it was painted (as at start-up, where the loader's
-    // first items come before the window shows) is placed in rows again.
-    const bool empty = GetListCtrl().GetItemCount() == 0;
-    if (empty || m_bPaintedItems) {
-        m_bPaintedItems = !empty;
-        return;
+    if (m_bThumbnailMode) {
+        PAINTSTRUCT paint;
+        HDC hdc = ::BeginPaint(m_hWnd, &paint);
+        // Without redrawing the control has not laid out or scrolled to the
+        // items yet: the rows show once redrawing is back on.
+        if (!m_bInsertingQuietly)
+            PaintThumbnails(hdc, CRect(paint.rcPaint));
+        ::EndPaint(m_hWnd, &paint);
+    } else {
+        Default();
     }
-    m_bPaintedItems = true;
-    if (m_bThumbnailMode)
-        ArrangeThumbnails();
 }
 
 void CListViewEx::OnDestroy()

@@ -113,7 +113,6 @@ public:
 
 protected:
     afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
-    afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnInfoTip(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
@@ -123,6 +122,8 @@ protected:
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
     afx_msg LRESULT OnLoaderBatch(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -134,7 +135,25 @@ protected:
     void AddEntry(const CString& fileName, const CString& caption, const CString& key);
     // The hand cursor over an item (size-all in drag mode), else the arrow.
     void UpdateCursor(CPoint point);
-    void DrawFrame(HDC hdc, const CRect& iconRect, const CRect& square, bool selected);
+    // The thumbnail look paints itself: the background of `area`, then
+    // only the items whose bounds reach into it, found from the rows' order
+    // rather than by walking every item (the control's own paint costs the
+    // same for a page of items as for an album of thousands).
+    void PaintThumbnails(HDC hdc, const CRect& area);
+    // An item's rectangles as offsets from its place on the screen, and
+    // what one paint shares between its items.
+    struct ThumbnailShape {
+        CRect bounds, icon, label;
+        CSize scroll;
+        bool focused = false;
+        HPEN framePen = nullptr;
+        // The image list's bitmap, when its pixels can be read in place.
+        DIBSECTION images = {};
+        HBITMAP bitmap = nullptr;
+    };
+    void DrawThumbnailImage(HDC hdc, int image, CPoint at, const ThumbnailShape& shape);
+    void PaintThumbnailItem(HDC hdc, int item, CPoint at, const ThumbnailShape& shape);
+    void DrawFrame(HDC hdc, const CRect& iconRect, const CRect& square, bool selected, HPEN framePen);
     bool BuildDragImage(CPoint point);
     void MoveSelectedItems(int delta);
     void SwapItems(int a, int b);
@@ -149,6 +168,8 @@ protected:
     void EndQuietInserts();
     // Makes the items' bounds no wider than the rows' pitch.
     void FitItemsToThePitch();
+    // How many items a row of the grid holds in a client area that wide.
+    static int ColumnsFor(int clientWidth);
     // Puts the item `index` at the next place of the grid's rows.
     void PlaceNextItem(int index, int clientWidth);
 
@@ -176,11 +197,10 @@ protected:
     // Redrawing is off for the loader's inserts, since m_dwQuietSince.
     bool m_bInsertingQuietly = false;
     DWORD m_dwQuietSince = 0;
-    // The control has painted the present items (and laid them out by
-    // itself on the first such paint).
-    bool m_bPaintedItems = false;
     // Where the next inserted item goes.
     int m_nArrangeX = 8;
+    // The row length ArrangeThumbnails last placed the items for.
+    int m_nArrangedColumns = -1;
     int m_nArrangeY = 0;
     CMapStringToPtr m_tickedKeys;
     // The items' key copies their LPARAMs point to.

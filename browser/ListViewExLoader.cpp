@@ -497,7 +497,11 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         m_nCaptionLineHeight = batch.lineHeight;
         m_nArrangeX = 8;
         m_nArrangeY = 0;
-        m_bPaintedItems = false;
+        {
+            CRect client;
+            GetClientRect(&client);
+            m_nArrangedColumns = ColumnsFor(client.Width());
+        }
         return true;
     case LoaderBatch::kInsert: {
         CRect client;

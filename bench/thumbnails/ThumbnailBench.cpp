@@ -10,7 +10,8 @@
 //     every 2 ms), while another thread invalidates the whole grid twice a
 //     second as a window moved over it would, so full paints are among
 //     what the answers wait for;
-//   - the time of one full paint of the filled grid.
+//   - the time of one full paint of the filled grid, and of the grid's
+//     drawing alone into a memory bitmap.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -193,6 +194,26 @@ int main(int argc, char** argv)
             ::RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             fullPaint = std::min(fullPaint, Ms(paintStart, Clock::now()));
         }
+        // The grid's own drawing into memory, without the window's trip to
+        // the screen: what the paint itself costs beside the full redraw.
+        double printPaint = 1e30;
+        {
+            CRect client;
+            ::GetClientRect(target, &client);
+            HDC screen = ::GetDC(target);
+            HDC memory = ::CreateCompatibleDC(screen);
+            HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.Width(), client.Height());
+            ::ReleaseDC(target, screen);
+            HGDIOBJ old = ::SelectObject(memory, bitmap);
+            for (int round = 0; round < 3; ++round) {
+                const auto paintStart = Clock::now();
+                ::SendMessageA(target, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+                printPaint = std::min(printPaint, Ms(paintStart, Clock::now()));
+            }
+            ::SelectObject(memory, old);
+            ::DeleteObject(bitmap);
+            ::DeleteDC(memory);
+        }
         std::sort(answersUs.begin(), answersUs.end());
         const double worst = answersUs.empty() ? 0 : answersUs.back() / 1000.0;
         const double p99 = answersUs.empty() ? 0 : answersUs[(answersUs.size() - 1) * 99 / 100] / 1000.0;
@@ -211,7 +232,8 @@ int main(int argc, char** argv)
         std::printf("answers to a sent message       %d, 99th percentile %.1f ms, worst %.1f ms (goal: all <= 50, "
                     "none > 100)\n",
                     static_cast<int>(answersUs.size()), p99, worst);
-        std::printf("one full paint of the grid      %.1f ms\n", fullPaint);
+        std::printf("one full paint of the grid      %.1f ms (drawing into memory alone %.1f ms)\n", fullPaint,
+                    printPaint);
         status = allThere ? 0 : 1;
         frame->DestroyWindow();
         g_pAlbumDB = nullptr;

@@ -30,6 +30,7 @@
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRows.h"
+#include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 
 CWinApp theTestApp("VellumarBrowserTest");
@@ -223,6 +224,101 @@ TEST_F(AlbumBrowserTest, ATabShowsItsTreeAlbumsAndTheDefaultAlbumsThumbnails)
     ASSERT_NE(wallpaper, nullptr);
     EXPECT_EQ(Tree(wallpaper)->GetTreeCtrl().GetCount(), 1u);  // the one branch, no category yet
     EXPECT_EQ(::SendMessageA(Albums(wallpaper)->GetSafeHwnd(), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// The grid's client area as it paints it now, read back pixel by pixel.
+class ClientPixels {
+public:
+    explicit ClientPixels(HWND window)
+    {
+        ::UpdateWindow(window);
+        CRect client;
+        ::GetClientRect(window, &client);
+        HDC dc = ::GetDC(window);
+        m_dc = ::CreateCompatibleDC(dc);
+        m_bitmap = ::CreateCompatibleBitmap(dc, client.Width(), client.Height());
+        m_old = ::SelectObject(m_dc, m_bitmap);
+        ::BitBlt(m_dc, 0, 0, client.Width(), client.Height(), dc, 0, 0, SRCCOPY);
+        ::ReleaseDC(window, dc);
+    }
+    ~ClientPixels()
+    {
+        ::SelectObject(m_dc, m_old);
+        ::DeleteObject(m_bitmap);
+        ::DeleteDC(m_dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(m_dc, x, y); }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
+// Pixel (x, y) of image `index` as the image list itself draws it.
+COLORREF ImagePixel(HIMAGELIST images, int index, int x, int y)
+{
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 100, 100);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::ImageList_Draw(images, index, dc, 0, 0, ILD_NORMAL);
+    const COLORREF pixel = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return pixel;
+}
+
+TEST_F(AlbumBrowserTest, TheGridPaintsEveryShownThumbnailInItsPlaceAtAnyScroll)
+{
+    const int32_t album = Album("L", Category("L", "Paint"), "Paint", 90);
+    CTabView1* pane = OpenTab(2);
+    CVellumarView* grid = Grid(pane);
+    Albums(pane)->ShowAlbumContents(album, false, pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    HWND list = grid->GetSafeHwnd();
+    ::SetFocus(list);
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    ASSERT_NE(images, nullptr);
+    CRect client;
+    ::GetClientRect(list, &client);
+    ASSERT_GT(client.Height(), 150) << "the grid is too low to show a row";
+    const int selected = static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    ASSERT_GE(selected, 0);
+
+    // Inside the picture square only: its one-pixel edge carries the frame.
+    const POINT probes[] = {{3, 3}, {50, 50}, {20, 75}, {96, 96}, {80, 10}};
+    // At the top, after scrolling down part of a row and a row and a half,
+    // and back: the pictures follow the items wherever the grid stands.
+    const int scrolls[] = {0, 37, 120, -157};
+    int checkedItems = 0;
+    for (int scroll : scrolls) {
+        ::SendMessageA(list, LVM_SCROLL, 0, scroll);
+        ClientPixels shown(list);
+        const int count = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int item = 0; item < count; ++item) {
+            RECT icon = {LVIR_ICON};
+            ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&icon));
+            const int left = icon.left + (icon.right - icon.left - 100) / 2;
+            const int top = icon.top + std::max(0, static_cast<int>(icon.bottom - icon.top - 100) / 2);
+            if (left < 0 || top < 0 || left + 100 > client.right || top + 100 > client.bottom)
+                continue;
+            ++checkedItems;
+            for (const POINT& p : probes)
+                ASSERT_EQ(shown.At(left + p.x, top + p.y), ImagePixel(images, item, p.x, p.y))
+                    << "item " << item << " at (" << p.x << ", " << p.y << "), scrolled by " << scroll;
+            // The selection's frame round the square, a plain frame on it
+            // for the others.
+            if (item == selected)
+                EXPECT_EQ(shown.At(left - 1, top + 50), ::GetSysColor(COLOR_HIGHLIGHT)) << item;
+            else
+                EXPECT_EQ(shown.At(left, top + 50), RGB(0xE4, 0xE4, 0xE4)) << item;
+        }
+    }
+    EXPECT_GT(checkedItems, 8);
+    SaveWindowShot(::GetParent(list), "album-grid.bmp");
 }
 
 TEST_F(AlbumBrowserTest, TheLoaderHandlesEmptyAlbumsFoldersAndASecondFill)
