@@ -11,6 +11,22 @@ void Release(T*& pointer)
         pointer = nullptr;
     }
 }
+// Every graph the player builds is paced by one system clock that lives as
+// long as the program. A clock made and dropped with each graph has to end
+// its waiting thread when it goes, and Wine's clock now and then misses that
+// wake-up: closing a clip then hung the window for good. A clock that is
+// never let go never waits.
+IReferenceClock* SharedClock()
+{
+    static IReferenceClock* const clock = [] {
+        IReferenceClock* made = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
+                                    reinterpret_cast<void**>(&made))))
+            made = nullptr;
+        return made;
+    }();
+    return clock;
+}
 }  // namespace
 
 bool CDirectShowPlayer::IsAvailable()
@@ -55,6 +71,13 @@ HRESULT CDirectShowPlayer::Open(const wchar_t* path, HWND owner, UINT notifyMess
     if (FAILED(hr)) {
         Close();
         return hr;
+    }
+    if (IReferenceClock* clock = SharedClock()) {
+        IMediaFilter* filter = nullptr;
+        if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter))) && filter) {
+            filter->SetSyncSource(clock);
+            filter->Release();
+        }
     }
     m_events->SetNotifyWindow(reinterpret_cast<OAHWND>(owner), notifyMessage, 0);
     // A clip without a picture has a renderer window nobody needs.
