@@ -101,6 +101,7 @@ public:
     {
         return m_frame->OpenPhotoEditor(type, album, photo);
     }
+    bool OpenVideoEditor(const char* videoPath) override { return m_frame->OpenVideoEditor(videoPath); }
 
     bool ReplacePhotoOnService(int32_t photo, int32_t album) override
     {
