@@ -157,13 +157,14 @@ bool CMediaReader::OpenAvi(const std::wstring& path)
         m_videoDuration = m_fps > 0 ? m_frameCount / m_fps : 0.0;
         m_width = info.rcFrame.right - info.rcFrame.left;
         m_height = info.rcFrame.bottom - info.rcFrame.top;
-        // Frames decoded to 32-bit top-down pixels by whichever codec the clip needs.
+        // Frames decoded to 24-bit pixels by whichever codec the clip needs (the system hands 32-bit requests
+        // back empty).
         BITMAPINFOHEADER want{};
         want.biSize = sizeof(want);
         want.biWidth = m_width;
         want.biHeight = m_height;
         want.biPlanes = 1;
-        want.biBitCount = 32;
+        want.biBitCount = 24;
         want.biCompression = BI_RGB;
         m_frames = AVIStreamGetFrameOpen(m_video, &want);
         if (!m_frames)
