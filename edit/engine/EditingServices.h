@@ -8,7 +8,7 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <strmif.h>
+#include <dshow.h>
 #include <qedit.h>
 
 // Search directions of the "…AtTime" look-ups.
