@@ -11,6 +11,18 @@
 
 namespace vfx {
 
+typedef std::vector<CEffectProperty> Props;
+
+const double kPi = 3.14159265358979323846;
+
+// A count-like property as an int in lo..hi (below lo, or not a number: lo).
+inline int Count(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : static_cast<int>(v);
+}
+
 // The value of `name` among the properties (case-insensitive; the last one
 // given wins), else `fallback`. Non-finite values count as not given.
 double Prop(const std::vector<CEffectProperty>& props, const char* name, double fallback);

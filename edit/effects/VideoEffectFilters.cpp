@@ -11,17 +11,6 @@
 namespace vfx {
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
-typedef std::vector<CEffectProperty> Props;
-
-int Count(double v, int lo, int hi)
-{
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : static_cast<int>(v);
-}
-
 void Opaque(const uint8_t* s, uint8_t* d)
 {
     d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;

@@ -14,10 +14,6 @@
 namespace vfx {
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
-typedef std::vector<CEffectProperty> Props;
-
 // ---- threshold maps ---------------------------------------------------------
 
 // The transitions that are wipes, by their position among the transitions.
@@ -54,13 +50,6 @@ std::vector<double> WipeParams(size_t kind, const Props& p)
                 Prop(p, "BorderSoftness", 0)};
     default: return {};
     }
-}
-
-int Count(double v, int lo, int hi)
-{
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : static_cast<int>(v);
 }
 
 double Frac(double v)
@@ -515,7 +504,7 @@ bool Stretch(const Props& props, double p, const CVideoFrameRef& a, const CVideo
 // The second input, or the part of it from SrcOffsetX/Y of SrcWidth x
 // SrcHeight, scaled into Width x Height at OffsetX/Y over the first (a size
 // below 0 means the whole frame): picture in picture.
-bool Compositor(const Props& props, double, const CVideoFrameRef& a, const CVideoFrameRef& b,
+bool PictureInPicture(const Props& props, double, const CVideoFrameRef& a, const CVideoFrameRef& b,
                 const CVideoFrameRef& t)
 {
     auto size = [&](const char* name, int32_t whole) {
@@ -617,7 +606,7 @@ TransitionFn TransitionAt(size_t index)
     static const TransitionFn kFns[] = {
         WipeOf<kBarn>, WipeOf<kBlinds>, WipeOf<kCheckerBoard>, Fade, WipeOf<kGradientWipe>, WipeOf<kInset>,
         WipeOf<kIris>, Pixelate, WipeOf<kRadialWipe>, WipeOf<kRandomBars>, WipeOf<kRandomDissolve>, Slide,
-        WipeOf<kSpiral>, Stretch, WipeOf<kStrips>, WipeOf<kWheel>, WipeOf<kZigzag>, WipeOf<kSmpte>, Compositor,
+        WipeOf<kSpiral>, Stretch, WipeOf<kStrips>, WipeOf<kWheel>, WipeOf<kZigzag>, WipeOf<kSmpte>, PictureInPicture,
         Key,
     };
     static_assert(sizeof(kFns) / sizeof(kFns[0]) == 20, "one function per transition");
