@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "base/LangText.h"
-#include "edit/effects/VideoEffects.h"
+#include "edit/VideoEffectLists.h"
 #include "resources/resource.h"
 
 namespace {
@@ -15,55 +15,6 @@ namespace {
 const GUID kCompositorClsid = {0xBB44391D, 0x6ABD, 0x422F, {0x9E, 0x2E, 0x38, 0x5C, 0x9D, 0xFF, 0x51, 0xFC}};
 // The SMPTE wipe, the one transition that takes a mask number.
 const GUID kSmpteWipeClsid = {0xDE75D012, 0x7A65, 0x11D2, {0x8C, 0xEA, 0x00, 0xA0, 0xC9, 0x44, 0x1E, 0x20}};
-
-// The editing services' two filter categories.
-const GUID kEffectCategory = {0xCC7BFB42, 0xF175, 0x11D1, {0xA3, 0x92, 0x00, 0xE0, 0x29, 0x1F, 0x39, 0x59}};
-const GUID kTransitionCategory = {0xCC7BFB43, 0xF175, 0x11D1, {0xA3, 0x92, 0x00, 0xE0, 0x29, 0x1F, 0x39, 0x59}};
-
-// The filters of a category that the editor knows how to use, in the
-// category's order.
-std::vector<CVideoEffectEntry> EnumCategory(const GUID& category, bool transitions)
-{
-    std::vector<CVideoEffectEntry> list;
-    ICreateDevEnum* devices = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                  reinterpret_cast<void**>(&devices))) ||
-        !devices)
-        return list;
-    IEnumMoniker* monikers = nullptr;
-    if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK && monikers) {
-        IMoniker* moniker = nullptr;
-        while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-            IPropertyBag* bag = nullptr;
-            if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-                VARIANT name, guid;
-                ::VariantInit(&name);
-                ::VariantInit(&guid);
-                CLSID clsid = GUID_NULL;
-                if (SUCCEEDED(bag->Read(L"FriendlyName", &name, nullptr)) && name.vt == VT_BSTR &&
-                    SUCCEEDED(bag->Read(L"guid", &guid, nullptr)) && guid.vt == VT_BSTR &&
-                    SUCCEEDED(::CLSIDFromString(guid.bstrVal, &clsid))) {
-                    char text[64] = {};
-                    ::WideCharToMultiByte(CP_ACP, 0, guid.bstrVal, -1, text, sizeof(text) - 1, nullptr, nullptr);
-                    const CVideoEffectInfo* info = FindVideoEffect(text);
-                    if (info && info->transition == transitions) {
-                        char friendly[256] = {};
-                        ::WideCharToMultiByte(CP_ACP, 0, name.bstrVal, -1, friendly, sizeof(friendly) - 1, nullptr,
-                                              nullptr);
-                        list.push_back({CString(friendly), clsid});
-                    }
-                }
-                ::VariantClear(&name);
-                ::VariantClear(&guid);
-                bag->Release();
-            }
-            moniker->Release();
-        }
-        monikers->Release();
-    }
-    devices->Release();
-    return list;
-}
 
 GUID ClsidOfProgId(const wchar_t* progId)
 {
@@ -175,8 +126,19 @@ void CAdvanceEidtVideoFormView::Reset()
 
 void CAdvanceEidtVideoFormView::RefreshLists()
 {
-    m_effectList = EnumCategory(kEffectCategory, false);
-    m_transitionList = EnumCategory(kTransitionCategory, true);
+    RefreshVideoEffectList();
+    RefreshVideoTransitionList();
+    // The combo boxes' item indexes are the positions in these lists.
+    m_effectList.clear();
+    m_transitionList.clear();
+    for (POSITION pos = VideoEffectList().GetHeadPosition(); pos;) {
+        const CVideoFilterEntry& e = VideoEffectList().GetNext(pos);
+        m_effectList.push_back({e.name, e.classId});
+    }
+    for (POSITION pos = VideoTransitionList().GetHeadPosition(); pos;) {
+        const CVideoFilterEntry& e = VideoTransitionList().GetNext(pos);
+        m_transitionList.push_back({e.name, e.classId});
+    }
     if (!GetSafeHwnd() || !m_comboEffects.GetSafeHwnd())
         return;
     m_comboEffects.ResetContent();
