@@ -139,6 +139,8 @@ private:
     void MoveClip(int slot, double by);
     void SetEffectProperties(CTimelineEffect& effect, const GUID& clsid);
     double MediaLength(const CString& path);
+    // The file's length in seconds and its stream count.
+    double MeasureMedia(const CString& path, long& streams);
     void OverlaySpan(int slot, CTimelineSrc* slotOneOverlay, double& start, double& stop);
     void RefreshLists();
     // Takes the node out of the timeline with its children and deletes it.
@@ -187,7 +189,6 @@ private:
     CTimelineGroup* m_pAudioGroup = nullptr;
     CTimelineTrack* m_pVideoTracks[3] = {};
     CTimelineTrack* m_pAudioTracks[3] = {};
-    CMediaDet m_mediaDet;
     CRenderEngine m_renderEngine;
     // Per slot (1 the first video, 2 the second): the nodes, null when empty.
     CTimelineSrc* m_pVideoSources[kSlots] = {};

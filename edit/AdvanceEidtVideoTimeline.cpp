@@ -67,7 +67,6 @@ void CAdvanceEidtVideoFormView::ReleaseTimeline()
     m_pCurrentEffect = nullptr;
     m_nCurrentSlot = 0;
     m_bJoining = false;
-    m_mediaDet.Release();
     // Each video is edited on a timeline of its own: groups of an earlier
     // video never end up in the next one's render.
     m_timeline.Release();
@@ -99,7 +98,6 @@ void CAdvanceEidtVideoFormView::Reset()
 
     if (!m_timeline.Create())
         return;
-    m_mediaDet.Create();
     if (m_renderEngine.Create(m_timeline))
         m_renderEngine.SetTimelineObject(m_timeline);
     m_pVideoGroup = new CTimelineGroup;
@@ -152,9 +150,21 @@ void CAdvanceEidtVideoFormView::RefreshLists()
 
 double CAdvanceEidtVideoFormView::MediaLength(const CString& path)
 {
+    long streams = 0;
+    return MeasureMedia(path, streams);
+}
+
+double CAdvanceEidtVideoFormView::MeasureMedia(const CString& path, long& streams)
+{
+    // A detector for each file: one kept would hold the last file open,
+    // and the stored video could not be replaced on saving.
     double length = 0.0;
-    if (m_mediaDet.SetFilename(path))
-        m_mediaDet.GetStreamLength(length);
+    streams = 0;
+    CMediaDet detector;
+    if (detector.Create() && detector.SetFilename(path)) {
+        detector.GetStreamLength(length);
+        detector.GetOutputStreams(streams);
+    }
     return length;
 }
 
@@ -187,15 +197,15 @@ bool CAdvanceEidtVideoFormView::AddVideoClip(int slot, CTimelineTrack& track, co
         source->AddTo(track);
         return true;
     }
-    const double length = MediaLength(path);
+    long streams = 0;
+    const double length = MeasureMedia(path, streams);
     source->SetMediaLength(length);
     source->SetMediaTimes(0.0, length);
     source->SetStartStop(start, start + length);
     source->AddTo(track);
     // The clip's own sound goes to the first audio track beside it; the
     // count is read once the detector has the file.
-    long streams = 0;
-    if (m_mediaDet.GetOutputStreams(streams) && streams >= 2 && m_pAudioTracks[0]) {
+    if (streams >= 2 && m_pAudioTracks[0]) {
         CTimelineSrc* sound = new CTimelineSrc;
         if (sound->CreateNew(m_timeline)) {
             sound->SetMediaName(path);
@@ -573,13 +583,19 @@ void CAdvanceEidtVideoFormView::PlaceOverlaySound(int slot)
     double start = 0.0, stop = 0.0;
     OverlaySpan(slot, m_pOverlaySounds[1], start, stop);
     const double length = MediaLength(m_strSoundPath);
-    const double duration = stop - start > length ? length : stop - start;
     double mark = m_dSoundMark;
     if (slot != m_nCurrentSlot) {
         double s = 0.0, e = 0.0;
         m_pOverlaySounds[slot]->GetStartStop(s, e);
         mark = s;
     }
+    // The sound ends with its clip: it is cut to what is left of the clip
+    // after the place it starts.
+    if (mark > start)
+        start = mark;
+    double duration = stop - start > length ? length : stop - start;
+    if (duration < 0.0)
+        duration = 0.0;
     m_pOverlaySounds[slot]->SetMediaTimes(0.0, duration);
     m_pOverlaySounds[slot]->SetStartStop(mark, mark + duration);
 }
@@ -634,7 +650,11 @@ void CAdvanceEidtVideoFormView::PlaceOverlayPicture(int slot)
         picture.SetDefaultFPS(0.0);
     } else {
         const double length = MediaLength(m_strPicturePath);
-        const double duration = stop - start > length ? length : stop - start;
+        if (mark > start)
+            start = mark;
+        double duration = stop - start > length ? length : stop - start;
+        if (duration < 0.0)
+            duration = 0.0;
         picture.SetMediaTimes(0.0, duration);
         picture.SetStartStop(mark, mark + duration);
     }

@@ -82,8 +82,8 @@ void CWaveFile::Fail()
 
 bool CWaveFile::OpenForWriting(const WAVEFORMATEX& format)
 {
-    m_hFile = mmioOpenA(const_cast<char*>(m_strFileName.GetString()), nullptr,
-                        MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE);
+    char* name = const_cast<char*>(m_strFileName.GetString());
+    m_hFile = mmioOpenA(name, nullptr, MMIO_ALLOCBUF | MMIO_CREATE | MMIO_EXCLUSIVE | MMIO_WRITE);
     if (!m_hFile)
         return false;
     m_ckRiff = {};
@@ -151,8 +151,18 @@ bool CWaveFile::Write(const CSoundBuffer& buffer)
         return false;
     if (buffer.m_nSize == 0)
         return true;
-    LONG size = static_cast<LONG>(buffer.m_nSize);
-    return mmioWrite(m_hFile, static_cast<const char*>(buffer.m_pData), size) == size;
+    // In pieces: the file functions write a large block through their
+    // buffer only in part.
+    const char* data = static_cast<const char*>(buffer.m_pData);
+    uint32_t left = buffer.m_nSize;
+    while (left > 0) {
+        const LONG piece = static_cast<LONG>(std::min<uint32_t>(left, 16384));
+        if (mmioWrite(m_hFile, data, piece) != piece)
+            return false;
+        data += piece;
+        left -= static_cast<uint32_t>(piece);
+    }
+    return true;
 }
 
 bool CWaveFile::Read(CSoundBuffer& buffer)

@@ -22,6 +22,7 @@
 #include "edit/AdvanceEidtVideoFormView.h"
 #include "framework/MessageBox.h"
 #include "import/ImportManager.h"
+#include "import/WaveFile.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
@@ -283,8 +284,8 @@ TEST_F(VideoEditorProgramTest, ASavedCutReplacesTheClipWithAShorterWholeFile)
 {
     CAdvanceEidtVideoFormView* editor = OpenEditor();
     ASSERT_NE(editor, nullptr);
-    if (!editor->GetTimeline().Get())
-        GTEST_SKIP() << "no editing timeline on this system";
+    if (!editor->GetTimeline().Get() || !editor->GetRenderEngine().Get())
+        GTEST_SKIP() << "no editing timeline and render engine on this system";
     double start = 0.0, stop = 0.0;
     ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
     ASSERT_GT(stop - start, 0.5);
@@ -301,6 +302,94 @@ TEST_F(VideoEditorProgramTest, ASavedCutReplacesTheClipWithAShorterWholeFile)
     EXPECT_LT(newSize, oldSize);
     EXPECT_EQ(static_cast<int>(newSize), g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
     EXPECT_NE(oldThumb, FileBytes(m_thumb));
+}
+
+// A second clip follows the first and can be added once; a sound set at a
+// mark lasts to the clip's end at most; an effect chosen and then "None"
+// goes again.
+TEST_F(VideoEditorProgramTest, TheSecondClipTheSoundAndTheEffectOnTheTimeline)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    if (!editor->GetTimeline().Get())
+        GTEST_SKIP() << "no editing timeline on this system";
+    HWND form = editor->GetSafeHwnd();
+    double firstStart = 0.0, firstStop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, firstStart, firstStop));
+    EXPECT_DOUBLE_EQ(0.0, firstStart);
+    ASSERT_GT(firstStop, 1.0);
+
+    const CString second = CString(m_folder.Path().c_str()) + "\\second.avi";
+    ASSERT_TRUE(WriteNumberedClip(second, 160, 120, kFrames, false));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(second);
+    Click(editor, IDC_EDITVIDEO_ADDSECOND);
+    ASSERT_TRUE(editor->HasSecondVideo());
+    EXPECT_EQ(2, editor->GetCurrentSlot());
+    EXPECT_EQ(std::string(second), ItemText(form, IDC_EDITVIDEO_SECONDFILE));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_TRANSITIONS)));
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(2, start, stop));
+    EXPECT_NEAR(firstStop, start, 1e-6);
+    // A second time changes nothing.
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(m_file);
+    Click(editor, IDC_EDITVIDEO_ADDSECOND);
+    EXPECT_EQ(std::string(second), ItemText(form, IDC_EDITVIDEO_SECONDFILE));
+    double again = 0.0, againStop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(2, again, againStop));
+    EXPECT_DOUBLE_EQ(start, again);
+    // Joining with no transition chosen moves nothing.
+    Click(editor, IDC_EDITVIDEO_JOIN);
+    ASSERT_TRUE(editor->GetVideoTimes(2, again, againStop));
+    EXPECT_DOUBLE_EQ(start, again);
+    EXPECT_FALSE(editor->HasTransition());
+
+    // Back on the first clip: a sound of four seconds from 0.5 s on ends
+    // with the clip; a short one keeps its length.
+    Click(editor, IDC_EDITVIDEO_FIRSTVIDEO);
+    EXPECT_EQ(1, editor->GetCurrentSlot());
+    struct Case {
+        double seconds;
+        double expectedStop;
+    } cases[] = {{4.0, firstStop}, {0.3, 0.8}};
+    for (const Case& c : cases) {
+        CString wav;
+        wav.Format("%s\\tone-%d.wav", m_folder.Path().c_str(), static_cast<int>(c.seconds * 10));
+        {
+            CWaveFormat format;
+            CWaveFile out(wav, &format.m_Format);
+            std::vector<int16_t> samples(static_cast<size_t>(c.seconds * 22050), 1000);
+            CSoundBuffer block(samples.data(), static_cast<uint32_t>(samples.size() * 2));
+            ASSERT_TRUE(out.IsOpen()) << static_cast<const char*>(wav);
+            ASSERT_TRUE(out.Write(block));
+        }
+        CAdvanceEidtVideoFormView::SetFileDialogAnswer(wav);
+        Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+        editor->SetMark(IDC_EDITVIDEO_MARKSOUND, 0.5);
+        m_messages.clear();
+        Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        double soundStart = 0.0, soundStop = 0.0;
+        ASSERT_TRUE(editor->GetOverlaySoundTimes(1, soundStart, soundStop)) << c.seconds;
+        EXPECT_NEAR(0.5, soundStart, 1e-6) << c.seconds;
+        EXPECT_NEAR(c.expectedStop, soundStop, 0.05) << c.seconds;
+    }
+    EXPECT_TRUE(editor->IsEdited());
+
+    // An effect, then "None".
+    HWND effects = ::GetDlgItem(form, IDC_EDITVIDEO_EFFECTS);
+    const int count = static_cast<int>(::SendMessageA(effects, CB_GETCOUNT, 0, 0));
+    if (count < 2)
+        return;
+    ::SendMessageA(effects, CB_SETCURSEL, 0, 0);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    EXPECT_TRUE(editor->HasEffect(1));
+    EXPECT_NEAR(firstStop, editor->GetEffectStop(), 1e-6);
+    ::SendMessageA(effects, CB_SETCURSEL, count - 1, 0);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    EXPECT_FALSE(editor->HasEffect(1));
+    // Applying "None" again has nothing left to remove.
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    EXPECT_FALSE(editor->HasEffect(1));
 }
 
 }  // namespace

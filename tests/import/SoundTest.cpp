@@ -103,14 +103,15 @@ private:
 TEST(WaveFile, WritesAndReadsBackTheSamplesAndTheFormat)
 {
     const std::string path = TempPath("round.wav");
-    const std::vector<int16_t> samples = Sine(5000);
+    const std::vector<int16_t> samples = Sine(105000);
     {
         CWaveFormat format;
         CWaveFile out(path.c_str(), &format.m_Format);
         ASSERT_TRUE(out.IsOpen());
-        // In blocks of uneven sizes, as a recording hands them over.
+        // In blocks of uneven sizes, as a recording hands them over, and
+        // one of several seconds, as a test fixture writes it.
         size_t at = 0;
-        for (size_t count : {1000u, 1u, 2999u, 1000u}) {
+        for (size_t count : {1000u, 1u, 2999u, 1000u, 100000u}) {
             CSoundBuffer block(const_cast<int16_t*>(samples.data() + at), static_cast<uint32_t>(count * 2));
             EXPECT_TRUE(out.Write(block));
             at += count;
@@ -120,7 +121,7 @@ TEST(WaveFile, WritesAndReadsBackTheSamplesAndTheFormat)
     }
     const std::vector<uint8_t> bytes = ReadAll(path);
     ExpectRecordingHeader(bytes);
-    EXPECT_EQ(46u + 10000u, bytes.size());
+    EXPECT_EQ(46u + 210000u, bytes.size());
 
     CWaveFile in(path.c_str(), nullptr);
     ASSERT_TRUE(in.IsOpen());
