@@ -10,3 +10,9 @@
 // releases. Returns REGDB_E_CLASSNOTREG for any other class and E_NOINTERFACE when the object has no such
 // interface; *object is null on failure. Callers try CoCreateInstance first and use this where it fails.
 HRESULT CreateEditingObject(REFCLSID clsid, REFIID iid, void** object);
+
+// Renders the render range of our render engine's timeline (the whole timeline when no range was set) straight
+// into an AVI file at `path`: the video group's frames, uncompressed or Motion-JPEG, and the audio group's
+// sound as 16-bit PCM. For where the system cannot write the engine's graph to a file (its file writer does not
+// run under Wine). The file is whole or absent. E_INVALIDARG when `engine` is not ours.
+HRESULT RenderEditingTimelineToFile(IRenderEngine* engine, const wchar_t* path, bool motionJpeg);
