@@ -342,3 +342,52 @@ TEST(EngineRender, TheGroupPinDeliversTheRangeThroughADirectShowGraph)
                                                          grabberFilter, sink})
         u->Release();
 }
+
+TEST(EngineRender, PreviewRendersThePinsToTheSystemsRenderersAndSeeks)
+{
+    EditFixture edit;
+    edit.Build();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(E_UNEXPECTED, edit.engine->RenderOutputPins());  // no front end yet
+    ASSERT_EQ(S_OK, edit.engine->SetRenderRange2(1.0, 2.5));
+    ASSERT_EQ(S_OK, edit.engine->ConnectFrontEnd());
+    ASSERT_EQ(S_OK, edit.engine->RenderOutputPins());
+    for (long g = 0; g < 2; ++g) {
+        IPin* pin = nullptr;
+        ASSERT_EQ(S_OK, edit.engine->GetGroupOutputPin(g, &pin));
+        IPin* peer = nullptr;
+        EXPECT_EQ(S_OK, pin->ConnectedTo(&peer)) << "group " << g;
+        if (peer)
+            peer->Release();
+        pin->Release();
+    }
+    IGraphBuilder* graph = nullptr;
+    ASSERT_EQ(S_OK, edit.engine->GetFilterGraph(&graph));
+    IMediaSeeking* seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+    IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+    IMediaEvent* events = Query<IMediaEvent>(graph, IID_IMediaEvent);
+    ASSERT_TRUE(seeking && control && events);
+    EXPECT_EQ(S_OK, seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
+    LONGLONG duration = 0;
+    ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
+    EXPECT_EQ(15000000, duration);
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    OAFilterState state = 0;
+    control->GetState(5000, &state);
+    EXPECT_EQ(State_Paused, state);
+    LONGLONG position = 10000000;  // 1 s into the range: half a second is left
+    ASSERT_TRUE(SUCCEEDED(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr,
+                                                AM_SEEKING_NoPositioning)));
+    DWORD started = GetTickCount();
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    long code = 0;
+    EXPECT_EQ(S_OK, events->WaitForCompletion(10000, &code));
+    EXPECT_EQ(EC_COMPLETE, code);
+    EXPECT_LT(GetTickCount() - started, 1400u) << "the preview played from the position it was given";
+    control->Stop();
+    EXPECT_EQ(S_OK, edit.engine->ScrapIt());
+    IGraphBuilder* gone = nullptr;
+    EXPECT_EQ(S_FALSE, edit.engine->GetFilterGraph(&gone));
+    for (IUnknown* u : std::initializer_list<IUnknown*>{seeking, control, events, graph})
+        u->Release();
+}
