@@ -46,3 +46,52 @@ HRESULT RenderEditingTimelineToFile(IRenderEngine* engine, const wchar_t* path, 
     ours->Release();
     return hr;
 }
+
+namespace {
+bool ProbeSystemEditingServices()
+{
+    IAMTimeline* timeline = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline,
+                                reinterpret_cast<void**>(&timeline))) ||
+        !timeline)
+        return false;
+    bool works = false;
+    IAMTimelineObj* node = nullptr;
+    if (SUCCEEDED(timeline->CreateEmptyNode(&node, TIMELINE_MAJOR_TYPE_GROUP)) && node) {
+        IAMTimelineGroup* group = nullptr;
+        if (SUCCEEDED(node->QueryInterface(IID_IAMTimelineGroup, reinterpret_cast<void**>(&group))) && group) {
+            AM_MEDIA_TYPE type{};
+            type.majortype = MEDIATYPE_Video;
+            works = SUCCEEDED(group->SetMediaType(&type)) && SUCCEEDED(timeline->AddGroup(node));
+            group->Release();
+        }
+        node->Release();
+    }
+    timeline->ClearAllGroups();
+    timeline->Release();
+    IRenderEngine* engine = nullptr;
+    if (works && SUCCEEDED(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
+                                            reinterpret_cast<void**>(&engine))) &&
+        engine) {
+        engine->Release();
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool SystemEditingServicesWork()
+{
+    static const bool works = ProbeSystemEditingServices();
+    return works;
+}
+
+HRESULT CreateEditingServicesObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (SystemEditingServicesWork())
+        return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, object);
+    return CreateEditingObject(clsid, iid, object);
+}
