@@ -331,19 +331,20 @@ bool Glow(const Props& props, double, const CVideoFrameRef& s, const CVideoFrame
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = Row(s, y);
         for (int32_t x = 0; x < w; ++x) {
+            // Only what is clearly bright shines, so a light background does not.
             const int l = Luma(p + 4 * x);
             bright[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(l * l / 255);
+                static_cast<uint8_t>(l > 160 ? (l - 160) * 255 / 95 : 0);
         }
     }
     BoxBlur<1>(bright.data(), w, h, w, std::min(r, static_cast<int>(std::max(w, h))));
-    const int gain = r > 0 ? 384 : 0;
+    const int gain = r > 0 ? 320 : 0;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = Row(s, y);
         const uint8_t* g = &bright[static_cast<size_t>(y) * static_cast<size_t>(w)];
         uint8_t* d = Row(t, y);
         for (int32_t x = 0; x < w; ++x) {
-            const int k = g[x] * gain; // 0..255*384
+            const int k = g[x] * gain; // 0..255*320
             d[4 * x] = Clamp8(p[4 * x] + colour.b * k / (255 * 256));
             d[4 * x + 1] = Clamp8(p[4 * x + 1] + colour.g * k / (255 * 256));
             d[4 * x + 2] = Clamp8(p[4 * x + 2] + colour.r * k / (255 * 256));
