@@ -33,6 +33,9 @@ echo "== import of 12-megapixel photos vs cp and vipsthumbnail (Wine)"
 bash bench/import/import_bench.sh "$win/bench_import.exe" 500
 echo "== photo editor actions on a 12-megapixel photo vs ImageMagick (Wine)"
 bash bench/edit/edit_bench.sh "$win/bench_editor.exe"
+echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)"
+"$bin/bench_videofx" 60
+wine "$win/bench_videofx.exe" 60 | tr -d '\r'
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"

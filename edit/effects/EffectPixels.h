@@ -11,6 +11,18 @@
 
 namespace vfx {
 
+typedef std::vector<CEffectProperty> Props;
+
+const double kPi = 3.14159265358979323846;
+
+// A count-like property as an int in lo..hi (below lo, or not a number: lo).
+inline int Count(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : static_cast<int>(v);
+}
+
 // The value of `name` among the properties (case-insensitive; the last one
 // given wins), else `fallback`. Non-finite values count as not given.
 double Prop(const std::vector<CEffectProperty>& props, const char* name, double fallback);
@@ -25,14 +37,16 @@ inline uint8_t Clamp8(int v)
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// Both clamps take a value that is not a number as 0: overflowing property
+// arithmetic must not reach a conversion to int.
 inline uint8_t Clamp8d(double v)
 {
-    return static_cast<uint8_t>(v <= 0.0 ? 0 : (v >= 255.0 ? 255 : static_cast<int>(v + 0.5)));
+    return static_cast<uint8_t>(!(v > 0.0) ? 0 : (v >= 255.0 ? 255 : static_cast<int>(v + 0.5)));
 }
 
 inline double Clamp01(double v)
 {
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+    return !(v > 0.0) ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
 
 // A colour property given as 0xRRGGBB (as the filters' Color properties are).

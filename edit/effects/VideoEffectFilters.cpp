@@ -11,17 +11,6 @@
 namespace vfx {
 namespace {
 
-const double kPi = 3.14159265358979323846;
-
-typedef std::vector<CEffectProperty> Props;
-
-int Count(double v, int lo, int hi)
-{
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : static_cast<int>(v);
-}
-
 void Opaque(const uint8_t* s, uint8_t* d)
 {
     d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
@@ -35,26 +24,65 @@ void Clear(const CVideoFrameRef& t)
 
 // ---- blurring --------------------------------------------------------------
 
-// One box pass of radius r along rows of C interleaved channels, edges
-// repeated; `n` samples `step` elements apart.
+// One box pass of radius r along a row of n pixels of C interleaved
+// channels, edges repeated. The row is first copied with r repeated pixels
+// on each side into `padded`, so the sliding sum needs no edge tests.
 template <int C>
-void BoxLine(const uint8_t* in, uint8_t* out, int n, int r, ptrdiff_t step)
+void BoxLine(const uint8_t* in, uint8_t* out, int n, int r, std::vector<uint8_t>& padded)
 {
-    const uint64_t inv = (uint64_t(1) << 32) / static_cast<uint64_t>(2 * r + 1);
+    // A sum of 2r + 1 samples times the 24-bit reciprocal of 2r + 1 stays below 2^32.
+    const uint32_t inv = (1u << 24) / static_cast<uint32_t>(2 * r + 1);
+    padded.resize(static_cast<size_t>(n + 2 * r + 1) * C);
+    uint8_t* pad = padded.data();
+    for (int i = 0; i < r; ++i) {
+        std::memcpy(pad + static_cast<size_t>(i) * C, in, C);
+        std::memcpy(pad + static_cast<size_t>(r + n + i) * C, in + static_cast<size_t>(n - 1) * C, C);
+    }
+    std::memcpy(pad + static_cast<size_t>(r) * C, in, static_cast<size_t>(n) * C);
+    std::memcpy(pad + static_cast<size_t>(2 * r + n) * C, in + static_cast<size_t>(n - 1) * C, C);
     uint32_t sum[C];
     for (int c = 0; c < C; ++c) {
-        sum[c] = static_cast<uint32_t>(r + 1) * in[c];
-        for (int i = 1; i <= r; ++i)
-            sum[c] += in[static_cast<ptrdiff_t>(std::min(i, n - 1)) * step + c];
+        sum[c] = 0;
+        for (int i = 0; i <= 2 * r; ++i)
+            sum[c] += pad[static_cast<size_t>(i) * C + c];
     }
-    for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < C; ++c)
-            out[static_cast<ptrdiff_t>(i) * step + c] = static_cast<uint8_t>((sum[c] * inv + (uint64_t(1) << 31)) >> 32);
-        const ptrdiff_t add = static_cast<ptrdiff_t>(std::min(i + r + 1, n - 1)) * step;
-        const ptrdiff_t sub = static_cast<ptrdiff_t>(std::max(i - r, 0)) * step;
-        for (int c = 0; c < C; ++c)
-            sum[c] += static_cast<uint32_t>(in[add + c]) - in[sub + c];
+    const uint8_t* add = pad + static_cast<size_t>(2 * r + 1) * C;
+    const uint8_t* sub = pad;
+    for (int i = 0; i < n; ++i, add += C, sub += C, out += C) {
+        for (int c = 0; c < C; ++c) {
+            out[c] = static_cast<uint8_t>((sum[c] * inv + (1u << 23)) >> 24);
+            sum[c] += static_cast<uint32_t>(add[c]) - sub[c];
+        }
     }
+}
+
+// One box pass of radius r down the columns, edges repeated: a running sum
+// per column, so each row costs one add and one subtract per channel.
+void BoxColumns(uint8_t* plane, int32_t rowBytes, int32_t h, ptrdiff_t stride, int r, std::vector<uint8_t>& out)
+{
+    const uint32_t inv = (1u << 24) / static_cast<uint32_t>(2 * r + 1);
+    std::vector<uint32_t> sum(static_cast<size_t>(rowBytes));
+    const uint8_t* first = plane;
+    for (int32_t i = 0; i < rowBytes; ++i)
+        sum[static_cast<size_t>(i)] = static_cast<uint32_t>(r + 1) * first[i];
+    for (int k = 1; k <= r; ++k) {
+        const uint8_t* row = plane + std::min(k, h - 1) * stride;
+        for (int32_t i = 0; i < rowBytes; ++i)
+            sum[static_cast<size_t>(i)] += row[i];
+    }
+    out.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* o = &out[static_cast<size_t>(y) * static_cast<size_t>(rowBytes)];
+        const uint8_t* add = plane + std::min(y + r + 1, h - 1) * stride;
+        const uint8_t* sub = plane + std::max(y - r, 0) * stride;
+        for (int32_t i = 0; i < rowBytes; ++i) {
+            o[i] = static_cast<uint8_t>((sum[static_cast<size_t>(i)] * inv + (1u << 23)) >> 24);
+            sum[static_cast<size_t>(i)] += static_cast<uint32_t>(add[i]) - sub[i];
+        }
+    }
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(plane + y * stride, &out[static_cast<size_t>(y) * static_cast<size_t>(rowBytes)],
+                    static_cast<size_t>(rowBytes));
 }
 
 // Two box passes each way (close to a Gaussian) over a w x h plane of C
@@ -64,23 +92,14 @@ void BoxBlur(uint8_t* plane, int32_t w, int32_t h, ptrdiff_t stride, int r)
 {
     if (r <= 0)
         return;
-    std::vector<uint8_t> line(static_cast<size_t>(std::max(w, h)) * C);
+    std::vector<uint8_t> line(static_cast<size_t>(w) * C), scratch, padded;
     for (int pass = 0; pass < 2; ++pass) {
         for (int32_t y = 0; y < h; ++y) {
             uint8_t* row = plane + y * stride;
-            BoxLine<C>(row, line.data(), w, r, C);
+            BoxLine<C>(row, line.data(), w, r, padded);
             std::memcpy(row, line.data(), static_cast<size_t>(w) * C);
         }
-        // Columns a strip at a time would be kinder to the cache; a gather
-        // into one line keeps this simple and is fast enough at video sizes.
-        std::vector<uint8_t> column(static_cast<size_t>(h) * C);
-        for (int32_t x = 0; x < w; ++x) {
-            for (int32_t y = 0; y < h; ++y)
-                std::memcpy(&column[static_cast<size_t>(y) * C], plane + y * stride + x * C, C);
-            BoxLine<C>(column.data(), line.data(), h, r, C);
-            for (int32_t y = 0; y < h; ++y)
-                std::memcpy(plane + y * stride + x * C, &line[static_cast<size_t>(y) * C], C);
-        }
+        BoxColumns(plane, w * C, h, stride, r, scratch);
     }
 }
 
@@ -204,6 +223,7 @@ bool BasicImage(const Props& props, double, const CVideoFrameRef& s, const CVide
             } else if (rotation == 2) {
                 sx = w - 1 - ox, sy = h - 1 - y;
             } else {
+                // A quarter turn: the frame's size stays, the turned picture is fitted inside it.
                 const double X = (ox + 0.5 - w / 2.0) / scale, Y = (y + 0.5 - h / 2.0) / scale;
                 const double fx = rotation == 1 ? Y : -Y, fy = rotation == 1 ? -X : X;
                 sx = static_cast<int32_t>(std::floor(fx + w / 2.0));
@@ -221,7 +241,11 @@ bool BasicImage(const Props& props, double, const CVideoFrameRef& s, const CVide
             }
             if (invert)
                 b = 255 - b, g = 255 - g, r = 255 - r;
-            PutPremultiplied(d + 4 * x, b, g, r, a);
+            if (a == 255)
+                d[4 * x] = static_cast<uint8_t>(b), d[4 * x + 1] = static_cast<uint8_t>(g),
+                d[4 * x + 2] = static_cast<uint8_t>(r), d[4 * x + 3] = 255;
+            else
+                PutPremultiplied(d + 4 * x, b, g, r, a);
         }
     }
     return true;
@@ -275,12 +299,19 @@ bool Relief(const Props& props, const CVideoFrameRef& s, const CVideoFrameRef& t
 {
     const int bias = static_cast<int>((Prop(props, "Bias", 0.7) - 0.7) * 255.0);
     const int32_t w = t.width, h = t.height;
+    std::vector<int16_t> luma(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* up = Row(s, std::max(0, y - 1));
-        const uint8_t* down = Row(s, std::min(h - 1, y + 1));
+        const uint8_t* p = Row(s, y);
+        int16_t* l = &luma[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        for (int32_t x = 0; x < w; ++x)
+            l[x] = static_cast<int16_t>(Luma(p + 4 * x));
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const int16_t* up = &luma[static_cast<size_t>(std::max(0, y - 1)) * static_cast<size_t>(w)];
+        const int16_t* down = &luma[static_cast<size_t>(std::min(h - 1, y + 1)) * static_cast<size_t>(w)];
         uint8_t* d = Row(t, y);
         for (int32_t x = 0; x < w; ++x) {
-            const int diff = Luma(up + 4 * std::max(0, x - 1)) - Luma(down + 4 * std::min(w - 1, x + 1));
+            const int diff = up[x > 0 ? x - 1 : 0] - down[x + 1 < w ? x + 1 : w - 1];
             const uint8_t g = Clamp8(128 + sign * 2 * diff + bias);
             d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = g;
             d[4 * x + 3] = 255;
@@ -309,19 +340,20 @@ bool Glow(const Props& props, double, const CVideoFrameRef& s, const CVideoFrame
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = Row(s, y);
         for (int32_t x = 0; x < w; ++x) {
+            // Only what is clearly bright shines, so a light background does not.
             const int l = Luma(p + 4 * x);
             bright[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(l * l / 255);
+                static_cast<uint8_t>(l > 160 ? (l - 160) * 255 / 95 : 0);
         }
     }
     BoxBlur<1>(bright.data(), w, h, w, std::min(r, static_cast<int>(std::max(w, h))));
-    const int gain = r > 0 ? 384 : 0;
+    const int gain = r > 0 ? 320 : 0;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = Row(s, y);
         const uint8_t* g = &bright[static_cast<size_t>(y) * static_cast<size_t>(w)];
         uint8_t* d = Row(t, y);
         for (int32_t x = 0; x < w; ++x) {
-            const int k = g[x] * gain; // 0..255*384
+            const int k = g[x] * gain; // 0..255*320
             d[4 * x] = Clamp8(p[4 * x] + colour.b * k / (255 * 256));
             d[4 * x + 1] = Clamp8(p[4 * x + 1] + colour.g * k / (255 * 256));
             d[4 * x + 2] = Clamp8(p[4 * x + 2] + colour.r * k / (255 * 256));
@@ -342,11 +374,12 @@ bool Light(const Props& props, double, const CVideoFrameRef& s, const CVideoFram
     for (int32_t y = 0; y < t.height; ++y) {
         const uint8_t* p = Row(s, y);
         uint8_t* d = Row(t, y);
-        const double dy = y + 0.5 - ly;
+        const float dy = static_cast<float>(y + 0.5 - ly), dy2 = dy * dy;
+        const float fall = static_cast<float>(1.5 / reach), amb = static_cast<float>(ambient * 256.0);
+        const float str = static_cast<float>(strength * 256.0);
         for (int32_t x = 0; x < t.width; ++x) {
-            const double dx = x + 0.5 - lx;
-            const double lit = ambient + strength * std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / reach * 1.5);
-            const int k = static_cast<int>(lit * 256.0);
+            const float dx = static_cast<float>(x + 0.5 - lx);
+            const int k = static_cast<int>(amb + str * std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy2) * fall));
             d[4 * x] = Clamp8((p[4 * x] * k) >> 8);
             d[4 * x + 1] = Clamp8((p[4 * x + 1] * k) >> 8);
             d[4 * x + 2] = Clamp8((p[4 * x + 2] * k) >> 8);
@@ -380,6 +413,16 @@ void Sample(const CVideoFrameRef& s, double fx, double fy, uint8_t* d)
     }
     const int32_t x0 = static_cast<int32_t>(std::floor(fx)), y0 = static_cast<int32_t>(std::floor(fy));
     const int wx = static_cast<int>((fx - x0) * 256.0), wy = static_cast<int>((fy - y0) * 256.0);
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < s.width && y0 + 1 < s.height) {
+        const uint8_t* p = Row(s, y0) + 4 * x0;
+        const uint8_t* q = p + s.stride;
+        for (int c = 0; c < 3; ++c) {
+            const int top = p[c] * (256 - wx) + p[4 + c] * wx, bottom = q[c] * (256 - wx) + q[4 + c] * wx;
+            d[c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        }
+        d[3] = 255;
+        return;
+    }
     int acc[4] = {0, 0, 0, 0};
     for (int j = 0; j < 2; ++j) {
         const int32_t yy = y0 + j;
@@ -417,15 +460,19 @@ bool Matrix(const Props& props, double, const CVideoFrameRef& s, const CVideoFra
     const double cx = t.width / 2.0, cy = t.height / 2.0;
     for (int32_t y = 0; y < t.height; ++y) {
         uint8_t* d = Row(t, y);
-        const double Y = y + 0.5 - cy - dy;
-        for (int32_t x = 0; x < t.width; ++x) {
-            const double X = x + 0.5 - cx - dx;
-            double sx = i11 * X + i12 * Y + cx, sy = i21 * X + i22 * Y + cy;
+        const double Y = y + 0.5 - cy - dy, X0 = 0.5 - cx - dx;
+        // Along a row the source point moves by a constant step.
+        double sx = i11 * X0 + i12 * Y + cx, sy = i21 * X0 + i22 * Y + cy;
+        for (int32_t x = 0; x < t.width; ++x, sx += i11, sy += i21) {
             if (nearest) {
-                sx = std::floor(sx) + 0.5;
-                sy = std::floor(sy) + 0.5;
+                const double fx = std::floor(sx), fy = std::floor(sy);
+                if (fx >= 0.0 && fy >= 0.0 && fx < t.width && fy < t.height)
+                    Opaque(Row(s, static_cast<int32_t>(fy)) + 4 * static_cast<int32_t>(fx), d + 4 * x);
+                else
+                    d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = d[4 * x + 3] = 0;
+            } else {
+                Sample(s, sx, sy, d + 4 * x);
             }
-            Sample(s, sx, sy, d + 4 * x);
         }
     }
     return true;
@@ -436,39 +483,46 @@ bool Matrix(const Props& props, double, const CVideoFrameRef& s, const CVideoFra
 // picture over the smear.
 bool MotionBlur(const Props& props, double, const CVideoFrameRef& s, const CVideoFrameRef& t)
 {
-    const int strength = Count(Prop(props, "Strength", 5.0) + 0.5, 0, 200);
+    const int strength = Count(Prop(props, "Strength", 5.0) + 0.5, 0, 256);
     const double angle = Prop(props, "Direction", 270.0) * kPi / 180.0;
     const bool add = Prop(props, "Add", 1.0) != 0.0;
     const int32_t w = t.width, h = t.height;
     const double ux = std::sin(angle), uy = -std::cos(angle);
-    std::vector<uint32_t> sum(static_cast<size_t>(w) * 3);
-    std::vector<std::vector<int32_t>> cols(static_cast<size_t>(strength) + 1);
-    std::vector<int32_t> rowOffset(static_cast<size_t>(strength) + 1);
+    // 16-bit sums hold up to 257 samples of 255; the row is summed as whole
+    // BGRA quadruples so the loops vectorise, edges repeated.
+    std::vector<uint16_t> sum(static_cast<size_t>(w) * 4);
+    std::vector<int32_t> ox(static_cast<size_t>(strength) + 1), oy(static_cast<size_t>(strength) + 1);
     for (int k = 0; k <= strength; ++k) {
-        const int32_t ox = static_cast<int32_t>(std::lround(k * ux)), oy = static_cast<int32_t>(std::lround(k * uy));
-        rowOffset[static_cast<size_t>(k)] = oy;
-        std::vector<int32_t>& c = cols[static_cast<size_t>(k)];
-        c.resize(static_cast<size_t>(w));
-        for (int32_t x = 0; x < w; ++x)
-            c[static_cast<size_t>(x)] = 4 * std::min(w - 1, std::max(0, x - ox));
+        ox[static_cast<size_t>(k)] = static_cast<int32_t>(std::lround(k * ux));
+        oy[static_cast<size_t>(k)] = static_cast<int32_t>(std::lround(k * uy));
     }
     const uint32_t n = static_cast<uint32_t>(strength) + 1;
+    const uint32_t inv = (1u << 24) / n;
     for (int32_t y = 0; y < h; ++y) {
-        std::fill(sum.begin(), sum.end(), 0u);
+        std::fill(sum.begin(), sum.end(), static_cast<uint16_t>(0));
         for (int k = 0; k <= strength; ++k) {
-            const uint8_t* row = Row(s, std::min(h - 1, std::max(0, y - rowOffset[static_cast<size_t>(k)])));
-            const int32_t* c = cols[static_cast<size_t>(k)].data();
-            uint32_t* acc = sum.data();
-            for (int32_t x = 0; x < w; ++x, acc += 3) {
-                const uint8_t* p = row + c[x];
-                acc[0] += p[0], acc[1] += p[1], acc[2] += p[2];
-            }
+            const uint8_t* row = Row(s, std::min(h - 1, std::max(0, y - oy[static_cast<size_t>(k)])));
+            const int32_t shift = ox[static_cast<size_t>(k)];
+            // Columns whose source x - shift lies inside the row.
+            const int32_t lo = std::min(w, std::max(0, shift)), hi = std::max(lo, std::min(w, w + shift));
+            uint16_t* acc = sum.data();
+            for (int32_t x = 0; x < lo; ++x)
+                for (int c = 0; c < 4; ++c)
+                    acc[4 * x + c] = static_cast<uint16_t>(acc[4 * x + c] + row[c]);
+            const uint8_t* src = row + 4 * (lo - shift);
+            uint16_t* dst = acc + 4 * lo;
+            for (int32_t i = 0; i < 4 * (hi - lo); ++i)
+                dst[i] = static_cast<uint16_t>(dst[i] + src[i]);
+            const uint8_t* last = row + 4 * (w - 1);
+            for (int32_t x = hi; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    acc[4 * x + c] = static_cast<uint16_t>(acc[4 * x + c] + last[c]);
         }
         const uint8_t* p = Row(s, y);
         uint8_t* d = Row(t, y);
         for (int32_t x = 0; x < w; ++x) {
             for (int ch = 0; ch < 3; ++ch) {
-                const uint32_t blurred = (sum[static_cast<size_t>(x) * 3 + ch] + n / 2) / n;
+                const uint32_t blurred = (sum[static_cast<size_t>(x) * 4 + ch] * inv + (1u << 23)) >> 24;
                 d[4 * x + ch] = static_cast<uint8_t>(add ? (blurred + p[4 * x + ch] + 1) / 2 : blurred);
             }
             d[4 * x + 3] = 255;
@@ -549,7 +603,10 @@ bool Shadow(const Props& props, double, const CVideoFrameRef& s, const CVideoFra
     const int32_t rw = w - std::abs(ex), rh = h - std::abs(ey);
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* d = Row(t, y);
+        const bool rowInside = y >= y0 && y < y0 + rh;
         for (int32_t x = 0; x < w; ++x) {
+            if (rowInside && x >= x0 && x < x0 + rw)
+                continue; // the picture covers it
             int a = 0;
             for (int k = 1; k <= strength; ++k) {
                 const int32_t px = x - static_cast<int32_t>(std::lround(k * ux));

@@ -6,16 +6,13 @@
 // are kept per thread and a frame costs one pass of blending.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "edit/effects/EffectPixels.h"
 
 namespace vfx {
 namespace {
-
-const double kPi = 3.14159265358979323846;
-
-typedef std::vector<CEffectProperty> Props;
 
 // ---- threshold maps ---------------------------------------------------------
 
@@ -53,13 +50,6 @@ std::vector<double> WipeParams(size_t kind, const Props& p)
                 Prop(p, "BorderSoftness", 0)};
     default: return {};
     }
-}
-
-int Count(double v, int lo, int hi)
-{
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : static_cast<int>(v);
 }
 
 double Frac(double v)
@@ -327,7 +317,8 @@ bool Wipe(size_t kind, const Props& props, double p, const CVideoFrameRef& a, co
     const float* thr = m.threshold.data();
     const double soft = m.softness;
     const float edge = static_cast<float>(p);
-    const double lead = p * (1.0 + soft);
+    const float leadF = static_cast<float>(p * (1.0 + soft));
+    const float invSoft = soft > 0.0 ? static_cast<float>(1.0 / soft) : 0.0f;
     for (int32_t y = 0; y < t.height; ++y) {
         const uint8_t* pa = Row(a, y);
         const uint8_t* pb = Row(b, y);
@@ -335,9 +326,17 @@ bool Wipe(size_t kind, const Props& props, double p, const CVideoFrameRef& a, co
         const float* tr = thr + static_cast<size_t>(y) * static_cast<size_t>(t.width);
         for (int32_t x = 0; x < t.width; ++x) {
             if (soft <= 0.0) {
-                Take(tr[x] < edge ? pb + 4 * x : pa + 4 * x, d + 4 * x);
+                // Without a branch: scattered thresholds (a dissolve) would
+                // defeat the branch predictor.
+                uint32_t va, vb;
+                std::memcpy(&va, pa + 4 * x, 4);
+                std::memcpy(&vb, pb + 4 * x, 4);
+                const uint32_t pick = 0u - static_cast<uint32_t>(tr[x] < edge);
+                const uint32_t v = ((vb & pick) | (va & ~pick)) | 0xFF000000u;
+                std::memcpy(d + 4 * x, &v, 4);
             } else {
-                int wb = static_cast<int>(Clamp01((lead - tr[x]) / soft) * 256.0 + 0.5);
+                const float k = (leadF - tr[x]) * invSoft;
+                const int wb = static_cast<int>((k <= 0.0f ? 0.0f : (k >= 1.0f ? 1.0f : k)) * 256.0f + 0.5f);
                 Blend(pa + 4 * x, pb + 4 * x, d + 4 * x, wb);
             }
         }
@@ -505,7 +504,7 @@ bool Stretch(const Props& props, double p, const CVideoFrameRef& a, const CVideo
 // The second input, or the part of it from SrcOffsetX/Y of SrcWidth x
 // SrcHeight, scaled into Width x Height at OffsetX/Y over the first (a size
 // below 0 means the whole frame): picture in picture.
-bool Compositor(const Props& props, double, const CVideoFrameRef& a, const CVideoFrameRef& b,
+bool PictureInPicture(const Props& props, double, const CVideoFrameRef& a, const CVideoFrameRef& b,
                 const CVideoFrameRef& t)
 {
     auto size = [&](const char* name, int32_t whole) {
@@ -607,7 +606,7 @@ TransitionFn TransitionAt(size_t index)
     static const TransitionFn kFns[] = {
         WipeOf<kBarn>, WipeOf<kBlinds>, WipeOf<kCheckerBoard>, Fade, WipeOf<kGradientWipe>, WipeOf<kInset>,
         WipeOf<kIris>, Pixelate, WipeOf<kRadialWipe>, WipeOf<kRandomBars>, WipeOf<kRandomDissolve>, Slide,
-        WipeOf<kSpiral>, Stretch, WipeOf<kStrips>, WipeOf<kWheel>, WipeOf<kZigzag>, WipeOf<kSmpte>, Compositor,
+        WipeOf<kSpiral>, Stretch, WipeOf<kStrips>, WipeOf<kWheel>, WipeOf<kZigzag>, WipeOf<kSmpte>, PictureInPicture,
         Key,
     };
     static_assert(sizeof(kFns) / sizeof(kFns[0]) == 20, "one function per transition");

@@ -323,6 +323,10 @@ TEST(VideoEffects, TinyFramesAndExtremePropertiesStayInsideTheFrames)
          {"MaxSquare", -9}, {"Width", 0}, {"Height", -0.5}, {"Spokes", 0}, {"MaskNum", -4}, {"Rotation", 1},
          {"Opacity", std::numeric_limits<double>::quiet_NaN()}, {"Direction", 1e300}, {"Phase", -1e300},
          {"Overlap", 5}, {"GradientSize", 0}, {"Similarity", 1e9}, {"KeyType", 9}, {"MakeShadow", 1}},
+        // Values whose products overflow to infinity inside the arithmetic.
+        {{"Style", 1}, {"StartX", 1e307}, {"FinishX", -1e307}, {"StartY", -1e307}, {"X", 1e307}, {"Y", -1e307},
+         {"M11", 1e-5}, {"M22", 1e-5}, {"M12", 1e307}, {"Dx", 1e307}, {"Opacity", 1e307}, {"FinishOpacity", -1e307},
+         {"Strength", 1e307}, {"LightStrength", -1e307}, {"Alpha", 1e307}, {"Hue", 1e307}, {"Luminance", -1e307}},
     };
     const int32_t sizes[][2] = {{1, 1}, {1, 5}, {5, 1}, {2, 3}, {7, 2}, {33, 17}};
     for (const auto& size : sizes) {
