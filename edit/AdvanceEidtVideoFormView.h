@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "edit/PropertySetter.h"
-#include "edit/RenderEngine.h"
+#include "edit/TimelineRenderEngine.h"
 #include "edit/TimelineObjects.h"
 #include "framework/Afx.h"
 #include "import/SoundRecorder.h"
@@ -75,7 +75,7 @@ public:
     bool GetVideoTimes(int slot, double& start, double& stop);
     bool HasTransition();
     CTimeline& GetTimeline() { return m_timeline; }
-    CRenderEngine& GetRenderEngine() { return m_renderEngine; }
+    CTimelineRenderEngine& GetRenderEngine() { return m_renderEngine; }
     const std::vector<CVideoEffectEntry>& GetEffectList() const { return m_effectList; }
     const std::vector<CVideoEffectEntry>& GetTransitionList() const { return m_transitionList; }
     // The current playing position in seconds (0 without a graph).
@@ -189,7 +189,7 @@ private:
     CTimelineGroup* m_pAudioGroup = nullptr;
     CTimelineTrack* m_pVideoTracks[3] = {};
     CTimelineTrack* m_pAudioTracks[3] = {};
-    CRenderEngine m_renderEngine;
+    CTimelineRenderEngine m_renderEngine;
     // Per slot (1 the first video, 2 the second): the nodes, null when empty.
     CTimelineSrc* m_pVideoSources[kSlots] = {};
     CTimelineSrc* m_pAudioSources[kSlots] = {};

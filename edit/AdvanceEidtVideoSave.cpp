@@ -239,6 +239,9 @@ bool CAdvanceEidtVideoFormView::RenderToFile(const CString& path)
     m_renderEngine.Stop();
     m_renderEngine.ScrapIt();
     m_renderEngine.SetRenderRange(start, end);
+    // Our engine writes the file itself: no system file writer runs here.
+    if (m_timeline.IsOurs())
+        return m_renderEngine.RenderToFileDirectly(path, true) && IsExistingFile(path);
     if (!m_renderEngine.ConnectFrontEnd())
         return false;
     CString ext = path.Right(3);

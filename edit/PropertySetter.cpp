@@ -11,7 +11,7 @@ static constexpr DWORD kJumpToValue = 0;
 bool CPropertySetter::Create()
 {
     Release();
-    if (SUCCEEDED(::CoCreateInstance(CLSID_PropertySetter, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySetter,
+    if (SystemEditingServicesWork() && SUCCEEDED(::CoCreateInstance(CLSID_PropertySetter, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySetter,
                                      reinterpret_cast<void**>(&m_p))) &&
         m_p)
         return true;

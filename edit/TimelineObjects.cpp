@@ -311,69 +311,21 @@ bool CTimelineTrans::SetSwapInputs(bool swap) { return m_pTrans && SUCCEEDED(m_p
 // Source name validation: check that every file is there.
 static constexpr LONG kValidateCheck = 0x1;
 
-namespace {
-
-// Whether a timeline's nodes do their work: a group takes a media type and
-// a track, a source takes its name and times. Some systems make the object
-// but answer every node call with a failure.
-bool TimelineWorks(IAMTimeline* timeline)
-{
-    IAMTimelineObj* group = nullptr;
-    IAMTimelineObj* track = nullptr;
-    IAMTimelineObj* source = nullptr;
-    IAMTimelineGroup* g = nullptr;
-    IAMTimelineComp* comp = nullptr;
-    IAMTimelineTrack* t = nullptr;
-    IAMTimelineSrc* s = nullptr;
-    bool works = false;
-    do {
-        if (FAILED(timeline->CreateEmptyNode(&group, TIMELINE_MAJOR_TYPE_GROUP)) || !group)
-            break;
-        if (FAILED(timeline->CreateEmptyNode(&track, TIMELINE_MAJOR_TYPE_TRACK)) || !track)
-            break;
-        if (FAILED(timeline->CreateEmptyNode(&source, TIMELINE_MAJOR_TYPE_SOURCE)) || !source)
-            break;
-        if (!QueryInto(group, g) || !QueryInto(group, comp) || !QueryInto(track, t) || !QueryInto(source, s))
-            break;
-        AM_MEDIA_TYPE type = {};
-        type.majortype = MEDIATYPE_Video;
-        if (FAILED(g->SetMediaType(&type)) || FAILED(comp->VTrackInsBefore(track, -1)))
-            break;
-        CCallBstr name("probe.avi");
-        if (FAILED(s->SetMediaName(name)) || FAILED(s->SetMediaTimes2(0.0, 1.0)) ||
-            FAILED(source->SetStartStop2(0.0, 1.0)) || FAILED(t->SrcAdd(source)))
-            break;
-        REFTIME start = -1, stop = -1;
-        works = SUCCEEDED(source->GetStartStop2(&start, &stop)) && stop > 0.5;
-    } while (false);
-    ReleaseInto(s);
-    ReleaseInto(t);
-    ReleaseInto(comp);
-    ReleaseInto(g);
-    ReleaseInto(source);
-    ReleaseInto(track);
-    ReleaseInto(group);
-    return works;
-}
-
-}  // namespace
-
 bool CTimeline::Create()
 {
     if (m_p)
         return true;
-    IAMTimeline* system = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline,
-                                     reinterpret_cast<void**>(&system))) &&
-        system) {
-        if (TimelineWorks(system)) {
-            // The probe's nodes were never added to the timeline itself.
-            m_p = system;
-            m_bOurs = false;
-            return true;
-        }
-        system->Release();
+    // The system's timeline only where its nodes do their work (some
+    // systems make the object but refuse every node call); then the render
+    // engine is the system's too, as it renders only its own side's timeline.
+    if (SystemEditingServicesWork() &&
+        SUCCEEDED(::CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline,
+                                     reinterpret_cast<void**>(&m_p))) &&
+        m_p) {
+        m_bOurs = false;
+        return true;
     }
+    m_p = nullptr;
     if (SUCCEEDED(CreateEditingObject(CLSID_AMTimeline, IID_IAMTimeline, reinterpret_cast<void**>(&m_p))) && m_p) {
         m_bOurs = true;
         return true;

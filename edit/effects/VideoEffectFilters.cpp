@@ -24,26 +24,35 @@ void Clear(const CVideoFrameRef& t)
 
 // ---- blurring --------------------------------------------------------------
 
-// One box pass of radius r along rows of C interleaved channels, edges
-// repeated; `n` samples `step` elements apart.
+// One box pass of radius r along a row of n pixels of C interleaved
+// channels, edges repeated. The row is first copied with r repeated pixels
+// on each side into `padded`, so the sliding sum needs no edge tests.
 template <int C>
-void BoxLine(const uint8_t* in, uint8_t* out, int n, int r, ptrdiff_t step)
+void BoxLine(const uint8_t* in, uint8_t* out, int n, int r, std::vector<uint8_t>& padded)
 {
     // A sum of 2r + 1 samples times the 24-bit reciprocal of 2r + 1 stays below 2^32.
     const uint32_t inv = (1u << 24) / static_cast<uint32_t>(2 * r + 1);
+    padded.resize(static_cast<size_t>(n + 2 * r + 1) * C);
+    uint8_t* pad = padded.data();
+    for (int i = 0; i < r; ++i) {
+        std::memcpy(pad + static_cast<size_t>(i) * C, in, C);
+        std::memcpy(pad + static_cast<size_t>(r + n + i) * C, in + static_cast<size_t>(n - 1) * C, C);
+    }
+    std::memcpy(pad + static_cast<size_t>(r) * C, in, static_cast<size_t>(n) * C);
+    std::memcpy(pad + static_cast<size_t>(2 * r + n) * C, in + static_cast<size_t>(n - 1) * C, C);
     uint32_t sum[C];
     for (int c = 0; c < C; ++c) {
-        sum[c] = static_cast<uint32_t>(r + 1) * in[c];
-        for (int i = 1; i <= r; ++i)
-            sum[c] += in[static_cast<ptrdiff_t>(std::min(i, n - 1)) * step + c];
+        sum[c] = 0;
+        for (int i = 0; i <= 2 * r; ++i)
+            sum[c] += pad[static_cast<size_t>(i) * C + c];
     }
-    for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < C; ++c)
-            out[static_cast<ptrdiff_t>(i) * step + c] = static_cast<uint8_t>((sum[c] * inv + (1u << 23)) >> 24);
-        const ptrdiff_t add = static_cast<ptrdiff_t>(std::min(i + r + 1, n - 1)) * step;
-        const ptrdiff_t sub = static_cast<ptrdiff_t>(std::max(i - r, 0)) * step;
-        for (int c = 0; c < C; ++c)
-            sum[c] += static_cast<uint32_t>(in[add + c]) - in[sub + c];
+    const uint8_t* add = pad + static_cast<size_t>(2 * r + 1) * C;
+    const uint8_t* sub = pad;
+    for (int i = 0; i < n; ++i, add += C, sub += C, out += C) {
+        for (int c = 0; c < C; ++c) {
+            out[c] = static_cast<uint8_t>((sum[c] * inv + (1u << 23)) >> 24);
+            sum[c] += static_cast<uint32_t>(add[c]) - sub[c];
+        }
     }
 }
 
@@ -83,11 +92,11 @@ void BoxBlur(uint8_t* plane, int32_t w, int32_t h, ptrdiff_t stride, int r)
 {
     if (r <= 0)
         return;
-    std::vector<uint8_t> line(static_cast<size_t>(w) * C), scratch;
+    std::vector<uint8_t> line(static_cast<size_t>(w) * C), scratch, padded;
     for (int pass = 0; pass < 2; ++pass) {
         for (int32_t y = 0; y < h; ++y) {
             uint8_t* row = plane + y * stride;
-            BoxLine<C>(row, line.data(), w, r, C);
+            BoxLine<C>(row, line.data(), w, r, padded);
             std::memcpy(row, line.data(), static_cast<size_t>(w) * C);
         }
         BoxColumns(plane, w * C, h, stride, r, scratch);
@@ -331,19 +340,20 @@ bool Glow(const Props& props, double, const CVideoFrameRef& s, const CVideoFrame
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = Row(s, y);
         for (int32_t x = 0; x < w; ++x) {
+            // Only what is clearly bright shines, so a light background does not.
             const int l = Luma(p + 4 * x);
             bright[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                static_cast<uint8_t>(l * l / 255);
+                static_cast<uint8_t>(l > 160 ? (l - 160) * 255 / 95 : 0);
         }
     }
     BoxBlur<1>(bright.data(), w, h, w, std::min(r, static_cast<int>(std::max(w, h))));
-    const int gain = r > 0 ? 384 : 0;
+    const int gain = r > 0 ? 320 : 0;
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* p = Row(s, y);
         const uint8_t* g = &bright[static_cast<size_t>(y) * static_cast<size_t>(w)];
         uint8_t* d = Row(t, y);
         for (int32_t x = 0; x < w; ++x) {
-            const int k = g[x] * gain; // 0..255*384
+            const int k = g[x] * gain; // 0..255*320
             d[4 * x] = Clamp8(p[4 * x] + colour.b * k / (255 * 256));
             d[4 * x + 1] = Clamp8(p[4 * x + 1] + colour.g * k / (255 * 256));
             d[4 * x + 2] = Clamp8(p[4 * x + 2] + colour.r * k / (255 * 256));

@@ -110,6 +110,28 @@ TEST(EditingEngine, MakesOnlyItsOwnClassesAndInterfaces)
     }
 }
 
+TEST(EditingEngine, OurObjectsStandInWhereTheSystemsTimelineDoesNotWork)
+{
+    ComInit com;
+    Com<IAMTimeline> timeline;
+    ASSERT_EQ(S_OK, CreateEditingServicesObject(CLSID_AMTimeline, IID_IAMTimeline, reinterpret_cast<void**>(&timeline)));
+    // Whichever side made it, a group takes its media type and joins the timeline; and the render engine comes
+    // from the same side and takes that timeline.
+    Com<IAMTimelineObj> group;
+    ASSERT_EQ(S_OK, timeline->CreateEmptyNode(&group, TIMELINE_MAJOR_TYPE_GROUP));
+    AM_MEDIA_TYPE type{};
+    type.majortype = MEDIATYPE_Video;
+    EXPECT_EQ(S_OK, Query<IAMTimelineGroup>(group, IID_IAMTimelineGroup)->SetMediaType(&type));
+    EXPECT_EQ(S_OK, timeline->AddGroup(group));
+    Com<IRenderEngine> engine;
+    ASSERT_EQ(S_OK, CreateEditingServicesObject(CLSID_RenderEngine, IID_IRenderEngine,
+                                                reinterpret_cast<void**>(&engine)));
+    EXPECT_EQ(S_OK, engine->SetTimelineObject(timeline));
+    // Wine's timeline object exists but its nodes do nothing: there our engine is used.
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+        EXPECT_FALSE(SystemEditingServicesWork());
+}
+
 TEST_F(EngineTimeline, NodesAnswerTheInterfacesOfTheirKind)
 {
     struct Case {

@@ -1,14 +1,14 @@
-#include "edit/RenderEngine.h"
+#include "edit/TimelineRenderEngine.h"
 
 #include <vector>
 
 #include "edit/TimelineObjects.h"
 #include "edit/engine/EditingEngine.h"
 
-bool CRenderEngine::Create(CTimeline& timeline)
+bool CTimelineRenderEngine::Create(CTimeline& timeline)
 {
     Release();
-    if (!timeline.IsOurs() &&
+    if (!timeline.IsOurs() && SystemEditingServicesWork() &&
         SUCCEEDED(::CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
                                      reinterpret_cast<void**>(&m_p))) &&
         m_p)
@@ -20,37 +20,47 @@ bool CRenderEngine::Create(CTimeline& timeline)
     return false;
 }
 
-void CRenderEngine::Release()
+void CTimelineRenderEngine::Release()
 {
     if (m_p)
         m_p->Release();
     m_p = nullptr;
 }
 
-bool CRenderEngine::SetTimelineObject(CTimeline& timeline)
+bool CTimelineRenderEngine::SetTimelineObject(CTimeline& timeline)
 {
     return m_p && timeline.Get() && SUCCEEDED(m_p->SetTimelineObject(timeline.Get()));
 }
 
-bool CRenderEngine::ConnectFrontEnd() { return m_p && SUCCEEDED(m_p->ConnectFrontEnd()); }
+bool CTimelineRenderEngine::ConnectFrontEnd() { return m_p && SUCCEEDED(m_p->ConnectFrontEnd()); }
 
-bool CRenderEngine::RenderOutputPins() { return m_p && SUCCEEDED(m_p->RenderOutputPins()); }
+bool CTimelineRenderEngine::RenderOutputPins() { return m_p && SUCCEEDED(m_p->RenderOutputPins()); }
 
-bool CRenderEngine::GetGroupOutputPin(long group, IPin** pin)
+bool CTimelineRenderEngine::GetGroupOutputPin(long group, IPin** pin)
 {
     *pin = nullptr;
     return m_p && SUCCEEDED(m_p->GetGroupOutputPin(group, pin)) && *pin;
 }
 
-bool CRenderEngine::ScrapIt() { return m_p && SUCCEEDED(m_p->ScrapIt()); }
+bool CTimelineRenderEngine::ScrapIt() { return m_p && SUCCEEDED(m_p->ScrapIt()); }
 
-bool CRenderEngine::GetFilterGraph(IGraphBuilder** graph)
+bool CTimelineRenderEngine::GetFilterGraph(IGraphBuilder** graph)
 {
     *graph = nullptr;
     return m_p && SUCCEEDED(m_p->GetFilterGraph(graph)) && *graph;
 }
 
-bool CRenderEngine::SetRenderRange(double start, double stop)
+bool CTimelineRenderEngine::RenderToFileDirectly(const char* path, bool motionJpeg)
+{
+    if (!m_p || !path)
+        return false;
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    std::vector<wchar_t> wide(n > 0 ? n : 1);
+    ::MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n);
+    return SUCCEEDED(RenderEditingTimelineToFile(m_p, wide.data(), motionJpeg));
+}
+
+bool CTimelineRenderEngine::SetRenderRange(double start, double stop)
 {
     return m_p && SUCCEEDED(m_p->SetRenderRange2(start, stop));
 }
@@ -59,7 +69,7 @@ namespace {
 
 // Calls fn on the engine graph's interface I (iid).
 template <class I, class F>
-bool OnGraph(CRenderEngine& engine, REFIID iid, F fn)
+bool OnGraph(CTimelineRenderEngine& engine, REFIID iid, F fn)
 {
     IGraphBuilder* graph = nullptr;
     if (!engine.GetFilterGraph(&graph))
@@ -76,22 +86,22 @@ bool OnGraph(CRenderEngine& engine, REFIID iid, F fn)
 
 }  // namespace
 
-bool CRenderEngine::Run()
+bool CTimelineRenderEngine::Run()
 {
     return OnGraph<IMediaControl>(*this, IID_IMediaControl, [](IMediaControl* c) { return SUCCEEDED(c->Run()); });
 }
 
-bool CRenderEngine::Pause()
+bool CTimelineRenderEngine::Pause()
 {
     return OnGraph<IMediaControl>(*this, IID_IMediaControl, [](IMediaControl* c) { return SUCCEEDED(c->Pause()); });
 }
 
-bool CRenderEngine::Stop()
+bool CTimelineRenderEngine::Stop()
 {
     return OnGraph<IMediaControl>(*this, IID_IMediaControl, [](IMediaControl* c) { return SUCCEEDED(c->Stop()); });
 }
 
-bool CRenderEngine::WaitForCompletion(long timeoutMs, long* eventCode)
+bool CTimelineRenderEngine::WaitForCompletion(long timeoutMs, long* eventCode)
 {
     return OnGraph<IMediaEvent>(*this, IID_IMediaEvent, [&](IMediaEvent* e) {
         long code = 0;
@@ -102,7 +112,7 @@ bool CRenderEngine::WaitForCompletion(long timeoutMs, long* eventCode)
     });
 }
 
-bool CRenderEngine::IsRunning()
+bool CTimelineRenderEngine::IsRunning()
 {
     return OnGraph<IMediaControl>(*this, IID_IMediaControl, [](IMediaControl* c) {
         OAFilterState state = State_Stopped;
@@ -114,7 +124,7 @@ bool CMediaDet::Create()
 {
     if (m_p)
         return true;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet,
+    if (SystemEditingServicesWork() && SUCCEEDED(::CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet,
                                      reinterpret_cast<void**>(&m_p))) &&
         m_p)
         return true;

@@ -9,12 +9,12 @@
 
 class CTimeline;
 
-class CRenderEngine {
+class CTimelineRenderEngine {
 public:
-    CRenderEngine() = default;
-    ~CRenderEngine() { Release(); }
-    CRenderEngine(const CRenderEngine&) = delete;
-    CRenderEngine& operator=(const CRenderEngine&) = delete;
+    CTimelineRenderEngine() = default;
+    ~CTimelineRenderEngine() { Release(); }
+    CTimelineRenderEngine(const CTimelineRenderEngine&) = delete;
+    CTimelineRenderEngine& operator=(const CTimelineRenderEngine&) = delete;
 
     // Made to suit the timeline: the system's engine for the system's
     // timeline, our engine's for ours.
@@ -29,6 +29,10 @@ public:
     // The engine's filter graph (one more reference, the caller's).
     bool GetFilterGraph(IGraphBuilder** graph);
     bool SetRenderRange(double start, double stop);
+    // Our engine only: renders the render range straight into an AVI file
+    // (where the system's file writer cannot run the graph). True when the
+    // file was written whole.
+    bool RenderToFileDirectly(const char* path, bool motionJpeg);
     bool Run();
     bool Pause();
     bool Stop();
