@@ -307,14 +307,18 @@ bool CAdvanceEidtVideoFormView::RenderToFile(const CString& path)
 bool CAdvanceEidtVideoFormView::SaveVideo()
 {
     CWaitCursor wait;
+    // The import's temporary folder, else the library's own (a program
+    // without the import subsystem).
     CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+    const CString folder = manager ? manager->GetTempFolder()
+                                   : (g_pAlbumDB ? g_pAlbumDB->GetDataFolder() + "\\temp" : CString());
     const CString fileName = FileNameOf(m_strVideoPath);
-    if (!manager || fileName.IsEmpty()) {
+    if (folder.IsEmpty() || fileName.IsEmpty()) {
         ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
         return false;
     }
-    CreateDirectoryRecursive(manager->GetTempFolder());
-    const CString output = manager->GetTempFolder() + "\\" + fileName;
+    CreateDirectoryRecursive(folder);
+    const CString output = folder + "\\" + fileName;
     ::DeleteFileA(output);
     if (!RenderToFile(output)) {
         ::DeleteFileA(output);

@@ -273,10 +273,8 @@ TEST_F(VideoEditorProgramTest, SaveWithoutAChangeLeavesAndWritesNothing)
     EXPECT_EQ(video, FileBytes(m_file));
     EXPECT_EQ(thumb, FileBytes(m_thumb));
     CImportManager* manager = g_pAlbumDB->GetImportManager();
-    if (manager) {
-        const CString rendered = manager->GetTempFolder() + "\\" + m_file.Mid(m_file.ReverseFind('\\') + 1);
-        EXPECT_FALSE(IsExistingFile(rendered));
-    }
+    const CString temp = manager ? manager->GetTempFolder() : g_pAlbumDB->GetDataFolder() + "\\temp";
+    EXPECT_FALSE(IsExistingFile(temp + "\\" + m_file.Mid(m_file.ReverseFind('\\') + 1)));
     EXPECT_EQ(1234, g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
 }
 
