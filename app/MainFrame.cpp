@@ -51,6 +51,7 @@ CMainFrame::CMainFrame() : m_wallpaper([](const CString& path) { return ApplyWan
 CMainFrame::~CMainFrame()
 {
     FreeEditorSite();
+    FreeVideoEditorSite();
     SetBrowserHost(nullptr);
     delete m_pWebSession;
 }

@@ -160,6 +160,10 @@ public:
     bool OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t photoUID);
     // Back from the photo editor to the row it was opened from.
     void ClosePhotoEditor(bool refresh);
+    // The video editor on a stored video file, in place of the tab pane,
+    // and back.
+    bool OpenVideoEditor(const char* videoPath);
+    void CloseVideoEditor(bool refresh);
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);
@@ -270,6 +274,9 @@ private:
     void FillMainList(const char* type, int32_t album, bool dragMode);
     class CEditorSite;
     CEditorSite* m_pEditorSite = nullptr;
+    class CVideoSite;
+    CVideoSite* m_pVideoSite = nullptr;
+    void FreeVideoEditorSite();
     void FreeEditorSite();
     CFullScreenBrowserDlg* m_pPageDialog = nullptr;
 };

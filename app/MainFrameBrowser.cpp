@@ -104,6 +104,7 @@ public:
     {
         return m_frame->OpenPhotoEditor(type, album, photo);
     }
+    bool OpenVideoEditor(const char* videoPath) override { return m_frame->OpenVideoEditor(videoPath); }
 
     bool CompressVideoFile(const char* path, CString* output) override
     {

@@ -25,6 +25,7 @@ enum {
     kPhotoEditorRow = 12,
     kPhotoImportRow = 13,
     kVideoImportRow = 14,
+    kVideoEditorRow = 15,
     kMinTrackWidth = 884,
     kMinTrackHeight = 611,
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/RegistryHelpers.h"
+#include "edit/VideoEffectRegistration.h"
 #include "edit/mjpeg/MjpegCodecSetup.h"
 #include "framework/CString.h"
 
@@ -173,6 +174,8 @@ void RegisterSystem(const char* programPath, const char* actionText)
         if (::GetFileAttributesA(codec) != INVALID_FILE_ATTRIBUTES)
             InstallMjpegCodec(codec);
     }
+    // Our video effects and transitions, for each one the system lacks.
+    RegisterVideoEffects();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
 }
 
@@ -192,5 +195,6 @@ void UnregisterSystem()
     DeleteRegEntry(HKEY_LOCAL_MACHINE, CString("SOFTWARE\\Classes\\") + kAutoPlayProgId, nullptr);
     DeleteRegEntry(HKEY_CURRENT_USER, "SOFTWARE\\Vellumar", nullptr);
     RemoveMjpegCodec();
+    UnregisterVideoEffects();
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
 }

@@ -114,6 +114,9 @@ public:
     {
         return false;
     }
+    // Shows the video editor on the stored video file in place of the tab
+    // pane; leaving the editor comes back to the pane. False when not opened.
+    virtual bool OpenVideoEditor(const char* videoPath) { return false; }
     // The item's properties dialog (photo or video by the tab's letter);
     // true when it ended with OK and may have changed the item.
     virtual bool EditItemProperties(const char* type, int32_t album, int32_t uid) { return false; }

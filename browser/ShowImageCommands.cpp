@@ -235,11 +235,16 @@ void CShowImageFormView::OnSetDesktop()
 void CShowImageFormView::OnFullEdit()
 {
     int uid = 0, album = 0;
-    if (!GetSelectedItem(nullptr, nullptr, &uid, &album))
+    CString fileName;
+    if (!GetSelectedItem(nullptr, &fileName, &uid, &album))
         return;
     const CString type = GetTabType();
     if (type == "V") {
-        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
+        // The player lets go of the file before the editor takes it.
+        if (m_player.GetSafeHwnd())
+            m_player.Close();
+        if (CBrowserHost* host = GetBrowserHost())
+            host->OpenVideoEditor(StorePath(type, album, fileName));
         return;
     }
     CWaitCursor wait;

@@ -64,7 +64,7 @@ endfunction()
 # buttons look for them.
 function(vl_use_program_images target)
   if(TARGET ${target})
-    add_dependencies(${target} vl_tab_images vl_edit_images vl_import_images vl_photo_view_images vl_bar_images)
+    add_dependencies(${target} vl_tab_images vl_edit_images vl_editvideo_images vl_import_images vl_photo_view_images vl_bar_images)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/bin/images ${CMAKE_BINARY_DIR}/tests/images)
   endif()

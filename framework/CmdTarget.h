@@ -94,6 +94,8 @@ enum AfxSig : int {
     AfxSig_vMwb,         // void (CMenu*, UINT, BOOL)
     AfxSig_vWp,          // void (CWnd*, CPoint)
     AfxSig_bwsp,         // BOOL (UINT, short, CPoint)
+    // Thread messages (CWinThread::DispatchThreadMessageEx).
+    AfxSig_vThread,      // void (WPARAM, LPARAM)
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -268,6 +270,10 @@ protected: \
 #define ON_MESSAGE(message, memberFxn) \
     {(UINT)(message), 0, 0, 0, AfxSig_lwl, nullptr, \
      VL_MSGFN(LRESULT (CCmdTarget::*)(WPARAM, LPARAM), memberFxn)},
+// A message posted to a thread (no window), handled by a CWinThread.
+#define ON_THREAD_MESSAGE(message, memberFxn) \
+    {(UINT)(message), 0, 0, 0, AfxSig_vThread, nullptr, \
+     VL_MSGFN(void (CCmdTarget::*)(WPARAM, LPARAM), memberFxn)},
 #define ON_REGISTERED_MESSAGE(nMessageVariable, memberFxn) \
     {0xC000, 0, 0, 0, AfxSig_lwl, &(nMessageVariable), \
      VL_MSGFN(LRESULT (CCmdTarget::*)(WPARAM, LPARAM), memberFxn)},

@@ -23,12 +23,70 @@ CWinThread::CWinThread()
     m_nThreadID = ::GetCurrentThreadId();
 }
 
+CWinThread::~CWinThread()
+{
+    if (m_hThread)
+        ::CloseHandle(m_hThread);
+}
+
 int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.wParam); }
+
+BOOL CWinThread::CreateThread(DWORD dwCreateFlags, UINT nStackSize, LPSECURITY_ATTRIBUTES lpSecurityAttrs)
+{
+    DWORD id = 0;
+    // The thread may already run (and read m_nThreadID) before
+    // ::CreateThread returns, so it is made suspended and started once the
+    // object knows its id.
+    HANDLE h = ::CreateThread(lpSecurityAttrs, nStackSize, &CWinThread::ThreadEntry, this,
+                              dwCreateFlags | CREATE_SUSPENDED, &id);
+    if (!h)
+        return FALSE;
+    m_hThread = h;
+    m_nThreadID = id;
+    if (!(dwCreateFlags & CREATE_SUSPENDED))
+        ::ResumeThread(h);
+    return TRUE;
+}
+
+DWORD WINAPI CWinThread::ThreadEntry(LPVOID pParam)
+{
+    CWinThread* pThread = static_cast<CWinThread*>(pParam);
+    AfxGetThreadState()->pThread = pThread;
+    // The queue exists before InitInstance, so messages posted to the new
+    // thread from then on are kept.
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    int code = 0;
+    try {
+        code = pThread->InitInstance() ? pThread->Run() : pThread->ExitInstance();
+    } catch (...) {
+        AfxMessageBox("An unexpected error occurred. The last action was not completed.", MB_OK | MB_ICONSTOP);
+        code = -1;
+    }
+    if (pThread->m_bAutoDelete)
+        delete pThread;
+    return static_cast<DWORD>(code);
+}
+
+BOOL CWinThread::DispatchThreadMessageEx(MSG* pMsg)
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nSig == AfxSig_vThread && e->nMessage == pMsg->message) {
+                (this->*AfxFromPmsg<void (CCmdTarget::*)(WPARAM, LPARAM)>(e->pfn))(pMsg->wParam, pMsg->lParam);
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
 
 BOOL CWinThread::PumpMessage()
 {
     if (!::GetMessageA(&m_msgCur, nullptr, 0, 0))
         return FALSE;
+    if (!m_msgCur.hwnd && DispatchThreadMessageEx(&m_msgCur))
+        return TRUE;
     if (!PreTranslateMessage(&m_msgCur)) {
         ::TranslateMessage(&m_msgCur);
         ::DispatchMessageA(&m_msgCur);

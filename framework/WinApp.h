@@ -30,8 +30,12 @@ class CWinThread : public CCmdTarget {
     DECLARE_DYNAMIC(CWinThread)
 public:
     CWinThread();
+    ~CWinThread() override;
 
     CWnd* m_pMainWnd = nullptr;
+    // Whether the thread deletes this object when it ends (threads started
+    // by CreateThread only).
+    BOOL m_bAutoDelete = TRUE;
     HANDLE m_hThread = nullptr;
     DWORD m_nThreadID = 0;
     MSG m_msgCur = {};
@@ -56,6 +60,23 @@ public:
     // Gets and dispatches one message; FALSE on WM_QUIT.
     virtual BOOL PumpMessage();
     CWnd* GetMainWnd() { return m_pMainWnd; }
+
+    // Starts a thread of its own for this object: it calls InitInstance,
+    // then Run when that succeeded (else ExitInstance), and deletes the
+    // object at its end when m_bAutoDelete is set. CREATE_SUSPENDED in the
+    // flags leaves it for ResumeThread. FALSE when no thread was made.
+    BOOL CreateThread(DWORD dwCreateFlags = 0, UINT nStackSize = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+    DWORD ResumeThread() { return m_hThread ? ::ResumeThread(m_hThread) : (DWORD)-1; }
+    BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return ::PostThreadMessageA(m_nThreadID, message, wParam, lParam);
+    }
+    // Hands a message without a window to the ON_THREAD_MESSAGE entries of
+    // the object's message map; TRUE when one took it.
+    virtual BOOL DispatchThreadMessageEx(MSG* pMsg);
+
+private:
+    static DWORD WINAPI ThreadEntry(LPVOID pParam);
 };
 
 // The shell command a command line asks for (the framework's own values).

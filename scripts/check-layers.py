@@ -32,7 +32,7 @@ ALLOWED = {
     "browser": ["web/page", "ui", "library", "picture", "sqlite", "base", "crypt", "image", "framework",
                 "resources"],
     "import": ["ui", "library", "picture", "sqlite", "base", "image", "framework"],
-    "edit": ["ui", "library", "picture", "sqlite", "base", "crypt", "image", "framework",
+    "edit": ["import", "ui", "library", "picture", "sqlite", "base", "crypt", "image", "framework",
              "resources"],
     "saver": ["web/page", "library", "sqlite", "base", "crypt", "image", "framework", "resources"],
     "app": ["browser", "import", "edit", "web", "web/page", "ui", "library", "picture", "sqlite",

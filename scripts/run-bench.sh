@@ -35,6 +35,9 @@ echo "== photo editor actions on a 12-megapixel photo vs ImageMagick (Wine)"
 bash bench/edit/edit_bench.sh "$win/bench_editor.exe"
 echo "== Motion-JPEG compression of a 60 s 640x480 clip vs ffmpeg (one thread)"
 bash bench/video/video_bench.sh "$bin/bench_video_compress"
+echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)"
+"$bin/bench_videofx" 60
+wine "$win/bench_videofx.exe" 60 | tr -d '\r'
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"

@@ -265,6 +265,46 @@ def open_picture():
     return ops + "fill '%s' rectangle -5,-2 8,6 fill '%s' polygon -4,5 0,1 3,3 5,1 7,5 " % (WHITE, "#6aa56a")
 
 
+def play():
+    return "stroke none fill '%s' polygon -6,-8 -6,8 8,0 " % GREEN
+
+
+def pause():
+    return "stroke none fill '%s' rectangle -7,-8 -2,8 rectangle 2,-8 7,8 " % INK
+
+
+def film(label=None):
+    """A strip of film, with a number on it for the first or second clip."""
+    ops = "stroke '%s' stroke-width 1 fill '%s' rectangle -11,-8 11,8 " % (INK, "#3a3a3a")
+    for x in (-9, -5, -1, 3, 7):
+        ops += "stroke none fill '%s' rectangle %d,-7 %d,-5 rectangle %d,5 %d,7 " % (WHITE, x, x + 2, x, x + 2)
+    if label:
+        ops += "stroke none fill '%s' font DejaVu-Sans-Bold font-size 10 text -3.5,4 '%s' " % (YELLOW, label)
+    return ops
+
+
+def preview():
+    """A strip of film with a play mark on it: the whole edit."""
+    return film() + "stroke none fill '%s' polygon -3,-4 -3,4 4,0 " % GREEN
+
+
+def position_mark(end):
+    """A bracket on a time line: where a cut starts or ends."""
+    ops = "stroke '%s' stroke-width 2 line -10,6 10,6 " % EDGE
+    if end:
+        ops += polyline([(-1, -9), (4, -9), (4, 9), (-1, 9)], RED, 2.6)
+        return ops + arrow_head((2, -1), (1, 0), 5, INK) + "stroke '%s' stroke-width 2 line -9,-1 -2,-1 " % INK
+    ops += polyline([(1, -9), (-4, -9), (-4, 9), (1, 9)], GREEN, 2.6)
+    return ops + arrow_head((9, -1), (1, 0), 5, INK) + "stroke '%s' stroke-width 2 line -1,-1 5,-1 " % INK
+
+
+def browse():
+    """An open folder: choosing a file."""
+    ops = "stroke '%s' stroke-width 1 fill '%s' path 'M -11,-7 L -4,-7 L -2,-5 L 9,-5 L 9,8 L -11,8 Z' " % (
+        INK, "#d9a93a")
+    return ops + "stroke '%s' stroke-width 1 fill '%s' polygon -8,-1 12,-1 9,8 -11,8 " % (INK, "#f0c75a")
+
+
 def change_picture():
     """A picture with two arrows round it: another signature picture."""
     ops = "stroke '%s' stroke-width 1 fill '%s' rectangle -5,-4 5,5 " % (EDGE, "#cfe3f7")
@@ -318,6 +358,14 @@ PICTURES = {
     "exit": leave,
     "open-picture": open_picture,
     "change-picture": change_picture,
+    "play": play,
+    "pause": pause,
+    "preview": preview,
+    "first-video": lambda: film("1"),
+    "second-video": lambda: film("2"),
+    "mark-start": lambda: position_mark(False),
+    "mark-end": lambda: position_mark(True),
+    "browse": browse,
 }
 
 

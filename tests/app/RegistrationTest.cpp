@@ -93,6 +93,18 @@ TEST_F(RegistrationTest, WritesFileTypeAutoPlayAndViewerEntries)
     EXPECT_EQ(sizeof("application/x-vellumar"), size);
 }
 
+// The prefix has no video effects of its own: registration enters ours, so
+// the video editor's lists fill.
+TEST_F(RegistrationTest, RegistersTheVideoEffectsTheSystemLacks)
+{
+    ASSERT_STREQ("", ReadRegString(HKEY_CLASSES_ROOT, "qedit.DxtJpeg.1\\CLSID", nullptr));
+    RegisterSystem(kProgram, "Copy pictures to Vellumar");
+    EXPECT_STREQ("{DE75D012-7A65-11D2-8CEA-00A0C9441E20}",
+                 ReadRegString(HKEY_CLASSES_ROOT, "qedit.DxtJpeg.1\\CLSID", nullptr));
+    EXPECT_STREQ("{16B280C8-EE70-11D1-9066-00C04FD9189D}",
+                 ReadRegString(HKEY_CLASSES_ROOT, "DXImageTransform.Microsoft.BasicImage\\CLSID", nullptr));
+}
+
 TEST_F(RegistrationTest, ViewerTypeEntryIsWrittenOnceInTheFirstGap)
 {
     WriteRegString(kViewers, "TYPE0", "image/x-one");
@@ -125,6 +137,7 @@ TEST_F(RegistrationTest, UnregisterRemovesItsOwnAndIsHarmlessTwice)
                  ReadRegString(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Someone Else"));
     EXPECT_STREQ(kProgram, ReadRegString(HKEY_CURRENT_USER, kViewers, "application/x-vellumar"))
         << "the Netscape entries stay";
+    EXPECT_STREQ("", ReadRegString(HKEY_CLASSES_ROOT, "qedit.DxtJpeg.1\\CLSID", nullptr)) << "the video effects go";
     UnregisterSystem();
     EXPECT_STREQ("", ReadRegString(HKEY_CLASSES_ROOT, ".vlw", nullptr));
     DeleteRegEntry(HKEY_CURRENT_USER, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Someone Else");

@@ -1,0 +1,393 @@
+// The video editor in the running program's window under Wine: opened
+// from the video tab's "Complete functional edit" on a stored clip, its
+// controls and texts, the refusals of a cut and of a sound without a mark,
+// leaving without a change, and a saved cut that replaces the stored clip.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/MainFrameRows.h"
+#include "app/VellumarApp.h"
+#include "base/FileHelpers.h"
+#include "base/LangText.h"
+#include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
+#include "edit/AdvanceEidtVideoFormView.h"
+#include "framework/MessageBox.h"
+#include "import/ImportManager.h"
+#include "import/WaveFile.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
+#include "resources/resource.h"
+#include "tests/support/ClipFixture.h"
+#include "tests/support/LibraryFixture.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMainFrame.h"
+#include "tests/support/TestWindows.h"
+#include "ui/ImageButton.h"
+#include "ui/LabelCtrl.h"
+#include "ui/TabView1.h"
+
+namespace {
+
+bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    return PumpMessagesUntil(done, timeoutMs, true);
+}
+
+std::string ItemText(HWND dialog, int id)
+{
+    char text[512] = {0};
+    ::GetDlgItemTextA(dialog, id, text, sizeof(text));
+    return text;
+}
+
+std::vector<unsigned char> FileBytes(const CString& path)
+{
+    std::vector<unsigned char> bytes;
+    HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return bytes;
+    bytes.resize(::GetFileSize(h, nullptr));
+    DWORD read = 0;
+    if (!bytes.empty())
+        ::ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+const int kFrames = 30;
+
+class VideoEditorProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_library.reset(new CTestLibrary("vl-video-editor-"));
+        bool created = false;
+        m_category = g_pAlbumDB->GetOrAddCategory(&created, "V", "Clips", 0, true, false);
+        m_album = g_pAlbumDB->ExecSQL(
+            SqlText("Insert into AlbumV(Name,Type,PUID) values('%q','V',%d)", "Trip", m_category), true);
+        ASSERT_GT(m_album, 0);
+        g_pAlbumDB->CreateAlbumThumbFolder(m_album, "V");
+        m_video = g_pAlbumDB->ExecSQL(
+            SqlText("Insert into Video(Name,ExName,Type,PUID,OrderNum,Width,Height,FileSize) "
+                    "values('%q','avi','V',%d,1,160,120,%d)",
+                    "Beach", m_album, 1234),
+            true);
+        m_file = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "avi");
+        m_thumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "avi");
+        CreateDirectoryRecursive(StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), "V", m_album) + "\\TH");
+        ASSERT_TRUE(WriteNumberedClip(m_file, 160, 120, kFrames, true));
+        ASSERT_TRUE(WriteBitmapFile(static_cast<const char*>(m_thumb), 100, 75, RGB(90, 120, 200)));
+        g_pAlbumDB->AddVideoAlbumCount(m_album, 1);
+        g_pAlbumDB->UpdateNodeDUID(m_album, m_video, 3, "V");
+        g_pAlbumDB->SetDUID(m_category, "Category", m_album);
+        g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(0, "V"), "Branch", m_category);
+        // The windows read their texts from the chosen language, as in the
+        // program.
+        m_previousTexts = SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });
+        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        m_frame = m_main.Frame();
+    }
+
+    void TearDown() override
+    {
+        CAdvanceEidtVideoFormView::ClearFileDialogAnswer();
+        SetLangTextSource(m_previousTexts);
+        m_main.Destroy();
+        m_frame = nullptr;
+        m_library.reset();
+    }
+
+    // The video tab on the album, the clip selected, then the photo view's
+    // "Complete functional edit": the editor, or null.
+    CAdvanceEidtVideoFormView* OpenEditor()
+    {
+        m_frame->SelectTab(kVideoRow);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        if (!pane)
+            return nullptr;
+        auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+        m_view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+        if (!grid || !m_view ||
+            !Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 1; }))
+            return nullptr;
+        grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Pump([] { return false; }, 200);
+        m_messages.clear();
+        ::SendMessageA(::GetDlgItem(m_view->GetSafeHwnd(), IDC_PHOTO_FULLEDIT), BM_CLICK, 0, 0);
+        if (m_frame->GetCurrentRow() != static_cast<int>(kVideoEditorRow))
+            return nullptr;
+        return DYNAMIC_DOWNCAST(CAdvanceEidtVideoFormView, m_frame->GetSplitter().GetRowPane(kVideoEditorRow));
+    }
+
+    void Click(CWnd* view, int id) { ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), id), BM_CLICK, 0, 0); }
+
+    CTempFolder m_folder;
+    std::unique_ptr<CTestLibrary> m_library;
+    CTestMainFrame m_main;
+    LangTextSource m_previousTexts = nullptr;
+    int32_t m_category = 0;
+    int32_t m_album = 0;
+    int32_t m_video = 0;
+    CString m_file;
+    CString m_thumb;
+    CMainFrame* m_frame = nullptr;
+    CShowImageFormView* m_view = nullptr;
+    std::vector<std::string>& m_messages = m_main.messages;
+};
+
+TEST_F(VideoEditorProgramTest, OpensOnTheClipWithItsControlsAndTextsAndGoesBack)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_EQ(0, editor->GetVideoPath().CompareNoCase(m_file));
+    HWND form = editor->GetSafeHwnd();
+
+    // Every label and check box shows its language text.
+    const struct {
+        int id;
+        const char* key;
+    } texts[] = {
+        {1225, "IDC_STATIC_TITLE_AUDIO"},      {1242, "IDC_STATIC_AUDIO_TIP4"},
+        {1229, "IDC_STATIC_PIP_TITLE"},        {1244, "IDC_STATIC_PIP_TIP2"},
+        {1231, "IDC_STATIC_EFFECTS_TITLE"},    {1254, "IDC_STATIC_SECONDVIDEO_TIP3"},
+        {1235, "IDC_STATIC_CUTVIDEO_TITLE"},   {1239, "IDC_STATIC_CUTVIDEO_TIP4"},
+        {1247, "IDC_STATIC_SWITCH_VIDEO"},     {IDC_EDITVIDEO_OPACITY, "IDC_CHECKBOX1_TEXT"},
+        {IDC_EDITVIDEO_ROTATION, "IDC_CHECKBOX6_TEXT"},
+    };
+    for (const auto& t : texts) {
+        const CString want = LangString(t.key);
+        ASSERT_FALSE(want.IsEmpty() || want == t.key) << t.key;
+        if (auto* label = dynamic_cast<CLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(form, t.id))))
+            EXPECT_STREQ(want, label->GetText()) << t.key;
+        else
+            EXPECT_EQ(std::string(want), ItemText(form, t.id)) << t.key;
+    }
+    // The buttons show their pictures at the pictures' size; Save and leave
+    // say what they do.
+    for (int id : {IDC_EDITVIDEO_SAVE, IDC_EDITVIDEO_EXIT, IDC_EDITVIDEO_PLAY, IDC_EDITVIDEO_MARKCUTEND,
+                   IDC_EDITVIDEO_BROWSESOUND, IDC_EDITVIDEO_STOPRECORD}) {
+        auto* button = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(::GetDlgItem(form, id)));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(button->HasPicture()) << id;
+        CRect r;
+        button->GetWindowRect(&r);
+        EXPECT_EQ(button->GetPictureSize(), r.Size()) << id;
+    }
+    // The effect list always ends with "None"; the transitions wait for the
+    // second clip, the stop of a recording for a recording.
+    HWND effects = ::GetDlgItem(form, IDC_EDITVIDEO_EFFECTS);
+    const int count = static_cast<int>(::SendMessageA(effects, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(count, 1);
+    char last[64] = {};
+    ::SendMessageA(effects, CB_GETLBTEXT, count - 1, reinterpret_cast<LPARAM>(last));
+    EXPECT_STREQ("None", last);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_TRANSITIONS)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_GRAYSCALE)));
+    EXPECT_EQ("0", ItemText(form, IDC_EDITVIDEO_CUTSTART));
+    // The form stands centred in the pane.
+    CRect client, frame;
+    editor->GetClientRect(&client);
+    ::GetWindowRect(::GetDlgItem(form, IDC_EDITVIDEO_FRAME), &frame);
+    editor->ScreenToClient(&frame);
+    if (client.Width() > frame.Width())
+        EXPECT_NEAR((client.Width() - frame.Width()) / 2, frame.left, 1);
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-editor.bmp");
+
+    // Leaving comes back to the video tab.
+    Click(editor, IDC_EDITVIDEO_EXIT);
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(VideoEditorProgramTest, RefusesAnEmptyCutAndASoundWithoutAMark)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    // Marks are asked for; a "yes" takes the position (the clip's start).
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT type) {
+        m_messages.push_back(text);
+        return (type & MB_YESNO) ? IDYES : IDOK;
+    });
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_MARKCUTSTART);
+    Click(editor, IDC_EDITVIDEO_MARKCUTEND);
+    ASSERT_EQ(2u, m_messages.size());
+    EXPECT_EQ(std::string(LangString("IDS_FRAME_CONFIRM")), m_messages[0]);
+    EXPECT_DOUBLE_EQ(editor->GetCutStart(), editor->GetCutEnd());
+    EXPECT_GE(editor->GetCutStart(), 0.0);
+
+    // An end equal to the start: nothing is written, the editor stays.
+    const std::vector<unsigned char> before = FileBytes(m_file);
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_SAVE);
+    EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_ERROR_CUTFRAME"))}, m_messages);
+    EXPECT_EQ(static_cast<int>(kVideoEditorRow), m_frame->GetCurrentRow());
+    EXPECT_EQ(before, FileBytes(m_file));
+
+    // A sound chosen but no place marked for it.
+    const CString sound = CString(m_folder.Path().c_str()) + "\\note.wav";
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(sound);
+    Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+    EXPECT_EQ(std::string(sound), ItemText(form, IDC_EDITVIDEO_SOUNDFILE));
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+    EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_ERROR_NOAUDIOFRAME"))}, m_messages);
+    EXPECT_FALSE(editor->HasOverlaySound(1));
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_INSERTPIP);
+    EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_ERROR_NOPIPFRAME"))}, m_messages);
+
+    // A cancelled dialog changes nothing.
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer("");
+    Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+    EXPECT_EQ(std::string(sound), ItemText(form, IDC_EDITVIDEO_SOUNDFILE));
+    AfxSetMessageBoxHandler(previous);
+}
+
+TEST_F(VideoEditorProgramTest, SaveWithoutAChangeLeavesAndWritesNothing)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::vector<unsigned char> video = FileBytes(m_file);
+    const std::vector<unsigned char> thumb = FileBytes(m_thumb);
+    EXPECT_FALSE(editor->IsEdited());
+    Click(editor, IDC_EDITVIDEO_SAVE);
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(video, FileBytes(m_file));
+    EXPECT_EQ(thumb, FileBytes(m_thumb));
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    const CString temp = manager ? manager->GetTempFolder() : g_pAlbumDB->GetDataFolder() + "\\temp";
+    EXPECT_FALSE(IsExistingFile(temp + "\\" + m_file.Mid(m_file.ReverseFind('\\') + 1)));
+    EXPECT_EQ(1234, g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
+}
+
+TEST_F(VideoEditorProgramTest, ASavedCutReplacesTheClipWithAShorterWholeFile)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    if (!editor->GetTimeline().Get() || !editor->GetRenderEngine().Get())
+        GTEST_SKIP() << "no editing timeline and render engine on this system";
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
+    ASSERT_GT(stop - start, 0.5);
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTSTART, 0.2);
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTEND, (stop - start) / 2);
+    const std::vector<unsigned char> oldThumb = FileBytes(m_thumb);
+    const size_t oldSize = FileBytes(m_file).size();
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_SAVE);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    const size_t newSize = FileBytes(m_file).size();
+    EXPECT_GT(newSize, 0u);
+    EXPECT_LT(newSize, oldSize);
+    EXPECT_EQ(static_cast<int>(newSize), g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
+    EXPECT_NE(oldThumb, FileBytes(m_thumb));
+}
+
+// A second clip follows the first and can be added once; a sound set at a
+// mark lasts to the clip's end at most; an effect chosen and then "None"
+// goes again.
+TEST_F(VideoEditorProgramTest, TheSecondClipTheSoundAndTheEffectOnTheTimeline)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    if (!editor->GetTimeline().Get())
+        GTEST_SKIP() << "no editing timeline on this system";
+    HWND form = editor->GetSafeHwnd();
+    double firstStart = 0.0, firstStop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, firstStart, firstStop));
+    EXPECT_DOUBLE_EQ(0.0, firstStart);
+    ASSERT_GT(firstStop, 1.0);
+
+    const CString second = CString(m_folder.Path().c_str()) + "\\second.avi";
+    ASSERT_TRUE(WriteNumberedClip(second, 160, 120, kFrames, false));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(second);
+    Click(editor, IDC_EDITVIDEO_ADDSECOND);
+    ASSERT_TRUE(editor->HasSecondVideo());
+    EXPECT_EQ(2, editor->GetCurrentSlot());
+    EXPECT_EQ(std::string(second), ItemText(form, IDC_EDITVIDEO_SECONDFILE));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_TRANSITIONS)));
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(2, start, stop));
+    EXPECT_NEAR(firstStop, start, 1e-6);
+    // A second time changes nothing.
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(m_file);
+    Click(editor, IDC_EDITVIDEO_ADDSECOND);
+    EXPECT_EQ(std::string(second), ItemText(form, IDC_EDITVIDEO_SECONDFILE));
+    double again = 0.0, againStop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(2, again, againStop));
+    EXPECT_DOUBLE_EQ(start, again);
+    // Joining with no transition chosen moves nothing.
+    Click(editor, IDC_EDITVIDEO_JOIN);
+    ASSERT_TRUE(editor->GetVideoTimes(2, again, againStop));
+    EXPECT_DOUBLE_EQ(start, again);
+    EXPECT_FALSE(editor->HasTransition());
+
+    // Back on the first clip: a sound of four seconds from 0.5 s on ends
+    // with the clip; a short one keeps its length.
+    Click(editor, IDC_EDITVIDEO_FIRSTVIDEO);
+    EXPECT_EQ(1, editor->GetCurrentSlot());
+    struct Case {
+        double seconds;
+        double expectedStop;
+    } cases[] = {{4.0, firstStop}, {0.3, 0.8}};
+    for (const Case& c : cases) {
+        CString wav;
+        wav.Format("%s\\tone-%d.wav", m_folder.Path().c_str(), static_cast<int>(c.seconds * 10));
+        {
+            CWaveFormat format;
+            CWaveFile out(wav, &format.m_Format);
+            std::vector<int16_t> samples(static_cast<size_t>(c.seconds * 22050), 1000);
+            CSoundBuffer block(samples.data(), static_cast<uint32_t>(samples.size() * 2));
+            ASSERT_TRUE(out.IsOpen()) << static_cast<const char*>(wav);
+            ASSERT_TRUE(out.Write(block));
+        }
+        CAdvanceEidtVideoFormView::SetFileDialogAnswer(wav);
+        Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+        editor->SetMark(IDC_EDITVIDEO_MARKSOUND, 0.5);
+        m_messages.clear();
+        Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        double soundStart = 0.0, soundStop = 0.0;
+        ASSERT_TRUE(editor->GetOverlaySoundTimes(1, soundStart, soundStop)) << c.seconds;
+        EXPECT_NEAR(0.5, soundStart, 1e-6) << c.seconds;
+        EXPECT_NEAR(c.expectedStop, soundStop, 0.05) << c.seconds;
+    }
+    EXPECT_TRUE(editor->IsEdited());
+
+    // An effect, then "None".
+    HWND effects = ::GetDlgItem(form, IDC_EDITVIDEO_EFFECTS);
+    const int count = static_cast<int>(::SendMessageA(effects, CB_GETCOUNT, 0, 0));
+    if (count < 2)
+        return;
+    ::SendMessageA(effects, CB_SETCURSEL, 0, 0);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    EXPECT_TRUE(editor->HasEffect(1));
+    EXPECT_NEAR(firstStop, editor->GetEffectStop(), 1e-6);
+    ::SendMessageA(effects, CB_SETCURSEL, count - 1, 0);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    EXPECT_FALSE(editor->HasEffect(1));
+    // Applying "None" again has nothing left to remove.
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    EXPECT_FALSE(editor->HasEffect(1));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit/engine/EditingEngine.h"
+#include "tests/support/TestFiles.h"
+#include "tests/edit/EngineFixtures.h"
+
+namespace {
+struct Detector {
+    IMediaDet* det = nullptr;
+    Detector()
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        CreateEditingObject(CLSID_MediaDet, IID_IMediaDet, reinterpret_cast<void**>(&det));
+    }
+    ~Detector()
+    {
+        if (det)
+            det->Release();
+        CoUninitialize();
+    }
+    HRESULT Open(const std::string& path)
+    {
+        BSTR name = SysAllocString(Wide(path).c_str());
+        HRESULT hr = det->put_Filename(name);
+        SysFreeString(name);
+        return hr;
+    }
+    std::vector<char> Bitmap(double time, LONG width, LONG height)
+    {
+        LONG size = 0;
+        if (FAILED(det->GetBitmapBits(time, &size, nullptr, width, height)) || size <= 0)
+            return {};
+        std::vector<char> dib(size);
+        if (FAILED(det->GetBitmapBits(time, nullptr, dib.data(), width, height)))
+            return {};
+        return dib;
+    }
+};
+}  // namespace
+
+TEST(EngineMediaDetector, ClipWithSoundHasTwoStreamsAndItsFrames)
+{
+    CTempFolder folder;
+    const std::string clip = folder.Path() + "\\numbered.avi";
+    ASSERT_TRUE(WriteNumberedClip(clip.c_str(), 64, 48, 12, true));
+    Detector d;
+    ASSERT_TRUE(d.det);
+    ASSERT_EQ(S_OK, d.Open(clip));
+    LONG streams = 0;
+    ASSERT_EQ(S_OK, d.det->get_OutputStreams(&streams));
+    EXPECT_EQ(2, streams);
+
+    GUID type{};
+    ASSERT_EQ(S_OK, d.det->put_CurrentStream(0));
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Video, type));
+    double length = 0, fps = 0;
+    ASSERT_EQ(S_OK, d.det->get_StreamLength(&length));
+    EXPECT_NEAR(1.2, length, 1e-6);
+    ASSERT_EQ(S_OK, d.det->get_FrameRate(&fps));
+    EXPECT_NEAR(10.0, fps, 1e-6);
+
+    // Each moment shows the frame that began at or before it, scaled to the size asked for.
+    struct Case {
+        double time;
+        int frame;
+    };
+    const Case cases[] = {{0.0, 0}, {0.05, 0}, {0.1, 1}, {0.55, 5}, {1.19, 11}, {5.0, 11}};
+    for (const Case& c : cases) {
+        std::vector<char> dib = d.Bitmap(c.time, 32, 24);
+        ASSERT_FALSE(dib.empty()) << c.time;
+        EXPECT_TRUE(ColoursClose(ClipFrameColour(c.frame), DibPixel(dib, 20, 16), 2))
+            << "at " << c.time << " frame " << ClipFrameOfColour(DibPixel(dib, 20, 16), 12, 2);
+        // The white mark of the clip's top-left corner lands in the scaled picture's top-left corner.
+        EXPECT_EQ(RGB(255, 255, 255), DibPixel(dib, 1, 1));
+    }
+
+    ASSERT_EQ(S_OK, d.det->put_CurrentStream(1));
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Audio, type));
+    ASSERT_EQ(S_OK, d.det->get_StreamLength(&length));
+    EXPECT_NEAR(1.2, length, 0.01);
+    EXPECT_FALSE(SUCCEEDED(d.det->put_CurrentStream(2)));
+}
+
+TEST(EngineMediaDetector, PictureAndSoundFiles)
+{
+    CTempFolder folder;
+    const std::string picture = folder.Path() + "\\flat.jpg";
+    const std::string sound = folder.Path() + "\\level.wav";
+    ASSERT_TRUE(WriteFlatJpeg(picture, 40, 30, RGB(200, 60, 30)));
+    ASSERT_TRUE(WriteLevelWave(sound, 22050, 1, 2.5, 1000));
+    Detector d;
+    ASSERT_TRUE(d.det);
+
+    ASSERT_EQ(S_OK, d.Open(picture));
+    LONG streams = 0;
+    GUID type{};
+    ASSERT_EQ(S_OK, d.det->get_OutputStreams(&streams));
+    EXPECT_EQ(1, streams);
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Video, type));
+    std::vector<char> dib = d.Bitmap(3.0, 40, 30);
+    ASSERT_FALSE(dib.empty());
+    EXPECT_TRUE(ColoursClose(RGB(200, 60, 30), DibPixel(dib, 20, 15), 8));
+
+    ASSERT_EQ(S_OK, d.Open(sound));
+    ASSERT_EQ(S_OK, d.det->get_OutputStreams(&streams));
+    EXPECT_EQ(1, streams);
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Audio, type));
+    double length = 0;
+    ASSERT_EQ(S_OK, d.det->get_StreamLength(&length));
+    EXPECT_NEAR(2.5, length, 1e-4);
+    EXPECT_FALSE(SUCCEEDED(d.det->GetBitmapBits(0, nullptr, nullptr, 10, 10)));  // sound has no picture
+
+    // A missing file, and a file of none of the kinds, leave the detector without streams.
+    EXPECT_FALSE(SUCCEEDED(d.Open(folder.Path() + "\\missing.avi")));
+    EXPECT_FALSE(SUCCEEDED(d.det->get_OutputStreams(&streams)));
+    const std::string junk = folder.Path() + "\\junk.avi";
+    WriteFileBytes(junk, std::vector<unsigned char>(100, 'x'));
+    EXPECT_FALSE(SUCCEEDED(d.Open(junk)));
+}
