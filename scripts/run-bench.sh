@@ -36,6 +36,8 @@ bash bench/edit/edit_bench.sh "$win/bench_editor.exe"
 echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)"
 "$bin/bench_videofx" 60
 wine "$win/bench_videofx.exe" 60 | tr -d '\r'
+echo "== timeline render into Motion-JPEG vs ffmpeg (native, one thread)"
+bash bench/editengine/render_bench.sh "$bin/bench_timeline_render"
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"
