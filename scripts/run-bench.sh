@@ -38,6 +38,8 @@ bash bench/video/video_bench.sh "$bin/bench_video_compress"
 echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)"
 "$bin/bench_videofx" 60
 wine "$win/bench_videofx.exe" 60 | tr -d '\r'
+echo "== timeline render into Motion-JPEG vs ffmpeg (native, one thread)"
+bash bench/editengine/render_bench.sh "$bin/bench_timeline_render"
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"

@@ -64,6 +64,19 @@ struct OwnedFrame {
 void CopyFrame(const CVideoFrameRef& from, OwnedFrame& copy);
 bool SameBits(const CVideoFrameRef& a, const CVideoFrameRef& b);
 
+// The pixel as it is, made opaque.
+inline void Opaque(const uint8_t* s, uint8_t* d)
+{
+    d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+}
+
+// Every pixel see-through (and black).
+inline void Clear(const CVideoFrameRef& t)
+{
+    for (int32_t y = 0; y < t.height; ++y)
+        std::memset(Row(t, y), 0, static_cast<size_t>(t.width) * 4);
+}
+
 // Luma of a BGRA pixel, 0..255 (Rec. 601 weights in 8.8 fixed point).
 inline int Luma(const uint8_t* p)
 {
@@ -83,6 +96,15 @@ inline void PutPremultiplied(uint8_t* d, int b, int g, int r, int a)
 typedef bool (*EffectFn)(const std::vector<CEffectProperty>&, double, const CVideoFrameRef&, const CVideoFrameRef&);
 typedef bool (*TransitionFn)(const std::vector<CEffectProperty>&, double, const CVideoFrameRef&,
                              const CVideoFrameRef&, const CVideoFrameRef&);
+
+// The effects that move pixels (their own file); the table in EffectAt
+// puts them in place.
+bool BasicImage(const Props&, double, const CVideoFrameRef&, const CVideoFrameRef&);
+bool Matrix(const Props&, double, const CVideoFrameRef&, const CVideoFrameRef&);
+bool MotionBlur(const Props&, double, const CVideoFrameRef&, const CVideoFrameRef&);
+bool DropShadow(const Props&, double, const CVideoFrameRef&, const CVideoFrameRef&);
+bool Shadow(const Props&, double, const CVideoFrameRef&, const CVideoFrameRef&);
+bool Wave(const Props&, double, const CVideoFrameRef&, const CVideoFrameRef&);
 
 // The effects by table position (0..15) and the transitions (0..19). Each
 // gets valid frames of one size, a target that is not an input, and a

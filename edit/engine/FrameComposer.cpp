@@ -9,13 +9,25 @@
 const char* const kCompositorClassId = "{BB44391D-6ABD-422F-9E2E-385C9DFF51FC}";
 
 namespace {
+// Frame-sized scratch buffers are kept between frames: allocating (and the system zeroing) a fresh megabyte
+// for every layer of every frame took most of a render's time.
+thread_local std::vector<std::vector<uint8_t>> t_spareBuffers;
+
 struct CFrameBuffer {
     std::vector<uint8_t> bits;
     CVideoFrameRef ref{};
-    CFrameBuffer(int32_t width, int32_t height) : bits(static_cast<size_t>(width) * height * 4)
+    CFrameBuffer(int32_t width, int32_t height)
     {
+        if (!t_spareBuffers.empty()) {
+            bits.swap(t_spareBuffers.back());
+            t_spareBuffers.pop_back();
+        }
+        bits.resize(static_cast<size_t>(width) * height * 4);
         ref = {bits.data(), width, height, width * 4};
     }
+    ~CFrameBuffer() { t_spareBuffers.push_back(std::move(bits)); }
+    CFrameBuffer(const CFrameBuffer&) = delete;
+    CFrameBuffer& operator=(const CFrameBuffer&) = delete;
 };
 
 void FillBlack(const CVideoFrameRef& frame)
