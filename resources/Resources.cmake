@@ -14,7 +14,22 @@ if(NOT TARGET vl_language_files)
             ${VL_RESOURCE_DIR}/language/Texts.txt ${VL_LANGUAGE_OUT}
     DEPENDS ${VL_RESOURCE_DIR}/language/Texts.txt ${VL_RESOURCE_DIR}/language/MakeLanguageFiles.py
     COMMENT "Writing the built-in language files")
-  add_custom_target(vl_language_files DEPENDS ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini)
+  set(_vl_language_targets ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini)
+  # The program folder gets the current files, as an installer puts them: the
+  # programs take the files they find there, and a file left from an older
+  # build would lack the texts added since.
+  if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+    set(_vl_installed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Language)
+    add_custom_command(
+      OUTPUT ${_vl_installed}/Multi_eng.ini ${_vl_installed}/Multi_ch.ini
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${_vl_installed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini
+              ${_vl_installed}
+      DEPENDS ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini
+      COMMENT "Putting the language files into the program folder")
+    list(APPEND _vl_language_targets ${_vl_installed}/Multi_eng.ini ${_vl_installed}/Multi_ch.ini)
+  endif()
+  add_custom_target(vl_language_files DEPENDS ${_vl_language_targets})
 endif()
 
 # The category tree's pictures are drawn at build time beside the language

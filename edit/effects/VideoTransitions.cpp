@@ -3,11 +3,13 @@
 // Most transitions are a wipe: each pixel has a threshold in 0..1 and shows
 // the second input once the progress passes it. The threshold maps depend
 // only on the transition, its properties and the frame size, so the last few
-// are kept per thread and a frame costs one pass of blending.
+// are kept and a frame costs one pass of blending.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "edit/effects/EffectPixels.h"
 
@@ -272,28 +274,38 @@ void BuildWipe(WipeMap& m)
         m.softness = std::min(1.0, m.params[3] / std::max(m.width, m.height));
 }
 
-const WipeMap& CachedWipe(size_t kind, const Props& props, int32_t w, int32_t h)
+// The maps are shared by the threads that render: a thread_local cache
+// would be destroyed at thread exit, which MinGW's emulated thread-local
+// storage does after freeing that storage on threads the C runtime starts
+// (a double free that brought the program down). A map handed out stays
+// alive for its user even when the cache lets it go meanwhile.
+std::shared_ptr<const WipeMap> CachedWipe(size_t kind, const Props& props, int32_t w, int32_t h)
 {
-    thread_local std::vector<std::unique_ptr<WipeMap>> cache;
+    static std::mutex lock;
+    static auto* const cache = new std::vector<std::shared_ptr<const WipeMap>>;  // never destroyed
     std::vector<double> params = WipeParams(kind, props);
-    for (size_t i = 0; i < cache.size(); ++i) {
-        WipeMap& m = *cache[i];
-        if (m.kind == kind && m.width == w && m.height == h && m.params == params) {
-            std::rotate(cache.begin(), cache.begin() + static_cast<ptrdiff_t>(i),
-                        cache.begin() + static_cast<ptrdiff_t>(i) + 1);
-            return *cache.front();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 0; i < cache->size(); ++i) {
+            const WipeMap& m = *(*cache)[i];
+            if (m.kind == kind && m.width == w && m.height == h && m.params == params) {
+                std::rotate(cache->begin(), cache->begin() + static_cast<ptrdiff_t>(i),
+                            cache->begin() + static_cast<ptrdiff_t>(i) + 1);
+                return cache->front();
+            }
         }
     }
-    std::unique_ptr<WipeMap> m(new WipeMap);
+    auto m = std::make_shared<WipeMap>();
     m->kind = kind;
     m->width = w;
     m->height = h;
     m->params = std::move(params);
     BuildWipe(*m);
-    cache.insert(cache.begin(), std::move(m));
-    if (cache.size() > 4)
-        cache.pop_back();
-    return *cache.front();
+    std::lock_guard<std::mutex> guard(lock);
+    cache->insert(cache->begin(), m);
+    if (cache->size() > 8)
+        cache->pop_back();
+    return m;
 }
 
 void Blend(const uint8_t* a, const uint8_t* b, uint8_t* d, int wb)
@@ -313,7 +325,8 @@ void Take(const uint8_t* s, uint8_t* d)
 bool Wipe(size_t kind, const Props& props, double p, const CVideoFrameRef& a, const CVideoFrameRef& b,
           const CVideoFrameRef& t)
 {
-    const WipeMap& m = CachedWipe(kind, props, t.width, t.height);
+    const std::shared_ptr<const WipeMap> shared = CachedWipe(kind, props, t.width, t.height);
+    const WipeMap& m = *shared;
     const float* thr = m.threshold.data();
     const double soft = m.softness;
     const float edge = static_cast<float>(p);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <vector>
 
@@ -10,22 +11,40 @@ const char* const kCompositorClassId = "{BB44391D-6ABD-422F-9E2E-385C9DFF51FC}";
 
 namespace {
 // Frame-sized scratch buffers are kept between frames: allocating (and the system zeroing) a fresh megabyte
-// for every layer of every frame took most of a render's time.
-thread_local std::vector<std::vector<uint8_t>> t_spareBuffers;
+// for every layer of every frame took most of a render's time. One pool for all threads, under a lock: a
+// thread_local pool is destroyed at thread exit, which MinGW's emulated thread-local storage does after
+// freeing that storage on threads the C runtime starts (a double free that brought the program down).
+std::mutex g_spareLock;
+std::vector<std::vector<uint8_t>>& SpareBuffers()
+{
+    static auto* const spares = new std::vector<std::vector<uint8_t>>;  // never destroyed
+    return *spares;
+}
+const size_t kMostSpareBuffers = 16;
 
 struct CFrameBuffer {
     std::vector<uint8_t> bits;
     CVideoFrameRef ref{};
     CFrameBuffer(int32_t width, int32_t height)
     {
-        if (!t_spareBuffers.empty()) {
-            bits.swap(t_spareBuffers.back());
-            t_spareBuffers.pop_back();
+        {
+            std::lock_guard<std::mutex> guard(g_spareLock);
+            std::vector<std::vector<uint8_t>>& spares = SpareBuffers();
+            if (!spares.empty()) {
+                bits.swap(spares.back());
+                spares.pop_back();
+            }
         }
         bits.resize(static_cast<size_t>(width) * height * 4);
         ref = {bits.data(), width, height, width * 4};
     }
-    ~CFrameBuffer() { t_spareBuffers.push_back(std::move(bits)); }
+    ~CFrameBuffer()
+    {
+        std::lock_guard<std::mutex> guard(g_spareLock);
+        std::vector<std::vector<uint8_t>>& spares = SpareBuffers();
+        if (spares.size() < kMostSpareBuffers)
+            spares.push_back(std::move(bits));
+    }
     CFrameBuffer(const CFrameBuffer&) = delete;
     CFrameBuffer& operator=(const CFrameBuffer&) = delete;
 };

@@ -152,6 +152,9 @@ size_t CMjpegFrameCodec::Compress(const uint8_t* bits, int width, int height, bo
     jpeg_set_defaults(&s.compress);
     jpeg_set_quality(&s.compress, m_quality, TRUE);
     s.compress.dct_method = JDCT_ISLOW;
+    // Tables fitted to each frame: about a tenth smaller for one more pass
+    // over coefficients already in memory.
+    s.compress.optimize_coding = TRUE;
     jpeg_start_compress(&s.compress, TRUE);
     const size_t stride = RowBytes(width);
     while (s.compress.next_scanline < s.compress.image_height) {
