@@ -164,6 +164,9 @@ public:
     // and back.
     bool OpenVideoEditor(const char* videoPath);
     void CloseVideoEditor(bool refresh);
+    // Back from an editor's row to the row it replaced; with refresh the
+    // selected item is drawn anew.
+    void LeaveEditorRow(int editorRow, bool refresh);
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);

@@ -159,12 +159,17 @@ bool CMainFrame::OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t pho
 void CMainFrame::ClosePhotoEditor(bool refresh)
 {
     ShowEditBar(FALSE);
-    if (m_nCurrentRow == kPhotoEditorRow && m_nRowBeforeEditor >= 0) {
-        SwitchMainRow(m_wndSplitter, kPhotoEditorRow, m_nRowBeforeEditor);
+    LeaveEditorRow(kPhotoEditorRow, refresh);
+}
+
+void CMainFrame::LeaveEditorRow(int editorRow, bool refresh)
+{
+    if (m_nCurrentRow == editorRow && m_nRowBeforeEditor >= 0) {
+        SwitchMainRow(m_wndSplitter, editorRow, m_nRowBeforeEditor);
         m_nCurrentRow = m_nRowBeforeEditor;
     }
     RecalcLayout();
-    // The saved photo is shown anew in the preview and its thumbnail cell.
+    // The saved item is shown anew in the preview and its thumbnail cell.
     if (refresh)
         if (CTabView1* pane = GetCurrentTabPane())
             if (CShowImageFormView* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()))

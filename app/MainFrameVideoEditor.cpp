@@ -36,15 +36,7 @@ bool CMainFrame::OpenVideoEditor(const char* videoPath)
 
 void CMainFrame::CloseVideoEditor(bool refresh)
 {
-    if (m_nCurrentRow == kVideoEditorRow && m_nRowBeforeEditor >= 0) {
-        SwitchMainRow(m_wndSplitter, kVideoEditorRow, m_nRowBeforeEditor);
-        m_nCurrentRow = m_nRowBeforeEditor;
-    }
-    RecalcLayout();
-    if (refresh)
-        if (CTabView1* pane = GetCurrentTabPane())
-            if (CShowImageFormView* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()))
-                view->RefreshSelectedItem();
+    LeaveEditorRow(kVideoEditorRow, refresh);
 }
 
 void CMainFrame::FreeVideoEditorSite()
