@@ -61,11 +61,17 @@ endfunction()
 
 # vl_use_program_images(target): the pictures the build draws into "images"
 # beside the program, copied beside the test programs, where the views and
-# buttons look for them.
+# buttons look for them. One target makes the copy for every test: copies made
+# by each test after linking ran at once in a parallel build and collided.
 function(vl_use_program_images target)
   if(TARGET ${target})
-    add_dependencies(${target} vl_tab_images vl_edit_images vl_editvideo_images vl_import_images vl_photo_view_images vl_bar_images)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/bin/images ${CMAKE_BINARY_DIR}/tests/images)
+    if(NOT TARGET vl_test_images)
+      add_custom_target(vl_test_images
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/bin/images ${CMAKE_BINARY_DIR}/tests/images
+        COMMENT "Pictures beside the test programs")
+      add_dependencies(vl_test_images vl_tab_images vl_edit_images vl_editvideo_images vl_import_images
+        vl_photo_view_images vl_bar_images)
+    endif()
+    add_dependencies(${target} vl_test_images)
   endif()
 endfunction()
