@@ -390,4 +390,45 @@ TEST_F(VideoEditorProgramTest, TheSecondClipTheSoundAndTheEffectOnTheTimeline)
     EXPECT_FALSE(editor->HasEffect(1));
 }
 
+
+// The preview shows the clip's own frames in the view's screen: the first
+// frame once opened, later frames while playing, and after the slider is
+// moved to its middle the frame at half the clip's length.
+TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    HWND screen = ::GetDlgItem(form, IDC_EDITVIDEO_SCREEN);
+    HWND slider = ::GetDlgItem(form, IDC_EDITVIDEO_POSITION);
+    ASSERT_TRUE(screen && slider);
+    CRect area;
+    ::GetClientRect(screen, &area);
+    // The centre and a point near the bottom right: the picture fills the
+    // screen, not a corner of it.
+    auto shown = [&](CPoint at) { return ClipFrameOfColour(ScreenPixelOf(screen, at), kFrames, 14); };
+    const CPoint centre = area.CenterPoint();
+    const CPoint corner(area.right - 4, area.bottom - 4);
+    EXPECT_TRUE(Pump([&] { return shown(centre) == 0 && shown(corner) == 0; }, 5000))
+        << "opened: frame " << shown(centre);
+
+    Click(editor, IDC_EDITVIDEO_PLAY);
+    int playing = -1;
+    EXPECT_TRUE(Pump([&] { return (playing = shown(centre)) >= 5; }, 8000)) << "playing: frame " << playing;
+    Pump([] { return false; }, 300);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-playing.bmp");
+    // The position follows the play.
+    EXPECT_GT(::SendMessageA(slider, TBM_GETPOS, 0, 0), 0);
+    Click(editor, IDC_EDITVIDEO_PAUSE);
+
+    // The slider dragged to its middle: the frame at 1.5 s shows.
+    ::SendMessageA(slider, TBM_SETPOS, TRUE, 500);
+    ::SendMessageA(form, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 500), reinterpret_cast<LPARAM>(slider));
+    ::SendMessageA(form, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(slider));
+    EXPECT_TRUE(Pump([&] { return shown(centre) == 15 && shown(corner) == 15; }, 5000))
+        << "after the seek: frame " << shown(centre);
+    EXPECT_NEAR(1.5, editor->GetPosition(), 0.11);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-seeked.bmp");
+}
+
 }  // namespace
