@@ -361,5 +361,7 @@ double CAdvanceEidtVideoFormView::GetPosition()
     LONGLONG current = 0;
     if (!m_pSeeking || FAILED(m_pSeeking->GetCurrentPosition(&current)))
         return 0.0;
-    return static_cast<double>(current) * 1e-7;
+    // A mark is a place on the timeline: the second clip's preview counts
+    // from that clip's start, not from the timeline's.
+    return m_dPreviewStart + static_cast<double>(current) * 1e-7;
 }

@@ -78,7 +78,8 @@ public:
     CTimelineRenderEngine& GetRenderEngine() { return m_renderEngine; }
     const std::vector<CVideoEffectEntry>& GetEffectList() const { return m_effectList; }
     const std::vector<CVideoEffectEntry>& GetTransitionList() const { return m_transitionList; }
-    // The current playing position in seconds (0 without a graph).
+    // The current playing position on the timeline in seconds: the place in
+    // the preview plus where the previewed range starts (0 without a graph).
     double GetPosition();
     // Stores the mark of a mark command at the position without asking (the
     // commands ask "IDS_FRAME_CONFIRM" first).
@@ -209,6 +210,9 @@ private:
     UINT_PTR m_nTimer = 0;
     double m_dMediaStart = 0, m_dMediaStop = 0, m_dTimelineStart = 0, m_dTimelineStop = 0;
     double m_dEffectStart = 0, m_dEffectStop = 0;
+    // Where the previewed range starts on the timeline: the preview's
+    // positions count from there.
+    double m_dPreviewStart = 0.0;
     double m_dCutStart = -1.0, m_dSoundMark = -1.0, m_dPictureMark = -1.0, m_dCutEnd = -1.0;
     double m_dCutStartShown = 0.0, m_dCutEndShown = 0.0;
 

@@ -24,6 +24,14 @@ GUID ClsidOfProgId(const wchar_t* progId)
     return clsid;
 }
 
+// Gives the source the file when it names another one.
+void SetMediaNameIfOther(CTimelineSrc& source, const CString& path)
+{
+    CString name;
+    if (!source.GetMediaName(name) || name.CompareNoCase(path) != 0)
+        source.SetMediaName(path);
+}
+
 }  // namespace
 
 void CAdvanceEidtVideoFormView::OpenVideo(const CString& path)
@@ -291,6 +299,7 @@ void CAdvanceEidtVideoFormView::PreparePreview(bool wholeTimeline)
         stop = m_dTimelineStop;
     }
     Seek(start);
+    m_dPreviewStart = start;
     m_renderEngine.SetRenderRange(start, stop);
     if (m_renderEngine.ConnectFrontEnd()) {
         m_renderEngine.RenderOutputPins();
@@ -579,10 +588,18 @@ void CAdvanceEidtVideoFormView::PlaceOverlaySound(int slot)
         sound->SetMediaName(m_strSoundPath);
         sound->AddTo(*m_pAudioTracks[1]);
         m_pOverlaySounds[slot] = sound;
+    } else if (slot == m_nCurrentSlot) {
+        // Another file chosen for the clip replaces the sound it had; the
+        // lengths below are the new file's.
+        SetMediaNameIfOther(*m_pOverlaySounds[slot], m_strSoundPath);
     }
     double start = 0.0, stop = 0.0;
     OverlaySpan(slot, m_pOverlaySounds[1], start, stop);
-    const double length = MediaLength(m_strSoundPath);
+    // Measured from the slot's own file: a slot placed again after another
+    // clip took a new sound keeps its own.
+    CString soundFile = m_strSoundPath;
+    m_pOverlaySounds[slot]->GetMediaName(soundFile);
+    const double length = MediaLength(soundFile);
     double mark = m_dSoundMark;
     if (slot != m_nCurrentSlot) {
         double s = 0.0, e = 0.0;
@@ -632,6 +649,8 @@ void CAdvanceEidtVideoFormView::PlaceOverlayPicture(int slot)
                 }
             }
         }
+    } else if (slot == m_nCurrentSlot) {
+        SetMediaNameIfOther(*m_pOverlayPictures[slot], m_strPicturePath);
     }
     if (!m_pCompositor)
         return;
@@ -644,12 +663,14 @@ void CAdvanceEidtVideoFormView::PlaceOverlayPicture(int slot)
         mark = s;
     }
     CTimelineSrc& picture = *m_pOverlayPictures[slot];
-    if (IsStillPicture(m_strPicturePath)) {
+    CString pictureFile = m_strPicturePath;
+    picture.GetMediaName(pictureFile);
+    if (IsStillPicture(pictureFile)) {
         picture.SetStartStop(mark, stop);
         picture.SetMediaTimes(mark, stop);
         picture.SetDefaultFPS(0.0);
     } else {
-        const double length = MediaLength(m_strPicturePath);
+        const double length = MediaLength(pictureFile);
         if (mark > start)
             start = mark;
         double duration = stop - start > length ? length : stop - start;

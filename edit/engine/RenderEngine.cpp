@@ -2,6 +2,7 @@
 
 #include "edit/engine/EngineSourceFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 
@@ -17,6 +18,35 @@ CMediaReader* FirstPicture(const CTimelineNode& node, CMediaCache& media)
         if (CMediaReader* reader = FirstPicture(*layer, media))
             return reader;
     return nullptr;
+}
+
+// Adds every filter downstream of the output pin to `found` (each once, with a reference).
+void CollectDownstream(IPin* output, std::vector<IBaseFilter*>& found)
+{
+    IPin* peer = nullptr;
+    if (!output || FAILED(output->ConnectedTo(&peer)) || !peer)
+        return;
+    PIN_INFO info = {};
+    const bool known = SUCCEEDED(peer->QueryPinInfo(&info)) && info.pFilter;
+    peer->Release();
+    if (!known)
+        return;
+    if (std::find(found.begin(), found.end(), info.pFilter) != found.end()) {
+        info.pFilter->Release();
+        return;
+    }
+    found.push_back(info.pFilter);
+    IEnumPins* pins = nullptr;
+    if (FAILED(info.pFilter->EnumPins(&pins)))
+        return;
+    IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION direction = PINDIR_INPUT;
+        if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT)
+            CollectDownstream(pin, found);
+        pin->Release();
+    }
+    pins->Release();
 }
 
 std::string NarrowPath(const std::wstring& path)
@@ -171,6 +201,15 @@ HRESULT CRenderEngine::ConnectFrontEnd()
         if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)))) {
             control->Stop();
             control->Release();
+        }
+        // What the old filters fed goes with them: a renderer left behind would keep the graph's video window,
+        // and the new renderer's picture would open in a window of its own instead of the caller's.
+        std::vector<IBaseFilter*> downstream;
+        for (CEngineSourceFilter* filter : m_filters)
+            CollectDownstream(filter->Pin(), downstream);
+        for (IBaseFilter* filter : downstream) {
+            m_graph->RemoveFilter(filter);
+            filter->Release();
         }
         for (CEngineSourceFilter* filter : m_filters) {
             m_graph->RemoveFilter(filter);

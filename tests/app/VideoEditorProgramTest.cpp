@@ -6,7 +6,11 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <vfw.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +24,8 @@
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
 #include "edit/AdvanceEidtVideoFormView.h"
+#include "edit/VideoEffectRegistration.h"
+#include "edit/mjpeg/MjpegCodecSetup.h"
 #include "framework/MessageBox.h"
 #include "import/ImportManager.h"
 #include "import/WaveFile.h"
@@ -27,6 +33,7 @@
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "resources/resource.h"
+#include "tests/edit/EngineFixtures.h"
 #include "tests/support/ClipFixture.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
@@ -429,6 +436,395 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
         << "after the seek: frame " << shown(centre);
     EXPECT_NEAR(1.5, editor->GetPosition(), 0.11);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-seeked.bmp");
+
+    // The whole timeline previewed anew plays in the same screen (not in a
+    // window of its own): its frames follow one another there.
+    Click(editor, IDC_EDITVIDEO_PREVIEW);
+    int first = -1, later = -1;
+    EXPECT_TRUE(Pump([&] { return (first = shown(centre)) >= 0 && first < 10; }, 5000)) << first;
+    EXPECT_TRUE(Pump([&] { return (later = shown(centre)) > first + 3; }, 8000)) << first << " then " << later;
+    Click(editor, IDC_EDITVIDEO_STOP);
+}
+
+
+// The built Motion-JPEG codec as the system names it.
+std::string BuiltCodec()
+{
+    std::string path = VLMJPEG_DLL;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path[0] == '\\' ? "Z:" + path : path;
+}
+
+// A saved edit read back through the system's AVI functions: its frames
+// decoded to 24 bits, its sound as 16-bit samples.
+class CSavedClip {
+public:
+    explicit CSavedClip(const char* path)
+    {
+        if (AVIFileOpenA(&m_file, path, OF_READ, nullptr) != 0) {
+            m_file = nullptr;
+            return;
+        }
+        if (AVIFileGetStream(m_file, &m_video, streamtypeVIDEO, 0) == 0) {
+            AVISTREAMINFOA info = {};
+            AVIStreamInfoA(m_video, &info, sizeof(info));
+            m_width = static_cast<int>(info.rcFrame.right - info.rcFrame.left);
+            m_height = static_cast<int>(info.rcFrame.bottom - info.rcFrame.top);
+            m_rate = info.dwScale ? static_cast<double>(info.dwRate) / info.dwScale : 0.0;
+            BITMAPINFOHEADER want{sizeof(BITMAPINFOHEADER), m_width, m_height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+            m_frames = AVIStreamGetFrameOpen(m_video, &want);
+        } else {
+            m_video = nullptr;
+        }
+        if (AVIFileGetStream(m_file, &m_audio, streamtypeAUDIO, 0) == 0) {
+            LONG size = sizeof(m_format);
+            AVIStreamReadFormat(m_audio, 0, &m_format, &size);
+        } else {
+            m_audio = nullptr;
+        }
+    }
+    ~CSavedClip()
+    {
+        if (m_frames)
+            AVIStreamGetFrameClose(m_frames);
+        for (PAVISTREAM s : {m_video, m_audio})
+            if (s)
+                AVIStreamRelease(s);
+        if (m_file)
+            AVIFileRelease(m_file);
+    }
+    bool HasFrames() const { return m_frames != nullptr; }
+    LONG FrameCount() const { return m_video ? AVIStreamLength(m_video) : 0; }
+    double FrameRate() const { return m_rate; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // The colour at (x, y), counted from the picture's top left, of the
+    // frame shown at `seconds`.
+    COLORREF Pixel(double seconds, int x, int y)
+    {
+        const LONG frame = static_cast<LONG>(seconds * m_rate + 1e-6);
+        const auto* header = m_frames ? static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(m_frames, frame))
+                                      : nullptr;
+        if (!header)
+            return CLR_INVALID;
+        const int stride = (header->biWidth * 3 + 3) & ~3;
+        const BYTE* bits = reinterpret_cast<const BYTE*>(header) + header->biSize;
+        const int row = header->biHeight > 0 ? header->biHeight - 1 - y : y;
+        const BYTE* p = bits + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    }
+    const WAVEFORMATEX& SoundFormat() const { return m_format; }
+    // The mean of the first channel's samples from `from` to `to` seconds,
+    // and the loudest of them.
+    bool SoundLevel(double from, double to, double& mean, int& loudest)
+    {
+        if (!m_audio || m_format.wBitsPerSample != 16 || !m_format.nBlockAlign)
+            return false;
+        const LONG first = static_cast<LONG>(from * m_format.nSamplesPerSec);
+        const LONG count = static_cast<LONG>((to - from) * m_format.nSamplesPerSec);
+        std::vector<int16_t> samples(static_cast<size_t>(count) * m_format.nChannels);
+        LONG bytes = 0, read = 0;
+        if (AVIStreamRead(m_audio, first, count, samples.data(), static_cast<LONG>(samples.size() * 2), &bytes,
+                          &read) != 0 ||
+            read <= 0)
+            return false;
+        double sum = 0.0;
+        loudest = 0;
+        for (LONG i = 0; i < read; ++i) {
+            const int v = samples[static_cast<size_t>(i) * m_format.nChannels];
+            sum += v;
+            loudest = std::max(loudest, std::abs(v));
+        }
+        mean = sum / read;
+        return true;
+    }
+    double SoundSeconds() const
+    {
+        return m_audio && m_format.nSamplesPerSec ? static_cast<double>(AVIStreamLength(m_audio)) /
+                                                        m_format.nSamplesPerSec
+                                                  : 0.0;
+    }
+
+private:
+    PAVIFILE m_file = nullptr;
+    PAVISTREAM m_video = nullptr, m_audio = nullptr;
+    PGETFRAME m_frames = nullptr;
+    WAVEFORMATEX m_format = {};
+    int m_width = 0, m_height = 0;
+    double m_rate = 0.0;
+};
+
+COLORREF Mix(COLORREF a, COLORREF b)
+{
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,
+               (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+// The editor used as a person does, with the program installed as its
+// installer leaves it: our effects and transitions and the Motion-JPEG codec
+// registered. Each edit is saved into the album and read back.
+class VideoEditorEditsTest : public VideoEditorProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(RegisterVideoEffects(), 0);
+        ASSERT_TRUE(InstallMjpegCodec(BuiltCodec().c_str()));
+        AVIFileInit();
+        VideoEditorProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_previousBox = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT type) {
+            m_messages.push_back(text);
+            return (type & MB_YESNO) ? IDYES : IDOK;
+        });
+        m_boxSet = true;
+    }
+    void TearDown() override
+    {
+        if (m_boxSet)
+            AfxSetMessageBoxHandler(m_previousBox);
+        VideoEditorProgramTest::TearDown();
+        AVIFileExit();
+        RemoveMjpegCodec();
+        UnregisterVideoEffects();
+    }
+
+    // The slider moved to `seconds` of what the preview shows.
+    void SeekTo(CAdvanceEidtVideoFormView* editor, double seconds, double previewLength)
+    {
+        HWND slider = ::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITVIDEO_POSITION);
+        const int pos = static_cast<int>(seconds / previewLength * 1000.0 + 0.5);
+        ::SendMessageA(slider, TBM_SETPOS, TRUE, pos);
+        ::SendMessageA(editor->GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos),
+                       reinterpret_cast<LPARAM>(slider));
+        Pump([] { return false; }, 100);
+    }
+
+    // Picks the entry of a list as a person does; false when it is not there.
+    bool Choose(CAdvanceEidtVideoFormView* editor, int id, const char* text)
+    {
+        HWND combo = ::GetDlgItem(editor->GetSafeHwnd(), id);
+        const LRESULT index = ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(text));
+        if (index == CB_ERR)
+            return false;
+        ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        ::SendMessageA(editor->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(combo));
+        return true;
+    }
+
+    // Save: the editor goes back to the video tab without a message, the
+    // stored file is the new one and its size is in the album.
+    void SaveAndCheck(CAdvanceEidtVideoFormView* editor)
+    {
+        m_messages.clear();
+        Click(editor, IDC_EDITVIDEO_SAVE);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+        EXPECT_EQ(static_cast<int>(FileBytes(m_file).size()),
+                  g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
+    }
+
+    CString Scratch(const char* name) const { return CString(m_folder.Path().c_str()) + "\\" + name; }
+
+    AfxMessageBoxHandler m_previousBox = nullptr;
+    bool m_boxSet = false;
+};
+
+// A second clip of 5 s joined by a fade overlaps the first clip's last 3 s;
+// a picture shown picture-in-picture on the first clip and a clip on the
+// second stand in the frame's top left corner from their marks on.
+TEST_F(VideoEditorEditsTest, ASecondClipJoinedByAFadeAndPicturesInPictureAreSaved)
+{
+    ASSERT_TRUE(WriteNumberedClip(m_file, 160, 120, 50, true));
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    ASSERT_GT(::SendMessageA(::GetDlgItem(form, IDC_EDITVIDEO_TRANSITIONS), CB_GETCOUNT, 0, 0), 0);
+
+    // The second clip, then the fade.
+    const CString second = Scratch("second.avi");
+    ASSERT_TRUE(WriteNumberedClip(second, 160, 120, 50, false));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(second);
+    Click(editor, IDC_EDITVIDEO_ADDSECOND);
+    ASSERT_TRUE(editor->HasSecondVideo());
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_TRANSITIONS, "Fade"));
+    Click(editor, IDC_EDITVIDEO_JOIN);
+    ASSERT_TRUE(editor->HasTransition());
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(2, start, stop));
+    EXPECT_NEAR(2.0, start, 1e-6);
+    EXPECT_NEAR(7.0, stop, 1e-6);
+
+    // A red picture on the first clip from 0.5 s on.
+    Click(editor, IDC_EDITVIDEO_FIRSTVIDEO);
+    const CString picture = Scratch("red.jpg");
+    ASSERT_TRUE(WriteFlatJpeg(static_cast<const char*>(picture), 64, 48, RGB(220, 30, 30)));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(picture);
+    Click(editor, IDC_EDITVIDEO_BROWSEPIP);
+    SeekTo(editor, 0.5, 5.0);
+    Click(editor, IDC_EDITVIDEO_MARKPIP);
+    Click(editor, IDC_EDITVIDEO_INSERTPIP);
+    ASSERT_TRUE(editor->HasOverlayPicture(1));
+    ASSERT_TRUE(editor->GetOverlayPictureTimes(1, start, stop));
+    EXPECT_NEAR(0.5, start, 0.11);
+    EXPECT_NEAR(5.0, stop, 1e-6);
+
+    // A clip on the second clip, marked 3.5 s into the second clip's own
+    // preview: 5.5 s on the timeline, to the second clip's end.
+    Click(editor, IDC_EDITVIDEO_SECONDVIDEO);
+    const CString inset = Scratch("inset.avi");
+    ASSERT_TRUE(WriteNumberedClip(inset, 80, 60, 30, false));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(inset);
+    Click(editor, IDC_EDITVIDEO_BROWSEPIP);
+    SeekTo(editor, 3.5, 5.0);
+    Click(editor, IDC_EDITVIDEO_MARKPIP);
+    Click(editor, IDC_EDITVIDEO_INSERTPIP);
+    ASSERT_TRUE(editor->HasOverlayPicture(2));
+    ASSERT_TRUE(editor->GetOverlayPictureTimes(2, start, stop));
+    EXPECT_NEAR(5.5, start, 0.11);
+    EXPECT_NEAR(7.0, stop, 0.11);
+    EXPECT_TRUE(m_messages.size() == 2u) << m_messages.size();  // the two marks asked for
+
+    // The whole edit in the preview, then saved.
+    Click(editor, IDC_EDITVIDEO_PREVIEW);
+    Pump([] { return false; }, 1500);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-join.bmp");
+    SaveAndCheck(editor);
+
+    CSavedClip saved(m_file);
+    ASSERT_TRUE(saved.HasFrames());
+    EXPECT_EQ(160, saved.Width());
+    EXPECT_EQ(120, saved.Height());
+    EXPECT_NEAR(10.0, saved.FrameRate(), 1e-6);
+    EXPECT_EQ(70, saved.FrameCount());
+    const CPoint inside(40, 40), outside(130, 110);
+    const COLORREF red = RGB(220, 30, 30);
+    struct Case {
+        double seconds;
+        COLORREF corner, rest;
+        const char* what;
+    } cases[] = {
+        {0.2, ClipFrameColour(2), ClipFrameColour(2), "the first clip before the picture's mark"},
+        {1.0, red, ClipFrameColour(10), "the picture over the first clip"},
+        {3.5, red, Mix(ClipFrameColour(35), ClipFrameColour(15)), "half way through the fade"},
+        {5.2, ClipFrameColour(32), ClipFrameColour(32), "the second clip alone"},
+        {6.0, ClipFrameColour(5), ClipFrameColour(40), "the inset clip over the second clip"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ColoursClose(c.corner, saved.Pixel(c.seconds, inside.x, inside.y), 16))
+            << c.what << std::hex << ": " << saved.Pixel(c.seconds, inside.x, inside.y);
+        EXPECT_TRUE(ColoursClose(c.rest, saved.Pixel(c.seconds, outside.x, outside.y), 16))
+            << c.what << std::hex << ": " << saved.Pixel(c.seconds, outside.x, outside.y);
+    }
+    // The picture-in-picture block is 110 by 100 pixels from the top left.
+    EXPECT_TRUE(ColoursClose(red, saved.Pixel(1.0, 105, 95), 16));
+    EXPECT_TRUE(ColoursClose(ClipFrameColour(10), saved.Pixel(1.0, 116, 60), 16));
+    EXPECT_TRUE(ColoursClose(ClipFrameColour(10), saved.Pixel(1.0, 60, 106), 16));
+}
+
+// Grey pictures by the Basic Image effect, a sound file of a constant level
+// laid over the clip from 0.5 s on and cut to the clip's end.
+TEST_F(VideoEditorEditsTest, AnEffectAndASoundFileAreSaved)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_EFFECTS, "Basic Image"));
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_GRAYSCALE)));
+    Click(editor, IDC_EDITVIDEO_GRAYSCALE);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    ASSERT_TRUE(editor->HasEffect(1));
+
+    const CString sound = Scratch("level.wav");
+    ASSERT_TRUE(WriteLevelWave(static_cast<const char*>(sound), 22050, 1, 4.0, 6000));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(sound);
+    Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+    SeekTo(editor, 0.5, 3.0);
+    Click(editor, IDC_EDITVIDEO_MARKSOUND);
+    Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetOverlaySoundTimes(1, start, stop));
+    EXPECT_NEAR(0.5, start, 0.11);
+    EXPECT_NEAR(3.0, stop, 1e-6);
+    Click(editor, IDC_EDITVIDEO_PLAY);
+    Pump([] { return false; }, 800);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-effect.bmp");
+    SaveAndCheck(editor);
+
+    CSavedClip saved(m_file);
+    ASSERT_TRUE(saved.HasFrames());
+    EXPECT_EQ(kFrames, saved.FrameCount());
+    for (double at : {0.0, 1.0, 2.9}) {
+        const COLORREF seen = saved.Pixel(at, 80, 60);
+        EXPECT_NEAR(GetRValue(seen), GetGValue(seen), 3) << at;
+        EXPECT_NEAR(GetGValue(seen), GetBValue(seen), 3) << at;
+        EXPECT_GT(GetRValue(seen), 30) << at;
+    }
+    // The clip's own tone averages out; the sound file adds its level from
+    // its mark to the clip's end.
+    ASSERT_EQ(16, saved.SoundFormat().wBitsPerSample);
+    EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.05);
+    double mean = 0.0;
+    int loudest = 0;
+    ASSERT_TRUE(saved.SoundLevel(0.0, 0.45, mean, loudest));
+    EXPECT_NEAR(0.0, mean, 300.0);
+    EXPECT_GT(loudest, 4000);  // the clip's own tone
+    ASSERT_TRUE(saved.SoundLevel(0.6, 2.9, mean, loudest));
+    EXPECT_NEAR(6000.0, mean, 400.0);
+}
+
+// A voice note recorded through the editor's own buttons is a whole WAV file
+// of the recorder's blocks; laid over the clip it is saved with it.
+TEST_F(VideoEditorEditsTest, AVoiceNoteIsRecordedAndSaved)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    const CString note = Scratch("note.wav");
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(note);
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_RECORD);
+    ASSERT_EQ(std::vector<std::string>{std::string(LangString("IDS_START_RECORD_AUDIO"))}, m_messages);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+    Pump([] { return false; }, 1000);
+    Click(editor, IDC_EDITVIDEO_STOPRECORD);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+    EXPECT_EQ(std::string(note), ItemText(form, IDC_EDITVIDEO_SOUNDFILE));
+
+    // RIFF, its size, WAVE, an 18-byte mono 22050 Hz 16-bit format, then the
+    // data: the bytes recorded, whole samples (the last block stopped short
+    // holds only what was recorded into it).
+    const std::vector<unsigned char> wav = FileBytes(note);
+    ASSERT_GE(wav.size(), 46u);
+    auto u32 = [&](size_t at) { return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | uint32_t(wav[at + 3]) << 24; };
+    EXPECT_EQ(0, std::memcmp(wav.data(), "RIFF", 4));
+    EXPECT_EQ(wav.size() - 8, u32(4));
+    EXPECT_EQ(0, std::memcmp(wav.data() + 8, "WAVEfmt ", 8));
+    EXPECT_EQ(18u, u32(16));
+    EXPECT_EQ(22050u, u32(24));
+    EXPECT_EQ(0, std::memcmp(wav.data() + 38, "data", 4));
+    const uint32_t data = u32(42);
+    EXPECT_EQ(wav.size() - 46, data);
+    EXPECT_GT(data, 0u);
+    EXPECT_EQ(0u, data % 2);
+
+    SeekTo(editor, 1.0, 3.0);
+    Click(editor, IDC_EDITVIDEO_MARKSOUND);
+    Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetOverlaySoundTimes(1, start, stop));
+    EXPECT_NEAR(1.0, start, 0.11);
+    const double noteSeconds = data / 44100.0;
+    EXPECT_NEAR(std::min(3.0, start + noteSeconds), stop, 0.01);
+    SaveAndCheck(editor);
+    CSavedClip saved(m_file);
+    ASSERT_TRUE(saved.HasFrames());
+    EXPECT_EQ(kFrames, saved.FrameCount());
+    EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.05);
 }
 
 }  // namespace

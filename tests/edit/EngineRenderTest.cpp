@@ -385,6 +385,27 @@ TEST(EngineRender, PreviewRendersThePinsToTheSystemsRenderersAndSeeks)
     EXPECT_EQ(EC_COMPLETE, code);
     EXPECT_LT(GetTickCount() - started, 1400u) << "the preview played from the position it was given";
     control->Stop();
+
+    // A new front end (another range) takes the old one's renderers with it: the graph holds as many filters as
+    // before, so the graph's video window is the renderer that now shows the picture.
+    auto filterCount = [&] {
+        IEnumFilters* filters = nullptr;
+        int count = 0;
+        if (SUCCEEDED(graph->EnumFilters(&filters))) {
+            IBaseFilter* filter = nullptr;
+            while (filters->Next(1, &filter, nullptr) == S_OK) {
+                ++count;
+                filter->Release();
+            }
+            filters->Release();
+        }
+        return count;
+    };
+    const int before = filterCount();
+    ASSERT_EQ(S_OK, edit.engine->SetRenderRange2(0.0, 1.0));
+    ASSERT_EQ(S_OK, edit.engine->ConnectFrontEnd());
+    ASSERT_EQ(S_OK, edit.engine->RenderOutputPins());
+    EXPECT_EQ(before, filterCount());
     EXPECT_EQ(S_OK, edit.engine->ScrapIt());
     IGraphBuilder* gone = nullptr;
     EXPECT_EQ(S_FALSE, edit.engine->GetFilterGraph(&gone));
