@@ -34,9 +34,11 @@ bool CMainFrame::OpenVideoEditor(const char* videoPath)
     return true;
 }
 
-void CMainFrame::CloseVideoEditor(bool refresh)
+void CMainFrame::CloseVideoEditor(bool)
 {
-    LeaveEditorRow(kVideoEditorRow, refresh);
+    // The video view's player let go of the clip for the editor: the clip
+    // is shown again whether it was saved or not.
+    LeaveEditorRow(kVideoEditorRow, true);
 }
 
 void CMainFrame::FreeVideoEditorSite()

@@ -687,8 +687,14 @@ void CShowImageFormView::RefreshSelectedItem()
     CString fileName;
     if (!GetSelectedItem(&index, &fileName, &uid, &album))
         return;
-    if (GetTabType() == "V") {
-        ShowVideoInfo(uid);
+    const CString type = GetTabType();
+    if (type == "V") {
+        // The edited clip: its cell shows the renewed thumbnail, and the
+        // player, which let go of the file for the editor, takes it again.
+        if (CListViewEx* list = GetThumbnailList())
+            list->DrawThumbnail(index, StoreThumbFolder(g_pAlbumDB->GetDataFolder(), type, album) + "\\" + fileName,
+                                CString());
+        PlayVideo(StorePath(type, album, fileName), uid);
         return;
     }
     RefreshThumbnail(fileName, uid);

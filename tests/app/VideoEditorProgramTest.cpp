@@ -215,9 +215,12 @@ TEST_F(VideoEditorProgramTest, OpensOnTheClipWithItsControlsAndTextsAndGoesBack)
     Pump([] { return false; }, 300);
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-editor.bmp");
 
-    // Leaving comes back to the video tab.
+    // Leaving comes back to the video tab, whose player (closed for the
+    // editor) holds the clip again.
     Click(editor, IDC_EDITVIDEO_EXIT);
     EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    EXPECT_EQ(0, m_view->GetPlayer().GetURL().CompareNoCase(m_file));
+    EXPECT_NE(COcx1::kNoClip, m_view->GetPlayer().GetPlayState());
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
@@ -307,6 +310,18 @@ TEST_F(VideoEditorProgramTest, ASavedCutReplacesTheClipWithAShorterWholeFile)
     EXPECT_LT(newSize, oldSize);
     EXPECT_EQ(static_cast<int>(newSize), g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
     EXPECT_NE(oldThumb, FileBytes(m_thumb));
+    // Back in the video tab the clip's cell shows the new thumbnail (the cut's
+    // first frame) and the player holds the new clip again.
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, m_frame->GetCurrentTabPane()->GetListView());
+    ASSERT_NE(grid, nullptr);
+    CRect cell;
+    ASSERT_TRUE(ListView_GetItemRect(grid->GetListCtrl().GetSafeHwnd(), 0, &cell, LVIR_ICON));
+    Pump([] { return false; }, 300);
+    const COLORREF seen = ScreenPixelOf(grid->GetListCtrl().GetSafeHwnd(), cell.CenterPoint());
+    EXPECT_TRUE(ColoursClose(ClipFrameColour(2), seen, 20)) << std::hex << seen;
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-saved.bmp");
+    EXPECT_EQ(0, m_view->GetPlayer().GetURL().CompareNoCase(m_file));
+    EXPECT_NE(COcx1::kNoClip, m_view->GetPlayer().GetPlayState());
 }
 
 // A second clip follows the first and can be added once; a sound set at a
