@@ -123,7 +123,7 @@ public:
 private:
     CMainFrame* m_frame;
     std::unique_ptr<CHttpClient> m_client;
-    std::unique_ptr<CEditorSignatureTarget> m_signatureTarget;
+    std::unique_ptr<CSignatureTarget> m_signatureTarget;
 };
 
 static CAdvanceEditPhotoFormView* PhotoEditorOf(CTabView1& splitter)

@@ -210,8 +210,9 @@ TEST_F(VideoEditorProgramTest, OpensOnTheClipWithItsControlsAndTextsAndGoesBack)
     editor->GetClientRect(&client);
     ::GetWindowRect(::GetDlgItem(form, IDC_EDITVIDEO_FRAME), &frame);
     editor->ScreenToClient(&frame);
-    if (client.Width() > frame.Width())
+    if (client.Width() > frame.Width()) {
         EXPECT_NEAR((client.Width() - frame.Width()) / 2, frame.left, 1);
+    }
     Pump([] { return false; }, 300);
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-editor.bmp");
 
