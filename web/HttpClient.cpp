@@ -511,9 +511,12 @@ int CHttpClient::DownloadData(const char* url, std::string& body)
     int64_t length = -1;
     if (!SendDownloadRequest(length))
         return 0;
-    // Read straight into the body in large pieces: a photo is a few
-    // megabytes and every call into the network layer costs.
+    // Read straight into the body, a file of known length in one call:
+    // under Wine every call into the network layer costs about as much
+    // processor time as a megabyte of data (a 2 MB photo read in 1 MB
+    // pieces took a third more than in one piece).
     const size_t piece = 1024 * 1024;
+    const size_t mostAtOnce = size_t(1) << 30;
     size_t size = 0;
     bool ok = true;
     body.resize(length > 0 ? static_cast<size_t>(length) : piece);
@@ -521,7 +524,7 @@ int CHttpClient::DownloadData(const char* url, std::string& body)
         if (body.size() - size < piece / 4)
             body.resize(body.size() + piece);
         DWORD got = 0;
-        const DWORD room = static_cast<DWORD>(std::min(body.size() - size, piece));
+        const DWORD room = static_cast<DWORD>(std::min(body.size() - size, mostAtOnce));
         if (!InternetReadFile(m_hRequest, &body[size], room, &got)) {
             ok = false;
             break;

@@ -8,10 +8,7 @@ bool CPixImage::Thumbnail(int32_t newx, int32_t newy, RGBQUAD canvascolor, CPixI
 {
     if (!m_pDib || newx <= 0 || newy <= 0)
         return false;
-    CPixImage tmp(*this, true, true, true);
-    if (!tmp.IsValid())
-        return false;
-
+    CPixImage tmp;
     int32_t W = static_cast<int32_t>(GetWidth());
     int32_t H = static_cast<int32_t>(GetHeight());
     if (W > newx || H > newy) {
@@ -28,7 +25,13 @@ bool CPixImage::Thumbnail(int32_t newx, int32_t newy, RGBQUAD canvascolor, CPixI
             sx = 1;
         if (sy < 1)
             sy = 1;
-        if (!tmp.Resample(sx, sy, 0))
+        // Straight from this picture: a copy to shrink would be a second
+        // picture of the full size, fresh memory for every thumbnail.
+        if (!Resample(sx, sy, 0, &tmp) || !tmp.IsValid())
+            return false;
+    } else {
+        tmp.Copy(*this, true, true, true);
+        if (!tmp.IsValid())
             return false;
     }
 
