@@ -13,13 +13,20 @@
 
 namespace {
 
+// Blocks kept for reuse, the most recent last.
+struct Shelf {
+    std::vector<std::pair<void*, size_t>> kept;
+    size_t bytes = 0;
+};
+
 struct Pool {
     std::mutex lock;
     // Blocks handed out by Acquire, with their sizes.
     std::unordered_map<void*, size_t> lent;
-    // Blocks kept for reuse, the most recent last.
-    std::vector<std::pair<void*, size_t>> kept;
-    size_t keptBytes = 0;
+    Shelf medium;
+    Shelf large;
+
+    Shelf& ShelfFor(size_t bytes) { return bytes < CPixelBufferPool::kMinLargeBytes ? medium : large; }
 };
 
 Pool& ThePool()
@@ -53,13 +60,14 @@ void* CPixelBufferPool::Acquire(size_t bytes)
     size_t size = 0;
     {
         std::lock_guard<std::mutex> guard(pool.lock);
+        Shelf& shelf = pool.ShelfFor(bytes);
         // The most recent block that fits without wasting more than half.
-        for (size_t i = pool.kept.size(); i-- > 0;) {
-            if (pool.kept[i].second >= bytes && pool.kept[i].second / 2 <= bytes) {
-                block = pool.kept[i].first;
-                size = pool.kept[i].second;
-                pool.keptBytes -= size;
-                pool.kept.erase(pool.kept.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t i = shelf.kept.size(); i-- > 0;) {
+            if (shelf.kept[i].second >= bytes && shelf.kept[i].second / 2 <= bytes) {
+                block = shelf.kept[i].first;
+                size = shelf.kept[i].second;
+                shelf.bytes -= size;
+                shelf.kept.erase(shelf.kept.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
             }
         }
@@ -101,13 +109,15 @@ void CPixelBufferPool::Release(void* block)
             if (size > kMaxKeptBytes || MemoryIsShort()) {
                 freed.push_back(block);
             } else {
-                pool.kept.emplace_back(block, size);
-                pool.keptBytes += size;
+                Shelf& shelf = pool.ShelfFor(size);
+                const size_t maxBlocks = &shelf == &pool.large ? kMaxKeptBlocks : kMaxKeptMediumBlocks;
+                shelf.kept.emplace_back(block, size);
+                shelf.bytes += size;
                 // The oldest go first.
-                while (pool.kept.size() > kMaxKeptBlocks || pool.keptBytes > kMaxKeptBytes) {
-                    freed.push_back(pool.kept.front().first);
-                    pool.keptBytes -= pool.kept.front().second;
-                    pool.kept.erase(pool.kept.begin());
+                while (shelf.kept.size() > maxBlocks || shelf.bytes > kMaxKeptBytes) {
+                    freed.push_back(shelf.kept.front().first);
+                    shelf.bytes -= shelf.kept.front().second;
+                    shelf.kept.erase(shelf.kept.begin());
                 }
             }
         }
@@ -122,8 +132,11 @@ void CPixelBufferPool::Trim()
     std::vector<std::pair<void*, size_t>> kept;
     {
         std::lock_guard<std::mutex> guard(pool.lock);
-        kept.swap(pool.kept);
-        pool.keptBytes = 0;
+        for (Shelf* shelf : {&pool.medium, &pool.large}) {
+            kept.insert(kept.end(), shelf->kept.begin(), shelf->kept.end());
+            shelf->kept.clear();
+            shelf->bytes = 0;
+        }
     }
     for (auto& block : kept)
         free(block.first);
@@ -133,5 +146,5 @@ size_t CPixelBufferPool::KeptBytes()
 {
     Pool& pool = ThePool();
     std::lock_guard<std::mutex> guard(pool.lock);
-    return pool.keptBytes;
+    return pool.medium.bytes + pool.large.bytes;
 }

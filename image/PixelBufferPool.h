@@ -2,8 +2,11 @@
 // paging through an album decodes photo after photo of the same size, and a
 // fresh block of tens of megabytes costs a page fault per 4 KB when the
 // decoder first writes it (under Wine even more than natively). A few
-// recently freed blocks are kept and handed out again, zeroed; small
-// blocks go straight to the C library.
+// recently freed blocks are kept and handed out again, zeroed. Medium blocks
+// (a thumbnail, a scaled check of a downloaded photo) have a shelf of their
+// own: under Wine each is mapped and unmapped by the system at every picture,
+// and the download's workers make one per photo each; small blocks go
+// straight to the C library.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +25,12 @@ public:
     static size_t KeptBytes();
 
     // Blocks below this go straight to the C library.
-    static const size_t kMinPooledBytes = 1u << 20;
-    // At most this many blocks and bytes are kept.
+    static const size_t kMinPooledBytes = size_t(64) << 10;
+    // Blocks from here on are large; at most this many blocks and bytes of
+    // them are kept.
+    static const size_t kMinLargeBytes = size_t(1) << 20;
     static const size_t kMaxKeptBlocks = 3;
     static const size_t kMaxKeptBytes = size_t(256) << 20;
+    // Medium blocks kept: enough for every worker of a download.
+    static const size_t kMaxKeptMediumBlocks = 16;
 };

@@ -261,8 +261,9 @@ TEST(PixImage, ColorTypeByDepthAndAlpha)
     for (const Case& c : cases) {
         CPixImage img;
         ASSERT_NE(img.Create(4, 3, c.bpp), nullptr);
-        if (c.alpha)
+        if (c.alpha) {
             ASSERT_TRUE(img.AlphaCreate());
+        }
         EXPECT_EQ(c.type, img.GetColorType()) << c.bpp << " bits, alpha " << c.alpha;
     }
 }
@@ -306,6 +307,38 @@ TEST(PixImage, PixelMemoryIsReusedZeroedAndBounded)
     }
     EXPECT_LE(CPixelBufferPool::KeptBytes(), CPixelBufferPool::kMaxKeptBlocks * (static_cast<size_t>(3600) * 1000 + 1024));
     EXPECT_GT(CPixelBufferPool::KeptBytes(), 0u);
+    CPixelBufferPool::Trim();
+    EXPECT_EQ(0u, CPixelBufferPool::KeptBytes());
+
+    // Medium pictures (a thumbnail, a scaled check) have their own shelf:
+    // reused zeroed, many kept for the workers of a download, but bounded,
+    // and a large picture never takes one of them.
+    const BYTE* medium = nullptr;
+    {
+        CPixImage image;
+        ASSERT_TRUE(image.Create(375, 250, 24));
+        medium = image.GetBits(0);
+        memset(image.GetBits(0), 0xCD, static_cast<size_t>(image.GetEffWidth()) * image.GetHeight());
+    }
+    {
+        CPixImage large;
+        ASSERT_TRUE(large.Create(1200, 1000, 24));
+        EXPECT_NE(medium, large.GetBits(0));
+        CPixImage image;
+        ASSERT_TRUE(image.Create(375, 250, 24));
+        EXPECT_EQ(medium, image.GetBits(0)) << "the freed medium block was not reused";
+        const BYTE* bits = image.GetBits(0);
+        const size_t size = static_cast<size_t>(image.GetEffWidth()) * image.GetHeight();
+        EXPECT_EQ(size, static_cast<size_t>(std::count(bits, bits + size, 0))) << "stale pixels of the last picture";
+    }
+    CPixelBufferPool::Trim();
+    {
+        std::vector<CPixImage> many(CPixelBufferPool::kMaxKeptMediumBlocks + 5);
+        for (CPixImage& image : many)
+            ASSERT_TRUE(image.Create(375, 250, 24));
+    }
+    EXPECT_LE(CPixelBufferPool::KeptBytes(), CPixelBufferPool::kMaxKeptMediumBlocks * (static_cast<size_t>(1128) * 250 + 1024));
+    EXPECT_GE(CPixelBufferPool::KeptBytes(), CPixelBufferPool::kMaxKeptMediumBlocks * static_cast<size_t>(1125) * 250);
     CPixelBufferPool::Trim();
     EXPECT_EQ(0u, CPixelBufferPool::KeptBytes());
 }
