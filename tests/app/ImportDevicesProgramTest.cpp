@@ -197,8 +197,8 @@ int CountFiles(const CString& pattern)
 }
 
 // How many pixels of the window, as the screen shows it now (nothing is
-// redrawn first), differ from colour.
-int CountShownPixelsOtherThan(HWND window, COLORREF colour)
+// redrawn first), match.
+int CountShownPixels(HWND window, const std::function<bool(COLORREF)>& match)
 {
     CRect rect;
     ::GetWindowRect(window, &rect);
@@ -218,9 +218,8 @@ int CountShownPixelsOtherThan(HWND window, COLORREF colour)
         ::BitBlt(memory, 0, 0, rect.Width(), rect.Height(), screen, rect.left, rect.top, SRCCOPY);
         ::GdiFlush();
         const auto* pixel = static_cast<const DWORD*>(bits);
-        const DWORD wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
         for (int i = 0; i < rect.Width() * rect.Height(); ++i)
-            count += (pixel[i] & 0xFFFFFF) != wanted ? 1 : 0;
+            count += match(RGB((pixel[i] >> 16) & 0xFF, (pixel[i] >> 8) & 0xFF, pixel[i] & 0xFF)) ? 1 : 0;
         ::SelectObject(memory, old);
         ::DeleteObject(bitmap);
     }
@@ -364,6 +363,14 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     ASSERT_TRUE(recorder->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
     Pump([] { return false; }, 3000);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-recording.bmp");
+    // What is being recorded shows in the player: the footage's red quarter.
+    const RGBQUAD red = kTopLeft;
+    EXPECT_GT(CountShownPixels(recorder->GetPlayer().GetSafeHwnd(),
+                               [red](COLORREF c) {
+                                   return abs(GetRValue(c) - red.rgbRed) < 30 && GetGValue(c) < 40 && GetBValue(c) < 40;
+                               }),
+              1000)
+        << "the camera's picture is not shown while recording";
     ::SendMessageA(stop, BM_CLICK, 0, 0);
     EXPECT_FALSE(recorder->IsRecording());
     EXPECT_EQ(1, manager->GetStagedTotal());
@@ -424,7 +431,8 @@ TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
     HWND status = ::GetDlgItem(progress, CProgressDlg::IDC_STATUS);
     EXPECT_TRUE(Pump([&] { return ::GetWindowTextLengthA(status) > 0; }, 3000)) << "no progress text";
     Pump([] { return false; }, 200);
-    EXPECT_GT(CountShownPixelsOtherThan(progress, RGB(0xF7, 0xF7, 0xF7)), 200) << "the window shows an empty box";
+    EXPECT_GT(CountShownPixels(progress, [](COLORREF c) { return c != RGB(0xF7, 0xF7, 0xF7); }), 200)
+        << "the window shows an empty box";
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-progress.bmp");
     ASSERT_TRUE(manager->IsImportRunning());
 
