@@ -4,6 +4,11 @@
 #include "browser/ProgressDlg.h"
 #include "import/ImportManager.h"
 
+namespace {
+const UINT_PTR kPaintTimer = 0x5649;
+const char kOwnerProperty[] = "VellumarImportProgress";
+}  // namespace
+
 CImportProgress::CImportProgress() = default;
 
 CImportProgress::~CImportProgress()
@@ -11,6 +16,10 @@ CImportProgress::~CImportProgress()
     // The pane may have taken the window with it already.
     if (m_window && m_window->m_hWnd && !::IsWindow(m_window->m_hWnd))
         m_window->m_hWnd = nullptr;
+    if (m_window && m_window->m_hWnd) {
+        ::KillTimer(m_window->m_hWnd, kPaintTimer);
+        ::RemovePropA(m_window->m_hWnd, kOwnerProperty);
+    }
 }
 
 void CImportProgress::Start(CWnd* pane, CImportManager* manager)
@@ -19,7 +28,10 @@ void CImportProgress::Start(CWnd* pane, CImportManager* manager)
     if (m_window && (!m_window->m_hWnd || !::IsWindow(m_window->m_hWnd) || pane != m_pPane)) {
         if (m_window->m_hWnd && !::IsWindow(m_window->m_hWnd))
             m_window->m_hWnd = nullptr;
+        if (m_window->m_hWnd)
+            ::RemovePropA(m_window->m_hWnd, kOwnerProperty);
         m_window.reset();
+        m_bTimer = false;
     }
     m_pPane = pane;
     if (!m_window) {
@@ -46,8 +58,16 @@ void CImportProgress::Start(CWnd* pane, CImportManager* manager)
         if (m_pManager)
             m_pManager->RequestStop();
     });
+    if (m_bTimer)
+        ::KillTimer(m_window->m_hWnd, kPaintTimer);
+    m_bTimer = false;
+    m_bPending = false;
+    m_lastShown = ::GetTickCount() - kPaintInterval;
+    ::SetPropA(m_window->m_hWnd, kOwnerProperty, this);
     m_window->m_status.SetText("");
     Place();
+    // Shown whole at once, before the run's first news arrives.
+    ::RedrawWindow(m_window->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void CImportProgress::Place()
@@ -61,12 +81,47 @@ void CImportProgress::Place()
 
 void CImportProgress::Progress(const CString& text)
 {
-    if (m_window && m_window->m_hWnd)
-        m_window->m_status.SetText(text);
+    if (!m_window || !m_window->m_hWnd)
+        return;
+    m_pending = text;
+    m_bPending = true;
+    if (::GetTickCount() - m_lastShown >= kPaintInterval) {
+        ShowPending();
+    } else if (!m_bTimer) {
+        // A timer comes after the mouse and the keyboard: the rest waits
+        // for it.
+        m_bTimer = ::SetTimer(m_window->m_hWnd, kPaintTimer, kPaintInterval, &CImportProgress::OnPaintTimer) != 0;
+        if (!m_bTimer)
+            ShowPending();
+    }
+}
+
+void CImportProgress::ShowPending()
+{
+    if (m_bTimer && m_window && m_window->m_hWnd)
+        ::KillTimer(m_window->m_hWnd, kPaintTimer);
+    m_bTimer = false;
+    if (!m_bPending || !m_window || !m_window->m_hWnd)
+        return;
+    m_bPending = false;
+    m_window->m_status.SetText(m_pending);
+    m_lastShown = ::GetTickCount();
+}
+
+void CALLBACK CImportProgress::OnPaintTimer(HWND window, UINT, UINT_PTR, DWORD)
+{
+    auto* self = static_cast<CImportProgress*>(::GetPropA(window, kOwnerProperty));
+    if (self && self->m_window && self->m_window->m_hWnd == window)
+        self->ShowPending();
+    else
+        ::KillTimer(window, kPaintTimer);
 }
 
 void CImportProgress::Finish()
 {
-    if (m_window && m_window->m_hWnd)
-        m_window->ShowWindow(SW_HIDE);
+    if (!m_window || !m_window->m_hWnd)
+        return;
+    // The last text stays in the window for the next run to replace.
+    ShowPending();
+    m_window->ShowWindow(SW_HIDE);
 }

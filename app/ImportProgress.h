@@ -21,8 +21,11 @@ public:
 
     // A run of manager has started over pane: the window shows, empty.
     void Start(CWnd* pane, CImportManager* manager);
-    // The run's progress text.
+    // The run's progress text. The window shows the latest at most every
+    // kPaintInterval milliseconds: a run of small files reports faster than
+    // the window can paint, and a click on Stop must not wait behind that.
     void Progress(const CString& text);
+    static const UINT kPaintInterval = 100;
     // The run has ended: the window hides.
     void Finish();
     // Places the window over the pane again (after the frame changed).
@@ -31,7 +34,14 @@ public:
     CProgressDlg* GetWindow() const { return m_window.get(); }
 
 private:
+    static void CALLBACK OnPaintTimer(HWND window, UINT, UINT_PTR, DWORD);
+    void ShowPending();
+
     std::unique_ptr<CProgressDlg> m_window;
+    CString m_pending;  // the latest text, not shown yet
+    bool m_bPending = false;
+    bool m_bTimer = false;
+    DWORD m_lastShown = 0;
     CWnd* m_pPane = nullptr;
     CImportManager* m_pManager = nullptr;
 };

@@ -142,6 +142,7 @@ bool CImportManager::StartImport(IXMLDOMElement* list)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_progressTexts.clear();
+        m_nProgressShown = 0;
         m_failures.clear();
     }
     m_bStop = false;
@@ -389,8 +390,31 @@ std::vector<CString> CImportManager::GetStagingFailures() const
 
 void CImportManager::Notify(ImportEvent event, int32_t index)
 {
-    if (m_hNotify)
-        PostMessageA(m_hNotify, kNotifyMessage, static_cast<WPARAM>(event), static_cast<LPARAM>(index));
+    if (!m_hNotify)
+        return;
+    // Posted messages are taken before the mouse and the keyboard: one per
+    // file would keep a click on Stop waiting behind the whole run whenever
+    // the window falls behind the files. One progress message at a time
+    // stands for every file since the last.
+    if (event == kImportProgress && m_bProgressPosted.exchange(true))
+        return;
+    PostMessageA(m_hNotify, kNotifyMessage, static_cast<WPARAM>(event), static_cast<LPARAM>(index));
+}
+
+void CImportManager::ReportProgress()
+{
+    // Cleared first: a file staged from here on posts again.
+    m_bProgressPosted = false;
+    std::vector<CString> texts;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_nProgressShown < m_progressTexts.size())
+            texts.assign(m_progressTexts.begin() + static_cast<std::ptrdiff_t>(m_nProgressShown), m_progressTexts.end());
+        m_nProgressShown = m_progressTexts.size();
+    }
+    if (m_observer)
+        for (const CString& text : texts)
+            m_observer(kImportProgress, text);
 }
 
 void CImportManager::FinishStaging()
@@ -406,6 +430,10 @@ LRESULT CALLBACK CImportManager::NotifyWndProc(HWND hwnd, UINT message, WPARAM w
     if (!self)
         return 0;
     const ImportEvent event = static_cast<ImportEvent>(wParam);
+    // Every file's progress is told, in order, before the end of its run.
+    self->ReportProgress();
+    if (event == kImportProgress)
+        return 0;
     if (event == kImportFinished) {
         // The thread posts this as its last work; once it has gone, a new
         // run may start from the observer.
@@ -421,15 +449,10 @@ LRESULT CALLBACK CImportManager::NotifyWndProc(HWND hwnd, UINT message, WPARAM w
             AfxShowMessageBox(self->m_hMessageOwner, text, "Vellumar", MB_OK | MB_ICONWARNING);
         }
     }
-    // Progress arrives after the thread may have moved on: each message
-    // shows the text of its own file.
     CString progress;
     {
         std::lock_guard<std::mutex> guard(self->m_lock);
-        const size_t index = static_cast<size_t>(lParam);
-        if (index >= 1 && index <= self->m_progressTexts.size())
-            progress = self->m_progressTexts[index - 1];
-        else if (!self->m_progressTexts.empty())
+        if (!self->m_progressTexts.empty())
             progress = self->m_progressTexts.back();
     }
     if (self->m_observer)

@@ -150,8 +150,11 @@ private:
     // taken); *thumb receives its thumbnail path.
     CString MakeStagedName(const CString& title, const CString& ext, CString* thumb) const;
     void AddFailure(const CString& text);
-    // index: the progress text the event carries (1-based), 0 for none.
+    // index: the file the event is about (1-based), 0 for none.
     void Notify(ImportEvent event, int32_t index);
+    // Tells the observer the progress of the files staged since it was last
+    // told; on the manager's own thread.
+    void ReportProgress();
     void FinishStaging();
     // The staged entries in order, as (element, staged name).
     std::vector<XmlElementPtr> StagedEntries();
@@ -163,6 +166,8 @@ private:
     int32_t m_nProgressIndex = 0;
     mutable std::mutex m_lock;  // the progress text and the failures
     std::vector<CString> m_progressTexts;  // one per file of the run
+    size_t m_nProgressShown = 0;  // how many of them the observer was told
+    std::atomic<bool> m_bProgressPosted{false};  // a progress message is on its way
     std::vector<CString> m_failures;
     HWND m_hNotify = nullptr;  // message-only window of the manager's thread
     HWND m_hMessageOwner = nullptr;

@@ -82,13 +82,17 @@ int CImportVideoShowVideoFormView::OnCreate(LPCREATESTRUCT lpcs)
     if (CPaneView::OnCreate(lpcs) == -1)
         return -1;
     m_hBrush = ::CreateSolidBrush(kBackground);
-    m_hFrame = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, 0, 0, 0, 0, m_hWnd,
+    m_hFrame = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_ETCHEDFRAME, 0, 0, 0, 0, m_hWnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFrameId)), AfxGetInstanceHandle(),
                                  nullptr);
     // A player that cannot be made leaves an empty pane and a message; the
     // clips are still listed, deleted and imported.
     if (!m_player.Create(CRect(0, 0, 10, 10), this, kPlayerId))
         return -1;
+    // The frame lies under the player it surrounds: above it, it hid the
+    // camera's picture and the clips played in the player.
+    if (m_hFrame)
+        ::SetWindowPos(m_hFrame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (int i = 0; i < 3; ++i) {
         CImageButton& button = m_buttons[i];

@@ -31,6 +31,7 @@
 #include "library/SqlText.h"
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
+#include "tests/support/ConditionWatch.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
@@ -195,6 +196,38 @@ int CountFiles(const CString& pattern)
     return count;
 }
 
+// How many pixels of the window, as the screen shows it now (nothing is
+// redrawn first), match.
+int CountShownPixels(HWND window, const std::function<bool(COLORREF)>& match)
+{
+    CRect rect;
+    ::GetWindowRect(window, &rect);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = rect.Width();
+    info.bmiHeader.biHeight = -rect.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int count = 0;
+    if (bitmap) {
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::BitBlt(memory, 0, 0, rect.Width(), rect.Height(), screen, rect.left, rect.top, SRCCOPY);
+        ::GdiFlush();
+        const auto* pixel = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < rect.Width() * rect.Height(); ++i)
+            count += match(RGB((pixel[i] >> 16) & 0xFF, (pixel[i] >> 8) & 0xFF, pixel[i] & 0xFF)) ? 1 : 0;
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return count;
+}
+
 class ImportDevicesProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -330,6 +363,14 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     ASSERT_TRUE(recorder->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
     Pump([] { return false; }, 3000);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-recording.bmp");
+    // What is being recorded shows in the player: the footage's red quarter.
+    const RGBQUAD red = kTopLeft;
+    EXPECT_GT(CountShownPixels(recorder->GetPlayer().GetSafeHwnd(),
+                               [red](COLORREF c) {
+                                   return abs(GetRValue(c) - red.rgbRed) < 30 && GetGValue(c) < 40 && GetBValue(c) < 40;
+                               }),
+              1000)
+        << "the camera's picture is not shown while recording";
     ::SendMessageA(stop, BM_CLICK, 0, 0);
     EXPECT_FALSE(recorder->IsRecording());
     EXPECT_EQ(1, manager->GetStagedTotal());
@@ -386,16 +427,31 @@ TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
     ASSERT_TRUE(Pump([&] { return CountFiles(staged) >= 10 || !manager->IsImportRunning(); }, 30000));
     ASSERT_TRUE(manager->IsImportRunning()) << "the run ended before Stop could be pressed";
 
+    // The window shows its texts and Stop while the run goes on.
+    HWND status = ::GetDlgItem(progress, CProgressDlg::IDC_STATUS);
+    EXPECT_TRUE(Pump([&] { return ::GetWindowTextLengthA(status) > 0; }, 3000)) << "no progress text";
+    Pump([] { return false; }, 200);
+    EXPECT_GT(CountShownPixels(progress, [](COLORREF c) { return c != RGB(0xF7, 0xF7, 0xF7); }), 200)
+        << "the window shows an empty box";
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-progress.bmp");
     ASSERT_TRUE(manager->IsImportRunning());
 
-    // Stop, through the button's own click.
+    // The window was busy for a moment (the screenshot, a slow paint): the
+    // files staged meanwhile must not hold up the click.
+    ::Sleep(300);
+    // Stop, clicked with the mouse as a person does.
     HWND stop = ::GetDlgItem(progress, CProgressDlg::IDC_STOP);
     ASSERT_TRUE(::IsWindowVisible(stop));
+    CRect button;
+    ::GetWindowRect(stop, &button);
+    ASSERT_EQ(stop, ::WindowFromPoint(button.CenterPoint())) << "Stop is covered";
+    MoveMouseTo(button.CenterPoint());
+    CConditionWatch stopped([&]() { return !manager->IsImportRunning(); });
     const DWORD pressed = ::GetTickCount();
-    ::SendMessageA(stop, BM_CLICK, 0, 0);
-    ASSERT_TRUE(Pump([&] { return !manager->IsImportRunning(); }, 5000));
-    EXPECT_LT(::GetTickCount() - pressed, 1000u);
+    MouseButton(true);
+    MouseButton(false);
+    ASSERT_TRUE(Pump([&] { return stopped.Seen() != 0; }, 5000));
+    EXPECT_LT(stopped.Seen() - pressed, 1000u);
     EXPECT_TRUE(Pump([&] { return !::IsWindowVisible(progress); }, 3000)) << "the window hides when the run ends";
     const int kept = CountFiles(staged);
     EXPECT_GT(kept, 0);

@@ -19,6 +19,7 @@
 #include "framework/MessageBox.h"
 #include "image/PixImage.h"
 #include "import/ImportManager.h"
+#include "tests/support/ConditionWatch.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/TestWindows.h"
@@ -122,10 +123,19 @@ TEST_F(ImportProgressTest, StopEndsAnImportOf200PhotosWithinASecondAndLeavesAWho
     EXPECT_TRUE(PumpUntil([statusLabel]() { return ::GetWindowTextLengthA(statusLabel) > 0; }, 3000))
         << "the window shows the run's progress";
     SaveWindowShot(window->m_hWnd, "import-progress.bmp");
+    // The window was busy for a moment while files went on being staged:
+    // their news must not keep a person's click on Stop waiting.
+    Sleep(300);
+    CRect button;
+    ::GetWindowRect(stop, &button);
+    ASSERT_EQ(stop, ::WindowFromPoint(button.CenterPoint())) << "Stop is covered";
+    MoveMouseTo(button.CenterPoint());
+    CConditionWatch stopped([this]() { return !m_manager->IsImportRunning(); });
     const DWORD pressed = GetTickCount();
-    ::SendMessageA(stop, BM_CLICK, 0, 0);
-    ASSERT_TRUE(PumpUntil([this]() { return !m_manager->IsImportRunning(); }, 5000));
-    EXPECT_LT(GetTickCount() - pressed, 1000u);
+    MouseButton(true);
+    MouseButton(false);
+    ASSERT_TRUE(PumpUntil([&stopped]() { return stopped.Seen() != 0; }, 5000));
+    EXPECT_LT(stopped.Seen() - pressed, 1000u);
     PumpUntil([window]() { return !window->IsWindowVisible(); }, 3000);
     EXPECT_FALSE(window->IsWindowVisible()) << "the window hides when the run has ended";
 
