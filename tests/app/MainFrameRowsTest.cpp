@@ -105,8 +105,9 @@ TEST_F(MainFrameRowsTest, SwitchingShowsTheRowsPaneAndMakesItCurrent)
         EXPECT_EQ(m_splitter->GetRowCount(), 2);
         EXPECT_EQ(m_splitter->GetPane(1, 0), m_splitter->GetRowPane(row));
         EXPECT_EQ(shown, m_splitter->GetRowPane(row));
-        if (row >= kFirstTabRow && row <= kLastTabRow)
+        if (row >= kFirstTabRow && row <= kLastTabRow) {
             EXPECT_EQ(DYNAMIC_DOWNCAST(CTabView1, shown)->m_strType, TabTypeOfRow(row));
+        }
         ExpectIdsConsistent();
     }
 }
@@ -146,8 +147,9 @@ TEST_F(MainFrameRowsTest, WebTabsWhileLoggedOutShowTheLoginViewAndAreRemembered)
         EXPECT_EQ(m_splitter->GetPane(1, 0), m_splitter->GetRowPane(c.shown));
         EXPECT_TRUE(m_splitter->GetRowPane(c.shown)->IsKindOf(
             c.shown == kLoginRow ? RUNTIME_CLASS(CLoginVellumarFormView) : RUNTIME_CLASS(CWnd)));
-        if (c.shown == kLoginRow)
+        if (c.shown == kLoginRow) {
             EXPECT_FALSE(m_splitter->IsRowShown(c.row));
+        }
         ExpectIdsConsistent();
         SwitchMainRow(*m_splitter, current, 1);
     }

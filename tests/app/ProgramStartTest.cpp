@@ -474,8 +474,9 @@ TEST_F(ProgramStartTest, FirstTabShowsItsAlbumInTheSystemsLanguageWithThumbnails
 
     // The run under the Chinese locale (chinese_start_test.sh) says which
     // code page it must meet: a locale the system lacks runs as Western.
-    if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE"))
+    if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE")) {
         ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)));
+    }
     // A run that takes the screen (chinese_start_test.sh, on its own
     // display) names a file: the test writes it once the program has painted
     // its rows and waits until the script has taken the screen and removed it.

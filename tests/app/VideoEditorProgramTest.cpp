@@ -177,8 +177,9 @@ TEST_F(VideoEditorProgramTest, OpensOnTheClipWithItsControlsAndTextsAndGoesBack)
     for (const auto& t : texts) {
         const CString want = LangString(t.key);
         ASSERT_FALSE(want.IsEmpty() || want == t.key) << t.key;
-        if (auto* label = dynamic_cast<CLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(form, t.id))))
+        if (auto* label = dynamic_cast<CLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(form, t.id)))) {
             EXPECT_STREQ(want, label->GetText()) << t.key;
+        }
         else
             EXPECT_EQ(std::string(want), ItemText(form, t.id)) << t.key;
     }

@@ -81,8 +81,9 @@ TEST_F(WallpaperTest, PicturesAreFittedToTheScreenAndNeverEnlarged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = m_folder.Path() + "\\" + c.name;
-        if (c.container)
+        if (c.container) {
             ASSERT_TRUE(WriteReceivedContainer(path, "", c.width, c.height));
+        }
         else
             WriteBytes(path, JpegBytes(c.width, c.height, 0x40));
         DeleteFileA(Bitmap().c_str());

@@ -91,8 +91,9 @@ TEST_F(LanguageTest, FirstStartWritesTheBuiltInFilesAndTakesTheSystemsLanguage)
     EXPECT_NE(std::string::npos, Setting().find(std::string("Language=") + BuiltInLanguageFor(GetACP())));
     EXPECT_NE(std::string::npos, ReadTextFile(m_program + "Language\\Multi_eng.ini").find("Language=English"));
     EXPECT_NE(std::string::npos, ReadTextFile(m_program + "Language\\Multi_ch.ini").find("Language=Chinese"));
-    if (GetACP() != 936)
+    if (GetACP() != 936) {
         EXPECT_STREQ("Quit", m_language.GetString("32787")) << "an English system reads English at once";
+    }
 
     // The next start finds English by name.
     m_language.ChooseLanguage("English", true, GetModuleHandleA(nullptr));

@@ -311,8 +311,9 @@ TEST_F(AlbumBrowserTest, TheGridPaintsEveryShownThumbnailInItsPlaceAtAnyScroll)
                     << "item " << item << " at (" << p.x << ", " << p.y << "), scrolled by " << scroll;
             // The selection's frame round the square, a plain frame on it
             // for the others.
-            if (item == selected)
+            if (item == selected) {
                 EXPECT_EQ(shown.At(left - 1, top + 50), ::GetSysColor(COLOR_HIGHLIGHT)) << item;
+            }
             else
                 EXPECT_EQ(shown.At(left, top + 50), RGB(0xE4, 0xE4, 0xE4)) << item;
         }

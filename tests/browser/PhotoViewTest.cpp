@@ -479,8 +479,9 @@ TEST_F(PhotoViewTest, AFailedTurnLeavesTheOriginalByteIdentical)
         const std::vector<unsigned char> thumb = ReadFileBytes(std::string(ThumbFile("L", album, uid)));
         const int width = Int(SqlText("Select Width From Photo Where UID=%d", uid));
         HANDLE held = INVALID_HANDLE_VALUE;
-        if (readOnly)
+        if (readOnly) {
             ASSERT_TRUE(::SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY));
+        }
         else
             held = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         SelectItem(Grid(pane)->GetSafeHwnd(), item);
@@ -849,8 +850,9 @@ TEST(SignatureDlgTest, TheFontDialogHandsItsChoiceOver)
             // The dialog starts at 12-point Times New Roman where that face
             // is installed (it falls back to its first face and size where
             // not); the font handed over is the one it showed.
-            if (std::string(offered.lfFaceName) == "Times New Roman")
+            if (std::string(offered.lfFaceName) == "Times New Roman") {
                 EXPECT_EQ(offeredSize, "12");
+            }
             EXPECT_EQ(chosen.lfHeight, -::MulDiv(std::atoi(offeredSize.c_str()), dpi, 72)) << offeredSize;
             EXPECT_STREQ(chosen.lfFaceName, offered.lfFaceName);
             EXPECT_EQ(target.colour, RGB(0, 0, 0));

@@ -128,8 +128,9 @@ TEST(EditingEngine, OurObjectsStandInWhereTheSystemsTimelineDoesNotWork)
                                                 reinterpret_cast<void**>(&engine)));
     EXPECT_EQ(S_OK, engine->SetTimelineObject(timeline));
     // Wine's timeline object exists but its nodes do nothing: there our engine is used.
-    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+    if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")) {
         EXPECT_FALSE(SystemEditingServicesWork());
+    }
 }
 
 TEST_F(EngineTimeline, NodesAnswerTheInterfacesOfTheirKind)

@@ -357,8 +357,9 @@ TEST_F(ImportFilingTest, VideosAreStagedWithAFrameThumbnailAndFiledIntoAVideoAlb
         EXPECT_EQ(row.height, rows.GetIntColumn(5));
         EXPECT_TRUE(IsExistingFile(StoreVideoFile(db().GetDataFolder(), "V", album, uid, "avi")));
         EXPECT_TRUE(IsExistingFile(StoreVideoThumb(db().GetDataFolder(), "V", album, uid, "avi")));
-        if (row.orderNum == 2)
+        if (row.orderNum == 2) {
             EXPECT_EQ(uid, db().GetDUID(album, "AlbumV")) << "the first filed clip is the cover";
+        }
         rows.MoveNext();
     }
     EXPECT_EQ(3, db().GetVideoAlbumCount(album));

@@ -152,8 +152,9 @@ TEST_F(ImportVideoViewTest, StagedClipsAreListedByTheirFramesPlayedAndDeleted)
     m_view->SelectClip(1);
     const std::string chosen = m_clips->GetItemKey(1);
     m_view->PlayFile(chosen.c_str());
-    if (m_view->GetPlayer().HasPlayer())
+    if (m_view->GetPlayer().HasPlayer()) {
         EXPECT_STREQ(Staged(chosen), m_view->GetPlayer().GetURL());
+    }
 
     // Deleting the chosen clip: its file and frame go, the clip after it
     // takes its place; the last clip's place goes to the first.

@@ -352,8 +352,9 @@ TEST(SoundOut, PlaysToTheEndAndClosesTheDevice)
         out.m_pDataCallback = &Player::Fill;
         out.m_pCallbackContext = &player;
         ASSERT_TRUE(out.Start(nullptr)) << samples;
-        if (samples > 2500u)
+        if (samples > 2500u) {
             EXPECT_FALSE(out.Start(nullptr)) << samples;
+        }
         ASSERT_TRUE(out.WaitUntilClosed(5000)) << samples;
         EXPECT_FALSE(out.IsPlaying());
         // Every sample was handed to the device, none twice.

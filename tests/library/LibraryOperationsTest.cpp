@@ -117,8 +117,9 @@ TEST_F(LibraryOperationsTest, AlbumAndCategoryDeletesTakeRowsFilesAndRepairDefau
         EXPECT_EQ(parent, category);
         EXPECT_EQ(db().GetCategoryDUID(category), keep);
         EXPECT_FALSE(IsExistingFolder(StoreAlbumFolder(db().GetDataFolder(), type, gone)));
-        if (std::string(type) == "L")
+        if (std::string(type) == "L") {
             EXPECT_EQ(db().GetKeywords(gone, true), "");
+        }
         ExpectConsistent();
 
         db().UpdateNodeDUID(0, category, 1, type);

@@ -303,8 +303,9 @@ void ExpectLibraryConsistent(CAlbumDB& library)
             EXPECT_EQ(stored, static_cast<int32_t>(uids.size())) << "count differs from rows";
             for (size_t i = 0; i < orders.size(); ++i)
                 EXPECT_EQ(orders[i], static_cast<int32_t>(i + 1)) << "order numbers not 1..n";
-            if (cover > 0)
+            if (cover > 0) {
                 EXPECT_TRUE(uids.count(cover)) << "cover " << cover << " is not in the album";
+            }
             else
                 EXPECT_TRUE(cover == 0 || cover == -1);
         }
@@ -334,9 +335,10 @@ void ExpectLibraryConsistent(CAlbumDB& library)
         if (!fs::exists(folder, error))
             continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-            if (entry.is_regular_file())
+            if (entry.is_regular_file()) {
                 EXPECT_TRUE(expectedFiles.count(entry.path().lexically_normal().string()))
                     << "file without row " << entry.path().string();
+            }
         }
     }
 }

@@ -80,8 +80,9 @@ TEST(BarRowLayout, SharingARowsLength)
         EXPECT_EQ(Lengths(row), c.lengths) << c.name;
         for (size_t i = 0; i < row.size(); ++i) {
             EXPECT_FALSE(row[i].keepSize) << c.name << " bar " << i;
-            if (c.thickness && row[i].sizing && (c.breakAt < 0 || static_cast<int>(i) < c.breakAt))
+            if (c.thickness && row[i].sizing && (c.breakAt < 0 || static_cast<int>(i) < c.breakAt)) {
                 EXPECT_EQ(row[i].thickness, c.thickness) << c.name << " bar " << i;
+            }
         }
     }
 }

@@ -156,8 +156,9 @@ TEST_F(PageBarTest, FourPanelsByRunTimeClassSwitchByIndexAndByTab)
         const CRect& tab = m_bar->GetPage(i)->m_rectTab;
         EXPECT_GE(tab.left, strip.left) << i;
         EXPECT_LE(tab.right, strip.right) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(tab.left, m_bar->GetPage(i - 1)->m_rectTab.left) << i;
+        }
     }
 
     m_bar->SetActivePage(2);

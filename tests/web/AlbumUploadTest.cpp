@@ -394,8 +394,9 @@ TEST_F(AlbumUploadTest, AFaultInTheMiddleLeavesTheLibraryConsistentAndReports)
         ASSERT_TRUE(UploadFromStrip(album));
         Control("clearfaults");
         EXPECT_EQ(c.photosFiled, Count("Select count(*) From Photo Where Type='O'"));
-        if (c.photosFiled == 0)
+        if (c.photosFiled == 0) {
             EXPECT_EQ(0, Count("Select count(*) From Category Where Type='O' and VLUID>0"));
+        }
         ExpectConsistentWebAlbums();
         auto shown = Boxes();
         ASSERT_FALSE(shown.empty());
@@ -671,8 +672,9 @@ TEST_F(AlbumUploadTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNext
     std::printf("%d of %d uploads killed; a whole upload took %lu ms\n", killed, static_cast<int>(runs.size()),
                 static_cast<unsigned long>(whole));
     // At least half of this program's runs, rounded up.
-    if (!HasFailure())
+    if (!HasFailure()) {
         EXPECT_GE(2 * killed, static_cast<int>(runs.size())) << "most uploads ended before their kill";
+    }
 }
 
 }  // namespace

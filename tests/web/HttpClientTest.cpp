@@ -168,8 +168,9 @@ TEST_F(HttpClientTest, BrokenRepliesGiveNoElement)
         EXPECT_TRUE(client->PostRequest(LoginOfLength(100).Get(), nullptr, true));
     }
     CHttpClient dead;
-    if (dead.Connect(DeadUrl("/Login.aspx").c_str(), 2000))
+    if (dead.Connect(DeadUrl("/Login.aspx").c_str(), 2000)) {
         EXPECT_FALSE(dead.PostRequest(LoginOfLength(100).Get(), nullptr, true));
+    }
 }
 
 std::string QueryEscaped(const std::string& text)

@@ -188,8 +188,9 @@ TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
         AfxGetApp()->WriteProfileString("General", nullptr, nullptr);
         session.reset(new CWebSession);
         session->WaitForLinksThread();
-        if (c.first)
+        if (c.first) {
             ASSERT_TRUE(session->Login(c.first, std::string(c.first) == "bob" ? "pw2" : "pw", true));
+        }
         for (const char* table : {"Category Where UID>900", "AlbumG", "Photo", "AlbumV", "Video", "AlbumKeyword",
                                   "PhotoKeyword"})
             g_pAlbumDB->ExecSQL((std::string("Delete From ") + table).c_str());

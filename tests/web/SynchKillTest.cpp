@@ -154,6 +154,7 @@ TEST_F(SynchKillTest, KilledAtRandomMomentsTheLibraryStaysConsistentAndTheNextRu
     std::printf("%d of %d downloads killed; a whole download took %lu ms\n", killed, static_cast<int>(runs.size()),
                 static_cast<unsigned long>(whole));
     // At least half of this program's runs, rounded up.
-    if (!HasFailure())
+    if (!HasFailure()) {
         EXPECT_GE(2 * killed, static_cast<int>(runs.size())) << "most downloads ended before their kill";
+    }
 }

@@ -356,16 +356,18 @@ TEST_F(SynchTest, EveryFaultLeavesTheLibraryAsItWasAndReports)
             // arrived whole (when the new photo's picture failed, the
             // replaced one may have come whole before it).
             const std::string tiberNow = Sha256Hex(ReadFileBytes(PhotoFile(tiber)));
-            if (where == "file")
+            if (where == "file") {
                 EXPECT_TRUE(tiberNow == oldPicture || tiberNow == Sha256Hex(pictures[(round + 1) % 3]));
+            }
             else
                 EXPECT_EQ(oldPicture, tiberNow);
             // Photos are fetched several at once: when the replaced picture
             // fails, the new photo's may have come whole beside it (and is
             // then kept, whole). A failed new picture takes its row along.
             const int addedRows = Count(SqlText("Select count(*) From Photo Where VLUID=%d", added));
-            if (where == "old")
+            if (where == "old") {
                 EXPECT_LE(addedRows, 1);
+            }
             else
                 EXPECT_EQ(0, addedRows);
             EXPECT_EQ(4 + addedRows, Count("Select count(*) From Photo Where Type='O'"));

@@ -220,8 +220,9 @@ void WebTest::SetUp()
         return IDOK;
     });
     SetLangTextSource(nullptr);
-    if (!killChild)
+    if (!killChild) {
         ASSERT_TRUE(Control("reset"));
+    }
 }
 
 void WebTest::TearDown()

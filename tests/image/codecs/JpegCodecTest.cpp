@@ -62,8 +62,9 @@ TEST(JpegDecode, MatchesLibjpegDefaultDecompression)
         ASSERT_EQ(img.GetWidth(), static_cast<uint32_t>(ref.width));
         ASSERT_EQ(img.GetHeight(), static_cast<uint32_t>(ref.height));
         ASSERT_EQ(img.GetBpp(), c.bpp);
-        if (c.bpp == 8)
+        if (c.bpp == 8) {
             EXPECT_TRUE(img.IsGrayScale());
+        }
         int mismatches = 0;
         for (int y = 0; y < ref.height; y++) {
             const BYTE* row = img.GetBits(static_cast<uint32_t>(ref.height - 1 - y));
@@ -136,8 +137,9 @@ TEST(JpegDecode, DamagedFilesRefusedWithLibjpegText)
             SCOPED_TRACE(c.file);
             CPixImageJPG img;
             EXPECT_EQ(img.Load(JpegFixture(c.file).c_str()), c.ok);
-            if (c.text)
+            if (c.text) {
                 EXPECT_STREQ(img.GetLastError(), c.text);
+            }
             if (!c.ok) {
                 EXPECT_FALSE(img.IsValid());
                 EXPECT_STRNE(img.GetLastError(), "");
