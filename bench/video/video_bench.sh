@@ -28,10 +28,8 @@ psnr() {  # "Y ALL": the PSNRs of an AVI against the looped source
     sed -n 's/.* y:\([0-9.]*\) .* average:\([0-9.]*\) .*/\1 \2/p' | tail -1
 }
 
-ours_time=$(for run in 1 2 3; do
-  "$ours" ours "$work/frames.raw" $W $H $LOOPS $FPS "$quality" "$work/ours.avi" | cut -d' ' -f1
-done | best)
-echo "ours $quality $ours_time $(stat -c %s "$work/ours.avi") $(psnr "$work/ours.avi")" > "$work/points"
+"$ours" ours "$work/frames.raw" $W $H $LOOPS $FPS "$quality" "$work/ours.avi" >/dev/null
+echo "ours $quality 0 $(stat -c %s "$work/ours.avi") $(psnr "$work/ours.avi")" > "$work/points"
 for q in 2 3 4 5 6 7 8; do
   ffmpeg -hide_banner -loglevel error -y -stream_loop $((LOOPS - 1)) "${raw[@]}" -i "$work/frames.raw" \
     -c:v mjpeg -q:v $q -threads 1 "$work/ff$q.avi"
@@ -45,18 +43,25 @@ ours = float(rows[0][5])
 print(min(rows[1:], key=lambda r: abs(float(r[5]) - ours))[1])
 PY
 )
-ff_time=$(for run in 1 2 3; do
+# Timed in turns, ours then ffmpeg, so a machine busy with other work
+# weighs on both alike; best wall time of three each.
+: > "$work/times"
+for run in 1 2 3; do
+  echo "ours $("$ours" ours "$work/frames.raw" $W $H $LOOPS $FPS "$quality" "$work/ours.avi" | cut -d' ' -f1)" >> "$work/times"
   s=$(date +%s.%N)
   ffmpeg -hide_banner -loglevel error -y -stream_loop $((LOOPS - 1)) "${raw[@]}" -i "$work/frames.raw" \
     -c:v mjpeg -q:v "$chosen_q" -threads 1 "$work/ff.avi"
   e=$(date +%s.%N)
-  python3 -c "print(f'{$e - $s:.3f}')"
-done | best)
-python3 - "$work/points" "$ff_time" "$chosen_q" <<'PY'
+  echo "ff $(python3 -c "print(f'{$e - $s:.3f}')")" >> "$work/times"
+done
+ours_time=$(sed -n 's/^ours //p' "$work/times" | best)
+ff_time=$(sed -n 's/^ff //p' "$work/times" | best)
+python3 - "$work/points" "$ff_time" "$chosen_q" "$ours_time" <<'PY'
 import math, sys
 rows = [l.split() for l in open(sys.argv[1])]
 ff_time, chosen = float(sys.argv[2]), sys.argv[3]
 _, quality, ot, osz, oy, oall = rows[0]
+ot = sys.argv[4]
 ot, osz, oy, oall = float(ot), int(osz), float(oy), float(oall)
 ff = [(int(r[1]), int(r[3]), float(r[4]), float(r[5])) for r in rows[1:]]
 print(f"ours (quality {quality}): {ot:7.3f} s  {osz / 1e6:7.2f} MB  PSNR Y {oy:.2f} dB, all three {oall:.2f} dB")

@@ -10,14 +10,19 @@ namespace {
 // two-dimensional transform is M f M^T.
 struct DctMatrix {
     float m[8][8];
-    float transposed[8][8];
+    // The left halves of the even and the odd rows, one column of x each:
+    // even[x][k] = m[2k][x], odd[x][k] = m[2k+1][x].
+    float even[4][4], odd[4][4];
     DctMatrix()
     {
         const double pi = 3.14159265358979323846;
         for (int u = 0; u < 8; ++u)
-            for (int x = 0; x < 8; ++x) {
+            for (int x = 0; x < 8; ++x)
                 m[u][x] = static_cast<float>((u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * pi / 16));
-                transposed[x][u] = m[u][x];
+        for (int x = 0; x < 4; ++x)
+            for (int k = 0; k < 4; ++k) {
+                even[x][k] = m[2 * k][x];
+                odd[x][k] = m[2 * k + 1][x];
             }
     }
 };
@@ -67,30 +72,46 @@ void ToPlanes(const uint8_t* bits, size_t stride, int width, int height, bool bo
 
 void ForwardDct(const float* at, size_t stride, float out[64])
 {
-    // Columns first, g = M f, then rows, out = g M^T. Each step is a whole
-    // row of eight scaled by one matrix entry and added, which the compiler
-    // runs several lanes at a time.
+    // Columns first, g = M f, then rows, out = g M^T. Row u of M is even
+    // about its middle for even u and odd for odd u, so each half of the
+    // sums needs only the sums (or differences) of mirrored samples: half
+    // the multiplications. The column pass runs on whole rows of eight,
+    // which the compiler does several lanes at a time.
+    float sums[4][8], differences[4][8];
+    for (int y = 0; y < 4; ++y) {
+        const float* top = at + static_cast<size_t>(y) * stride;
+        const float* bottom = at + static_cast<size_t>(7 - y) * stride;
+        for (int x = 0; x < 8; ++x) {
+            sums[y][x] = top[x] + bottom[x];
+            differences[y][x] = top[x] - bottom[x];
+        }
+    }
     float g[8][8];
     for (int v = 0; v < 8; ++v) {
+        const float(*half)[8] = v % 2 ? differences : sums;
         float sum[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int y = 0; y < 8; ++y) {
+        for (int y = 0; y < 4; ++y) {
             const float w = kDct.m[v][y];
-            const float* row = at + static_cast<size_t>(y) * stride;
             for (int x = 0; x < 8; ++x)
-                sum[x] += w * row[x];
+                sum[x] += w * half[y][x];
         }
         for (int x = 0; x < 8; ++x)
             g[v][x] = sum[x];
     }
     for (int v = 0; v < 8; ++v) {
-        float sum[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int x = 0; x < 8; ++x) {
-            const float w = g[v][x];
-            for (int u = 0; u < 8; ++u)
-                sum[u] += w * kDct.transposed[x][u];
+        float even[4] = {0, 0, 0, 0}, odd[4] = {0, 0, 0, 0};
+        for (int x = 0; x < 4; ++x) {
+            const float sum = g[v][x] + g[v][7 - x];
+            const float difference = g[v][x] - g[v][7 - x];
+            for (int k = 0; k < 4; ++k) {
+                even[k] += sum * kDct.even[x][k];
+                odd[k] += difference * kDct.odd[x][k];
+            }
         }
-        for (int u = 0; u < 8; ++u)
-            out[v * 8 + u] = sum[u];
+        for (int k = 0; k < 4; ++k) {
+            out[v * 8 + 2 * k] = even[k];
+            out[v * 8 + 2 * k + 1] = odd[k];
+        }
     }
 }
 
