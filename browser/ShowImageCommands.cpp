@@ -358,9 +358,12 @@ void CShowImageFormView::OnCompressVideo()
     CString path;
     path.Format("%s\\V\\%d\\%s", static_cast<const char*>(folder), album, static_cast<const char*>(fileName));
     CString output;
+    // Whatever the run's end, the view takes the album's clip back: the
+    // player was closed for the run and would otherwise stay empty.
     if (!host->CompressVideoFile(path, &output)) {
         if (!output.IsEmpty() && ::GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES)
             ::DeleteFileA(output);
+        PlayVideo(path, uid);
         return;
     }
     // One step from the whole compressed file to the album's: when it
@@ -368,6 +371,7 @@ void CShowImageFormView::OnCompressVideo()
     if (!::MoveFileExA(output, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         ::DeleteFileA(output);
         AfxMessageBox(LangString("IDS_COMPRESSVIDEO_REPLACE_FAILED"), MB_OK | MB_ICONWARNING);
+        PlayVideo(path, uid);
         return;
     }
     WIN32_FILE_ATTRIBUTE_DATA info = {};
@@ -391,5 +395,5 @@ void CShowImageFormView::OnCompressVideo()
     }
     if (CListViewEx* list = GetThumbnailList())
         list->DrawThumbnail(index, thumbnail, CString());
-    ShowVideoInfo(uid);
+    PlayVideo(path, uid);
 }

@@ -7,6 +7,7 @@
 #include <vfw.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -97,10 +98,20 @@ CVideoCompressor::Result CVideoCompressor::CompressThroughCodec(const char* sour
     BITMAPINFOHEADER rgb = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
     rgb.biSizeImage = static_cast<DWORD>(((static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3)) * height);
     run.frames = AVIStreamGetFrameOpen(run.video, &rgb);
-    if (!run.frames) {
+    // Uncompressed 24-bit frames stored top-down (as some tools write them)
+    // find no decoder to turn them over: they are read as stored and their
+    // rows turned over here.
+    const bool storedRgb = sourceHeader->biCompression == BI_RGB && sourceHeader->biBitCount == 24 &&
+                           sourceHeader->biWidth == width && width > 0 && height > 0;
+    const bool turnOver = storedRgb && sourceHeader->biHeight < 0;
+    std::vector<BYTE> stored;
+    if (!run.frames && storedRgb)
+        stored.resize(rgb.biSizeImage);
+    else if (!run.frames) {
         *error = "Cannot connect up video chain";
         return kFailed;
     }
+    std::vector<BYTE> upright(turnOver && !run.frames ? rgb.biSizeImage : 0);
 
     run.codec = ICOpen(ICTYPE_VIDEO, fourcc, ICMODE_COMPRESS);
     // The format size comes back as a 32-bit value (an error is negative):
@@ -193,12 +204,31 @@ CVideoCompressor::Result CVideoCompressor::CompressThroughCodec(const char* sour
     DWORD lastReport = GetTickCount() - 1000;
     std::vector<BYTE> previous;
     for (LONG i = 0; i < count; ++i) {
-        const BITMAPINFOHEADER* frame = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(run.frames, first + i));
-        if (!frame) {
+        const BYTE* bits = nullptr;
+        if (run.frames) {
+            const BITMAPINFOHEADER* frame =
+                static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(run.frames, first + i));
+            if (frame)
+                bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize + frame->biClrUsed * sizeof(RGBQUAD);
+        } else {
+            LONG got = 0;
+            if (AVIStreamRead(run.video, first + i, 1, stored.data(), static_cast<LONG>(stored.size()), &got,
+                              nullptr) == 0 &&
+                static_cast<DWORD>(got) >= rgb.biSizeImage) {
+                bits = stored.data();
+                if (turnOver) {
+                    const size_t stride = rgb.biSizeImage / static_cast<size_t>(height);
+                    for (LONG row = 0; row < height; ++row)
+                        memcpy(&upright[static_cast<size_t>(height - 1 - row) * stride],
+                               &stored[static_cast<size_t>(row) * stride], stride);
+                    bits = upright.data();
+                }
+            }
+        }
+        if (!bits) {
             *error = "Cannot connect up video chain";
             return kFailed;
         }
-        const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize + frame->biClrUsed * sizeof(RGBQUAD);
         const bool wantKey = i % static_cast<LONG>(keyRate) == 0;
         DWORD flags = 0, chunkId = 0;
         outHeader->biSizeImage = static_cast<DWORD>(compressed.size());

@@ -2,7 +2,9 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
+#include "image/codecs/JpegBlockTransform.h"
 #include "image/codecs/JpegLib.h"
 
 namespace {
@@ -80,19 +82,56 @@ void SkipInput(j_decompress_ptr info, long count)
 }
 
 void TermSource(j_decompress_ptr) {}
+
+// The steps of MPEG-1's default intra matrix (natural order), for
+// brightness and colour alike. Measured on video against libjpeg's tables
+// at equal fidelity (PSNR over all three components, and over brightness
+// alone), they take about a quarter fewer bytes: video spends its bits on
+// grain in the middle frequencies, which these steps treat evenly.
+const unsigned int kSteps[DCTSIZE2] = {
+    8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34, 34, 38, 22, 22, 26, 27, 29, 34, 37, 40,
+    22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32, 35, 40, 48, 58, 26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
+
+// Where a level rounds up: below a half step, so the grain's many small
+// coefficients fall to zero (measured: 0.25 to 0.4 all save about a fifth
+// at equal PSNR; 0.3 sits in the middle).
+const float kAcRounding = 0.3f;
+
+// The percentage of kSteps for a quality: libjpeg's mapping, times 3/2 so a
+// quality keeps about the brightness fidelity libjpeg's own tables gave it
+// (85 gives 45 % of the matrix).
+int StepScale(int quality)
+{
+    return jpeg_quality_scaling(quality) * 3 / 2;
+}
 }  // namespace
 
-struct CMjpegFrameCodec::State {
+// A frame's levels, kept between frames. The library's own coefficient
+// arrays would be allocated and freed with every frame, and the memory
+// they take is given back to the system each time, so every frame would
+// fault in two megabytes anew (measured: more than half the time of a
+// 640x480 frame).
+struct CoefficientImage {
+    std::vector<JCOEF> levels;
+    std::vector<JBLOCKROW> rows;
+};
+
+struct CMjpegFrameCodecState {
     jpeg_compress_struct compress;
     ErrorExit compressError;
     FixedDestination destination;
     bool compressReady = false;
+    JpegBlockTransform::Planes planes;
+    CoefficientImage components[3];
+    // The memory manager's own access to virtual arrays, for any array
+    // that is not one of ours.
+    JBLOCKARRAY (*accessArray)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, JpegBool) = nullptr;
     jpeg_decompress_struct decompress;
     ErrorExit decompressError;
     MemorySource source;
     bool decompressReady = false;
 
-    ~State()
+    ~CMjpegFrameCodecState()
     {
         if (compressReady)
             jpeg_destroy_compress(&compress);
@@ -101,7 +140,25 @@ struct CMjpegFrameCodec::State {
     }
 };
 
-CMjpegFrameCodec::CMjpegFrameCodec() : m_state(new State) {}
+namespace {
+// The library reads the levels through its memory manager's access to
+// virtual arrays: the arrays handed to it are our components, answered
+// from our memory.
+JBLOCKARRAY AccessLevels(j_common_ptr info, jvirt_barray_ptr array, JDIMENSION startRow, JDIMENSION rows,
+                         JpegBool writable)
+{
+    auto* state = static_cast<CMjpegFrameCodecState*>(info->client_data);
+    for (CoefficientImage& component : state->components)
+        if (array == reinterpret_cast<jvirt_barray_ptr>(&component)) {
+            if (startRow + rows > component.rows.size())
+                ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
+            return &component.rows[startRow];
+        }
+    return state->accessArray(info, array, startRow, rows, writable);
+}
+}  // namespace
+
+CMjpegFrameCodec::CMjpegFrameCodec() : m_state(new CMjpegFrameCodecState) {}
 
 CMjpegFrameCodec::~CMjpegFrameCodec() = default;
 
@@ -126,7 +183,7 @@ size_t CMjpegFrameCodec::Compress(const uint8_t* bits, int width, int height, bo
         m_lastError = "not a frame size JPEG can carry";
         return 0;
     }
-    State& s = *m_state;
+    CMjpegFrameCodecState& s = *m_state;
     if (!s.compressReady) {
         s.compress.err = jpeg_std_error(&s.compressError.manager);
         s.compressError.manager.error_exit = OnJpegError;
@@ -136,6 +193,9 @@ size_t CMjpegFrameCodec::Compress(const uint8_t* bits, int width, int height, bo
         s.destination.manager.empty_output_buffer = EmptyOutput;
         s.destination.manager.term_destination = TermDestination;
         s.compress.dest = &s.destination.manager;
+        s.compress.client_data = &s;
+        s.accessArray = s.compress.mem->access_virt_barray;
+        s.compress.mem->access_virt_barray = AccessLevels;
         s.compressReady = true;
     }
     s.destination.start = out;
@@ -148,28 +208,57 @@ size_t CMjpegFrameCodec::Compress(const uint8_t* bits, int width, int height, bo
     s.compress.image_width = static_cast<JDIMENSION>(width);
     s.compress.image_height = static_cast<JDIMENSION>(height);
     s.compress.input_components = 3;
-    s.compress.in_color_space = JCS_EXT_BGR;
+    s.compress.in_color_space = JCS_RGB;
     jpeg_set_defaults(&s.compress);
-    jpeg_set_quality(&s.compress, m_quality, TRUE);
-    s.compress.dct_method = JDCT_ISLOW;
+    // Colour at full resolution, as ffmpeg codes RGB sources: halving it
+    // saves bytes only by losing colour detail that full-resolution steps
+    // keep for less (measured at equal PSNR over all three components).
+    jpeg_component_info* components = s.compress.comp_info;
+    components[0].h_samp_factor = components[0].v_samp_factor = 1;
+    jpeg_add_quant_table(&s.compress, 0, kSteps, StepScale(m_quality), TRUE);
+    components[1].quant_tbl_no = components[2].quant_tbl_no = 0;
     // Tables fitted to each frame: about a tenth smaller for one more pass
     // over coefficients already in memory.
     s.compress.optimize_coding = TRUE;
-    jpeg_start_compress(&s.compress, TRUE);
-    const size_t stride = RowBytes(width);
-    while (s.compress.next_scanline < s.compress.image_height) {
-        const JDIMENSION line = s.compress.next_scanline;
-        const size_t row = bottomUp ? static_cast<size_t>(height) - 1 - line : line;
-        JSAMPROW rows[1] = {const_cast<JSAMPROW>(bits + row * stride)};
-        jpeg_write_scanlines(&s.compress, rows, 1);
+
+    // The levels the library codes from: whole blocks, which the padded
+    // planes fill exactly.
+    const int paddedWidth = (width + 7) / 8 * 8;
+    const int paddedHeight = (height + 7) / 8 * 8;
+    JpegBlockTransform::ToPlanes(bits, RowBytes(width), width, height, bottomUp, paddedWidth, paddedHeight, &s.planes);
+    const size_t blockColumns = static_cast<size_t>(paddedWidth / 8);
+    const size_t blockRows = static_cast<size_t>(paddedHeight / 8);
+    uint16_t steps[DCTSIZE2];
+    for (int k = 0; k < DCTSIZE2; ++k)
+        steps[k] = s.compress.quant_tbl_ptrs[0]->quantval[k];
+    JpegBlockTransform::Quantizer quantizer;
+    JpegBlockTransform::MakeQuantizer(steps, kAcRounding, &quantizer);
+    const size_t planeWidth = static_cast<size_t>(paddedWidth);
+    jvirt_barray_ptr arrays[3];
+    for (int c = 0; c < 3; ++c) {
+        CoefficientImage& image = s.components[c];
+        image.levels.resize(blockColumns * blockRows * DCTSIZE2);
+        image.rows.resize(blockRows);
+        const float* plane = (c == 0 ? s.planes.y : c == 1 ? s.planes.cb : s.planes.cr).data();
+        for (size_t row = 0; row < blockRows; ++row) {
+            image.rows[row] = reinterpret_cast<JBLOCKROW>(&image.levels[row * blockColumns * DCTSIZE2]);
+            const float* band = plane + row * 8 * planeWidth;
+            for (size_t column = 0; column < blockColumns; ++column) {
+                float coefficients[DCTSIZE2];
+                JpegBlockTransform::ForwardDct(band + column * 8, planeWidth, coefficients);
+                JpegBlockTransform::Quantize(coefficients, quantizer, image.rows[row][column]);
+            }
+        }
+        arrays[c] = reinterpret_cast<jvirt_barray_ptr>(&image);
     }
+    jpeg_write_coefficients(&s.compress, arrays);
     jpeg_finish_compress(&s.compress);
     return capacity - s.destination.manager.free_in_buffer;
 }
 
 bool CMjpegFrameCodec::ReadSize(const uint8_t* data, size_t size, int* width, int* height)
 {
-    State& s = *m_state;
+    CMjpegFrameCodecState& s = *m_state;
     if (!data || size < 4) {
         m_lastError = "no picture";
         return false;
@@ -208,7 +297,7 @@ bool CMjpegFrameCodec::Decompress(const uint8_t* data, size_t size, int width, i
     int shownWidth = 0, shownHeight = 0;
     if (!bits || !ReadSize(data, size, &shownWidth, &shownHeight))
         return false;
-    State& s = *m_state;
+    CMjpegFrameCodecState& s = *m_state;
     if (shownWidth != width || shownHeight != height) {
         m_lastError = "the picture is not of the clip's size";
         jpeg_abort_decompress(&s.decompress);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct CMjpegFrameCodecState;
+
 class CMjpegFrameCodec {
 public:
     CMjpegFrameCodec();
@@ -37,8 +39,7 @@ public:
     const std::string& GetLastError() const { return m_lastError; }
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<CMjpegFrameCodecState> m_state;
     int m_quality = 85;
     std::string m_lastError;
 };

@@ -305,6 +305,11 @@ TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
     EXPECT_EQ(before, ReadFileBytes(static_cast<const char*>(clip)));
     EXPECT_EQ(sizeBefore, rowSize());
     EXPECT_EQ(thumbBefore, ReadFileBytes(static_cast<const char*>(thumb)));
+    // The view has the clip again (the player let go of it for the run).
+    COcx1& player = view->GetPlayer();
+    if (player.HasPlayer()) {
+        EXPECT_EQ(0, player.GetURL().CompareNoCase(clip)) << "the view stayed empty after the dialog";
+    }
 
     // Compressed with ours: the album's clip is the smaller Motion-JPEG
     // file, its row has the new size, the panel shows it.
@@ -338,5 +343,14 @@ TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
     char shown[32];
     std::snprintf(shown, sizeof(shown), "%0.1fM", after.size() / 1048576.0);
     EXPECT_EQ(shown, WindowText(size));
+    // The view plays the compressed clip.
+    if (player.HasPlayer()) {
+        EXPECT_EQ(0, player.GetURL().CompareNoCase(clip)) << "the view stayed empty after the compression";
+        EXPECT_TRUE(Pump([&] { return player.GetPosition() > 0.3; }, 10000)) << "the compressed clip does not play";
+        const CRect picture = player.GetPictureRect();
+        EXPECT_TRUE(Pump([&] {
+            return ClipFrameOfColour(ScreenPixelOf(player.m_hWnd, picture.CenterPoint()), kFrames, 20) >= 0;
+        }, 5000)) << "no frame of the compressed clip in the view";
+    }
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-compressed.bmp");
 }

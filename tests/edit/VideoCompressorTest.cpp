@@ -181,6 +181,52 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
     EXPECT_GE(compressed, 1);
 }
 
+TEST_F(VideoCompressorTest, AClipStoredTopDownCompressesTheRightWayUpWithItsSound)
+{
+    const std::string source = m_folder.Path() + "\\top-down.avi";
+    ASSERT_TRUE(WriteNumberedClip(source.c_str(), kWidth, kHeight, kFrames, true, true));
+    std::vector<CString> names;
+    CString error;
+    ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
+    int ours = -1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
+            ours = static_cast<int>(i);
+    ASSERT_GE(ours, 0);
+    uint32_t fourcc = 0;
+    IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error, &fourcc);
+    ASSERT_NE(compressor, nullptr);
+    const std::string output = m_folder.Path() + "\\top-down-out.avi";
+    const CVideoCompressor::Result result = CVideoCompressor::Compress(
+        source.c_str(), output.c_str(), compressor, fourcc, [](int) { return true; }, &error);
+    compressor->Release();
+    ASSERT_EQ(CVideoCompressor::kDone, result) << static_cast<const char*>(error);
+    EXPECT_EQ(SoundOf(source), SoundOf(output));
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(0, AVIFileOpenA(&file, output.c_str(), OF_READ, nullptr));
+    PAVISTREAM video = nullptr;
+    ASSERT_EQ(0, AVIFileGetStream(file, &video, streamtypeVIDEO, 0));
+    EXPECT_EQ(kFrames, AVIStreamLength(video));
+    BITMAPINFOHEADER want = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB};
+    PGETFRAME frames = AVIStreamGetFrameOpen(video, &want);
+    ASSERT_NE(frames, nullptr);
+    const size_t stride = (static_cast<size_t>(kWidth) * 3 + 3) & ~static_cast<size_t>(3);
+    for (int f = 0; f < kFrames; f += 7) {
+        const BITMAPINFOHEADER* frame = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, f));
+        ASSERT_NE(frame, nullptr);
+        const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize + frame->biClrUsed * 4;
+        // Bottom-up rows: the white mark of the top-left corner is in the
+        // last rows, the bottom-left corner has the frame's colour.
+        const BYTE* top = bits + (kHeight - 4) * stride + 3 * 3;
+        const BYTE* bottom = bits + 3 * stride + 3 * 3;
+        EXPECT_TRUE(ColoursClose(RGB(255, 255, 255), RGB(top[2], top[1], top[0]), 40)) << f;
+        EXPECT_TRUE(ColoursClose(ClipFrameColour(f), RGB(bottom[2], bottom[1], bottom[0]), 40)) << f;
+    }
+    AVIStreamGetFrameClose(frames);
+    AVIStreamRelease(video);
+    AVIFileRelease(file);
+}
+
 TEST_F(VideoCompressorTest, AClipsSoundIsKeptOrTheRunFails)
 {
     std::vector<CString> names;

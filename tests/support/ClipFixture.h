@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -116,8 +118,11 @@ inline void StreamHeader(std::vector<BYTE>& out, const char* type, const char* h
 // Writes the clip as a plain RIFF AVI file (the system's AVIFile does not
 // write sound reliably): uncompressed 24-bit frames, and with `withSound` a
 // 440 Hz tone, 8000 samples a second, 16-bit mono, as long as the pictures,
-// interleaved a frame's worth at a time.
-inline bool WriteNumberedClip(const char* path, int width, int height, int frames, bool withSound)
+// interleaved a frame's worth at a time. With `topDown` the rows are stored
+// top-down (a negative height), as some tools write them; the pictures are
+// the same.
+inline bool WriteNumberedClip(const char* path, int width, int height, int frames, bool withSound,
+                              bool topDown = false)
 {
     using namespace clipfixture;
     const int stride = ((width * 3) + 3) & ~3;
@@ -147,7 +152,7 @@ inline bool WriteNumberedClip(const char* path, int width, int height, int frame
     size_t strf = Open(out, "strf");
     Put32(out, 40);
     Put32(out, static_cast<uint32_t>(width));
-    Put32(out, static_cast<uint32_t>(height));
+    Put32(out, static_cast<uint32_t>(topDown ? -height : height));
     Put16(out, 1);
     Put16(out, 24);
     Put32(out, BI_RGB);
@@ -180,6 +185,11 @@ inline bool WriteNumberedClip(const char* path, int width, int height, int frame
     std::vector<Entry> index;
     for (int f = 0; f < frames; ++f) {
         std::vector<BYTE> bits = ClipFrameBits(f, width, height);
+        if (topDown)
+            for (int row = 0; row < height / 2; ++row)
+                std::swap_ranges(bits.begin() + static_cast<ptrdiff_t>(row) * stride,
+                                 bits.begin() + static_cast<ptrdiff_t>(row + 1) * stride,
+                                 bits.begin() + static_cast<ptrdiff_t>(height - 1 - row) * stride);
         index.push_back({"00db", static_cast<uint32_t>(out.size() - movi - 4), frameBytes});
         const size_t chunk = Open(out, "00db");
         out.insert(out.end(), bits.begin(), bits.end());
