@@ -37,8 +37,6 @@ const DWORD kApplyBudgetMs = 10;
 // The loader's waits wake this often to look at the stop request.
 const DWORD kStopPollMs = 20;
 const UINT_PTR kLoaderTimer = 0x564C;
-// While many items are inserted, the new rows show this often.
-const DWORD kQuietInsertMs = 400;
 const int kSize = CListViewEx::kThumbSize;
 const size_t kScratchStride = static_cast<size_t>(kSize) * kImageBatch * 3;
 }  // namespace
@@ -437,9 +435,12 @@ void CListViewEx::ApplyQueuedBatches()
         std::deque<std::unique_ptr<LoaderBatch>>* from = nullptr;
         {
             std::lock_guard<std::mutex> hold(channel->lock);
-            // The run's start makes the image list the images go to.
-            const bool begin = !channel->batches.empty() && channel->batches.front()->kind == LoaderBatch::kBegin;
-            from = !begin && !channel->images.empty() ? &channel->images : &channel->batches;
+            // Items go in first: the grid's scroll range is set once, after
+            // the last of them (see EndQuietInserts), so the sooner they are
+            // all in, the sooner the album can be scrolled. The images held
+            // before the run's end go before it.
+            const bool end = !channel->batches.empty() && channel->batches.front()->kind == LoaderBatch::kEnd;
+            from = (end || channel->batches.empty()) && !channel->images.empty() ? &channel->images : &channel->batches;
             if (from->empty()) {
                 channel->notified = false;
                 return;
@@ -473,7 +474,7 @@ void CListViewEx::EndQuietInserts()
     if (!m_bInsertingQuietly)
         return;
     m_bInsertingQuietly = false;
-    SetRedraw(TRUE);
+    ModifyStyle(LVS_NOSCROLL, 0);
     Invalidate(FALSE);
 }
 
@@ -493,6 +494,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
         FitItemsToThePitch();
         SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(batch.count), 0);
+        m_nInsertsToCome = batch.count;
         m_nMaxCharWidth = batch.maxCharWidth;
         m_nCaptionLineHeight = batch.lineHeight;
         m_nArrangeX = 8;
@@ -507,11 +509,14 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         CRect client;
         GetClientRect(&client);
         if (!m_bInsertingQuietly) {
-            // Switching redrawing back on costs a pass over all items, so
-            // it stays off over many turns of inserts.
-            SetRedraw(FALSE);
+            // Under Wine every change of the scroll range costs tens of
+            // milliseconds (the scroll bar and the window's frame are drawn
+            // again), and an inserted item changes it: the scroll bars are
+            // held until the last item is in. Switching redrawing off
+            // instead costs as much again when it is switched back on, and
+            // the window would show nothing meanwhile.
+            ModifyStyle(0, LVS_NOSCROLL);
             m_bInsertingQuietly = true;
-            m_dwQuietSince = ::GetTickCount();
         }
         while (batch.applied < batch.captions.size()) {
             const size_t k = batch.applied++;
@@ -534,9 +539,9 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
                 break;
         }
         const bool done = batch.applied >= batch.captions.size();
-        // The new rows show (and the scroll range grows) after the last
-        // items, and now and then on the way.
-        if ((done && batch.lastInserts) || ::GetTickCount() - m_dwQuietSince >= kQuietInsertMs)
+        // The rows show as they come; the scroll range follows once, after
+        // the last item.
+        if (done && batch.lastInserts && batch.first + static_cast<int>(batch.captions.size()) >= m_nInsertsToCome)
             EndQuietInserts();
         return done;
     }
