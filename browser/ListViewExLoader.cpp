@@ -79,6 +79,8 @@ struct CListViewEx::LoaderBatch {
     HBITMAP strip = nullptr;
     int images = 0;
     int select = 0;  // kEnd
+    // The batch's place in the order the loader queued them.
+    uint64_t order = 0;
 };
 
 // What the loader and the view share. The view takes batches from the
@@ -96,10 +98,11 @@ struct CListViewEx::LoaderChannel {
     std::atomic<bool> stop{false};
     std::mutex lock;
     // Items and the start and end of the run, in order; the images in
-    // order beside them. The view takes images first: they hold the
-    // bitmaps and free the loader, and an image may come before its item.
+    // order beside them (only their queue is bounded). The view takes
+    // them in the order they were queued (`queued` counts them).
     std::deque<std::unique_ptr<LoaderBatch>> batches;
     std::deque<std::unique_ptr<LoaderBatch>> images;
+    uint64_t queued = 0;
     // A message is on its way to the view, or the view will come back by
     // itself: the loader need not post another.
     bool notified = false;
@@ -181,6 +184,7 @@ private:
         bool post = false;
         {
             std::lock_guard<std::mutex> hold(m_channel.lock);
+            batch->order = ++m_channel.queued;
             (images ? m_channel.images : m_channel.batches).push_back(std::move(batch));
             post = !m_channel.notified;
             m_channel.notified = true;
@@ -435,12 +439,14 @@ void CListViewEx::ApplyQueuedBatches()
         std::deque<std::unique_ptr<LoaderBatch>>* from = nullptr;
         {
             std::lock_guard<std::mutex> hold(channel->lock);
-            // Items go in first: the grid's scroll range is set once, after
-            // the last of them (see EndQuietInserts), so the sooner they are
-            // all in, the sooner the album can be scrolled. The images held
-            // before the run's end go before it.
-            const bool end = !channel->batches.empty() && channel->batches.front()->kind == LoaderBatch::kEnd;
-            from = (end || channel->batches.empty()) && !channel->images.empty() ? &channel->images : &channel->batches;
+            // In the order the loader queued them: the first screen's
+            // pictures, then the rest of the items, all of them before their
+            // pictures, since the grid's scroll range is set once, after the
+            // last item (see EndQuietInserts).
+            const bool image = !channel->images.empty() &&
+                               (channel->batches.empty() ||
+                                channel->images.front()->order < channel->batches.front()->order);
+            from = image ? &channel->images : &channel->batches;
             if (from->empty()) {
                 channel->notified = false;
                 return;
