@@ -273,9 +273,7 @@ void CListViewEx::ArrangeThumbnails()
     // The loader goes on from where these rows end.
     for (int i = 0; i < count; ++i)
         PlaceNextItem(i, client.Width());
-    // Amid the loader's inserts redrawing stays off until they are done.
-    if (!m_bInsertingQuietly)
-        SetRedraw(TRUE);
+    SetRedraw(TRUE);
     Invalidate();
 }
 
@@ -453,10 +451,7 @@ void CListViewEx::OnPaint()
     if (m_bThumbnailMode) {
         PAINTSTRUCT paint;
         HDC hdc = ::BeginPaint(m_hWnd, &paint);
-        // Without redrawing the control has not laid out or scrolled to the
-        // items yet: the rows show once redrawing is back on.
-        if (!m_bInsertingQuietly)
-            PaintThumbnails(hdc, CRect(paint.rcPaint));
+        PaintThumbnails(hdc, CRect(paint.rcPaint));
         ::EndPaint(m_hWnd, &paint);
     } else {
         Default();

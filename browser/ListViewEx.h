@@ -164,7 +164,7 @@ protected:
     // False when the turn that began at turnStart ran out before the batch
     // was applied in full; it is then continued on the next turn.
     bool ApplyBatch(LoaderBatch& batch, DWORD turnStart);
-    // Switches redrawing back on after the loader's inserts.
+    // Gives the grid its scroll range after the loader's inserts.
     void EndQuietInserts();
     // Makes the items' bounds no wider than the rows' pitch.
     void FitItemsToThePitch();
@@ -194,9 +194,10 @@ protected:
     int m_nCaptionLineHeight = 0;
     int m_nItemToSelect = 0;
     int m_nItemHeight = 0;
-    // Redrawing is off for the loader's inserts, since m_dwQuietSince.
+    // The scroll bars are held for the loader's inserts, until the item
+    // count reaches m_nInsertsToCome.
     bool m_bInsertingQuietly = false;
-    DWORD m_dwQuietSince = 0;
+    int m_nInsertsToCome = 0;
     // Where the next inserted item goes.
     int m_nArrangeX = 8;
     // The row length ArrangeThumbnails last placed the items for.

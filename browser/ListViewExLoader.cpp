@@ -37,8 +37,6 @@ const DWORD kApplyBudgetMs = 10;
 // The loader's waits wake this often to look at the stop request.
 const DWORD kStopPollMs = 20;
 const UINT_PTR kLoaderTimer = 0x564C;
-// While many items are inserted, the new rows show this often.
-const DWORD kQuietInsertMs = 400;
 const int kSize = CListViewEx::kThumbSize;
 const size_t kScratchStride = static_cast<size_t>(kSize) * kImageBatch * 3;
 }  // namespace
@@ -81,6 +79,8 @@ struct CListViewEx::LoaderBatch {
     HBITMAP strip = nullptr;
     int images = 0;
     int select = 0;  // kEnd
+    // The batch's place in the order the loader queued them.
+    uint64_t order = 0;
 };
 
 // What the loader and the view share. The view takes batches from the
@@ -98,10 +98,11 @@ struct CListViewEx::LoaderChannel {
     std::atomic<bool> stop{false};
     std::mutex lock;
     // Items and the start and end of the run, in order; the images in
-    // order beside them. The view takes images first: they hold the
-    // bitmaps and free the loader, and an image may come before its item.
+    // order beside them (only their queue is bounded). The view takes
+    // them in the order they were queued (`queued` counts them).
     std::deque<std::unique_ptr<LoaderBatch>> batches;
     std::deque<std::unique_ptr<LoaderBatch>> images;
+    uint64_t queued = 0;
     // A message is on its way to the view, or the view will come back by
     // itself: the loader need not post another.
     bool notified = false;
@@ -183,6 +184,7 @@ private:
         bool post = false;
         {
             std::lock_guard<std::mutex> hold(m_channel.lock);
+            batch->order = ++m_channel.queued;
             (images ? m_channel.images : m_channel.batches).push_back(std::move(batch));
             post = !m_channel.notified;
             m_channel.notified = true;
@@ -437,9 +439,14 @@ void CListViewEx::ApplyQueuedBatches()
         std::deque<std::unique_ptr<LoaderBatch>>* from = nullptr;
         {
             std::lock_guard<std::mutex> hold(channel->lock);
-            // The run's start makes the image list the images go to.
-            const bool begin = !channel->batches.empty() && channel->batches.front()->kind == LoaderBatch::kBegin;
-            from = !begin && !channel->images.empty() ? &channel->images : &channel->batches;
+            // In the order the loader queued them: the first screen's
+            // pictures, then the rest of the items, all of them before their
+            // pictures, since the grid's scroll range is set once, after the
+            // last item (see EndQuietInserts).
+            const bool image = !channel->images.empty() &&
+                               (channel->batches.empty() ||
+                                channel->images.front()->order < channel->batches.front()->order);
+            from = image ? &channel->images : &channel->batches;
             if (from->empty()) {
                 channel->notified = false;
                 return;
@@ -473,7 +480,7 @@ void CListViewEx::EndQuietInserts()
     if (!m_bInsertingQuietly)
         return;
     m_bInsertingQuietly = false;
-    SetRedraw(TRUE);
+    ModifyStyle(LVS_NOSCROLL, 0);
     Invalidate(FALSE);
 }
 
@@ -493,6 +500,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
         FitItemsToThePitch();
         SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(batch.count), 0);
+        m_nInsertsToCome = batch.count;
         m_nMaxCharWidth = batch.maxCharWidth;
         m_nCaptionLineHeight = batch.lineHeight;
         m_nArrangeX = 8;
@@ -507,11 +515,14 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         CRect client;
         GetClientRect(&client);
         if (!m_bInsertingQuietly) {
-            // Switching redrawing back on costs a pass over all items, so
-            // it stays off over many turns of inserts.
-            SetRedraw(FALSE);
+            // Under Wine every change of the scroll range costs tens of
+            // milliseconds (the scroll bar and the window's frame are drawn
+            // again), and an inserted item changes it: the scroll bars are
+            // held until the last item is in. Switching redrawing off
+            // instead costs as much again when it is switched back on, and
+            // the window would show nothing meanwhile.
+            ModifyStyle(0, LVS_NOSCROLL);
             m_bInsertingQuietly = true;
-            m_dwQuietSince = ::GetTickCount();
         }
         while (batch.applied < batch.captions.size()) {
             const size_t k = batch.applied++;
@@ -534,9 +545,9 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
                 break;
         }
         const bool done = batch.applied >= batch.captions.size();
-        // The new rows show (and the scroll range grows) after the last
-        // items, and now and then on the way.
-        if ((done && batch.lastInserts) || ::GetTickCount() - m_dwQuietSince >= kQuietInsertMs)
+        // The rows show as they come; the scroll range follows once, after
+        // the last item.
+        if (done && batch.lastInserts && batch.first + static_cast<int>(batch.captions.size()) >= m_nInsertsToCome)
             EndQuietInserts();
         return done;
     }

@@ -385,6 +385,64 @@ TEST_F(AlbumBrowserTest, TheLoaderHandlesEmptyAlbumsFoldersAndASecondFill)
     EXPECT_EQ(ReadItems(grid->GetSafeHwnd()).size(), 0u);
 }
 
+// The grid holds its scroll bars while the loader inserts items (every
+// change of the scroll range is costly under Wine): the rows must show
+// meanwhile, and every way a run ends, by itself or stopped by the next
+// fill, must leave a grid that scrolls to its last item.
+TEST_F(AlbumBrowserTest, TheGridShowsRowsWhileLoadingAndScrollsToItsLastItemOnceLoaded)
+{
+    const int32_t category = Category("L", "Scroll");
+    const int32_t big = Album("L", category, "Big", 300);
+    const int32_t other = Album("L", category, "Other", 150, "Other");
+    CTabView1* pane = OpenTab(2);
+    CVellumarView* grid = Grid(pane);
+    CRightTopSortListView* albums = Albums(pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    HWND list = grid->GetSafeHwnd();
+    CRect client;
+    ::GetClientRect(list, &client);
+    ASSERT_GT(client.Height(), 150) << "the grid is too low to show a row";
+
+    auto imagesOf = [list] {
+        return reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    };
+    albums->ShowAlbumContents(big, false, pane);
+    ASSERT_TRUE(grid->IsLoaderRunning());
+    ASSERT_TRUE(Pump([&] { return Loaded(grid) || ::ImageList_GetImageCount(imagesOf()) > 0; }));
+    if (!Loaded(grid)) {
+        // Item 0's picture and frame are on the screen before the run ends.
+        ClientPixels shown(list);
+        RECT icon = {LVIR_ICON};
+        ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+        const int left = icon.left + (icon.right - icon.left - 100) / 2;
+        const int top = icon.top + std::max(0, static_cast<int>(icon.bottom - icon.top - 100) / 2);
+        EXPECT_EQ(shown.At(left + 50, top + 50), ImagePixel(imagesOf(), 0, 50, 50));
+        EXPECT_EQ(shown.At(left, top + 50), RGB(0xE4, 0xE4, 0xE4));
+    }
+
+    auto scrollsToTheEnd = [&](const char* name, int items) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)), items);
+        EXPECT_EQ(::GetWindowLongA(list, GWL_STYLE) & LVS_NOSCROLL, 0);
+        ::SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(items - 1), FALSE);
+        Pump([] { return false; }, 20);
+        RECT last = {LVIR_BOUNDS}, first = {LVIR_BOUNDS};
+        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(items - 1), reinterpret_cast<LPARAM>(&last));
+        ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+        EXPECT_GE(last.top, 0);
+        EXPECT_LE(last.bottom, client.bottom);
+        EXPECT_LT(first.top, 0) << "the grid did not scroll";
+        ::SendMessageA(list, LVM_ENSUREVISIBLE, 0, FALSE);
+    };
+    // The next fill stops this run, most likely amid its inserts.
+    albums->ShowAlbumContents(other, false, pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    scrollsToTheEnd("after a stopped run", 150);
+    albums->ShowAlbumContents(big, false, pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    scrollsToTheEnd("after a whole run", 300);
+}
+
 TEST_F(AlbumBrowserTest, ACheckBoxClickTogglesOnlyThatItemAndSelectsIt)
 {
     const int32_t album = Album("L", Category("L", "Ticks"), "Ticks", 4);
