@@ -177,6 +177,7 @@ unsigned __stdcall CImportManager::ImportThreadProc(void* param)
 void CImportManager::StageFiles()
 {
     std::vector<XmlElementPtr> children;
+    std::vector<CString> paths;
     int32_t count = 0;
     {
         CXmlDocumentLock lock;
@@ -185,83 +186,74 @@ void CImportManager::StageFiles()
         if (GetXMLTagName(m_pImportList) == "ImportRoot") {
             children = GetXMLChildElements(m_pImportList);
             count = static_cast<int32_t>(children.size());
+            for (const XmlElementPtr& child : children)
+                paths.push_back(GetXMLAttribute(child.Get(), "Name"));
         } else {
             count = 1;
         }
     }
     m_nStagedTotal += count;
     m_nProgressIndex = 0;
-    for (const XmlElementPtr& child : children) {
-        if (m_bStop)
-            break;
-        ++m_nProgressIndex;
-        CString path;
-        {
-            CXmlDocumentLock lock;
-            path = GetXMLAttribute(child.Get(), "Name");
-        }
-        const bool staged = m_bVideo ? StageVideo(path, child.Get()) : StagePhoto(path, child.Get());
-        if (!staged)
-            --m_nStagedTotal;
-        CString percent;
-        percent.Format("%.1f%%", static_cast<float>(m_nProgressIndex) / static_cast<float>(count) * 100.0f);
-        CString text;
-        text.Format(LangString("IMPORT_PHOTO_PROGRESS"), m_nProgressIndex, count, static_cast<const char*>(percent));
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_progressTexts.push_back(text);
-        }
-        Notify(kImportProgress, m_nProgressIndex);
-    }
+    if (m_bVideo)
+        StageVideos(children, paths, count);
+    else
+        StagePhotos(children, paths, count);
     // A stopped run counts only the files it got to.
     if (!children.empty())
         m_nStagedTotal -= count - m_nProgressIndex;
     FinishStaging();
 }
 
-CString CImportManager::MakeStagedName(const CString& title, const CString& ext, CString* thumb) const
+void CImportManager::StageVideos(const std::vector<XmlElementPtr>& children, const std::vector<CString>& paths,
+                                 int32_t count)
+{
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (m_bStop)
+            break;
+        ++m_nProgressIndex;
+        if (!StageVideo(paths[i], children[i].Get()))
+            --m_nStagedTotal;
+        ReportProgress(count);
+    }
+}
+
+void CImportManager::ReportProgress(int32_t count)
+{
+    CString percent;
+    percent.Format("%.1f%%", static_cast<float>(m_nProgressIndex) / static_cast<float>(count) * 100.0f);
+    CString text;
+    text.Format(LangString("IMPORT_PHOTO_PROGRESS"), m_nProgressIndex, count, static_cast<const char*>(percent));
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_progressTexts.push_back(text);
+    }
+    Notify(kImportProgress, m_nProgressIndex);
+}
+
+void CImportManager::SplitSourceName(const CString& path, CString* title, CString* ext)
+{
+    SplitName(FileNameOf(path), title, ext);
+}
+
+CString CImportManager::MakeStagedName(const CString& title, const CString& ext, CString* thumb,
+                                       const std::vector<CString>* taken) const
 {
     const CString dotExt = ext.IsEmpty() ? CString() : "." + ext;
+    const auto isTaken = [&](const CString& name) {
+        if (taken) {
+            for (const CString& other : *taken) {
+                if (other.CompareNoCase(name) == 0)
+                    return true;
+            }
+        }
+        return PathExistsOrCreate(JoinPath(m_strTempFolder, name), false) != FALSE;
+    };
     CString name = title + dotExt;
-    for (int n = 1; PathExistsOrCreate(JoinPath(m_strTempFolder, name), false); ++n)
+    for (int n = 1; isTaken(name); ++n)
         name.Format("%s_%d%s", static_cast<const char*>(title), n, static_cast<const char*>(dotExt));
     if (thumb)
         *thumb = JoinPath(m_strThumbFolder, name);
     return name;
-}
-
-bool CImportManager::StagePhoto(const CString& path, IXMLDOMElement* element)
-{
-    CString title, ext;
-    SplitName(FileNameOf(path), &title, &ext);
-    CString thumb;
-    const CString name = MakeStagedName(title, ext, &thumb);
-    const CString staged = JoinPath(m_strTempFolder, name);
-    if (!CopyFileA(path, staged, TRUE)) {
-        AddFailure(path);
-        return false;
-    }
-    // The header gives the size and the date taken; the thumbnail comes
-    // from a scaled decode, which also proves the picture can be read.
-    CPixImageJPG header;
-    header.SetEscape(-1);
-    int32_t width = 0, height = 0;
-    if (!header.Load(staged) || !MakeThumbnailFromJpegFile(staged, thumb, &width, &height)) {
-        DeleteFileA(staged);
-        DeleteFileA(thumb);
-        AddFailure(path);
-        return false;
-    }
-    const CString date = GetTakeDate(header.m_exifinfo.IsExif ? header.m_exifinfo.DateTime : "");
-    {
-        CXmlDocumentLock lock;
-        SetXMLAttribute(element, "Name", name);
-        SetXMLAttribute(element, "Date", date);
-        SetXMLAttributeInt(element, "W", width);
-        SetXMLAttributeInt(element, "H", height);
-        AddToStagedList(element);
-    }
-    return true;
 }
 
 bool CImportManager::StageVideo(const CString& path, IXMLDOMElement* element)

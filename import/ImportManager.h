@@ -3,7 +3,9 @@
 // Importing has two stages. Staging copies the chosen files into a private
 // temp folder under the user's application-data folder ("Vellumar\Tem",
 // thumbnails in its "Th" sub-folder) on a worker thread and describes each
-// one in the staged list; nothing reaches the database. Filing then moves
+// one in the staged list; nothing reaches the database. Photos are copied
+// and given thumbnails on several threads at once, and entered into the
+// lists by the worker in the order they were chosen. Filing then moves
 // what was staged into an album: rows, order numbers, cover, count, files
 // and thumbnails in one step.
 //
@@ -141,14 +143,31 @@ protected:
     CString m_strTempFolder;
 
 private:
+    struct PhotoJob;
+
     static unsigned __stdcall ImportThreadProc(void* param);
     static LRESULT CALLBACK NotifyWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void StageFiles();
-    bool StagePhoto(const CString& path, IXMLDOMElement* element);
+    // The photos of the run, copied and given thumbnails on several threads
+    // and entered into the lists in the list's order (ImportPhotoStaging.cpp).
+    void StagePhotos(const std::vector<XmlElementPtr>& children, const std::vector<CString>& paths, int32_t count);
+    // Copies job's photo under its staged name and makes its thumbnail; on
+    // failure neither file is left. Any thread.
+    bool StagePhotoFiles(PhotoJob& job) const;
+    // Enters a staged photo into its element and the staged list, or counts
+    // it as left out.
+    void CommitPhoto(const PhotoJob& job, IXMLDOMElement* element);
+    void StageVideos(const std::vector<XmlElementPtr>& children, const std::vector<CString>& paths, int32_t count);
     bool StageVideo(const CString& path, IXMLDOMElement* element);
+    // Sets the progress text of the file just done and tells the observer.
+    void ReportProgress(int32_t count);
     // A free name for title.ext in the temp folder (title_1.ext, ... when
-    // taken); *thumb receives its thumbnail path.
-    CString MakeStagedName(const CString& title, const CString& ext, CString* thumb) const;
+    // taken there or in *taken, compared without case); *thumb receives its
+    // thumbnail path.
+    CString MakeStagedName(const CString& title, const CString& ext, CString* thumb,
+                           const std::vector<CString>* taken = nullptr) const;
+    // The file name of path split at its last '.' (no extension: empty).
+    static void SplitSourceName(const CString& path, CString* title, CString* ext);
     void AddFailure(const CString& text);
     // index: the file the event is about (1-based), 0 for none.
     void Notify(ImportEvent event, int32_t index);

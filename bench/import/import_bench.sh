@@ -6,10 +6,13 @@
 #   bench/import/import_bench.sh BENCH_IMPORT_EXE [COUNT]
 # COUNT defaults to 500; the photos are made once with ImageMagick and kept
 # in build/bench-import-photos (VL_BENCH_PHOTOS), the first COUNT of them
-# are measured. WINEPREFIX and DISPLAY must be set.
+# are measured. VL_BENCH_RUNS runs (default 3) are made one after another;
+# the summary takes the median ratio and the largest peak. WINEPREFIX and
+# DISPLAY must be set.
 set -euo pipefail
 exe=$1
 count=${2:-500}
+runs=${VL_BENCH_RUNS:-3}
 here=$(cd "$(dirname "$0")" && pwd)
 store=${VL_BENCH_PHOTOS:-$here/../../build/bench-import-photos}
 photos=$store/set-$count
@@ -47,36 +50,47 @@ done
 bytes=$(du -sbL "$photos" | cut -f1)
 echo "photos: $count of 4000x3000 ($((bytes / count / 1024)) KB each on average) in $photos"
 
-# The baseline: copy, then thumbnails of the copies on one thread.
-sync
-start=$(date +%s.%N)
-mkdir -p "$work/copy" "$work/thumbs"
-cp "$photos"/*.jpg "$work/copy/"
-copy_end=$(date +%s.%N)
-VIPS_CONCURRENCY=1 vipsthumbnail --size 100x100 -o "$work/thumbs/%s.jpg" "$work"/copy/*.jpg
-end=$(date +%s.%N)
-base_copy=$(python3 -c "print($copy_end - $start)")
-base_total=$(python3 -c "print($end - $start)")
+# One run: the baseline (copy, then thumbnails of the copies on one
+# thread), then ours under Wine in a library of its own. Prints
+# "run SECONDS_COPY SECONDS_BASELINE SECONDS_OURS PEAK_MB".
+ours() {
+  local set=$1 data out
+  data=$(mktemp -d -p "$work")
+  out=$(wine "$exe" "$(winepath -w "$set")" "$(winepath -w "$data")" | tr -d '\r')
+  rm -rf "$data"
+  echo "$out" | sed 's/^/  ours: /' >&2
+  echo "$out" | awk '$1 == "total" {t = $2} $1 == "peak_mb" {p = $2} END {print t, p}'
+}
+one_run() {
+  local start copy_end end
+  rm -rf "$work/copy" "$work/thumbs"
+  sync
+  start=$(date +%s.%N)
+  mkdir -p "$work/copy" "$work/thumbs"
+  cp "$photos"/*.jpg "$work/copy/"
+  copy_end=$(date +%s.%N)
+  VIPS_CONCURRENCY=1 vipsthumbnail --size 100x100 -o "$work/thumbs/%s.jpg" "$work"/copy/*.jpg
+  end=$(date +%s.%N)
+  rm -rf "$work/copy" "$work/thumbs"
+  sync
+  echo "run $(python3 -c "print($copy_end - $start, $end - $start)") $(ours "$photos")"
+}
 
-# Ours under Wine, in a library of its own.
-mkdir -p "$work/data"
-out=$(wine "$exe" "$(winepath -w "$photos")" "$(winepath -w "$work/data")" | tr -d '\r')
-echo "$out" | sed 's/^/ours: /'
-stage=$(echo "$out" | awk '$1 == "stage" {print $2}')
-file=$(echo "$out" | awk '$1 == "file" {print $2}')
-total=$(echo "$out" | awk '$1 == "total" {print $2}')
-peak=$(echo "$out" | awk '$1 == "peak_mb" {print $2}')
-python3 - "$count" "$base_copy" "$base_total" "$stage" "$file" "$total" "$peak" <<'PY'
-import sys
+results=()
+for r in $(seq 1 "$runs"); do
+  echo "run $r of $runs (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  results+=("$(one_run)")
+done
+python3 - "$count" "${results[@]}" <<'PY'
+import statistics, sys
 n = int(sys.argv[1])
-base_copy, base_total, stage, file, total, peak = (float(x) for x in sys.argv[2:8])
-print(f"{'':<34}{'seconds':>10}{'photos/s':>10}")
-print(f"{'baseline: cp':<34}{base_copy:>10.2f}")
-print(f"{'baseline: cp + vipsthumbnail (1)':<34}{base_total:>10.2f}{n / base_total:>10.1f}")
-print(f"{'ours: staging (copy + thumbnail)':<34}{stage:>10.2f}")
-print(f"{'ours: filing':<34}{file:>10.2f}")
-print(f"{'ours: import under Wine':<34}{total:>10.2f}{n / total:>10.1f}")
-ratio = base_total / total
-print(f"rate ratio ours/baseline: {ratio:.2f} (goal >= 1.2: {'met' if ratio >= 1.2 else 'NOT met'})")
-print(f"peak memory of ours: {peak:.1f} MB (goal < 200 MB: {'met' if peak < 200 else 'NOT met'})")
+rows = [[float(x) for x in line.split()[1:]] for line in sys.argv[2:]]
+print(f"{'':<8}{'cp':>8}{'cp+vips':>9}{'ours':>8}{'ratio':>7}{'peak MB':>9}")
+for i, (copy, base, total, peak) in enumerate(rows, 1):
+    print(f"run {i:<4}{copy:>8.2f}{base:>9.2f}{total:>8.2f}{base / total:>7.2f}{peak:>9.1f}")
+ratio = statistics.median(r[1] / r[2] for r in rows)
+peak = max(r[3] for r in rows)
+print(f"seconds for {n} photos; ratio = (cp + vipsthumbnail on one thread) / ours under Wine, staging and filing")
+print(f"median rate ratio ours/baseline: {ratio:.2f} (goal >= 1.5: {'met' if ratio >= 1.5 else 'NOT met'})")
+print(f"largest peak memory of ours: {peak:.1f} MB (goal < 200 MB: {'met' if peak < 200 else 'NOT met'})")
 PY

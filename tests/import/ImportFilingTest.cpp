@@ -20,8 +20,10 @@
 #include "library/SqlText.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
+#include "picture/PictureHelpers.h"
 #include "import/ImportManager.h"
 #include "tests/import/AviFixture.h"
+#include "tests/support/ExifJpeg.h"
 #include "tests/support/LibraryFixture.h"
 
 namespace {
@@ -365,6 +367,149 @@ TEST_F(ImportFilingTest, VideosAreStagedWithAFrameThumbnailAndFiledIntoAVideoAlb
     EXPECT_EQ(3, db().GetVideoAlbumCount(album));
     EXPECT_TRUE(FilesIn(temp).empty());
     ExpectConsistent();
+}
+
+// Photos are staged on several threads; what the run leaves must be what
+// one thread working down the list would have left.
+TEST_F(ImportFilingTest, ManyPhotosAreStagedInTheListsOrder)
+{
+    // The first photos are the largest, so later ones are done first; the
+    // names repeat across folders (and in other case), and two files
+    // cannot be read.
+    std::vector<CString> sources;
+    std::vector<CString> names;
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < 24; ++i) {
+        CString folder;
+        folder.Format("%s\\f%d", static_cast<const char*>(m_source), i);
+        CreateDirectoryRecursive(folder);
+        const char* file = i % 3 == 0 ? "a.jpg" : (i % 3 == 1 ? "A.JPG" : "b.jpg");
+        sources.push_back(folder + "\\" + file);
+        if (i == 5 || i == 13) {
+            WriteFile(sources.back(), "not a photo");
+            continue;
+        }
+        const int width = 1400 - 50 * i, height = 300 + i;
+        WriteJpeg(sources.back(), width, height, nullptr);
+        sizes.emplace_back(width, height);
+    }
+    XmlElementPtr list = MakeList(sources);
+    Stage(list.Get());
+
+    // a.jpg and A.JPG are one name on this file system: they share numbers.
+    // The name a file that could not be read was given is not given again
+    // (b_1, A_9).
+    const std::vector<CString> expected = {
+        "a.jpg",   "A_1.JPG",  "b.jpg",   "a_2.jpg", "A_3.JPG",  "a_4.jpg",  "A_5.JPG", "b_2.jpg",
+        "a_6.jpg", "A_7.JPG",  "b_3.jpg", "a_8.jpg", "b_4.jpg",  "a_10.jpg", "A_11.JPG", "b_5.jpg",
+        "a_12.jpg", "A_13.JPG", "b_6.jpg", "a_14.jpg", "A_15.JPG", "b_7.jpg"};
+    const std::vector<XmlElementPtr> entries = GetXMLChildElements(m_manager->GetStagedList().Get());
+    ASSERT_EQ(sizes.size(), entries.size());
+    std::vector<CString> staged;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        staged.push_back(GetXMLAttribute(entries[i].Get(), "Name"));
+        EXPECT_EQ(sizes[i].first, GetXMLAttributeInt(entries[i].Get(), "W", -1)) << i;
+        EXPECT_EQ(sizes[i].second, GetXMLAttributeInt(entries[i].Get(), "H", -1)) << i;
+        CPixImageJPG thumb;
+        EXPECT_TRUE(thumb.Load(m_manager->GetTempFolder() + "\\Th\\" + staged.back())) << i;
+    }
+    EXPECT_EQ(expected, staged);
+    std::vector<CString> sorted = staged;
+    std::sort(sorted.begin(), sorted.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    EXPECT_EQ(sorted, FilesIn(m_manager->GetTempFolder())) << "no file is staged without its entry";
+    EXPECT_EQ(sorted, FilesIn(m_manager->GetTempFolder() + "\\Th"));
+
+    EXPECT_EQ(22, m_manager->GetStagedTotal());
+    ASSERT_EQ(24u, m_progress.size());
+    for (size_t i = 0; i < m_progress.size(); ++i) {
+        CString text;
+        text.Format("%d of 24 (", static_cast<int>(i + 1));
+        EXPECT_EQ(0, m_progress[i].Find(text)) << static_cast<const char*>(m_progress[i]);
+    }
+    ASSERT_EQ(1u, m_messages.size());
+    const int first = m_messages[0].Find(sources[5]);
+    EXPECT_NE(-1, first);
+    EXPECT_GT(m_messages[0].Find(sources[13]), first) << "the files left out are named in the list's order";
+}
+
+TEST_F(ImportFilingTest, StopEndsTheRunWithinASecondLeavingOnlyWholeStagedPhotos)
+{
+    CreateDirectoryRecursive(m_source);
+    WriteJpeg(m_source + "\\big.jpg", 2400, 1800, nullptr);
+    std::vector<CString> sources;
+    for (int i = 0; i < 120; ++i) {
+        CString path;
+        path.Format("%s\\p%03d.jpg", static_cast<const char*>(m_source), i);
+        ASSERT_TRUE(CopyFileA(m_source + "\\big.jpg", path, FALSE));
+        sources.push_back(path);
+    }
+    XmlElementPtr list = MakeList(sources);
+    DWORD stopped = 0, ended = 0;
+    m_manager->SetObserver([&](CImportManager::ImportEvent event, const CString&) {
+        if (event == CImportManager::kImportFinished) {
+            ended = GetTickCount();
+        } else if (!stopped) {
+            stopped = GetTickCount();
+            m_manager->RequestStop();
+        }
+    });
+    ASSERT_TRUE(m_manager->StartImport(list.Get()));
+    for (const DWORD until = GetTickCount() + 30000; !ended && GetTickCount() < until;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    ASSERT_NE(0u, ended) << "the run did not end";
+    EXPECT_LE(ended - stopped, 1000u);
+    EXPECT_FALSE(m_manager->IsImportRunning());
+
+    const std::vector<XmlElementPtr> entries = GetXMLChildElements(m_manager->GetStagedList().Get());
+    EXPECT_LT(entries.size(), sources.size()) << "the run went on after the stop";
+    std::vector<CString> staged;
+    for (const XmlElementPtr& entry : entries)
+        staged.push_back(GetXMLAttribute(entry.Get(), "Name"));
+    EXPECT_EQ(staged, FilesIn(m_manager->GetTempFolder())) << "every staged file has its entry, and only those";
+    EXPECT_EQ(staged, FilesIn(m_manager->GetTempFolder() + "\\Th"));
+    EXPECT_EQ(static_cast<int32_t>(entries.size()), m_manager->GetStagedTotal());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A camera's photo carries its own thumbnail: staging uses it, and the
+// thumbnail looks as the one made from the photo itself does.
+TEST_F(ImportFilingTest, ACamerasOwnThumbnailIsUsedWhereItLooksTheSame)
+{
+    CreateDirectoryRecursive(m_source);
+    CPixImage photo = GradientPicture(2000, 1500);
+    CPixImage embedded = GradientPicture(160, 120);
+    // A mark only the camera's thumbnail has shows which one was used.
+    for (int y = 0; y < 14; y++)
+        for (int x = 0; x < 14; x++)
+            embedded.SetPixelColor(x, 119 - y, RGBQUAD{255, 255, 255, 0});
+    ExifJpegParts parts;
+    parts.orientation = 6;
+    parts.dateTaken = "2018:02:03 04:05:06";
+    parts.thumbnail = &embedded;
+    const std::vector<unsigned char> bytes = JpegWithExif(photo, parts);
+    WriteFile(m_source + "\\cam.jpg", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(photo.Save(m_source + "\\plain.jpg", PIXIMAGE_FORMAT_JPG));
+    ASSERT_TRUE(MakeThumbnailFromJpegFile(m_source + "\\plain.jpg", m_source + "\\plain_th.jpg", nullptr, nullptr));
+
+    XmlElementPtr list = MakeList({m_source + "\\cam.jpg"});
+    Stage(list.Get());
+    const std::vector<XmlElementPtr> entries = GetXMLChildElements(m_manager->GetStagedList().Get());
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_STREQ("2018-02-03", GetXMLAttribute(entries[0].Get(), "Date"));
+    EXPECT_EQ(2000, GetXMLAttributeInt(entries[0].Get(), "W", -1));
+    EXPECT_EQ(1500, GetXMLAttributeInt(entries[0].Get(), "H", -1));
+    const CString thumb = m_manager->GetTempFolder() + "\\Th\\cam.jpg";
+    EXPECT_EQ("", CompareThumbnailFiles(static_cast<const char*>(thumb),
+                                        static_cast<const char*>(m_source + "\\plain_th.jpg"), 6.0));
+    CPixImageJPG made;
+    ASSERT_TRUE(made.Load(thumb));
+    const RGBQUAD corner = made.GetPixelColor(2, 99 - 15);
+    EXPECT_GT(corner.rgbRed, 225) << "the camera's thumbnail was not used";
+    EXPECT_GT(corner.rgbGreen, 225);
 }
 
 }  // namespace
