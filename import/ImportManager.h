@@ -99,6 +99,9 @@ public:
     // Asks a running import thread to stop after the file in hand, without
     // waiting (the progress window's Stop).
     void RequestStop() { m_bStop = true; }
+    // How many threads stage the photos of a run; 0, the default, means one
+    // fewer than the processors.
+    void SetStagingThreads(size_t threads) { m_stagingThreads = threads; }
 
     // "ImportRootAll", made on first use; the caller releases it.
     XmlElementPtr GetStagedList();
@@ -189,6 +192,7 @@ private:
     std::atomic<bool> m_bProgressPosted{false};  // a progress message is on its way
     std::vector<CString> m_failures;
     HWND m_hNotify = nullptr;  // message-only window of the manager's thread
+    size_t m_stagingThreads = 0;
     HWND m_hMessageOwner = nullptr;
     ImportObserver m_observer;
 };

@@ -29,14 +29,17 @@ struct CImportManager::PhotoJob {
 
 namespace {
 
-// One fewer than the processors: the import thread and the user interface
-// keep one for themselves.
-size_t PhotoStagingThreads(size_t photos)
+// Unless set, one fewer than the processors: the import thread and the user
+// interface keep one for themselves.
+size_t PhotoStagingThreads(size_t photos, size_t chosen)
 {
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    const size_t processors = info.dwNumberOfProcessors > 1 ? info.dwNumberOfProcessors : 1;
-    return (std::max)(static_cast<size_t>(1), (std::min)(processors - 1, photos));
+    size_t threads = chosen;
+    if (threads == 0) {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        threads = info.dwNumberOfProcessors > 1 ? info.dwNumberOfProcessors - 1 : 1;
+    }
+    return (std::max)(static_cast<size_t>(1), (std::min)(threads, photos));
 }
 
 }  // namespace
@@ -149,7 +152,7 @@ void CImportManager::StagePhotos(const std::vector<XmlElementPtr>& children, con
     };
     try {
         try {
-            for (size_t n = PhotoStagingThreads(jobs.size()); n > 0; --n)
+            for (size_t n = PhotoStagingThreads(jobs.size(), m_stagingThreads); n > 0; --n)
                 threads.emplace_back(work);
         } catch (const std::system_error&) {
             // Fewer threads than asked for still stage everything.

@@ -36,6 +36,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
+#include "tests/support/TestPixels.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 
@@ -395,15 +396,19 @@ TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
     ::CreateDirectoryA(card, nullptr);
     // Photos of a camera's size: each takes a moment to stage, as a
     // card's do, so a click lands in the middle of the run.
-    CPixImage image;
-    ASSERT_TRUE(image.Create(1600, 1200, 24, PIXIMAGE_FORMAT_JPG));
+    // Photos with a camera photo's grain, staged on two threads, so that the
+    // run is still going when Stop is pressed on a machine of many processors.
+    const CString firstPhoto = JoinPath(card, "photo000.jpg");
+    ASSERT_TRUE(PhotoLike(1600, 1200).Save(firstPhoto, PIXIMAGE_FORMAT_JPG));
     XmlElementPtr list;
     ASSERT_EQ(S_OK, g_pAlbumDB->GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
     for (int i = 0; i < 200; ++i) {
         CString name;
         name.Format("photo%03d.jpg", i);
         const CString path = JoinPath(card, name);
-        ASSERT_TRUE(image.Save(path, PIXIMAGE_FORMAT_JPG));
+        if (i > 0) {
+            ASSERT_TRUE(::CreateHardLinkA(path, firstPhoto, nullptr) || ::CopyFileA(firstPhoto, path, TRUE));
+        }
         IXMLDOMNode* node = AppendXMLChild(g_pAlbumDB->GetXmlDocument(), list.Get(), "Import");
         XmlElementPtr child;
         node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
@@ -419,6 +424,7 @@ TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
     ASSERT_NE(nullptr, strip);
     CImportManager* manager = g_pAlbumDB->GetImportManager();
     // The run the drive and file choices start.
+    manager->SetStagingThreads(2);
     ASSERT_TRUE(strip->StartRun(list.Get()));
     HWND progress = nullptr;
     ASSERT_TRUE(Pump([&] { return (progress = ShownProgressWindow()) != nullptr; }, 5000))

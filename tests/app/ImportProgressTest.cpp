@@ -22,6 +22,7 @@
 #include "tests/support/ConditionWatch.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestApp.h"
+#include "tests/support/TestPixels.h"
 #include "tests/support/TestWindows.h"
 
 namespace {
@@ -82,15 +83,19 @@ TEST_F(ImportProgressTest, StopEndsAnImportOf200PhotosWithinASecondAndLeavesAWho
 {
     const CString sources = JoinPath(CString(m_folder.c_str()), "card");
     CreateDirectoryA(sources, nullptr);
-    CPixImage image;
-    ASSERT_TRUE(image.Create(320, 240, 24, PIXIMAGE_FORMAT_JPG));
+    // Photos with a camera photo's grain, staged on two threads, so that the
+    // run is still going when Stop is pressed on a machine of many processors.
+    const CString firstPhoto = JoinPath(sources, "photo000.jpg");
+    ASSERT_TRUE(PhotoLike(1600, 1200).Save(firstPhoto, PIXIMAGE_FORMAT_JPG));
     XmlElementPtr list;
     ASSERT_EQ(S_OK, db().GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
     for (int i = 0; i < 200; ++i) {
         CString name;
         name.Format("photo%03d.jpg", i);
         const CString path = JoinPath(sources, name);
-        ASSERT_TRUE(image.Save(path, PIXIMAGE_FORMAT_JPG));
+        if (i > 0) {
+            ASSERT_TRUE(::CreateHardLinkA(path, firstPhoto, nullptr) || ::CopyFileA(firstPhoto, path, TRUE));
+        }
         IXMLDOMNode* node = AppendXMLChild(db().GetXmlDocument(), list.Get(), "Import");
         XmlElementPtr child;
         node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
@@ -99,6 +104,7 @@ TEST_F(ImportProgressTest, StopEndsAnImportOf200PhotosWithinASecondAndLeavesAWho
         SetXMLAttribute(child.Get(), "Name", path);
     }
 
+    m_manager->SetStagingThreads(2);
     ASSERT_TRUE(m_manager->StartImport(list.Get()));
     m_progress.Start(m_frame, m_manager.get());
     CProgressDlg* window = m_progress.GetWindow();

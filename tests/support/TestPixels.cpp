@@ -59,6 +59,24 @@ CPixImage Uniform(int W, int H, RGBQUAD c)
     return img;
 }
 
+CPixImage PhotoLike(int W, int H, uint32_t seed)
+{
+    CPixImage img(static_cast<uint32_t>(W), static_cast<uint32_t>(H), 24);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < H; y++) {
+        BYTE* row = img.GetBits(static_cast<uint32_t>(y));
+        for (int x = 0; x < W; x++) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 27);  // 0..31
+            const int base = (x * 255 / W + y / 8) & 255;
+            row[x * 3 + 0] = static_cast<BYTE>((base + grain) & 255);
+            row[x * 3 + 1] = static_cast<BYTE>((base + y * 255 / H + grain) & 255);
+            row[x * 3 + 2] = static_cast<BYTE>((255 - base + grain) & 255);
+        }
+    }
+    return img;
+}
+
 RGBQUAD TopDownColour(const CPixImage& img, int x, int y)
 {
     return img.GetPixelColor(x, static_cast<int32_t>(img.GetHeight()) - 1 - y, true);

@@ -18,6 +18,9 @@ void Fill24(CPixImage& img, RGBQUAD (*colour)(int x, int y));
 CPixImage Patterned(int W, int H, int bpp, bool alpha = true);
 // A 24-bit picture of one colour.
 CPixImage Uniform(int W, int H, RGBQUAD c);
+// A 24-bit picture with a photo's entropy (gradients under grain): its JPEG
+// takes about as long to read as a camera's of the size.
+CPixImage PhotoLike(int W, int H, uint32_t seed = 1);
 
 // The colour at (x, y) counted from the top-left corner, as a file shows it.
 RGBQUAD TopDownColour(const CPixImage& img, int x, int y);
