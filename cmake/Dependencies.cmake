@@ -2,7 +2,17 @@
 # MinGW trees link the static libraries scripts/setup.sh cross-built into
 # .deps/<triplet>.
 
-if(CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING AND VL_PORTABLE_ONLY)
+  # The compile check links nothing; the set-up gives it the headers only.
+  set(VL_DEPS_PREFIX ${CMAKE_SOURCE_DIR}/.deps/${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
+  if(NOT EXISTS ${VL_DEPS_PREFIX}/include/sqlite3.h OR NOT EXISTS ${VL_DEPS_PREFIX}/include/jpeglib.h)
+    message(FATAL_ERROR "Missing ${VL_DEPS_PREFIX}: run scripts/setup.sh")
+  endif()
+  foreach(dep vl_dep_sqlite3 vl_dep_jpeg)
+    add_library(${dep} INTERFACE)
+    target_include_directories(${dep} SYSTEM INTERFACE ${VL_DEPS_PREFIX}/include)
+  endforeach()
+elseif(CMAKE_CROSSCOMPILING)
   set(VL_DEPS_PREFIX ${CMAKE_SOURCE_DIR}/.deps/${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
   if(NOT EXISTS ${VL_DEPS_PREFIX}/lib/libsqlite3.a)
     message(FATAL_ERROR "Missing ${VL_DEPS_PREFIX}: run scripts/setup.sh")

@@ -18,6 +18,34 @@ function(vl_use_test_headers target)
   target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
+# vl_use_test_pch(target [WINDOWS]): the target's sources start from one of
+# the tests' precompiled headers. GoogleTest's headers, and windows.h with
+# the common controls' header in a window test, were most of a test
+# source's compile time, read again by every test program; each header,
+# compiled once, serves them all. A portable test takes the one without
+# windows.h even in the Windows trees: loading the larger header costs a
+# small source more than it saves. The precompiling targets take the tests'
+# own libraries and flags so that the compiler accepts their headers (a
+# header it refuses it reads as text, with a warning).
+function(vl_use_test_pch target)
+  set(pch vl_test_pch)
+  if(VL_WINDOWS AND "WINDOWS" IN_LIST ARGN)
+    set(pch vl_test_pch_win)
+  endif()
+  if(NOT TARGET ${pch})
+    set(source ${CMAKE_BINARY_DIR}/tests/pch/${pch}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The tests' precompiled header is made with this empty source.\n")
+    add_library(${pch} OBJECT ${source})
+    target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+    set(headers <gtest/gtest.h> <algorithm> <cstdio> <cstring> <functional> <memory> <string> <vector>)
+    if(pch STREQUAL "vl_test_pch_win")
+      list(PREPEND headers <windows.h> <commctrl.h>)
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${headers})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # vl_use_wine_session(test): the Windows test takes one of the Wine session
 # slots of scripts/run-tests.sh while it runs (see scripts/wine-test.sh).
 function(vl_use_wine_session test)
@@ -43,6 +71,11 @@ function(vl_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   vl_use_test_headers(${name})
+  if(A_WINDOWS_ONLY)
+    vl_use_test_pch(${name} WINDOWS)
+  else()
+    vl_use_test_pch(${name})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} ENVIRONMENT "VL_TEST_TIMEOUT=${A_TIMEOUT}")

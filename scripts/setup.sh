@@ -14,7 +14,8 @@
 #      fetches the sqlite3 and libjpeg-turbo source packages, at the versions
 #      pinned below;
 #   3. cross-builds SQLite (from its amalgamation) and libjpeg-turbo (static,
-#      SIMD through nasm) for x86_64 MinGW and i686 MinGW;
+#      SIMD through nasm) for x86_64 MinGW, and their headers for i686 MinGW
+#      (the i686 tree is a compile check that links nothing);
 #   4. cross-builds GoogleTest for x86_64 MinGW from /usr/src/googletest;
 #   5. generates the Chinese locale (zh_CN.UTF-8), under which Wine runs
 #      programs with the Chinese code page 936;
@@ -175,11 +176,16 @@ sqlite_cross() {   # $1 = arch
   say "cross-building SQLite for $arch MinGW"
   prefix="$deps/$arch-w64-mingw32"
   mkdir -p "$prefix/lib" "$prefix/include"
-  obj="$deps/build/sqlite-$arch.o"
-  "$arch-w64-mingw32-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
-    -c "$deps/build/sqlite-amal/sqlite3.c" -o "$obj"
-  rm -f "$prefix/lib/libsqlite3.a"
-  "$arch-w64-mingw32-ar" rcs "$prefix/lib/libsqlite3.a" "$obj"
+  # The i686 tree compiles the portable libraries and links nothing: it
+  # needs the headers only, and SQLite's one source is a minute and a half
+  # of a small machine's set-up.
+  if [ "$arch" != i686 ]; then
+    obj="$deps/build/sqlite-$arch.o"
+    "$arch-w64-mingw32-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
+      -c "$deps/build/sqlite-amal/sqlite3.c" -o "$obj"
+    rm -f "$prefix/lib/libsqlite3.a"
+    "$arch-w64-mingw32-ar" rcs "$prefix/lib/libsqlite3.a" "$obj"
+  fi
   cp "$deps/build/sqlite-amal/sqlite3.h" "$deps/build/sqlite-amal/sqlite3ext.h" "$prefix/include/"
   mark "sqlite-$arch" "$SQLITE_VERSION"
 }
@@ -215,8 +221,12 @@ jpeg_cross() {   # $1 = arch
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DWITH_TURBOJPEG=OFF \
     -DWITH_JPEG8=OFF -DREQUIRE_SIMD=ON >/dev/null
-  cmake --build "$bdir" -j "$jobs" --target jpeg-static >/dev/null
-  cp "$bdir/libjpeg.a" "$prefix/lib/"
+  # The i686 tree links nothing (see sqlite_cross): the configured headers
+  # serve it.
+  if [ "$arch" != i686 ]; then
+    cmake --build "$bdir" -j "$jobs" --target jpeg-static >/dev/null
+    cp "$bdir/libjpeg.a" "$prefix/lib/"
+  fi
   cp "$bdir/jconfig.h" "$jpeg_src/jpeglib.h" "$jpeg_src/jmorecfg.h" "$jpeg_src/jerror.h" "$prefix/include/"
   mark "jpeg-$arch" "$JPEG_VERSION"
 }
