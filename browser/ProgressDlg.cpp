@@ -152,7 +152,7 @@ BOOL CProgressDlg::OnInitDialog()
     ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) ^ WS_EX_LAYERED);
     if (HMODULE user = ::LoadLibraryA("user32.dll")) {
         typedef BOOL(WINAPI * SetLayered)(HWND, COLORREF, BYTE, DWORD);
-        if (auto set = reinterpret_cast<SetLayered>(::GetProcAddress(user, "SetLayeredWindowAttributes")))
+        if (auto set = reinterpret_cast<SetLayered>(reinterpret_cast<void*>(::GetProcAddress(user, "SetLayeredWindowAttributes"))))
             set(m_hWnd, 0, 200, LWA_ALPHA);
         ::FreeLibrary(user);
     }

@@ -208,11 +208,6 @@ TEST_F(PhotoViewProgramTest, TheSignatureButtonAsksForTheTextAndTheEditorPlacesI
 
 namespace {
 
-// The album tab pane of the main window's row.
-CTabView1* TabPane(CMainFrame* frame, int row)
-{
-    return DYNAMIC_DOWNCAST(CTabView1, frame->GetSplitter().GetRowPane(row));
-}
 
 CRect WindowRectOf(CWnd* window)
 {

@@ -824,7 +824,7 @@ TEST(SignatureDlgTest, TheFontDialogHandsItsChoiceOver)
                 if (font) {
                     char face[LF_FACESIZE] = {0};
                     ::GetDlgItemTextA(font, 0x470, face, sizeof(face));
-                    std::strncpy(offered.lfFaceName, face, LF_FACESIZE - 1);
+                    ::lstrcpynA(offered.lfFaceName, face, LF_FACESIZE);
                     char size[16] = {0};
                     ::GetDlgItemTextA(font, 0x472, size, sizeof(size));  // the size box
                     offeredSize = size;

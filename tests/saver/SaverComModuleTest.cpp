@@ -63,7 +63,7 @@ TEST(SaverComModule, ScriptWrittenAndRemovedWholeUnderAnyRoot)
 
 // A class of the test: a bare IUnknown that counts its instances.
 int g_made = 0;
-class CCounted : public IUnknown {
+class CCounted final : public IUnknown {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
     {

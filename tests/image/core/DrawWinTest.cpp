@@ -262,7 +262,7 @@ std::vector<BYTE> PlaceableMetafile(int16_t right, int16_t bottom, uint16_t inch
     std::vector<BYTE> bits(n);
     GetMetaFileBitsEx(hmf, n, bits.data());
     DeleteMetaFile(hmf);
-    std::vector<BYTE> f(22, 0);
+    std::vector<BYTE> f(22 + bits.size(), 0);
     PutLE32(&f[0], 0x9AC6CDD7);
     PutLE16(&f[10], static_cast<uint16_t>(right));
     PutLE16(&f[12], static_cast<uint16_t>(bottom));
@@ -271,7 +271,7 @@ std::vector<BYTE> PlaceableMetafile(int16_t right, int16_t bottom, uint16_t inch
     for (int i = 0; i < 20; i += 2)
         sum ^= GetLE16(&f[i]);
     PutLE16(&f[20], sum);
-    f.insert(f.end(), bits.begin(), bits.end());
+    std::copy(bits.begin(), bits.end(), f.begin() + 22);
     return f;
 }
 
