@@ -75,6 +75,16 @@ bool Exists(const std::string& path)
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Where our Motion-JPEG compressor stands in the list, -1 when it is not
+// listed (its friendly name, or the driver's name where the system shows it).
+int IndexOfOurs(const std::vector<CString>& names)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
+            return static_cast<int>(i);
+    return -1;
+}
+
 class VideoCompressorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,10 +112,7 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
     std::vector<CString> names;
     CString error;
     ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error)) << static_cast<const char*>(error);
-    int ours = -1;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
-            ours = static_cast<int>(i);
+    const int ours = IndexOfOurs(names);
     ASSERT_GE(ours, 0) << "our compressor is not listed";
     ASSERT_TRUE(CVideoCompressor::ProbeMediaFile(m_source.c_str(), &error)) << static_cast<const char*>(error);
     EXPECT_FALSE(CVideoCompressor::ProbeMediaFile((m_folder.Path() + "\\missing.avi").c_str(), &error));
@@ -188,10 +195,7 @@ TEST_F(VideoCompressorTest, AClipStoredTopDownCompressesTheRightWayUpWithItsSoun
     std::vector<CString> names;
     CString error;
     ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
-    int ours = -1;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
-            ours = static_cast<int>(i);
+    const int ours = IndexOfOurs(names);
     ASSERT_GE(ours, 0);
     uint32_t fourcc = 0;
     IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error, &fourcc);
@@ -232,10 +236,7 @@ TEST_F(VideoCompressorTest, AClipsSoundIsKeptOrTheRunFails)
     std::vector<CString> names;
     CString error;
     ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
-    int ours = -1;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
-            ours = static_cast<int>(i);
+    const int ours = IndexOfOurs(names);
     ASSERT_GE(ours, 0);
     uint32_t fourcc = 0;
     IBaseFilter* compressor = CVideoCompressor::BindCompressor(ours, &error, &fourcc);
@@ -268,10 +269,7 @@ TEST_F(VideoCompressorTest, ACancelledOrImpossibleRunLeavesNoFile)
     std::vector<CString> names;
     CString error;
     ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
-    int ours = -1;
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == "Vellumar Motion-JPEG" || names[i] == "VLMJPEG")
-            ours = static_cast<int>(i);
+    const int ours = IndexOfOurs(names);
     ASSERT_GE(ours, 0);
     EXPECT_EQ(nullptr, CVideoCompressor::BindCompressor(static_cast<int>(names.size()), &error));
     EXPECT_STREQ("Failed to bind to object", error);
