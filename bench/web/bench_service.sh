@@ -20,14 +20,14 @@ start_service() {
   curl -s "$base/_control/user?name=bench&pwd=bench" > /dev/null
 }
 
-# print_ratio <our name> "<our rates>" "<curl rates>": the medians (the
+# print_ratio <our name> "<our rates>" "<curl rates>" <goal>: the medians (the
 # machine may be busy, so single rounds are not compared) and their ratio.
 print_ratio() {
-  python3 - "$1" "$2" "$3" <<'PY'
+  python3 - "$1" "$2" "$3" "$4" <<'PY'
 import statistics, sys
 ours = [float(x) for x in sys.argv[2].split()]
 curl = [float(x) for x in sys.argv[3].split()]
 o, c = statistics.median(ours), statistics.median(curl)
-print("median MB/s: %s %.1f, curl %.1f; ratio %.2f (goal >= 0.80)" % (sys.argv[1], o, c, o / c))
+print("median MB/s: %s %.1f, curl %.1f; ratio %.2f (goal >= %s)" % (sys.argv[1], o, c, o / c, sys.argv[4]))
 PY
 }

@@ -73,4 +73,4 @@ for round in $(seq "$rounds"); do
   curl_all+=("$rate")
   rm -rf "$work/curl"
 done
-print_ratio synchronisation "${ours_all[*]}" "${curl_all[*]}"
+print_ratio synchronisation "${ours_all[*]}" "${curl_all[*]}" 0.50
