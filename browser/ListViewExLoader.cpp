@@ -524,6 +524,13 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
             ModifyStyle(0, LVS_NOSCROLL);
             m_bInsertingQuietly = true;
         }
+        // Each insert has the control invalidate the grid, and repainting it
+        // for items below the window slows the fill: what was waiting to be
+        // painted before the inserts is kept, and only that is painted when
+        // none of this turn's items shows.
+        HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
+        const int pendingKind = pending ? ::GetUpdateRgn(m_hWnd, pending, FALSE) : ERROR;
+        const int firstThisTurn = batch.first + static_cast<int>(batch.applied);
         while (batch.applied < batch.captions.size()) {
             const size_t k = batch.applied++;
             const int index = batch.first + static_cast<int>(k);
@@ -544,6 +551,15 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
             if ((k & 3) == 3 && ::GetTickCount() - turnStart >= kApplyBudgetMs)
                 break;
         }
+        CRect firstRect;
+        if (pending && pendingKind != ERROR && list.GetItemRect(firstThisTurn, &firstRect, LVIR_BOUNDS) &&
+            firstRect.top >= client.bottom) {
+            ::ValidateRect(m_hWnd, nullptr);
+            if (pendingKind != NULLREGION)
+                ::InvalidateRgn(m_hWnd, pending, FALSE);
+        }
+        if (pending)
+            ::DeleteObject(pending);
         const bool done = batch.applied >= batch.captions.size();
         // The rows show as they come; the scroll range follows once, after
         // the last item.
