@@ -351,9 +351,9 @@ void CAdvanceEidtVideoFormView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* p
     LONGLONG at = static_cast<LONGLONG>(seconds * 10000000.0);
     m_pSeeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
                              AM_SEEKING_NoPositioning);
-    // Not playing: the graph is stopped again, so the frame there shows.
+    // Not playing: the frame there shows, and the graph stays stopped.
     if (!m_nTimer)
-        m_renderEngine.Stop();
+        m_renderEngine.ShowStillFrame(2000);
 }
 
 double CAdvanceEidtVideoFormView::GetPosition()

@@ -101,6 +101,19 @@ bool CTimelineRenderEngine::Stop()
     return OnGraph<IMediaControl>(*this, IID_IMediaControl, [](IMediaControl* c) { return SUCCEEDED(c->Stop()); });
 }
 
+bool CTimelineRenderEngine::ShowStillFrame(long timeoutMs)
+{
+    return OnGraph<IMediaControl>(*this, IID_IMediaControl, [timeoutMs](IMediaControl* c) {
+        if (FAILED(c->Pause()))
+            return false;
+        OAFilterState state = State_Stopped;
+        // A graph pauses once its renderer holds the frame; on a busy machine
+        // that takes a while, and stopping before it would show none.
+        c->GetState(timeoutMs, &state);
+        return SUCCEEDED(c->Stop());
+    });
+}
+
 bool CTimelineRenderEngine::WaitForCompletion(long timeoutMs, long* eventCode)
 {
     return OnGraph<IMediaEvent>(*this, IID_IMediaEvent, [&](IMediaEvent* e) {

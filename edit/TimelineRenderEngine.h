@@ -36,6 +36,10 @@ public:
     bool Run();
     bool Pause();
     bool Stop();
+    // Shows the frame at the current position of a graph that is not
+    // playing: pauses it until the renderer holds that frame (at most
+    // timeoutMs), then stops it again.
+    bool ShowStillFrame(long timeoutMs);
     // Waits for the graph's completion; true when it completed.
     bool WaitForCompletion(long timeoutMs, long* eventCode = nullptr);
     bool IsRunning();

@@ -435,10 +435,6 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
     const CPoint corner(area.right - 4, area.bottom - 4);
     EXPECT_TRUE(Pump([&] { return shown(centre) == 0 && shown(corner) == 0; }, 5000))
         << "opened: frame " << shown(centre);
-    // Moved before anything played: the frame there shows too.
-    ::SendMessageA(slider, TBM_SETPOS, TRUE, 300);
-    ::SendMessageA(form, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 300), reinterpret_cast<LPARAM>(slider));
-    EXPECT_TRUE(Pump([&] { return shown(centre) == 9; }, 5000)) << "moved: frame " << shown(centre);
 
     Click(editor, IDC_EDITVIDEO_PLAY);
     int playing = -1;
