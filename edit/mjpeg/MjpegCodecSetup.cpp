@@ -55,6 +55,7 @@ CString MjpegCodecBesideProgram()
     char* slash = std::strrchr(path, '\\');
     if (!slash || static_cast<size_t>(slash - path) + sizeof(kDllName) + 1 > MAX_PATH)
         return CString();
-    std::strcpy(slash + 1, kDllName);
+    // Copied by length: a unit that reads the DirectShow headers beside this one has strcpy renamed.
+    std::memcpy(slash + 1, kDllName, sizeof(kDllName));
     return ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? CString() : CString(path);
 }
