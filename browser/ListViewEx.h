@@ -164,6 +164,8 @@ protected:
     // False when the turn that began at turnStart ran out before the batch
     // was applied in full; it is then continued on the next turn.
     bool ApplyBatch(LoaderBatch& batch, DWORD turnStart);
+    // Invalidates the part of the window that items first..last cover.
+    void InvalidateShownItems(int first, int last);
     // Gives the grid its scroll range after the loader's inserts.
     void EndQuietInserts();
     // Makes the items' bounds no wider than the rows' pitch.
