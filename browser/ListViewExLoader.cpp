@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "browser/ListViewEx.h"
 #include "browser/ThumbnailRender.h"
@@ -411,6 +412,7 @@ HANDLE CListViewEx::StartLoader()
 
 bool CListViewEx::StopLoader(DWORD timeoutMs)
 {
+    StopTouchingImagePages();
     if (m_hWnd) {
         KillTimer(kLoaderTimer);
         EndQuietInserts();
@@ -532,6 +534,51 @@ void CListViewEx::InvalidateShownItems(int first, int last)
         InvalidateRect(&shown, FALSE);
 }
 
+void CListViewEx::StartTouchingImagePages()
+{
+    // The image list is made at the album's full size, some 30 kB of
+    // pixels an item, and the first write to each of its pages costs a
+    // fault. Taken on the view's thread batch by batch, those faults were
+    // three quarters of adding the images (1.9 s of an album of 10,000 on
+    // our virtual machines under Wine); a thread of their own takes them
+    // ahead of the images while the view answers. Each page gets a locked
+    // add of 0: it changes no byte, so a picture the view copies there
+    // meanwhile stays as it is.
+    StopTouchingImagePages();
+    m_touchedImages = m_thumbnails.GetSafeHandle();
+    IMAGEINFO info = {};
+    DIBSECTION section = {};
+    if (!m_touchedImages || !::ImageList_GetImageInfo(m_touchedImages, 0, &info) || !info.hbmImage ||
+        ::GetObjectA(info.hbmImage, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits)
+        return;
+    unsigned char* pixels = static_cast<unsigned char*>(section.dsBm.bmBits);
+    const size_t bytes =
+        static_cast<size_t>(section.dsBm.bmWidthBytes) * static_cast<size_t>(std::abs(section.dsBm.bmHeight));
+    SYSTEM_INFO system = {};
+    ::GetSystemInfo(&system);
+    const size_t page = system.dwPageSize ? system.dwPageSize : 4096;
+    m_bStopTouching.store(false);
+    try {
+        m_pageToucher = std::thread([this, pixels, bytes, page] {
+            for (size_t at = 0; at < bytes && !m_bStopTouching.load(std::memory_order_relaxed); at += page)
+                __atomic_fetch_add(pixels + at, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the view's own copies take the faults.
+    }
+}
+
+void CListViewEx::StopTouchingImagePages()
+{
+    // A list made after this one (perhaps at the same handle) is touched
+    // afresh.
+    m_touchedImages = nullptr;
+    if (!m_pageToucher.joinable())
+        return;
+    m_bStopTouching.store(true);
+    m_pageToucher.join();
+}
+
 void CListViewEx::EndQuietInserts()
 {
     if (!m_bInsertingQuietly)
@@ -552,6 +599,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         Invalidate();
         // A new list as large as the album, so adding images never grows
         // (and copies) it.
+        StopTouchingImagePages();
         m_thumbnails.DeleteImageList();
         m_thumbnails.Create(kThumbSize, kThumbSize, ILC_COLOR24, std::max(batch.count, 1), 1);
         list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
@@ -610,12 +658,17 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
                 break;
         }
         SetRedraw(TRUE);
+        const int lastThisTurn = batch.first + static_cast<int>(batch.applied) - 1;
         CRect firstRect;
-        if (pending && pendingKind != ERROR && list.GetItemRect(firstThisTurn, &firstRect, LVIR_BOUNDS) &&
-            firstRect.top >= client.bottom) {
-            ::ValidateRect(m_hWnd, nullptr);
-            if (pendingKind != NULLREGION)
-                ::InvalidateRgn(m_hWnd, pending, FALSE);
+        if (list.GetItemRect(firstThisTurn, &firstRect, LVIR_BOUNDS) && firstRect.top >= client.bottom) {
+            if (pending && pendingKind != ERROR) {
+                ::ValidateRect(m_hWnd, nullptr);
+                if (pendingKind != NULLREGION)
+                    ::InvalidateRgn(m_hWnd, pending, FALSE);
+            }
+        } else if (lastThisTurn >= firstThisTurn) {
+            // Not every list view repaints when redrawing comes back on.
+            InvalidateShownItems(firstThisTurn, lastThisTurn);
         }
         if (pending)
             ::DeleteObject(pending);
@@ -630,9 +683,13 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         if (batch.images <= 0)
             return true;
         // Image i is item i: the images arrive in item order.
-        if (m_thumbnails.GetImageCount() != batch.first)
+        if (m_thumbnails.GetImageCount() != batch.first) {
+            StopTouchingImagePages();
             m_thumbnails.SetImageCount(static_cast<UINT>(batch.first));
+        }
         ::ImageList_Add(m_thumbnails, batch.strip, nullptr);
+        if (m_touchedImages != m_thumbnails.GetSafeHandle())
+            StartTouchingImagePages();
         if (m_pLoaderChannel) {
             std::lock_guard<std::mutex> hold(m_pLoaderChannel->lock);
             auto& spares = m_pLoaderChannel->spareStrips;
@@ -650,6 +707,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         return true;
     }
     case LoaderBatch::kEnd:
+        StopTouchingImagePages();
         EndQuietInserts();
         m_nItemToSelect = batch.select;
         m_bLoaderRunning = false;
