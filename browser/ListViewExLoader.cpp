@@ -633,6 +633,12 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         // off for the turn (one invalidation when it comes back on), and what
         // was waiting to be painted before the inserts is kept, and only
         // that painted, when none of this turn's items shows.
+        // The rest's items come after the first screen's pictures: from
+        // here on, the image list's pages are touched ahead of the images
+        // to come (not while the first screen is made).
+        if (batch.first > 0 && batch.applied == 0 && m_thumbnails.GetImageCount() > 0 &&
+            m_touchedImages != m_thumbnails.GetSafeHandle())
+            StartTouchingImagePages();
         HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
         const int pendingKind = pending ? ::GetUpdateRgn(m_hWnd, pending, FALSE) : ERROR;
         const int firstThisTurn = batch.first + static_cast<int>(batch.applied);
@@ -688,8 +694,6 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
             m_thumbnails.SetImageCount(static_cast<UINT>(batch.first));
         }
         ::ImageList_Add(m_thumbnails, batch.strip, nullptr);
-        if (m_touchedImages != m_thumbnails.GetSafeHandle())
-            StartTouchingImagePages();
         if (m_pLoaderChannel) {
             std::lock_guard<std::mutex> hold(m_pLoaderChannel->lock);
             auto& spares = m_pLoaderChannel->spareStrips;
