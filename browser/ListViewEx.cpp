@@ -54,6 +54,7 @@ CListViewEx::CListViewEx()
 CListViewEx::~CListViewEx()
 {
     StopLoader();
+    StopTouchingImagePages();
     delete m_pDragImage;
 }
 
@@ -85,6 +86,7 @@ void CListViewEx::SetThumbnailMode(bool on)
 {
     CListCtrl& list = GetListCtrl();
     m_bThumbnailMode = on;
+    StopTouchingImagePages();
     if (on) {
         list.DeleteAllItems();
         m_itemKeys.clear();

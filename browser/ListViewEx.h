@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/Afx.h"
@@ -164,6 +165,13 @@ protected:
     // False when the turn that began at turnStart ran out before the batch
     // was applied in full; it is then continued on the next turn.
     bool ApplyBatch(LoaderBatch& batch, DWORD turnStart);
+    // Invalidates the part of the window that items first..last cover.
+    void InvalidateShownItems(int first, int last);
+    // The image list's pixel pages are written to for the first time ahead
+    // of the loader's images, on a thread of their own (see the loader).
+    // Stopped before anything may free or move those pixels.
+    void StartTouchingImagePages();
+    void StopTouchingImagePages();
     // Gives the grid its scroll range after the loader's inserts.
     void EndQuietInserts();
     // Makes the items' bounds no wider than the rows' pitch.
@@ -204,6 +212,10 @@ protected:
     int m_nArrangedColumns = -1;
     int m_nArrangeY = 0;
     CMapStringToPtr m_tickedKeys;
+    std::thread m_pageToucher;
+    std::atomic<bool> m_bStopTouching{false};
+    // The image list whose pages are being or were touched.
+    HIMAGELIST m_touchedImages = nullptr;
     // The items' key copies their LPARAMs point to.
     std::vector<std::unique_ptr<char[]>> m_itemKeys;
 };

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "browser/ListViewEx.h"
 #include "browser/ThumbnailRender.h"
@@ -39,6 +40,17 @@ const DWORD kStopPollMs = 20;
 const UINT_PTR kLoaderTimer = 0x564C;
 const int kSize = CListViewEx::kThumbSize;
 const size_t kScratchStride = static_cast<size_t>(kSize) * kImageBatch * 3;
+// Strips kept for the loader to fill again, of any width.
+const size_t kMaxSpareStrips = 12;
+
+// The largest power of two not above n (n >= 1).
+int FloorPowerOfTwo(int n)
+{
+    int power = 1;
+    while (power * 2 <= n)
+        power *= 2;
+    return power;
+}
 }  // namespace
 
 struct CListViewEx::LoaderJob {
@@ -91,8 +103,8 @@ struct CListViewEx::LoaderChannel {
     {
         if (progress)
             ::CloseHandle(progress);
-        for (HBITMAP strip : spareStrips)
-            ::DeleteObject(strip);
+        for (const SpareStrip& spare : spareStrips)
+            ::DeleteObject(spare.strip);
     }
 
     std::atomic<bool> stop{false};
@@ -108,10 +120,16 @@ struct CListViewEx::LoaderChannel {
     bool notified = false;
     // Set by the view each time it has taken batches.
     HANDLE progress;
-    // Full-width strips the image list has copied, for the loader to fill
-    // again: a fresh section of a megabyte for every batch costs more than
-    // the pictures in it.
-    std::vector<HBITMAP> spareStrips;
+    // Strips the image list has copied, for the loader to fill again: a
+    // fresh section for every batch costs more than the pictures in it (its
+    // pages are mapped, faulted in and unmapped each time). Batches come in
+    // a few widths only (powers of two), so one of the right width is
+    // nearly always there.
+    struct SpareStrip {
+        int images;
+        HBITMAP strip;
+    };
+    std::vector<SpareStrip> spareStrips;
 };
 
 namespace {
@@ -230,23 +248,26 @@ private:
     // side: one call's worth for the image list.
     HBITMAP MakeStrip(int images)
     {
-        if (images == static_cast<int>(kImageBatch)) {
-            HBITMAP spare = nullptr;
-            {
-                std::lock_guard<std::mutex> hold(m_channel.lock);
-                if (!m_channel.spareStrips.empty()) {
-                    spare = m_channel.spareStrips.back();
-                    m_channel.spareStrips.pop_back();
-                }
+        HBITMAP spare = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(m_channel.lock);
+            auto& spares = m_channel.spareStrips;
+            using Spare = CListViewEx::LoaderChannel::SpareStrip;
+            auto found =
+                std::find_if(spares.begin(), spares.end(), [images](const Spare& s) { return s.images == images; });
+            if (found != spares.end()) {
+                spare = found->strip;
+                spares.erase(found);
             }
+        }
+        if (spare) {
             DIBSECTION section = {};
-            if (spare && ::GetObjectA(spare, sizeof(section), &section) == sizeof(section) && section.dsBm.bmBits) {
+            if (::GetObjectA(spare, sizeof(section), &section) == sizeof(section) && section.dsBm.bmBits) {
                 ::GdiFlush();
                 CopyScratch(static_cast<unsigned char*>(section.dsBm.bmBits), images);
                 return spare;
             }
-            if (spare)
-                ::DeleteObject(spare);
+            ::DeleteObject(spare);
         }
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -281,20 +302,30 @@ private:
     bool Load(int from, int to)
     {
         m_scratch.resize(kScratchStride * kSize);
-        for (int start = from; start < to;) {
-            const int most = std::min(to - start, static_cast<int>(kImageBatch));
-            std::fill(m_scratch.begin(), m_scratch.end(), static_cast<unsigned char>(0xFF));
-            const DWORD batchStart = ::GetTickCount();
-            int n = 0;
-            while (n < most) {
+        // Squares rendered and not yet queued, for items start.. on.
+        int ready = 0;
+        int start = from;
+        DWORD batchStart = ::GetTickCount();
+        for (int next = from; next < to || ready > 0;) {
+            if (next < to) {
                 if (Stopped())
                     return false;
-                RenderInto(start + n, &m_scratch[static_cast<size_t>(n) * kSize * 3]);
-                ++n;
+                if (ready == 0)
+                    batchStart = ::GetTickCount();
+                unsigned char* square = &m_scratch[static_cast<size_t>(ready) * kSize * 3];
+                for (int row = 0; row < kSize; ++row)
+                    std::memset(square + kScratchStride * row, 0xFF, static_cast<size_t>(kSize) * 3);
+                RenderInto(next, square);
+                ++ready;
+                ++next;
                 // A slow picture shows what is ready rather than hold it.
-                if (::GetTickCount() - batchStart >= kImageBatchMs)
-                    break;
+                if (ready < static_cast<int>(kImageBatch) && next < to &&
+                    ::GetTickCount() - batchStart < kImageBatchMs)
+                    continue;
             }
+            // A power of two of them goes (the strips' few widths can be
+            // used again); the rest stays for the next batch.
+            const int n = FloorPowerOfTwo(ready);
             auto batch = std::make_unique<CListViewEx::LoaderBatch>();
             batch->kind = CListViewEx::LoaderBatch::kImages;
             batch->first = start;
@@ -303,6 +334,14 @@ private:
             if (!batch->strip || !Queue(std::move(batch)))
                 return false;
             start += n;
+            ready -= n;
+            if (ready > 0) {
+                for (int row = 0; row < kSize; ++row) {
+                    unsigned char* line = &m_scratch[kScratchStride * row];
+                    const size_t sent = static_cast<size_t>(n) * kSize * 3;
+                    std::memmove(line, line + sent, static_cast<size_t>(ready) * kSize * 3);
+                }
+            }
         }
         return true;
     }
@@ -373,6 +412,7 @@ HANDLE CListViewEx::StartLoader()
 
 bool CListViewEx::StopLoader(DWORD timeoutMs)
 {
+    StopTouchingImagePages();
     if (m_hWnd) {
         KillTimer(kLoaderTimer);
         EndQuietInserts();
@@ -475,6 +515,70 @@ void CListViewEx::ApplyQueuedBatches()
     }
 }
 
+void CListViewEx::InvalidateShownItems(int first, int last)
+{
+    // The control's own redraw of a range invalidates item by item, a trip
+    // to the window server each under Wine, on the screen or not. The items
+    // of a range fill the rows from the first's to the last's: one
+    // rectangle of those rows, cut to the window, or nothing.
+    CListCtrl& list = GetListCtrl();
+    CRect client, from, to;
+    GetClientRect(&client);
+    if (!list.GetItemRect(first, &from, LVIR_BOUNDS) || !list.GetItemRect(last, &to, LVIR_BOUNDS))
+        return;
+    CRect rows(client.left, std::min(from.top, to.top), client.right, std::max(from.bottom, to.bottom));
+    if (from.top == to.top)
+        rows = CRect(std::min(from.left, to.left), from.top, std::max(from.right, to.right), from.bottom);
+    CRect shown;
+    if (shown.IntersectRect(rows, client))
+        InvalidateRect(&shown, FALSE);
+}
+
+void CListViewEx::StartTouchingImagePages()
+{
+    // The image list is made at the album's full size, some 30 kB of
+    // pixels an item, and the first write to each of its pages costs a
+    // fault. Taken on the view's thread batch by batch, those faults were
+    // three quarters of adding the images (1.9 s of an album of 10,000 on
+    // our virtual machines under Wine); a thread of their own takes them
+    // ahead of the images while the view answers. Each page gets a locked
+    // add of 0: it changes no byte, so a picture the view copies there
+    // meanwhile stays as it is.
+    StopTouchingImagePages();
+    m_touchedImages = m_thumbnails.GetSafeHandle();
+    IMAGEINFO info = {};
+    DIBSECTION section = {};
+    if (!m_touchedImages || !::ImageList_GetImageInfo(m_touchedImages, 0, &info) || !info.hbmImage ||
+        ::GetObjectA(info.hbmImage, sizeof(section), &section) != sizeof(section) || !section.dsBm.bmBits)
+        return;
+    unsigned char* pixels = static_cast<unsigned char*>(section.dsBm.bmBits);
+    const size_t bytes =
+        static_cast<size_t>(section.dsBm.bmWidthBytes) * static_cast<size_t>(std::abs(section.dsBm.bmHeight));
+    SYSTEM_INFO system = {};
+    ::GetSystemInfo(&system);
+    const size_t page = system.dwPageSize ? system.dwPageSize : 4096;
+    m_bStopTouching.store(false);
+    try {
+        m_pageToucher = std::thread([this, pixels, bytes, page] {
+            for (size_t at = 0; at < bytes && !m_bStopTouching.load(std::memory_order_relaxed); at += page)
+                __atomic_fetch_add(pixels + at, static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the view's own copies take the faults.
+    }
+}
+
+void CListViewEx::StopTouchingImagePages()
+{
+    // A list made after this one (perhaps at the same handle) is touched
+    // afresh.
+    m_touchedImages = nullptr;
+    if (!m_pageToucher.joinable())
+        return;
+    m_bStopTouching.store(true);
+    m_pageToucher.join();
+}
+
 void CListViewEx::EndQuietInserts()
 {
     if (!m_bInsertingQuietly)
@@ -495,6 +599,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         Invalidate();
         // A new list as large as the album, so adding images never grows
         // (and copies) it.
+        StopTouchingImagePages();
         m_thumbnails.DeleteImageList();
         m_thumbnails.Create(kThumbSize, kThumbSize, ILC_COLOR24, std::max(batch.count, 1), 1);
         list.SetImageList(&m_thumbnails, LVSIL_NORMAL);
@@ -518,19 +623,26 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
             // Under Wine every change of the scroll range costs tens of
             // milliseconds (the scroll bar and the window's frame are drawn
             // again), and an inserted item changes it: the scroll bars are
-            // held until the last item is in. Switching redrawing off
-            // instead costs as much again when it is switched back on, and
-            // the window would show nothing meanwhile.
+            // held until the last item is in.
             ModifyStyle(0, LVS_NOSCROLL);
             m_bInsertingQuietly = true;
         }
-        // Each insert has the control invalidate the grid, and repainting it
-        // for items below the window slows the fill: what was waiting to be
-        // painted before the inserts is kept, and only that is painted when
-        // none of this turn's items shows.
+        // Each insert and each placing has the control invalidate the grid
+        // or the item, a trip to the window server apiece under Wine, and
+        // repainting for items below the window slows the fill: redrawing is
+        // off for the turn (one invalidation when it comes back on), and what
+        // was waiting to be painted before the inserts is kept, and only
+        // that painted, when none of this turn's items shows.
+        // The rest's items come after the first screen's pictures: from
+        // here on, the image list's pages are touched ahead of the images
+        // to come (not while the first screen is made).
+        if (batch.first > 0 && batch.applied == 0 && m_thumbnails.GetImageCount() > 0 &&
+            m_touchedImages != m_thumbnails.GetSafeHandle())
+            StartTouchingImagePages();
         HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
         const int pendingKind = pending ? ::GetUpdateRgn(m_hWnd, pending, FALSE) : ERROR;
         const int firstThisTurn = batch.first + static_cast<int>(batch.applied);
+        SetRedraw(FALSE);
         while (batch.applied < batch.captions.size()) {
             const size_t k = batch.applied++;
             const int index = batch.first + static_cast<int>(k);
@@ -551,12 +663,18 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
             if ((k & 3) == 3 && ::GetTickCount() - turnStart >= kApplyBudgetMs)
                 break;
         }
+        SetRedraw(TRUE);
+        const int lastThisTurn = batch.first + static_cast<int>(batch.applied) - 1;
         CRect firstRect;
-        if (pending && pendingKind != ERROR && list.GetItemRect(firstThisTurn, &firstRect, LVIR_BOUNDS) &&
-            firstRect.top >= client.bottom) {
-            ::ValidateRect(m_hWnd, nullptr);
-            if (pendingKind != NULLREGION)
-                ::InvalidateRgn(m_hWnd, pending, FALSE);
+        if (list.GetItemRect(firstThisTurn, &firstRect, LVIR_BOUNDS) && firstRect.top >= client.bottom) {
+            if (pending && pendingKind != ERROR) {
+                ::ValidateRect(m_hWnd, nullptr);
+                if (pendingKind != NULLREGION)
+                    ::InvalidateRgn(m_hWnd, pending, FALSE);
+            }
+        } else if (lastThisTurn >= firstThisTurn) {
+            // Not every list view repaints when redrawing comes back on.
+            InvalidateShownItems(firstThisTurn, lastThisTurn);
         }
         if (pending)
             ::DeleteObject(pending);
@@ -571,20 +689,29 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         if (batch.images <= 0)
             return true;
         // Image i is item i: the images arrive in item order.
-        if (m_thumbnails.GetImageCount() != batch.first)
+        if (m_thumbnails.GetImageCount() != batch.first) {
+            StopTouchingImagePages();
             m_thumbnails.SetImageCount(static_cast<UINT>(batch.first));
+        }
         ::ImageList_Add(m_thumbnails, batch.strip, nullptr);
-        if (batch.images == static_cast<int>(kImageBatch) && m_pLoaderChannel) {
+        if (m_pLoaderChannel) {
             std::lock_guard<std::mutex> hold(m_pLoaderChannel->lock);
-            m_pLoaderChannel->spareStrips.push_back(batch.strip);
+            auto& spares = m_pLoaderChannel->spareStrips;
+            // The longest unused goes first.
+            if (spares.size() >= kMaxSpareStrips) {
+                ::DeleteObject(spares.front().strip);
+                spares.erase(spares.begin());
+            }
+            spares.push_back({batch.images, batch.strip});
             batch.strip = nullptr;
         }
         const int last = std::min(list.GetItemCount(), batch.first + batch.images) - 1;
         if (last >= batch.first)
-            list.RedrawItems(batch.first, last);
+            InvalidateShownItems(batch.first, last);
         return true;
     }
     case LoaderBatch::kEnd:
+        StopTouchingImagePages();
         EndQuietInserts();
         m_nItemToSelect = batch.select;
         m_bLoaderRunning = false;
