@@ -47,6 +47,9 @@ struct CAlbumUploadJob {
     CString statusPrefix;
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
+    // A status notice is on its way to the list: the next text waits for
+    // it instead of queueing another.
+    std::atomic<bool> statusPending{false};
     CAlbumDB* db = nullptr;  // the job's own connection; the worker deletes it
     int32_t sourceAlbum = 0;
     int32_t uploadedAlbum = 0;
@@ -68,10 +71,15 @@ struct CAlbumUploadJob {
             std::lock_guard<std::mutex> guard(lock);
             statusPrefix = prefix;
         }
-        // Sent, never written from here: the label is the interface
-        // thread's.
-        if (HWND target = Window())
-            ::SendMessageA(target, g_nRequestStatusMessage, 0, 0);
+        // Posted, never written from here: the label is the interface
+        // thread's. A sent notice held each photo up for a round through
+        // that thread; the list reads the latest text when the notice
+        // arrives, so texts that come quicker than it paints fold into one.
+        if (statusPending.exchange(true))
+            return;
+        HWND target = Window();
+        if (!target || !::PostMessageA(target, g_nRequestStatusMessage, 0, 0))
+            statusPending = false;
     }
 };
 
@@ -422,7 +430,11 @@ LRESULT CRightTopSortListView::OnUploadFinished(WPARAM, LPARAM)
 
 LRESULT CRightTopSortListView::OnRequestStatus(WPARAM, LPARAM)
 {
-    if (!m_pUploadJob || !g_pUploadProgress || !g_pUploadProgress->GetSafeHwnd())
+    if (!m_pUploadJob)
+        return 1;
+    // Cleared before the text is read: a text set from here on posts anew.
+    m_pUploadJob->statusPending = false;
+    if (!g_pUploadProgress || !g_pUploadProgress->GetSafeHwnd())
         return 1;
     CBrowserHost* host = GetBrowserHost();
     g_pUploadProgress->m_status.SetText(m_pUploadJob->Prefix() + (host ? host->GetTransferText() : CString()));
