@@ -150,7 +150,10 @@ void CAdvanceEidtVideoFormView::SetUpControls()
     m_comboTransitions.SubclassDlgItem(IDC_EDITVIDEO_TRANSITIONS, this);
     if (m_slider.SubclassDlgItem(IDC_EDITVIDEO_POSITION, this))
         m_slider.SetRange(0, 1000, TRUE);
-    m_screen.SubclassDlgItem(IDC_EDITVIDEO_SCREEN, this);
+    // The renderer's window inside the screen keeps what it draws when the
+    // screen repaints.
+    if (m_screen.SubclassDlgItem(IDC_EDITVIDEO_SCREEN, this))
+        m_screen.ModifyStyle(0, WS_CLIPCHILDREN);
     m_frame.SubclassDlgItem(IDC_EDITVIDEO_FRAME, this);
     for (int i = 0; i < 19; ++i) {
         CLabelCtrl& label = m_labels[i];
@@ -275,6 +278,7 @@ bool CAdvanceEidtVideoFormView::IsStillPicture(const CString& path) const
 
 void CAdvanceEidtVideoFormView::OnPlay()
 {
+    ShowRendererWindow(true);
     m_renderEngine.Run();
     StartPositionTimer();
 }
@@ -287,6 +291,7 @@ void CAdvanceEidtVideoFormView::OnStop()
     m_renderEngine.Stop();
     Seek(0.0);
     m_renderEngine.Pause();
+    ShowStill(0.0);
     if (m_slider.GetSafeHwnd())
         m_slider.SetPos(0);
 }
@@ -295,6 +300,7 @@ void CAdvanceEidtVideoFormView::OnPreview()
 {
     m_renderEngine.Stop();
     PreparePreview(true);
+    ShowRendererWindow(true);
     m_renderEngine.Run();
     StartPositionTimer();
 }
@@ -349,10 +355,17 @@ void CAdvanceEidtVideoFormView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* p
         return;
     const double seconds = m_slider.GetPos() * (static_cast<double>(duration) * 1e-7) * 0.001;
     LONGLONG at = static_cast<LONGLONG>(seconds * 10000000.0);
+    // Not playing: the graph stops before it moves, so no frame is on its
+    // way to the renderer while it does, and stays stopped. The screen shows
+    // the frame there itself: the renderer keeps no picture once stopped,
+    // and a graph paused for it and stopped again showed none, or a later
+    // one, on a busy machine.
+    const bool playing = m_nTimer != 0;
+    if (!playing)
+        m_renderEngine.Stop();
     m_pSeeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
                              AM_SEEKING_NoPositioning);
-    // Not playing: the frame there shows, and the graph stays stopped.
-    if (!m_nTimer)
+    if (!playing && !ShowStill(seconds))
         m_renderEngine.ShowStillFrame(2000);
 }
 

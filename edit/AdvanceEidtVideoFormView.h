@@ -10,6 +10,7 @@
 #include <list>
 #include <vector>
 
+#include "edit/PreviewScreen.h"
 #include "edit/PropertySetter.h"
 #include "edit/TimelineRenderEngine.h"
 #include "edit/TimelineObjects.h"
@@ -133,6 +134,12 @@ private:
     void ReadClipTimes();
     void PreparePreview(bool wholeTimeline);
     void Seek(double seconds);
+    // While nothing plays: the screen itself shows the frame at `position`
+    // seconds of the preview graph's media time, and the renderer's window
+    // stays hidden until the preview plays again. False where the engine
+    // cannot compose the frame (the renderer's window then stays).
+    bool ShowStill(double position);
+    void ShowRendererWindow(bool visible);
     void StartPositionTimer();
     void StopPositionTimer();
     void PlaceOverlaySound(int slot);
@@ -173,7 +180,7 @@ private:
     CComboBox m_comboEffects;
     CComboBox m_comboTransitions;
     CSliderCtrl m_slider;
-    CStatic m_screen;
+    CPreviewScreen m_screen;
     CLabelCtrl m_labels[19];
     CString m_strVideoPath;
     CString m_strSoundPath;

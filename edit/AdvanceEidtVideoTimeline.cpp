@@ -4,6 +4,7 @@
 #include "edit/AdvanceEidtVideoFormView.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/LangText.h"
 #include "edit/VideoEffectLists.h"
@@ -79,6 +80,8 @@ void CAdvanceEidtVideoFormView::ReleaseTimeline()
     // video never end up in the next one's render.
     m_timeline.Release();
     m_bPreviewOpen = 0;
+    if (m_screen.GetSafeHwnd())
+        m_screen.ClearFrame();
 }
 
 void CAdvanceEidtVideoFormView::Reset()
@@ -334,6 +337,36 @@ void CAdvanceEidtVideoFormView::PreparePreview(bool wholeTimeline)
             m_pSeeking = nullptr;
         graph->Release();
     }
+    ShowStill(0.0);
+}
+
+bool CAdvanceEidtVideoFormView::ShowStill(double position)
+{
+    if (!m_screen.GetSafeHwnd())
+        return false;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    if (!m_bPreviewOpen || !m_renderEngine.ComposePreviewFrame(position, pixels, width, height)) {
+        m_screen.ClearFrame();
+        ShowRendererWindow(true);
+        return false;
+    }
+    ShowRendererWindow(false);
+    m_screen.SetFrame(std::move(pixels), width, height);
+    return true;
+}
+
+void CAdvanceEidtVideoFormView::ShowRendererWindow(bool visible)
+{
+    IGraphBuilder* graph = nullptr;
+    if (!m_bPreviewOpen || !m_renderEngine.GetFilterGraph(&graph))
+        return;
+    IVideoWindow* window = nullptr;
+    if (SUCCEEDED(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window))) && window) {
+        window->put_Visible(visible ? OATRUE : OAFALSE);
+        window->Release();
+    }
+    graph->Release();
 }
 
 // --- the second video and the transition -------------------------------------

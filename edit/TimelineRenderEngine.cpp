@@ -60,6 +60,14 @@ bool CTimelineRenderEngine::RenderToFileDirectly(const char* path, bool motionJp
     return SUCCEEDED(RenderEditingTimelineToFile(m_p, wide.data(), motionJpeg));
 }
 
+bool CTimelineRenderEngine::ComposePreviewFrame(double position, std::vector<uint32_t>& pixels, int32_t& width,
+                                                int32_t& height)
+{
+    width = height = 0;
+    return m_p && SUCCEEDED(ComposeEditingPreviewFrame(m_p, position, pixels, width, height)) && width > 0 &&
+           height > 0 && pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height);
+}
+
 bool CTimelineRenderEngine::SetRenderRange(double start, double stop)
 {
     return m_p && SUCCEEDED(m_p->SetRenderRange2(start, stop));

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "edit/engine/EditingServices.h"
 
 class CTimeline;
@@ -40,6 +43,10 @@ public:
     // playing: pauses it until the renderer holds that frame (at most
     // timeoutMs), then stops it again.
     bool ShowStillFrame(long timeoutMs);
+    // Our engine only: the frame the preview shows from `position` seconds
+    // of the graph's media time on, composed without running the graph
+    // (top-down rows of 0x00RRGGBB). False for the system's engine.
+    bool ComposePreviewFrame(double position, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
     // Waits for the graph's completion; true when it completed.
     bool WaitForCompletion(long timeoutMs, long* eventCode = nullptr);
     bool IsRunning();

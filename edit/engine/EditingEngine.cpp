@@ -47,6 +47,22 @@ HRESULT RenderEditingTimelineToFile(IRenderEngine* engine, const wchar_t* path, 
     return hr;
 }
 
+HRESULT ComposeEditingPreviewFrame(IRenderEngine* engine, double position, std::vector<uint32_t>& pixels,
+                                   int32_t& width, int32_t& height)
+{
+    CRenderEngine* ours = EngineObjectFrom<CRenderEngine>(engine);
+    if (!ours)
+        return E_INVALIDARG;
+    HRESULT hr;
+    try {
+        hr = ours->ComposeStill(position, pixels, width, height);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
+    ours->Release();
+    return hr;
+}
+
 namespace {
 bool ProbeSystemEditingServices()
 {

@@ -698,6 +698,24 @@ HRESULT CEngineSourceFilter::Seek(double position, double stop)
     return S_OK;
 }
 
+bool CEngineSourceFilter::ComposeStill(double position, std::vector<uint32_t>& pixels, int32_t& width,
+                                       int32_t& height) const
+{
+    if (!m_render.video || !m_render.group || !m_render.media || m_render.fps <= 0.0)
+        return false;
+    position = std::max(0.0, std::min(position, Length()));
+    int64_t index = FrameIndexAt(position, m_render.fps);
+    const int64_t end = RenderFrameCount(0, Length(), m_render.fps);
+    if (end > 0 && index >= end)
+        index = end - 1;
+    width = m_render.width;
+    height = m_render.height;
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    CVideoFrameRef ref{reinterpret_cast<uint8_t*>(pixels.data()), width, height, width * 4};
+    return ComposeVideoFrame(*m_render.group, m_render.start + static_cast<double>(index) / m_render.fps,
+                             *m_render.media, ref);
+}
+
 void CEngineSourceFilter::StartStreaming()
 {
     if (!m_pin.Connected() || m_thread.joinable())

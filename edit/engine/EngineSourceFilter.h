@@ -104,6 +104,9 @@ public:
     double StopPosition() const { return m_stopPosition; }
     // Moves the stream (seconds from the range's start), flushing what is on its way when it runs.
     HRESULT Seek(double position, double stop);
+    // The frame the stream starts with when it starts at `position` (seconds from the range's start; the last
+    // frame at the range's end), composed here and now: top-down rows of 0x00RRGGBB. False for a sound group.
+    bool ComposeStill(double position, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
 
 private:
     void StartStreaming();

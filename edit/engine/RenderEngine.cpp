@@ -239,6 +239,15 @@ HRESULT CRenderEngine::ConnectFrontEnd()
     return plan.empty() ? S_FALSE : S_OK;
 }
 
+HRESULT CRenderEngine::ComposeStill(double position, std::vector<uint32_t>& pixels, int32_t& width,
+                                    int32_t& height)
+{
+    for (CEngineSourceFilter* filter : m_filters)
+        if (filter->Render().video)
+            return filter->ComposeStill(position, pixels, width, height) ? S_OK : E_FAIL;
+    return E_UNEXPECTED;
+}
+
 HRESULT CRenderEngine::GetGroupOutputPin(long group, IPin** pin)
 {
     if (!pin)

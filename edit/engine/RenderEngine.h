@@ -57,6 +57,9 @@ public:
     HRESULT STDMETHODCALLTYPE Decommit() override;
     HRESULT STDMETHODCALLTYPE GetCaps(long index, long* value) override;
 
+    // The still frame of the preview's first video group at `position` seconds from the render range's start
+    // (see CEngineSourceFilter::ComposeStill). E_UNEXPECTED before the front end is connected.
+    HRESULT ComposeStill(double position, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
     // Renders the timeline's render range into an AVI file (see RenderTimelineToAvi).
     HRESULT RenderToFile(const std::wstring& path, bool motionJpeg, std::string& error);
 

@@ -55,6 +55,8 @@ CString MjpegCodecBesideProgram()
     char* slash = std::strrchr(path, '\\');
     if (!slash || static_cast<size_t>(slash - path) + sizeof(kDllName) + 1 > MAX_PATH)
         return CString();
-    std::strcpy(slash + 1, kDllName);
+    // Copied by length: the DirectShow headers rename strcpy, and a build that joins source files may read them
+    // before this one.
+    std::memcpy(slash + 1, kDllName, sizeof(kDllName));
     return ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? CString() : CString(path);
 }

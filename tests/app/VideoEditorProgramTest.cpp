@@ -435,6 +435,17 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
     const CPoint corner(area.right - 4, area.bottom - 4);
     EXPECT_TRUE(Pump([&] { return shown(centre) == 0 && shown(corner) == 0; }, 5000))
         << "opened: frame " << shown(centre);
+    // Moved before anything played: the frame there shows too.
+    ::SendMessageA(slider, TBM_SETPOS, TRUE, 300);
+    ::SendMessageA(form, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 300), reinterpret_cast<LPARAM>(slider));
+    EXPECT_TRUE(Pump([&] { return shown(centre) == 9 && shown(corner) == 9; }, 5000))
+        << "moved: frame " << shown(centre);
+    // It stays when the window is painted anew, as when another window
+    // uncovers it.
+    ::RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(9, shown(centre)) << "repainted";
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-moved.bmp");
 
     Click(editor, IDC_EDITVIDEO_PLAY);
     int playing = -1;

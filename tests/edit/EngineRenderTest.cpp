@@ -343,6 +343,37 @@ TEST(EngineRender, TheGroupPinDeliversTheRangeThroughADirectShowGraph)
         u->Release();
 }
 
+// The still frame of the preview at a position is the frame its pin starts with from there: the range's first
+// frame before it, its last at or past its end.
+TEST(EngineRender, ThePreviewsStillFrameIsTheFrameThePinStartsWithThere)
+{
+    EditFixture edit;
+    edit.Build();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(E_UNEXPECTED, ComposeEditingPreviewFrame(edit.engine, 0.0, pixels, width, height));  // no front end
+    EXPECT_EQ(E_INVALIDARG, ComposeEditingPreviewFrame(nullptr, 0.0, pixels, width, height));
+    ASSERT_EQ(S_OK, edit.engine->SetRenderRange2(0.3, 1.3));
+    ASSERT_EQ(S_OK, edit.engine->ConnectFrontEnd());
+    const struct {
+        double position;
+        int clipFrame;
+    } cases[] = {{-1.0, 3}, {0.0, 3}, {0.55, 8}, {0.999, 12}, {1.0, 12}, {5.0, 12}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(S_OK, ComposeEditingPreviewFrame(edit.engine, c.position, pixels, width, height)) << c.position;
+        ASSERT_EQ(64, width);
+        ASSERT_EQ(48, height);
+        ASSERT_EQ(static_cast<size_t>(64 * 48), pixels.size());
+        // Top-down rows: the clip's white corner square is in the first rows.
+        const uint32_t centre = pixels[24 * 64 + 32];
+        const COLORREF seen = RGB((centre >> 16) & 0xFF, (centre >> 8) & 0xFF, centre & 0xFF);
+        EXPECT_TRUE(ColoursClose(ClipFrameColour(c.clipFrame), seen, 2))
+            << "at " << c.position << " frame " << ClipFrameOfColour(seen, 24, 2);
+        EXPECT_EQ(0xFFFFFFu, pixels[2 * 64 + 2] & 0xFFFFFFu) << c.position;
+    }
+}
+
 TEST(EngineRender, PreviewRendersThePinsToTheSystemsRenderersAndSeeks)
 {
     EditFixture edit;
