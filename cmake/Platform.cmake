@@ -14,6 +14,13 @@ if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
 
+if(VL_WINDOWS)
+  # Line tables are what a backtrace under Wine reads; full debug information
+  # (types, variables) made every source of the Windows trees compile a
+  # quarter slower.
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endif()
+
 if(VL_SANITIZE)
   # -O1, as AddressSanitizer recommends: it finds as much as -O2 and a
   # sanitized source compiles a fifth faster. -g1 (line tables) is all the

@@ -31,6 +31,10 @@
 namespace {
 
 const char kOwnKey[] = "Software\\Vellumar";
+// How long a start may take before the test gives up on it: a start takes a
+// few seconds, but several times as long on a small machine running other
+// tests beside this one. The cold start's time is printed, not bounded.
+const int kStartWaitMs = 60000;
 
 // The program built next to the tests, as a Windows path.
 std::string BuiltProgram()
@@ -370,7 +374,7 @@ TEST_F(ProgramStartTest, SecondStartHandsOverAndLeaves)
 {
     CProgram first;
     ASSERT_TRUE(first.Start(m_program, ""));
-    HWND frame = first.WaitForFrame(true, 20000);
+    HWND frame = first.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame) << "no visible main window";
     const double coldStart = first.SecondsSinceStart();
     RecordProperty("ColdStartSeconds", std::to_string(coldStart));
@@ -451,7 +455,7 @@ TEST_F(ProgramStartTest, FirstTabShowsItsAlbumInTheSystemsLanguageWithThumbnails
     CWineSizesTheWindows sizing;
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     // The album list holds the one album, the grid its photos once the
     // loader has selected the first.
@@ -559,7 +563,7 @@ TEST_F(ProgramStartTest, ReceivedPictureOnTheVeryFirstStartIsKept)
     WriteReceivedPicture(picture, 9002);
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, "\"" + picture + "\""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     EXPECT_TRUE(WaitUntilFiled(DatabasePath(), 9002, 10000));
     PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
@@ -697,7 +701,7 @@ TEST_F(ProgramStartTest, HandedOverFolderIsStagedAndFiledIntoAnAlbumThatThenShow
 
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, "\"" + card + "\""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     ASSERT_NE(nullptr, WaitForThumbnails(frame, 2, 20000)) << "the import screen shows the two staged pictures";
     for (const char* name : {"\\IMG_0001.JPG", "\\beach.jpeg", "\\Th\\IMG_0001.JPG", "\\Th\\beach.jpeg"})
@@ -773,7 +777,7 @@ TEST_F(ProgramStartTest, BackgroundStartStaysInTheTray)
 
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, "/BACKGROUND"));
-    HWND frame = program.WaitForFrame(false, 20000);
+    HWND frame = program.WaitForFrame(false, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     ASSERT_TRUE(WaitForStartUpEnd(frame, 20000));
     EXPECT_FALSE(IsWindowVisible(frame)) << "a background start shows no window";
@@ -854,7 +858,7 @@ TEST_F(ProgramStartTest, LibraryHeldBusyByAnotherProgramIsReportedAndLeftAsItWas
     CreateLibrary();
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     ASSERT_TRUE(WaitForStartUpEnd(frame, 5000));
 
@@ -942,7 +946,7 @@ TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
     CoUninitialize();
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     ASSERT_TRUE(WaitForStartUpEnd(frame, 5000));
 
@@ -993,7 +997,7 @@ TEST_F(ProgramStartTest, OptionsCommandOpensTheOptionsSheet)
     }
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
 
     // "Set up options" of the tray menu, as the menu sends it.
@@ -1062,7 +1066,7 @@ TEST_F(ProgramStartTest, AlbumListCommandsEditAnAlbumAndMoveItsPhotosInTheRunnin
 
     CProgram program;
     ASSERT_TRUE(program.Start(m_program, ""));
-    HWND frame = program.WaitForFrame(true, 20000);
+    HWND frame = program.WaitForFrame(true, kStartWaitMs);
     ASSERT_NE(nullptr, frame);
     HWND albums = nullptr;
     for (DWORD until = GetTickCount() + 20000; !albums && GetTickCount() < until; Sleep(50))
