@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every native and Windows test through CTest. The Windows tests run
-# side by side in twice as many Wine sessions as there are processors: CTest's
+# side by side in as many Wine sessions as there are processors: CTest's
 # resource slots "sessions" (one per session, see build/testrun/slots.json)
 # give each running test a session no other test is using, and
 # scripts/wine-test.sh, CTest's emulator, makes and enters it.
@@ -13,11 +13,7 @@ rm -rf "$VL_TEST_ROOT"
 mkdir -p "$VL_TEST_ROOT"
 trap 'wine_session_end_all "$VL_TEST_ROOT"' EXIT
 
-# Twice as many tests at once as there are processors: a window test mostly
-# waits (for Wine's start, its timers, the loopback service, a child it
-# kills): each took as long on two processors as on six, so with one test
-# per processor a small machine sat half idle.
-jobs=${VL_TEST_JOBS:-$(( $(nproc) * 2 ))}
+jobs=$(nproc)
 slots=""
 for i in $(seq 0 $((jobs - 1))); do
   slots="$slots${slots:+,}{\"id\":\"$i\",\"slots\":1}"
