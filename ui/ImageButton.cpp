@@ -294,26 +294,40 @@ void CImageButton::SetTooltipText(const char* text, BOOL bActivate)
 {
     if (!text || !GetSafeHwnd())
         return;
-    if (!m_toolTip.GetSafeHwnd()) {
-        if (!m_toolTip.Create(this))
-            return;
-        m_toolTip.Activate(FALSE);
+    m_tooltipText = text;
+    m_bTooltipSet = true;
+    m_bTooltipActive = bActivate != FALSE;
+    if (m_toolTip.GetSafeHwnd()) {
+        m_toolTip.UpdateTipText(text, this, 1);
+        m_toolTip.Activate(bActivate);
     }
-    // One tool over the whole button: added once, its text changed after
-    // that, so a text set at every update does not pile up tools.
-    if (m_toolTip.GetToolCount() == 0) {
-        CRect client;
-        GetClientRect(&client);
-        m_toolTip.AddTool(this, text, &client, 1);
-    }
-    m_toolTip.UpdateTipText(text, this, 1);
-    m_toolTip.Activate(bActivate);
 }
 
 void CImageButton::ActivateTooltip(BOOL bActivate)
 {
+    m_bTooltipActive = bActivate != FALSE;
     if (m_toolTip.GetSafeHwnd())
         m_toolTip.Activate(bActivate);
+}
+
+CToolTipCtrl* CImageButton::GetToolTip()
+{
+    MakeToolTip();
+    return m_toolTip.GetSafeHwnd() ? &m_toolTip : nullptr;
+}
+
+void CImageButton::MakeToolTip()
+{
+    if (m_toolTip.GetSafeHwnd() || !m_bTooltipSet || !GetSafeHwnd())
+        return;
+    if (!m_toolTip.Create(this))
+        return;
+    // One tool over the whole button, its text changed after that, so a
+    // text set at every update does not pile up tools.
+    CRect client;
+    GetClientRect(&client);
+    m_toolTip.AddTool(this, m_tooltipText.c_str(), &client, 1);
+    m_toolTip.Activate(m_bTooltipActive);
 }
 
 int CImageButton::DrawTransparent(BOOL bRepaint)
@@ -356,6 +370,8 @@ int CImageButton::SetURL(const char* url)
 
 BOOL CImageButton::PreTranslateMessage(MSG* pMsg)
 {
+    if (pMsg->message == WM_MOUSEMOVE && pMsg->hwnd == GetSafeHwnd())
+        MakeToolTip();
     if (m_toolTip.GetSafeHwnd())
         m_toolTip.RelayEvent(pMsg);
     return CButton::PreTranslateMessage(pMsg);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "framework/Afx.h"
 
@@ -61,11 +62,15 @@ public:
     int SetFlat(BOOL bFlat, BOOL bRepaint = TRUE);
     // Whether hover shows also while the owner window is inactive.
     void SetAlwaysTrack(BOOL bAlwaysTrack) { m_bAlwaysTrack = bAlwaysTrack != FALSE; }
-    // The button's one tooltip tool: made on first use, its text updated
-    // afterwards; activate switches the tip on or off.
+    // The button's one tooltip tool, its text updated at each call;
+    // activate switches the tip on or off. The tip's window is made when the
+    // mouse first comes over the button (or the tip is asked for): a
+    // window of the program's start holds dozens of these buttons, and under
+    // Wine each tip window made up front cost some 7 ms of the start.
     void SetTooltipText(const char* text, BOOL bActivate = TRUE);
     void ActivateTooltip(BOOL bActivate = TRUE);
-    CToolTipCtrl* GetToolTip() { return m_toolTip.GetSafeHwnd() ? &m_toolTip : nullptr; }
+    // The tip control (made now if a text was set), or null without text.
+    CToolTipCtrl* GetToolTip();
     // Paints the parent's background under the button instead of a fill
     // (captured again at the next paint).
     int DrawTransparent(BOOL bRepaint = FALSE);
@@ -87,6 +92,7 @@ public:
     HCURSOR GetBtnCursor() const { return m_hCursor; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void MakeToolTip();
     void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
 
 protected:
@@ -144,6 +150,9 @@ private:
     HGDIOBJ m_hOldBackBitmap = nullptr;
     HCURSOR m_hCursor = nullptr;
     CToolTipCtrl m_toolTip;
+    std::string m_tooltipText;
+    bool m_bTooltipSet = false;
+    bool m_bTooltipActive = true;
     std::unique_ptr<CIconMenu> m_menu;
     HWND m_hParentMenu = nullptr;
     char m_szURL[260 + 1] = {0};
