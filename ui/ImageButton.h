@@ -92,7 +92,6 @@ public:
     HCURSOR GetBtnCursor() const { return m_hCursor; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    void MakeToolTip();
     void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;
 
 protected:
@@ -117,6 +116,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Makes the tip's window and its one tool, once a text is set.
+    void MakeToolTip();
     struct Picture {
         HICON hIcon = nullptr;
         HBITMAP hBitmap = nullptr;
