@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all setup build build-win build-native build-i686 test run bench clean
+.PHONY: all setup setup-packages build build-win build-native build-i686 test run bench clean
 
 all: build
 
@@ -13,11 +13,17 @@ setup:
 	  if [ "$$(id -u)" -eq 0 ]; then bash scripts/setup.sh; else sudo bash scripts/setup.sh; fi; \
 	fi
 
+# The native tree needs Debian's packages only.
+setup-packages:
+	@if ! bash scripts/setup.sh --check-packages; then \
+	  if [ "$$(id -u)" -eq 0 ]; then bash scripts/setup.sh --packages; else sudo bash scripts/setup.sh --packages; fi; \
+	fi
+
 build/win/build.ninja: | setup
 	cmake -S . -B build/win $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
 	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-test.sh
 
-build/native/build.ninja: | setup
+build/native/build.ninja: | setup-packages
 	cmake -S . -B build/native $(CMAKE_GEN) -DVL_SANITIZE=ON
 
 build/i686/build.ninja: | setup

@@ -7,6 +7,7 @@
 # from; a change of the pinned version below rebuilds them.
 # `setup.sh --check` changes nothing (and needs no root): it exits 0 when
 # the set-up is complete and current, 1 when this script has work to do.
+# `--packages` does step 1 only; `--check-packages` checks it.
 #
 # What it does:
 #   1. installs the Debian packages the build, the tests and the benchmarks use;
@@ -77,6 +78,12 @@ unversioned_current() { [ -f "$stamps/$1" ] && [ ! -s "$stamps/$1" ] && [ -f "$(
 WINEPREFIX_VERSION=fonts-$wine_fonts_version
 chinese_locale() { locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; }
 
+# `--check-packages` and `--packages`: the Debian packages alone, all the
+# native tree needs (CI builds that tree while the rest of the set-up runs).
+if [ "${1:-}" = "--check-packages" ]; then
+  [ ${#missing[@]} -eq 0 ]
+  exit
+fi
 if [ "${1:-}" = "--check" ]; then
   [ ${#missing[@]} -eq 0 ] || exit 1
   chinese_locale || exit 1
@@ -103,6 +110,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "${1:-}" = "--packages" ] && exit 0
 
 # 2. Source packages --------------------------------------------------------
 srclist=/etc/apt/sources.list.d/vellumar-src.sources
