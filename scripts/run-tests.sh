@@ -20,21 +20,15 @@ for i in $(seq 0 $((jobs - 1))); do
 done
 printf '{"version":{"major":1,"minor":0},"local":[{"sessions":[%s]}]}\n' "$slots" >"$VL_TEST_ROOT/slots.json"
 
-# The native tests run beside the Windows tests (they take seconds, in the
-# processors the Wine sessions leave free); their output follows.
 status=0
+echo "== native tests"
 t0=$SECONDS
-(
-  ctest --test-dir build/native --output-on-failure -j "$jobs" || exit 1
-  echo "== native tests: $((SECONDS - t0)) s wall"
-) >"$VL_TEST_ROOT/native.log" 2>&1 &
-native=$!
+ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+echo "== native tests: $((SECONDS - t0)) s wall"
 echo "== Windows tests (Wine)"
+t0=$SECONDS
 ctest --test-dir build/win --output-on-failure -j "$jobs" --resource-spec-file "$VL_TEST_ROOT/slots.json" || status=1
 echo "== Windows tests: $((SECONDS - t0)) s wall"
-wait "$native" || status=1
-echo "== native tests"
-cat "$VL_TEST_ROOT/native.log"
 if [ $status -ne 0 ]; then
   echo "make test: FAILED"
 else
