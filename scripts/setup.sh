@@ -221,7 +221,11 @@ sqlite_all() {
     say "building the SQLite amalgamation"
     rm -rf "$deps/build/sqlite-amal"
     mkdir -p "$deps/build/sqlite-amal"
-    (cd "$deps/build/sqlite-amal" && "$sqlite_src/configure" --quiet >/dev/null && make -s sqlite3.c >/dev/null)
+    # SQLite's own make file for a plain gcc build makes the amalgamation
+    # without the configure script, whose hundreds of small compiler runs
+    # took over a minute beside a busy build (the file is the same).
+    (cd "$deps/build/sqlite-amal" &&
+      make -s -f "$sqlite_src/Makefile.linux-gcc" TOP="$sqlite_src" TCLSH_CMD=tclsh sqlite3.c >/dev/null)
     mark sqlite-amalgamation "$SQLITE_VERSION"
   fi
   local arch pids=() status=0 pid
