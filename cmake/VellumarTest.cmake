@@ -86,7 +86,9 @@ endfunction()
 # image tests (tests/image), reached through tests/image/ImageFixtures.h.
 function(vl_use_image_fixtures target)
   if(TARGET ${target})
-    add_dependencies(${target} vl_image_fixtures)
+    # The pictures are made before the program links, not before it
+    # compiles: ImageMagick's minute does not hold the compilers up.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/tests/image/fixtures/stamp)
     target_compile_definitions(${target} PRIVATE VL_IMAGE_FIXTURES="${CMAKE_BINARY_DIR}/tests/image/fixtures"
       VL_IMAGE_REGRESSION="${CMAKE_SOURCE_DIR}/tests/image/codecs/regression")
   endif()

@@ -7,6 +7,12 @@
 # from; a change of the pinned version below rebuilds them.
 # `setup.sh --check` changes nothing (and needs no root): it exits 0 when
 # the set-up is complete and current, 1 when this script has work to do.
+# A part's name after the options does that part only (and checks only it):
+#   packages   step 1: all the native tree needs;
+#   libraries  steps 1-4: all the Windows trees need to build;
+#   prefix     steps 1, 5 and 6: all the Windows tests and `make run` need
+#              beyond the build.
+# CI runs the parts side by side with the builds.
 #
 # What it does:
 #   1. installs the Debian packages the build, the tests and the benchmarks use;
@@ -77,15 +83,32 @@ unversioned_current() { [ -f "$stamps/$1" ] && [ ! -s "$stamps/$1" ] && [ -f "$(
 WINEPREFIX_VERSION=fonts-$wine_fonts_version
 chinese_locale() { locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; }
 
+check=false
 if [ "${1:-}" = "--check" ]; then
+  check=true
+  shift
+fi
+part=${1:-all}
+case $part in
+  all | packages | libraries | prefix) ;;
+  *) echo "usage: $0 [--check] [packages|libraries|prefix]" >&2; exit 2 ;;
+esac
+# wants STEP-KIND: the part asked for includes it.
+wants() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+
+if $check; then
   [ ${#missing[@]} -eq 0 ] || exit 1
-  chinese_locale || exit 1
-  done_ wineprefix "$WINEPREFIX_VERSION" || exit 1
-  for step in gtest-x86_64; do done_ "$step" || exit 1; done
-  for v in "${versioned[@]}"; do
-    read -r step pkg version <<<"$v"
-    done_ "$step" "$version" || unversioned_current "$step" "$pkg" "$version" || exit 1
-  done
+  if wants prefix; then
+    chinese_locale || exit 1
+    done_ wineprefix "$WINEPREFIX_VERSION" || exit 1
+  fi
+  if wants libraries; then
+    for step in gtest-x86_64; do done_ "$step" || exit 1; done
+    for v in "${versioned[@]}"; do
+      read -r step pkg version <<<"$v"
+      done_ "$step" "$version" || unversioned_current "$step" "$pkg" "$version" || exit 1
+    done
+  fi
   exit 0
 fi
 mkdir -p "$stamps" "$deps/src"
@@ -104,9 +127,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+[ "$part" = packages ] && exit 0
+
 # 2. Source packages --------------------------------------------------------
 srclist=/etc/apt/sources.list.d/vellumar-src.sources
-if [ ! -f "$srclist" ]; then
+if wants libraries && [ ! -f "$srclist" ]; then
   say "adding deb-src for bookworm main"
   $SUDO tee "$srclist" >/dev/null <<'EOF'
 Types: deb-src
@@ -167,8 +192,10 @@ wait_for_steps() {
 }
 
 # The source packages are fetched one after the other (apt's lock).
-sqlite_src=$(fetch_source sqlite3 "$SQLITE_VERSION")
-jpeg_src=$(fetch_source libjpeg-turbo "$JPEG_VERSION")
+if wants libraries; then
+  sqlite_src=$(fetch_source sqlite3 "$SQLITE_VERSION")
+  jpeg_src=$(fetch_source libjpeg-turbo "$JPEG_VERSION")
+fi
 
 # 3a. SQLite: amalgamation built natively, compiled with MinGW ---------------
 sqlite_cross() {   # $1 = arch
@@ -194,7 +221,11 @@ sqlite_all() {
     say "building the SQLite amalgamation"
     rm -rf "$deps/build/sqlite-amal"
     mkdir -p "$deps/build/sqlite-amal"
-    (cd "$deps/build/sqlite-amal" && "$sqlite_src/configure" --quiet >/dev/null && make -s sqlite3.c >/dev/null)
+    # SQLite's own make file for a plain gcc build makes the amalgamation
+    # without the configure script, whose hundreds of small compiler runs
+    # took over a minute beside a busy build (the file is the same).
+    (cd "$deps/build/sqlite-amal" &&
+      make -s -f "$sqlite_src/Makefile.linux-gcc" TOP="$sqlite_src" TCLSH_CMD=tclsh sqlite3.c >/dev/null)
     mark sqlite-amalgamation "$SQLITE_VERSION"
   fi
   local arch pids=() status=0 pid
@@ -257,25 +288,27 @@ make_prefix() {
   mark wineprefix "$WINEPREFIX_VERSION"
 }
 
-if ! done_ sqlite-amalgamation "$SQLITE_VERSION" || ! done_ sqlite-x86_64 "$SQLITE_VERSION" ||
-   ! done_ sqlite-i686 "$SQLITE_VERSION"; then
-  in_background sqlite sqlite_all
+if wants libraries; then
+  if ! done_ sqlite-amalgamation "$SQLITE_VERSION" || ! done_ sqlite-x86_64 "$SQLITE_VERSION" ||
+     ! done_ sqlite-i686 "$SQLITE_VERSION"; then
+    in_background sqlite sqlite_all
+  fi
+  for arch in x86_64 i686; do
+    if ! done_ "jpeg-$arch" "$JPEG_VERSION"; then in_background "jpeg-$arch" jpeg_cross "$arch"; fi
+  done
+  if ! done_ gtest-x86_64; then in_background gtest gtest_cross; fi
 fi
-for arch in x86_64 i686; do
-  if ! done_ "jpeg-$arch" "$JPEG_VERSION"; then in_background "jpeg-$arch" jpeg_cross "$arch"; fi
-done
-if ! done_ gtest-x86_64; then in_background gtest gtest_cross; fi
-if ! done_ wineprefix "$WINEPREFIX_VERSION"; then in_background wineprefix make_prefix; fi
+if wants prefix && ! done_ wineprefix "$WINEPREFIX_VERSION"; then in_background wineprefix make_prefix; fi
 if [ ${#step_pids[@]} -gt 0 ]; then
   say "building ${step_names[*]} side by side (logs in $steps_log)"
 fi
 
 # 5. Chinese locale ---------------------------------------------------------
-if ! chinese_locale; then
+if wants prefix && ! chinese_locale; then
   say "generating the zh_CN.UTF-8 locale"
   $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
 wait_for_steps || exit 1
 
-say "set-up complete"
+if [ "$part" = all ]; then say "set-up complete"; else say "set-up complete: $part"; fi

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/Wnd.h"
 
@@ -210,21 +211,24 @@ bool CDialogFont::Apply(HINSTANCE hInstance, HWND hDialog, UINT nTemplateID, dou
     ::MoveWindow(hDialog, origin.x, origin.y, window.right - window.left, window.bottom - window.top, TRUE);
 
     // Several items may share an id (the -1 of labels): each takes the next
-    // child of that id, so every label goes to its own place.
+    // child of that id, so every label goes to its own place. The children
+    // are listed once: each step through them is a trip to Wine's server.
+    struct Child {
+        HWND window;
+        UINT id;
+        bool taken;
+    };
+    std::vector<Child> children;
+    for (HWND candidate = ::GetWindow(hDialog, GW_CHILD); candidate; candidate = ::GetWindow(candidate, GW_HWNDNEXT))
+        children.push_back({candidate, static_cast<UINT>(::GetDlgCtrlID(candidate)), false});
     for (const TemplateItem& item : layout.items) {
         HWND child = nullptr;
-        for (HWND candidate = ::GetWindow(hDialog, GW_CHILD); candidate;
-             candidate = ::GetWindow(candidate, GW_HWNDNEXT)) {
-            if (static_cast<UINT>(::GetDlgCtrlID(candidate)) != (item.id & 0xFFFF) &&
-                static_cast<UINT>(::GetDlgCtrlID(candidate)) != item.id)
+        for (Child& candidate : children) {
+            if (candidate.taken || (candidate.id != (item.id & 0xFFFF) && candidate.id != item.id))
                 continue;
-            bool taken = false;
-            for (HWND used : m_controls)
-                taken = taken || used == candidate;
-            if (!taken) {
-                child = candidate;
-                break;
-            }
+            candidate.taken = true;
+            child = candidate.window;
+            break;
         }
         if (!child)
             continue;

@@ -4,6 +4,7 @@ ImageMagick in every format and depth the codecs read, ImageMagick's own
 reading of each as raw RGBA (the reference), and a few hand-made files for
 layouts ImageMagick does not write (top-down and core-header bitmaps, RLE4,
 TGA colour maps of 16 and 32 bits, damaged headers)."""
+import concurrent.futures
 import os
 import struct
 import subprocess
@@ -78,21 +79,26 @@ files = {
     # WBMP
     "w.wbmp": [p("src.ppm"), "-monochrome", "WBMP:"],
 }
-for name, args in files.items():
-    im(*args[:-1], args[-1] + p(name))
-    ref(name)
-
 # Sizes that use the long form of WBMP's multi-byte integers.
-im("-size", "200x130", "pattern:checkerboard", "-monochrome", "WBMP:" + p("wbig.wbmp"))
-ref("wbig.wbmp")
+files["wbig.wbmp"] = ["-size", "200x130", "pattern:checkerboard", "-monochrome", "WBMP:"]
 
 # Interlaced pictures of every small height: the pass loop must not leave
 # the picture for heights below 8.
 for h in (1, 2, 3, 4, 5, 9):
-    name = "gi%d.gif" % h
-    im(p("src.ppm"), "-crop", "%dx%d+0+0" % (W, h), "+repage", "-colors", "32", "-interlace", "GIF",
-       "GIF:" + p(name))
+    files["gi%d.gif" % h] = [p("src.ppm"), "-crop", "%dx%d+0+0" % (W, h), "+repage", "-colors", "32", "-interlace",
+                             "GIF", "GIF:"]
+
+
+# Each file and its reference, side by side: one ImageMagick at a time took
+# most of a minute on a busy build machine.
+def make(item):
+    name, args = item
+    im(*args[:-1], args[-1] + p(name))
     ref(name)
+
+
+with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    list(pool.map(make, files.items()))
 
 # A two-entry table with a transparent index.
 im("-size", "16x8", "xc:red", "-fill", "blue", "-draw", "rectangle 4,2 11,5", "-transparent", "red",
