@@ -236,7 +236,11 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
         while (GetTickCount() < until) {
             HWND dialog = nullptr;
             while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
-                if (GetDlgItem(dialog, IDC_CONFIRM_NOMORE)) {
+                // The question is made hidden and shown once it is filled
+                // in; a click before it shows can be lost to its activation
+                // (the focus it moves takes the button's capture away), as
+                // a person could not click it then either.
+                if (GetDlgItem(dialog, IDC_CONFIRM_NOMORE) && IsWindowVisible(dialog)) {
                     asked = true;
                     SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
                     return;
