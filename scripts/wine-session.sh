@@ -55,6 +55,12 @@ wine_session_make() {
   printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$dir/asound.conf"
   export ALSA_CONFIG_PATH="$dir/asound.conf"
 
+  # Xvfb runs no window manager, and Wine waits up to two seconds for one
+  # to take note of each managed top-level window it hides (every dialog
+  # closed, every window minimised or sent to the tray): the session's
+  # windows are left unmanaged, as Wine's X11 driver offers for a display
+  # without one. The value is written before the prefix's server starts.
+  printf '\n[Software\\\\Wine\\\\X11 Driver]\n"Managed"="N"\n' >>"$dir/prefix/user.reg"
   xvfb_start "$dir/xvfb.log" || return 1
   wine_session_xvfb=$xvfb_pid
   wineserver -p >/dev/null 2>&1 </dev/null
