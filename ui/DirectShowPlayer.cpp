@@ -2,6 +2,13 @@
 
 #include <evcode.h>
 
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "ui/ClipHeader.h"
+
 namespace {
 template <typename T>
 void Release(T*& pointer)
@@ -29,6 +36,65 @@ IReferenceClock* SharedClock()
 }
 }  // namespace
 
+namespace {
+// One RenderFile call on its own thread; shared by that thread and the
+// caller, whichever lets go last frees it.
+struct RenderJob {
+    IGraphBuilder* graph = nullptr;
+    std::wstring path;
+    HRESULT result = E_FAIL;
+    HANDLE done = nullptr;
+    ~RenderJob()
+    {
+        if (done)
+            ::CloseHandle(done);
+    }
+};
+}  // namespace
+
+// Some damaged files make the system's splitter wait for data that never
+// comes, inside RenderFile and for good. The call runs on a thread of its
+// own, and the caller waits for it while it still answers the messages
+// other threads send it (the renderer's window is this thread's, and
+// connecting its pin moves it), but no input: the window does not take
+// clicks that would reach a player in the middle of opening.
+HRESULT CDirectShowPlayer::RenderWithin(IGraphBuilder* graph, const wchar_t* path, DWORD timeoutMs)
+{
+    auto job = std::make_shared<RenderJob>();
+    job->graph = graph;
+    job->path = path;
+    job->done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!job->done)
+        return graph->RenderFile(path, nullptr);
+    graph->AddRef();
+    try {
+        std::thread([job] {
+            const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            job->result = job->graph->RenderFile(job->path.c_str(), nullptr);
+            ::SetEvent(job->done);
+            job->graph->Release();
+            if (SUCCEEDED(com))
+                ::CoUninitialize();
+        }).detach();
+    } catch (const std::system_error&) {
+        graph->Release();
+        return graph->RenderFile(path, nullptr);
+    }
+    const DWORD until = ::GetTickCount() + timeoutMs;
+    for (;;) {
+        const DWORD now = ::GetTickCount();
+        const DWORD left = static_cast<LONG>(until - now) > 0 ? until - now : 0;
+        const DWORD woken = ::MsgWaitForMultipleObjects(1, &job->done, FALSE, left, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0)
+            return job->result;
+        if (woken != WAIT_OBJECT_0 + 1)
+            return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+        // Answers the messages sent to this thread's windows.
+        MSG msg;
+        ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 bool CDirectShowPlayer::IsAvailable()
 {
     IGraphBuilder* graph = nullptr;
@@ -43,6 +109,8 @@ bool CDirectShowPlayer::IsAvailable()
 HRESULT CDirectShowPlayer::Open(const wchar_t* path, HWND owner, UINT notifyMessage)
 {
     Close();
+    if (CheckClipHeader(path) == ClipHeader::kDamaged)
+        return VFW_E_INVALID_FILE_FORMAT;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                   reinterpret_cast<void**>(&m_graph));
     if (SUCCEEDED(hr))
@@ -66,8 +134,20 @@ HRESULT CDirectShowPlayer::Open(const wchar_t* path, HWND owner, UINT notifyMess
     }
     // Every stream the file has is rendered: the picture by that renderer,
     // the sound by the system's wave renderer.
-    if (SUCCEEDED(hr))
-        hr = m_graph->RenderFile(path, nullptr);
+    if (SUCCEEDED(hr)) {
+        hr = RenderWithin(m_graph, path, kRenderTimeoutMs);
+        if (hr == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) {
+            // The graph is still busy on the stuck thread and holds its
+            // own lock: stopping or releasing it here would wait with it.
+            // It is left to that thread.
+            m_graph = nullptr;
+            m_control = nullptr;
+            m_seeking = nullptr;
+            m_events = nullptr;
+            Close();
+            return hr;
+        }
+    }
     if (FAILED(hr)) {
         Close();
         return hr;

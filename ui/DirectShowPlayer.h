@@ -60,7 +60,18 @@ public:
     // start. An error event of the graph is returned in *error.
     bool HandleEvents(HRESULT* error = nullptr);
 
+    // How long opening a clip may take before it counts as one that
+    // cannot be played.
+    static constexpr DWORD kRenderTimeoutMs = 10000;
+    // graph->RenderFile(path) on a thread of its own, waited for at most
+    // timeoutMs while this thread answers the messages sent to its
+    // windows. HRESULT_FROM_WIN32(ERROR_TIMEOUT) when the graph is still
+    // busy: it is then left to that thread (which holds a reference) and
+    // must not be stopped or released by the caller.
+    static HRESULT RenderWithin(IGraphBuilder* graph, const wchar_t* path, DWORD timeoutMs);
+
 private:
+
     IGraphBuilder* m_graph = nullptr;
     IMediaControl* m_control = nullptr;
     IMediaSeeking* m_seeking = nullptr;

@@ -1,12 +1,16 @@
 // The player window as a person meets it under Xvfb: a clip of numbered
 // frames plays and its picture shows in the pane, pause and seek land on
 // the asked frame, stop goes back to the start, a clip played to its end
-// stops at the start, and a damaged clip is said, not hung on.
+// stops at the start, and a damaged clip is said, not hung on, also when
+// the system's splitter never comes back with it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <comdef.h>
+
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +20,8 @@
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
+#include "ui/ClipHeader.h"
+#include "ui/DirectShowPlayer.h"
 #include "ui/Ocx1.h"
 
 namespace {
@@ -176,7 +182,7 @@ TEST_F(PlayerTest, ADamagedClipIsSaidAndThePaneCarriesOn)
         m_messages.clear();
         const DWORD start = ::GetTickCount();
         EXPECT_FALSE(player.SetURL(path.c_str()));
-        EXPECT_LT(::GetTickCount() - start, 10000u);
+        EXPECT_LT(::GetTickCount() - start, CDirectShowPlayer::kRenderTimeoutMs + 5000);
         EXPECT_EQ(1u, m_messages.size());
         EXPECT_EQ(COcx1::kNoClip, player.GetPlayState());
     }
@@ -184,6 +190,107 @@ TEST_F(PlayerTest, ADamagedClipIsSaidAndThePaneCarriesOn)
     m_messages.clear();
     EXPECT_TRUE(player.SetURL(m_clip.c_str()));
     EXPECT_TRUE(m_messages.empty());
+}
+
+// A graph whose RenderFile first sends a message to a window of the
+// caller's thread (as the renderer does when its pin connects), then
+// comes back at once or only when released.
+class FakeGraph : public IGraphBuilder {
+public:
+    FakeGraph(HWND callerWindow, bool finishes)
+        : m_callerWindow(callerWindow), m_release(::CreateEventA(nullptr, TRUE, finishes, nullptr))
+    {
+    }
+    ~FakeGraph() { ::CloseHandle(m_release); }
+    void Finish() { ::SetEvent(m_release); }
+    LONG refs = 1;
+    bool answered = false;
+
+    STDMETHODIMP QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(::InterlockedIncrement(&refs)); }
+    STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(::InterlockedDecrement(&refs)); }
+    STDMETHODIMP AddFilter(IBaseFilter*, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP RemoveFilter(IBaseFilter*) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFilters(IEnumFilters**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindFilterByName(LPCWSTR, IBaseFilter**) override { return E_NOTIMPL; }
+    STDMETHODIMP ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP Reconnect(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP Disconnect(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetDefaultSyncSource() override { return E_NOTIMPL; }
+    STDMETHODIMP Connect(IPin*, IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP Render(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP RenderFile(LPCWSTR, LPCWSTR) override
+    {
+        DWORD_PTR result = 0;
+        answered = ::SendMessageTimeoutA(m_callerWindow, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+        ::WaitForSingleObject(m_release, INFINITE);
+        return S_OK;
+    }
+    STDMETHODIMP AddSourceFilter(LPCWSTR, LPCWSTR, IBaseFilter**) override { return E_NOTIMPL; }
+    STDMETHODIMP SetLogFile(DWORD_PTR) override { return E_NOTIMPL; }
+    STDMETHODIMP Abort() override { return E_NOTIMPL; }
+    STDMETHODIMP ShouldOperationContinue() override { return E_NOTIMPL; }
+
+private:
+    HWND m_callerWindow;
+    HANDLE m_release;
+};
+
+TEST_F(PlayerTest, FilesThatAreNoClipOrCutOffInTheirHeadersAreRefusedUnopened)
+{
+    std::ifstream in(m_clip, std::ios::binary);
+    const std::string clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(clip.size(), 4096u);
+    const std::string mpeg = std::string("\0\0\x01\xBA", 4) + std::string(2044, '\0');
+    const std::string mp4 = std::string("\0\0\0\x18", 4) + "ftypmp42" + std::string(500, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        ClipHeader expected;
+    } const cases[] = {
+        {"whole", clip, ClipHeader::kPlayable},
+        {"cut among its frames", clip.substr(0, clip.size() / 2), ClipHeader::kPlayable},
+        {"cut in its headers", clip.substr(0, 300), ClipHeader::kDamaged},
+        {"only its first chunk", clip.substr(0, 12), ClipHeader::kDamaged},
+        {"noise", std::string(4096, 'x'), ClipHeader::kDamaged},
+        {"empty", std::string(), ClipHeader::kDamaged},
+        {"MPEG program stream", mpeg, ClipHeader::kPlayable},
+        {"MPEG-4", mp4, ClipHeader::kPlayable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.Path() + "\\case.avi";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(c.expected, CheckClipHeader(_bstr_t(path.c_str())));
+    }
+    EXPECT_EQ(ClipHeader::kUnreadable, CheckClipHeader(L"C:\\no such folder\\clip.avi"));
+}
+
+TEST_F(PlayerTest, AGraphThatNeverComesBackIsGivenUpOnTime)
+{
+    {
+        // Coming back: its result, the caller's window answering meanwhile.
+        FakeGraph graph(m_frame->m_hWnd, true);
+        EXPECT_EQ(S_OK, CDirectShowPlayer::RenderWithin(&graph, L"clip.avi", 5000));
+        EXPECT_TRUE(graph.answered);
+        EXPECT_TRUE(Pump([&] { return graph.refs == 1; }, 5000));
+    }
+    // Never coming back: the caller goes on after the time given, and the
+    // graph stays held by its thread until that ends.
+    FakeGraph graph(m_frame->m_hWnd, false);
+    const DWORD start = ::GetTickCount();
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_TIMEOUT), CDirectShowPlayer::RenderWithin(&graph, L"clip.avi", 1000));
+    const DWORD waited = ::GetTickCount() - start;
+    EXPECT_GE(waited, 900u);
+    EXPECT_LT(waited, 5000u);
+    EXPECT_TRUE(graph.answered);
+    EXPECT_EQ(2, graph.refs);
+    graph.Finish();
+    EXPECT_TRUE(Pump([&] { return graph.refs == 1; }, 5000));
 }
 
 }  // namespace
