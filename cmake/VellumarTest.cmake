@@ -54,6 +54,22 @@ function(vl_use_wine_session test)
   endif()
 endfunction()
 
+# vl_test_costs(test seconds [test seconds ...]): what the folder's longest
+# Windows tests take, in seconds, on eight processors with every session
+# slot busy. CTest starts the costliest tests first; in a fresh tree it has
+# no times of its own, and a long test it happened to start last ran on
+# alone after the others (a CI run's Windows tests: 281 s in declaration
+# order, 236 s longest first).
+function(vl_test_costs)
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest test seconds)
+    if(TEST ${test})
+      set_tests_properties(${test} PROPERTIES COST ${seconds})
+    endif()
+  endwhile()
+endfunction()
+
 function(vl_add_test name)
   if(NOT VL_BUILD_TESTS OR VL_PORTABLE_ONLY)
     return()
