@@ -34,9 +34,7 @@ IReferenceClock* SharedClock()
     }();
     return clock;
 }
-}  // namespace
 
-namespace {
 // One RenderFile call on its own thread; shared by that thread and the
 // caller, whichever lets go last frees it.
 struct RenderJob {
