@@ -61,10 +61,14 @@ endfunction()
 # halves the Windows build on a small machine. So file-local names
 # (anonymous namespaces, statics) must not repeat within a library. The
 # native tree keeps compiling every source alone, which keeps each portable
-# source's includes honest.
+# source's includes honest. A unit includes its sources, so GCC takes a
+# class of a source's anonymous namespace (a test's fixture) for one of a
+# header and warns when a class with linkage derives from it (the test
+# classes GoogleTest makes): that warning is off for the units.
 function(vl_unity_build target)
   if(VL_WINDOWS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

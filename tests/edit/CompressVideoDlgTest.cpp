@@ -15,6 +15,7 @@
 #include "edit/CompressVideoDlg.h"
 #include "edit/mjpeg/MjpegCodecSetup.h"
 #include "resources/resource.h"
+#include "tests/edit/BuiltMjpegDriver.h"
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
@@ -23,15 +24,6 @@ namespace {
 
 const int kWidth = 96, kHeight = 64, kFrames = 15;
 const char kOurs[] = "Vellumar Motion-JPEG";
-
-std::string BuiltDriver()
-{
-    std::string path = VLMJPEG_DLL;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path[0] == '\\' ? "Z:" + path : path;
-}
 
 bool Exists(const std::string& path)
 {
@@ -128,7 +120,7 @@ protected:
     void SetUp() override
     {
         CoInitialize(nullptr);
-        ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
+        ASSERT_TRUE(InstallMjpegCodec(BuiltMjpegDriver().c_str()));
         CreateDirectoryA((m_folder.Path() + "\\V").c_str(), nullptr);
         m_source = m_folder.Path() + "\\V\\7.avi";
         ASSERT_TRUE(WriteNumberedClip(m_source.c_str(), kWidth, kHeight, kFrames, true));

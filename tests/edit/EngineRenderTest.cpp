@@ -19,7 +19,7 @@ const GUID kFade = {0x16b280c5, 0xee70, 0x11d1, {0x90, 0x66, 0x00, 0xc0, 0x4f, 0
 const GUID kBasicImage = {0x16b280c8, 0xee70, 0x11d1, {0x90, 0x66, 0x00, 0xc0, 0x4f, 0xd9, 0x18, 0x9d}};
 
 template <typename T>
-T* Query(IUnknown* from, REFIID iid)
+T* QueryRaw(IUnknown* from, REFIID iid)
 {
     T* result = nullptr;
     from->QueryInterface(iid, reinterpret_cast<void**>(&result));
@@ -66,7 +66,7 @@ public:
         IAMTimelineObj* group = Node(TIMELINE_MAJOR_TYPE_GROUP);
         AM_MEDIA_TYPE type{};
         type.majortype = major;
-        IAMTimelineGroup* g = Query<IAMTimelineGroup>(group, IID_IAMTimelineGroup);
+        IAMTimelineGroup* g = QueryRaw<IAMTimelineGroup>(group, IID_IAMTimelineGroup);
         g->SetMediaType(&type);
         g->Release();
         timeline->AddGroup(group);
@@ -75,7 +75,7 @@ public:
     IAMTimelineObj* Track(IAMTimelineObj* group)
     {
         IAMTimelineObj* track = Node(TIMELINE_MAJOR_TYPE_TRACK);
-        IAMTimelineComp* comp = Query<IAMTimelineComp>(group, IID_IAMTimelineComp);
+        IAMTimelineComp* comp = QueryRaw<IAMTimelineComp>(group, IID_IAMTimelineComp);
         comp->VTrackInsBefore(track, -1);
         comp->Release();
         return track;
@@ -84,14 +84,14 @@ public:
                            double mediaStart, double mediaStop)
     {
         IAMTimelineObj* source = Node(TIMELINE_MAJOR_TYPE_SOURCE);
-        IAMTimelineSrc* src = Query<IAMTimelineSrc>(source, IID_IAMTimelineSrc);
+        IAMTimelineSrc* src = QueryRaw<IAMTimelineSrc>(source, IID_IAMTimelineSrc);
         BSTR name = SysAllocString(Wide(path).c_str());
         src->SetMediaName(name);
         SysFreeString(name);
         src->SetMediaTimes2(mediaStart, mediaStop);
         src->Release();
         source->SetStartStop2(start, stop);
-        IAMTimelineTrack* t = Query<IAMTimelineTrack>(track, IID_IAMTimelineTrack);
+        IAMTimelineTrack* t = QueryRaw<IAMTimelineTrack>(track, IID_IAMTimelineTrack);
         EXPECT_EQ(S_OK, t->SrcAdd(source));
         t->Release();
         return source;
@@ -122,21 +122,21 @@ public:
         IAMTimelineObj* sounds = Track(audio);
         Source(one, clip, 0.0, 2.4, 0.0, 2.4);
         IAMTimelineObj* still = Source(one, picture, 3.4, 5.4, 0.0, 2.0);
-        IAMTimelineSrc* stillSrc = Query<IAMTimelineSrc>(still, IID_IAMTimelineSrc);
+        IAMTimelineSrc* stillSrc = QueryRaw<IAMTimelineSrc>(still, IID_IAMTimelineSrc);
         stillSrc->SetDefaultFPS(0.0);
         stillSrc->Release();
         Source(two, clip, 1.4, 3.4, 0.0, 2.0);
         IAMTimelineObj* fade = Node(TIMELINE_MAJOR_TYPE_TRANSITION);
         fade->SetStartStop2(1.4, 2.4);
         fade->SetSubObjectGUID(kFade);
-        IAMTimelineTransable* transable = Query<IAMTimelineTransable>(two, IID_IAMTimelineTransable);
+        IAMTimelineTransable* transable = QueryRaw<IAMTimelineTransable>(two, IID_IAMTimelineTransable);
         ASSERT_EQ(S_OK, transable->TransAdd(fade));
         transable->Release();
         IAMTimelineObj* grey = Node(TIMELINE_MAJOR_TYPE_EFFECT);
         grey->SetStartStop2(2.4, 3.0);
         grey->SetSubObjectGUID(kBasicImage);
         grey->SetPropertySetter(Setter(L"Grayscale", 1.0));
-        IAMTimelineEffectable* effectable = Query<IAMTimelineEffectable>(two, IID_IAMTimelineEffectable);
+        IAMTimelineEffectable* effectable = QueryRaw<IAMTimelineEffectable>(two, IID_IAMTimelineEffectable);
         ASSERT_EQ(S_OK, effectable->EffectInsBefore(grey, -1));
         effectable->Release();
         Source(sounds, sound, 0.5, 1.5, 0.0, 1.0);
@@ -289,7 +289,7 @@ TEST(EngineRender, TheGroupPinDeliversTheRangeThroughADirectShowGraph)
                                      reinterpret_cast<void**>(&grabberFilter)));
     ASSERT_EQ(S_OK, CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      reinterpret_cast<void**>(&sink)));
-    ISampleGrabber* grabber = Query<ISampleGrabber>(grabberFilter, IID_ISampleGrabber);
+    ISampleGrabber* grabber = QueryRaw<ISampleGrabber>(grabberFilter, IID_ISampleGrabber);
     AM_MEDIA_TYPE type{};
     type.majortype = MEDIATYPE_Video;
     type.subtype = MEDIASUBTYPE_RGB32;
@@ -321,11 +321,11 @@ TEST(EngineRender, TheGroupPinDeliversTheRangeThroughADirectShowGraph)
     ASSERT_EQ(S_OK, graph->ConnectDirect(pin, grabIn, nullptr));
     ASSERT_EQ(S_OK, graph->ConnectDirect(grabOut, sinkIn, nullptr));
 
-    IMediaFilter* clockless = Query<IMediaFilter>(graph, IID_IMediaFilter);
+    IMediaFilter* clockless = QueryRaw<IMediaFilter>(graph, IID_IMediaFilter);
     clockless->SetSyncSource(nullptr);  // as fast as the frames come
     clockless->Release();
-    IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
-    IMediaEvent* events = Query<IMediaEvent>(graph, IID_IMediaEvent);
+    IMediaControl* control = QueryRaw<IMediaControl>(graph, IID_IMediaControl);
+    IMediaEvent* events = QueryRaw<IMediaEvent>(graph, IID_IMediaEvent);
     ASSERT_TRUE(SUCCEEDED(control->Run()));
     long code = 0;
     EXPECT_EQ(S_OK, events->WaitForCompletion(20000, &code));
@@ -394,9 +394,9 @@ TEST(EngineRender, PreviewRendersThePinsToTheSystemsRenderersAndSeeks)
     }
     IGraphBuilder* graph = nullptr;
     ASSERT_EQ(S_OK, edit.engine->GetFilterGraph(&graph));
-    IMediaSeeking* seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
-    IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
-    IMediaEvent* events = Query<IMediaEvent>(graph, IID_IMediaEvent);
+    IMediaSeeking* seeking = QueryRaw<IMediaSeeking>(graph, IID_IMediaSeeking);
+    IMediaControl* control = QueryRaw<IMediaControl>(graph, IID_IMediaControl);
+    IMediaEvent* events = QueryRaw<IMediaEvent>(graph, IID_IMediaEvent);
     ASSERT_TRUE(seeking && control && events);
     EXPECT_EQ(S_OK, seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
     LONGLONG duration = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/edit/BuiltMjpegDriver.h"
 #include "tests/edit/GraphFrames.h"
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
@@ -69,23 +70,13 @@ int CompressWithAviFile(const char* source, const char* target, DWORD handler)
     return written;
 }
 
-// The built driver as the system names it.
-std::string BuiltDriver()
-{
-    std::string path = VLMJPEG_DLL;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path[0] == '\\' ? "Z:" + path : path;
-}
-
 class MjpegCodecTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         CoInitialize(nullptr);
         AVIFileInit();
-        ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
+        ASSERT_TRUE(InstallMjpegCodec(BuiltMjpegDriver().c_str()));
         m_source = m_folder.Path() + "\\source.avi";
         ASSERT_TRUE(WriteNumberedClip(m_source.c_str(), kWidth, kHeight, kFrames, false));
     }

@@ -54,10 +54,10 @@ std::vector<Chunk> MoviChunks(const std::vector<unsigned char>& file)
     return chunks;
 }
 
-struct Timeline {
+struct ClipAndSound {
     CTimelineNode video{kTimelineGroup}, audio{kTimelineGroup}, videoTrack{kTimelineTrack},
         audioTrack{kTimelineTrack}, clip{kTimelineSource}, sound{kTimelineSource};
-    Timeline()
+    ClipAndSound()
     {
         audio.video = false;
         TimelineInsertLayer(video, videoTrack, -1);
@@ -87,7 +87,7 @@ TEST(TimelineRender, FrameCountOfARange)
 
 TEST(TimelineRender, ACutRangeHasItsFramesAndSoundInterleaved)
 {
-    Timeline t;
+    ClipAndSound t;
     Media media;
     CTempFolder folder;
     const std::string path = TempPath("cut.avi");
@@ -139,7 +139,7 @@ TEST(TimelineRender, ACutRangeHasItsFramesAndSoundInterleaved)
 
 TEST(TimelineRender, MotionJpegFramesAndRefusals)
 {
-    Timeline t;
+    ClipAndSound t;
     Media media;
     const std::string path = TempPath("mjpeg.avi");
     CRenderSettings s;

@@ -18,14 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/edit/BuiltMjpegDriver.h"
 #include "tests/edit/GraphFrames.h"
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
 
-const int kFrames = 15;
-const int kWidth = 96, kHeight = 64;
+const int kClipFrames = 15;
+const int kClipWidth = 96, kClipHeight = 64;
 
 bool OnWine()
 {
@@ -61,15 +62,6 @@ std::vector<BYTE> SoundOf(const std::string& path)
     return bytes;
 }
 
-std::string BuiltDriver()
-{
-    std::string path = VLMJPEG_DLL;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path[0] == '\\' ? "Z:" + path : path;
-}
-
 bool Exists(const std::string& path)
 {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -91,11 +83,11 @@ protected:
     {
         CoInitialize(nullptr);
         AVIFileInit();
-        ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
+        ASSERT_TRUE(InstallMjpegCodec(BuiltMjpegDriver().c_str()));
         m_source = m_folder.Path() + "\\source.avi";
-        ASSERT_TRUE(WriteNumberedClip(m_source.c_str(), kWidth, kHeight, kFrames, false));
+        ASSERT_TRUE(WriteNumberedClip(m_source.c_str(), kClipWidth, kClipHeight, kClipFrames, false));
         m_withSound = m_folder.Path() + "\\sound.avi";
-        ASSERT_TRUE(WriteNumberedClip(m_withSound.c_str(), kWidth, kHeight, kFrames, true));
+        ASSERT_TRUE(WriteNumberedClip(m_withSound.c_str(), kClipWidth, kClipHeight, kClipFrames, true));
     }
     void TearDown() override
     {
@@ -152,17 +144,17 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
         ASSERT_EQ(0, AVIFileOpenA(&file, output.c_str(), OF_READ, nullptr));
         PAVISTREAM video = nullptr, audio = nullptr;
         ASSERT_EQ(0, AVIFileGetStream(file, &video, streamtypeVIDEO, 0));
-        EXPECT_EQ(kFrames, AVIStreamLength(video));
-        BITMAPINFOHEADER want = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB};
+        EXPECT_EQ(kClipFrames, AVIStreamLength(video));
+        BITMAPINFOHEADER want = {sizeof(BITMAPINFOHEADER), kClipWidth, kClipHeight, 1, 24, BI_RGB};
         PGETFRAME frames = AVIStreamGetFrameOpen(video, &want);
         ASSERT_NE(frames, nullptr);
-        for (int f = 0; f < kFrames; ++f) {
+        for (int f = 0; f < kClipFrames; ++f) {
             const BITMAPINFOHEADER* frame = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, f));
             ASSERT_NE(frame, nullptr);
-            EXPECT_EQ(kWidth, frame->biWidth);
+            EXPECT_EQ(kClipWidth, frame->biWidth);
             const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize + frame->biClrUsed * 4;
-            const size_t stride = (static_cast<size_t>(kWidth) * 3 + 3) & ~static_cast<size_t>(3);
-            const BYTE* p = bits + (kHeight / 2) * stride + (kWidth / 2) * 3;
+            const size_t stride = (static_cast<size_t>(kClipWidth) * 3 + 3) & ~static_cast<size_t>(3);
+            const BYTE* p = bits + (kClipHeight / 2) * stride + (kClipWidth / 2) * 3;
             EXPECT_TRUE(ColoursClose(ClipFrameColour(f), RGB(p[2], p[1], p[0]), 12)) << f;
         }
         AVIStreamGetFrameClose(frames);
@@ -179,9 +171,9 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
             EXPECT_LT(out.nFileSizeLow * 4, in.nFileSizeLow) << "the clip did not shrink";
             // The system's player graph reads every frame, in order.
             const std::vector<COLORREF> centres =
-                ReadThroughGraph(std::wstring(output.begin(), output.end()), kWidth, kHeight);
-            ASSERT_EQ(static_cast<size_t>(kFrames), centres.size());
-            for (int f = 0; f < kFrames; ++f)
+                ReadThroughGraph(std::wstring(output.begin(), output.end()), kClipWidth, kClipHeight);
+            ASSERT_EQ(static_cast<size_t>(kClipFrames), centres.size());
+            for (int f = 0; f < kClipFrames; ++f)
                 EXPECT_TRUE(ColoursClose(ClipFrameColour(f), centres[static_cast<size_t>(f)], 12)) << f;
         }
     }
@@ -191,7 +183,7 @@ TEST_F(VideoCompressorTest, EachCompressorThatTakesTheClipGivesEveryFrame)
 TEST_F(VideoCompressorTest, AClipStoredTopDownCompressesTheRightWayUpWithItsSound)
 {
     const std::string source = m_folder.Path() + "\\top-down.avi";
-    ASSERT_TRUE(WriteNumberedClip(source.c_str(), kWidth, kHeight, kFrames, true, true));
+    ASSERT_TRUE(WriteNumberedClip(source.c_str(), kClipWidth, kClipHeight, kClipFrames, true, true));
     std::vector<CString> names;
     CString error;
     ASSERT_TRUE(CVideoCompressor::ListCompressors(&names, &error));
@@ -210,18 +202,18 @@ TEST_F(VideoCompressorTest, AClipStoredTopDownCompressesTheRightWayUpWithItsSoun
     ASSERT_EQ(0, AVIFileOpenA(&file, output.c_str(), OF_READ, nullptr));
     PAVISTREAM video = nullptr;
     ASSERT_EQ(0, AVIFileGetStream(file, &video, streamtypeVIDEO, 0));
-    EXPECT_EQ(kFrames, AVIStreamLength(video));
-    BITMAPINFOHEADER want = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB};
+    EXPECT_EQ(kClipFrames, AVIStreamLength(video));
+    BITMAPINFOHEADER want = {sizeof(BITMAPINFOHEADER), kClipWidth, kClipHeight, 1, 24, BI_RGB};
     PGETFRAME frames = AVIStreamGetFrameOpen(video, &want);
     ASSERT_NE(frames, nullptr);
-    const size_t stride = (static_cast<size_t>(kWidth) * 3 + 3) & ~static_cast<size_t>(3);
-    for (int f = 0; f < kFrames; f += 7) {
+    const size_t stride = (static_cast<size_t>(kClipWidth) * 3 + 3) & ~static_cast<size_t>(3);
+    for (int f = 0; f < kClipFrames; f += 7) {
         const BITMAPINFOHEADER* frame = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(frames, f));
         ASSERT_NE(frame, nullptr);
         const BYTE* bits = reinterpret_cast<const BYTE*>(frame) + frame->biSize + frame->biClrUsed * 4;
         // Bottom-up rows: the white mark of the top-left corner is in the
         // last rows, the bottom-left corner has the frame's colour.
-        const BYTE* top = bits + (kHeight - 4) * stride + 3 * 3;
+        const BYTE* top = bits + (kClipHeight - 4) * stride + 3 * 3;
         const BYTE* bottom = bits + 3 * stride + 3 * 3;
         EXPECT_TRUE(ColoursClose(RGB(255, 255, 255), RGB(top[2], top[1], top[0]), 40)) << f;
         EXPECT_TRUE(ColoursClose(ClipFrameColour(f), RGB(bottom[2], bottom[1], bottom[0]), 40)) << f;
