@@ -18,6 +18,12 @@ xvfb_start() {
     return 1
   fi
   export DISPLAY=":$disp"
+  # Our Xvfb has no X resources, and Xlib then looks for the user's
+  # resource files again at each lookup of a default (thousands a second
+  # in a busy Wine program, each a search of the home folder): an empty
+  # resource file of the display's own is found once and kept.
+  export XENVIRONMENT="${log%.log}.Xresources"
+  : >"$XENVIRONMENT"
 }
 
 # True when a wineserver already serves the prefix $1 (its socket is there).
@@ -88,8 +94,8 @@ wine_session_slot() {
     mkdir -p "$dir"
     wine_session_make "$dir" || return 1
     timeout 120 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-    printf 'export WINEPREFIX=%q DISPLAY=%q ALSA_CONFIG_PATH=%q\nwine_session_xvfb=%q\n' \
-      "$WINEPREFIX" "$DISPLAY" "$ALSA_CONFIG_PATH" "$wine_session_xvfb" >"$dir/env"
+    printf 'export WINEPREFIX=%q DISPLAY=%q XENVIRONMENT=%q ALSA_CONFIG_PATH=%q\nwine_session_xvfb=%q\n' \
+      "$WINEPREFIX" "$DISPLAY" "$XENVIRONMENT" "$ALSA_CONFIG_PATH" "$wine_session_xvfb" >"$dir/env"
   fi
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
