@@ -247,17 +247,21 @@ std::string KillChildFolder()
     return length > 0 && length < sizeof(value) ? std::string(value) : std::string();
 }
 
-bool RunAndKillChild(const char* test, const std::string& library, const char* readyEvent, DWORD killAfterMs,
-                     DWORD timeoutMs, bool* killed)
+namespace {
+
+enum class ChildRun { kEnded, kCouldNotStart, kNeverReady, kOutlived };
+
+ChildRun RunAndKillChildOnce(const char* test, const std::string& library, const char* readyEvent, DWORD killAfterMs,
+                             DWORD timeoutMs, bool* killed)
 {
     *killed = false;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyEvent);
-    if (!ready)
-        return false;
     char self[MAX_PATH] = {0};
-    if (GetModuleFileNameA(nullptr, self, sizeof(self)) == 0) {
-        CloseHandle(ready);
-        return false;
+    if (!ready || GetModuleFileNameA(nullptr, self, sizeof(self)) == 0) {
+        std::printf("the child's event or path: error %lu\n", static_cast<unsigned long>(GetLastError()));
+        if (ready)
+            CloseHandle(ready);
+        return ChildRun::kCouldNotStart;
     }
     std::string command = std::string("\"") + self + "\" --gtest_filter=" + test;
     SetEnvironmentVariableA(kKillChildVariable, library.c_str());
@@ -265,10 +269,12 @@ bool RunAndKillChild(const char* test, const std::string& library, const char* r
     PROCESS_INFORMATION process = {};
     const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                        &process);
+    const DWORD startError = started ? 0 : GetLastError();
     SetEnvironmentVariableA(kKillChildVariable, nullptr);
     if (!started) {
+        std::printf("the child could not start: error %lu\n", static_cast<unsigned long>(startError));
         CloseHandle(ready);
-        return false;
+        return ChildRun::kCouldNotStart;
     }
     // The moment counts from the start of the transfer, not of the
     // process: starting a program under Wine takes longer than many a
@@ -277,13 +283,36 @@ bool RunAndKillChild(const char* test, const std::string& library, const char* r
     const DWORD woke = WaitForMultipleObjects(2, both, FALSE, timeoutMs);
     if (woke == WAIT_OBJECT_0 && WaitForSingleObject(process.hProcess, killAfterMs) == WAIT_TIMEOUT)
         *killed = TerminateProcess(process.hProcess, 9) != FALSE;
-    const bool ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
-    if (!ended)
+    ChildRun result = ChildRun::kEnded;
+    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
+        std::printf("the child outlived %lu ms\n", static_cast<unsigned long>(timeoutMs));
         TerminateProcess(process.hProcess, 9);
+        result = ChildRun::kOutlived;
+    } else if (woke != WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        std::printf("the child ended before it was ready: exit code 0x%lx\n", static_cast<unsigned long>(code));
+        result = ChildRun::kNeverReady;
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     CloseHandle(ready);
-    return ended && woke == WAIT_OBJECT_0;
+    return result;
+}
+
+}  // namespace
+
+bool RunAndKillChild(const char* test, const std::string& library, const char* readyEvent, DWORD killAfterMs,
+                     DWORD timeoutMs, bool* killed)
+{
+    // What is tested starts at the child's ready signal. A child that
+    // could not start or died before it (seen once in a CI run under full
+    // load, without a word from the child) is started once more, its
+    // reason printed above.
+    ChildRun run = RunAndKillChildOnce(test, library, readyEvent, killAfterMs, timeoutMs, killed);
+    if (run == ChildRun::kCouldNotStart || run == ChildRun::kNeverReady)
+        run = RunAndKillChildOnce(test, library, readyEvent, killAfterMs, timeoutMs, killed);
+    return run == ChildRun::kEnded;
 }
 
 bool KillRunsOfThisShare(int runs, std::vector<int>* mine)

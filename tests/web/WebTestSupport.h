@@ -53,9 +53,10 @@ bool WriteJpeg(const std::string& path, int width, int height);
 
 // Kill tests: the test program starts itself again to run one test (the
 // child) on the parent's library folder, named by this variable, and kills
-// it killAfterMs after the child signals readyEvent. False when the child
-// could not start, never signalled, or outlived timeoutMs; *killed says
-// whether the kill came before the child's own end.
+// it killAfterMs after the child signals readyEvent. A child that could
+// not start or ended before its signal is started once more. False when
+// that happens twice or the child outlives timeoutMs; *killed says whether
+// the kill came before the child's own end.
 const char kKillChildVariable[] = "VL_KILL_CHILD_LIBRARY";
 std::string KillChildFolder();
 bool RunAndKillChild(const char* test, const std::string& library, const char* readyEvent, DWORD killAfterMs,
