@@ -19,9 +19,10 @@ xvfb_start() {
   fi
   export DISPLAY=":$disp"
   # Our Xvfb has no X resources, and Xlib then looks for the user's
-  # resource files again at each lookup of a default (thousands a second
-  # in a busy Wine program, each a search of the home folder): an empty
-  # resource file of the display's own is found once and kept.
+  # resource files in the home folder again at each lookup of a default,
+  # which Wine's X11 driver makes for every font it selects into a device
+  # context: an empty resource file of the display's own is read once and
+  # kept.
   export XENVIRONMENT="${log%.log}.Xresources"
   : >"$XENVIRONMENT"
 }
