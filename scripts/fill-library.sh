@@ -20,4 +20,14 @@ export WINEPREFIX="$prefix"
 if [ ! -d "$prefix" ]; then
   cp -a "$top/.deps/wineprefix" "$prefix"
 fi
+. "$top/scripts/wine-session.sh"
+server_was_running=false
+if wineserver_running "$prefix"; then server_was_running=true; fi
 wine "$tool" "$@"
+# Wine's server outlives its last program by a few seconds, with this run's
+# desktop (none, without a display): a `make run` started meanwhile would
+# take it for the user's and show its windows there. A server this run
+# started is waited for.
+if ! $server_was_running; then
+  wineserver -w
+fi
