@@ -3,11 +3,14 @@
 #include <cstring>
 
 #include <commdlg.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "crypt/ContainerFile.h"
 #include "edit/PhotoEditActions.h"
@@ -163,10 +166,15 @@ BOOL CAdvanceEditPhotoFormView::OpenPhoto(const CString& kind, int albumUID, int
     const CString dataFolder = g_pAlbumDB ? g_pAlbumDB->GetDataFolder() : CString();
     m_strTempFolder.Format("%s\\temp", static_cast<const char*>(dataFolder));
     CreateDirectoryRecursive(m_strTempFolder);
-    m_strPhotoPath.Format("%s\\%s\\%d\\%d.jpg", static_cast<const char*>(dataFolder), static_cast<const char*>(kind),
-                          albumUID, photoUID);
+    m_bContainer = g_pAlbumDB && g_pAlbumDB->IsPhotoContainer(photoUID);
+    m_strPhotoPath = StorePhotoFile(dataFolder, kind, albumUID, photoUID, !m_bContainer);
+    m_container.clear();
+    if (m_bContainer) {
+        std::ifstream in(static_cast<const char*>(m_strPhotoPath), std::ios::binary);
+        m_container.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     m_pPicture = new CPixImageJPG;
-    const bool loaded = m_pPicture->Load(m_strPhotoPath);
+    const bool loaded = LoadStateFile(m_strPhotoPath, *m_pPicture);
     if (g_pAlbumDB && m_labelPhotoName.GetSafeHwnd())
         m_labelPhotoName.SetText(
             g_pAlbumDB->QueryString(SqlText("Select Name From Photo Where UID=%d", photoUID)));
