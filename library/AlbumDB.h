@@ -246,6 +246,8 @@ private:
     // file holds no tables at all, so the schema must still be created.
     bool CheckExistingLibrary(const CString& path);
     void CreateSchema();
+    // Adds the indexes for reading an album in its order when missing.
+    void AddOrderIndexes();
     void InsertDefaultBranches();
     void InsertBranchPair(CSQLiteCommand& insert, const char* name, const char* type);
     void InsertTimeBranch(CSQLiteCommand& insert, const char* name, const char* type);
