@@ -11,6 +11,7 @@
 
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
+#include "import/SoundIn.h"
 
 namespace {
 
@@ -60,12 +61,26 @@ void RunWithoutClock(IGraphBuilder* graph)
     }
 }
 
+// The recording's clock, seconds: frames and sound are placed in the clip by
+// when they arrive.
+double RecordingClock()
+{
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart)
+        ::QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
 }  // namespace
 
-// Takes the frames a grabber hands over on the streaming thread: keeps the
-// latest one (the picture), or writes each into the clip (recording).
+// Takes what a grabber hands over on the streaming thread: keeps the latest
+// frame (the picture), or gives each frame or block of sound to the clip
+// (recording).
 struct CCaptureVideo::FrameSink : public ISampleGrabberCB {
-    explicit FrameSink(CAviClipWriter* writer) : m_writer(writer) {}
+    enum Kind { kPicture, kFrames, kSound };
+    FrameSink(Kind kind, CCaptureClipWriter* writer) : m_kind(kind), m_writer(writer) {}
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override
     {
         if (!out)
@@ -85,8 +100,12 @@ struct CCaptureVideo::FrameSink : public ISampleGrabberCB {
     {
         if (!buffer || length <= 0)
             return 0;
-        if (m_writer) {
-            m_writer->AddFrame(buffer, static_cast<size_t>(length));
+        if (m_kind == kFrames) {
+            m_writer->AddFrame(buffer, static_cast<size_t>(length), RecordingClock());
+            return 0;
+        }
+        if (m_kind == kSound) {
+            m_writer->AddSound(buffer, static_cast<size_t>(length), RecordingClock());
             return 0;
         }
         std::lock_guard<std::mutex> guard(m_lock);
@@ -96,7 +115,8 @@ struct CCaptureVideo::FrameSink : public ISampleGrabberCB {
         return 0;
     }
 
-    CAviClipWriter* m_writer;
+    Kind m_kind;
+    CCaptureClipWriter* m_writer;
     mutable std::mutex m_lock;
     std::condition_variable m_cond;
     std::vector<BYTE> m_latest;
@@ -108,13 +128,15 @@ struct CCaptureVideo::FrameSink : public ISampleGrabberCB {
 CCaptureVideo::CCaptureVideo()
 {
     m_bComReady = SUCCEEDED(CoInitialize(nullptr));
-    m_preview.reset(new FrameSink(nullptr));
-    m_record.reset(new FrameSink(&m_writer));
+    m_preview.reset(new FrameSink(FrameSink::kPicture, nullptr));
+    m_record.reset(new FrameSink(FrameSink::kFrames, &m_writer));
+    m_sound.reset(new FrameSink(FrameSink::kSound, &m_writer));
 }
 
 CCaptureVideo::~CCaptureVideo()
 {
     Stop();
+    m_soundIn.reset();
     SafeRelease(m_pVideoSource);
     SafeRelease(m_pAudioSource);
     if (m_hEvents)
@@ -201,6 +223,7 @@ void CCaptureVideo::ReleaseGraph()
     SafeRelease(m_pControl);
     SafeRelease(m_pGrabber);
     SafeRelease(m_pRecordGrabber);
+    SafeRelease(m_pSoundGrabber);
     SafeRelease(m_pCapture);
     SafeRelease(m_pGraph);
     m_bLostTold = false;
@@ -217,17 +240,7 @@ HRESULT CCaptureVideo::StartPreview(int deviceIndex, HWND owner)
         m_preview->m_latest.clear();
         m_preview->m_count = 0;
     }
-    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  reinterpret_cast<void**>(&m_pGraph));
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
-                              reinterpret_cast<void**>(&m_pCapture));
-    if (SUCCEEDED(hr))
-        hr = m_pCapture->SetFiltergraph(m_pGraph);
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pControl));
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_pWindow));
+    HRESULT hr = BuildGraph(nullptr);
     if (FAILED(hr))
         return Fail("Failed to get video interfaces!", hr);
     if (!BindDevice(deviceIndex, &m_pVideoSource))
@@ -319,6 +332,71 @@ HRESULT CCaptureVideo::StartCapture(int deviceIndex)
     return StartPreview(deviceIndex, m_hOwner);
 }
 
+HRESULT CCaptureVideo::BuildGraph(const wchar_t* name)
+{
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                  reinterpret_cast<void**>(&m_pGraph));
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
+                              reinterpret_cast<void**>(&m_pCapture));
+    if (SUCCEEDED(hr))
+        hr = m_pCapture->SetFiltergraph(m_pGraph);
+    if (SUCCEEDED(hr))
+        hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pControl));
+    if (SUCCEEDED(hr))
+        hr = m_pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_pWindow));
+    if (SUCCEEDED(hr) && name)
+        hr = m_pGraph->AddFilter(m_pVideoSource, name);
+    if (SUCCEEDED(hr) && name) {
+        // The camera is asked for the preview's rate: each graph binds it
+        // afresh, at its own rate.
+        IAMStreamConfig* config = nullptr;
+        AM_MEDIA_TYPE* type = nullptr;
+        if (SUCCEEDED(m_pCapture->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, m_pVideoSource,
+                                                IID_IAMStreamConfig, reinterpret_cast<void**>(&config))) &&
+            SUCCEEDED(config->GetFormat(&type)) && type) {
+            if (type->formattype == FORMAT_VideoInfo && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
+                reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat)->AvgTimePerFrame = kFrameInterval;
+                config->SetFormat(type);
+            }
+            FreeType(*type);
+            CoTaskMemFree(type);
+        }
+        SafeRelease(config);
+    }
+    return hr;
+}
+
+IBaseFilter* CCaptureVideo::AddGrabber(const wchar_t* name, REFGUID major, REFGUID subtype, ISampleGrabber** grabber)
+{
+    IBaseFilter* filter = nullptr;
+    HRESULT hr = CoCreateInstance(kClsidSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(&filter));
+    if (SUCCEEDED(hr))
+        hr = filter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(grabber));
+    AM_MEDIA_TYPE type = {};
+    type.majortype = major;
+    type.subtype = subtype;
+    if (SUCCEEDED(hr))
+        hr = (*grabber)->SetMediaType(&type);
+    if (SUCCEEDED(hr))
+        hr = m_pGraph->AddFilter(filter, name);
+    if (FAILED(hr))
+        SafeRelease(filter);
+    return filter;
+}
+
+bool CCaptureVideo::CameraHasSound()
+{
+    IPin* pin = nullptr;
+    const bool found = m_pCapture && m_pVideoSource &&
+                       SUCCEEDED(m_pCapture->FindPin(m_pVideoSource, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
+                                                     &MEDIATYPE_Audio, FALSE, 0, &pin)) &&
+                       pin;
+    SafeRelease(pin);
+    return found;
+}
+
 bool CCaptureVideo::StartRecording(const CString& fileName, HWND owner)
 {
     if (!m_pVideoSource || fileName.IsEmpty())
@@ -332,65 +410,13 @@ bool CCaptureVideo::StartRecording(const CString& fileName, HWND owner)
     // from the filter it held.
     if (!RebindSource())
         return false;
-    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  reinterpret_cast<void**>(&m_pGraph));
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->AddFilter(m_pVideoSource, L"Cap");
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
-                              reinterpret_cast<void**>(&m_pCapture));
-    if (SUCCEEDED(hr))
-        hr = m_pCapture->SetFiltergraph(m_pGraph);
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pControl));
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_pWindow));
-    if (FAILED(hr)) {
-        ReleaseGraph();
-        return false;
-    }
-    // The system's multiplexer and file writer first.
-    bool systemWriter = false;
-    {
-        IBaseFilter* mux = nullptr;
-        IFileSinkFilter* sink = nullptr;
-        const _bstr_t wide(static_cast<const char*>(fileName));
-        hr = m_pCapture->SetOutputFileName(&MEDIASUBTYPE_Avi, wide, &mux, &sink);
-        if (SUCCEEDED(hr) && mux) {
-            IConfigAviMux* avi = nullptr;
-            if (SUCCEEDED(mux->QueryInterface(IID_IConfigAviMux, reinterpret_cast<void**>(&avi)))) {
-                avi->SetOutputCompatibilityIndex(TRUE);
-                if (m_pAudioSource)
-                    avi->SetMasterStream(1);
-                avi->Release();
-            }
-            if (m_pAudioSource && SUCCEEDED(m_pGraph->AddFilter(m_pAudioSource, L"Encoder"))) {
-                IConfigInterleaving* interleave = nullptr;
-                if (SUCCEEDED(mux->QueryInterface(IID_IConfigInterleaving, reinterpret_cast<void**>(&interleave)))) {
-                    interleave->put_Mode(INTERLEAVE_CAPTURE);
-                    interleave->Release();
-                }
-            }
-            hr = m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, m_pVideoSource, nullptr, mux);
-            if (SUCCEEDED(hr) && m_pAudioSource)
-                m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, m_pAudioSource, nullptr, mux);
-            if (SUCCEEDED(hr))
-                hr = m_pCapture->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, m_pVideoSource, nullptr,
-                                              nullptr);
-            if (SUCCEEDED(hr)) {
-                SetupVideoWindow();
-                hr = m_pControl->Run();
-                systemWriter = SUCCEEDED(hr);
-            }
-        }
-        SafeRelease(sink);
-        SafeRelease(mux);
-    }
-    if (!systemWriter) {
+    if (!StartSystemRecording(fileName)) {
         // The system's writer is missing or cannot run here: our own.
         ReleaseGraph();
         ::DeleteFileA(fileName);
         if (!RebindSource() || !StartOwnRecording(fileName)) {
+            if (m_soundIn)
+                m_soundIn->Stop();
             ReleaseGraph();
             m_writer.Close();
             ::DeleteFileA(fileName);
@@ -409,40 +435,66 @@ bool CCaptureVideo::RebindSource()
     return BindDevice(m_nDevice, &m_pVideoSource);
 }
 
-bool CCaptureVideo::StartOwnRecording(const CString& fileName)
+bool CCaptureVideo::StartSystemRecording(const CString& fileName)
 {
-    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  reinterpret_cast<void**>(&m_pGraph));
+    if (FAILED(BuildGraph(L"Cap")))
+        return false;
+    IBaseFilter* mux = nullptr;
+    IFileSinkFilter* sink = nullptr;
+    const _bstr_t wide(static_cast<const char*>(fileName));
+    HRESULT hr = m_pCapture->SetOutputFileName(&MEDIASUBTYPE_Avi, wide, &mux, &sink);
+    SafeRelease(sink);
+    if (FAILED(hr) || !mux) {
+        SafeRelease(mux);
+        return false;
+    }
+    // The sound: the camera's own, else the first sound input device, bound
+    // afresh as the camera is.
+    IBaseFilter* sound = nullptr;
+    if (CameraHasSound()) {
+        sound = m_pVideoSource;
+    } else {
+        SafeRelease(m_pAudioSource);
+        if (SUCCEEDED(FindFirstDevice(&m_pAudioSource, CLSID_AudioInputDeviceCategory)) &&
+            SUCCEEDED(m_pGraph->AddFilter(m_pAudioSource, L"Encoder")))
+            sound = m_pAudioSource;
+    }
+    IConfigAviMux* avi = nullptr;
+    if (SUCCEEDED(mux->QueryInterface(IID_IConfigAviMux, reinterpret_cast<void**>(&avi)))) {
+        avi->SetOutputCompatibilityIndex(TRUE);
+        if (sound)
+            avi->SetMasterStream(1);  // the sound leads
+        avi->Release();
+    }
+    if (sound) {
+        IConfigInterleaving* interleave = nullptr;
+        if (SUCCEEDED(mux->QueryInterface(IID_IConfigInterleaving, reinterpret_cast<void**>(&interleave)))) {
+            interleave->put_Mode(INTERLEAVE_CAPTURE);
+            interleave->Release();
+        }
+    }
+    hr = m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, m_pVideoSource, nullptr, mux);
+    if (SUCCEEDED(hr) && sound)
+        m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, sound, nullptr, mux);
     if (SUCCEEDED(hr))
-        hr = m_pGraph->AddFilter(m_pVideoSource, L"Cap");
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
-                              reinterpret_cast<void**>(&m_pCapture));
-    if (SUCCEEDED(hr))
-        hr = m_pCapture->SetFiltergraph(m_pGraph);
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_pControl));
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&m_pWindow));
+        hr = m_pCapture->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, m_pVideoSource, nullptr, nullptr);
+    SafeRelease(mux);
     if (FAILED(hr))
         return false;
-    AM_MEDIA_TYPE rgb = {};
-    rgb.majortype = MEDIATYPE_Video;
-    rgb.subtype = MEDIASUBTYPE_RGB24;
+    SetupVideoWindow();
+    return SUCCEEDED(m_pControl->Run());
+}
+
+bool CCaptureVideo::StartOwnRecording(const CString& fileName)
+{
+    if (FAILED(BuildGraph(L"Cap")))
+        return false;
     // Capture stream: grabber (our writer) → null renderer.
-    IBaseFilter* recordFilter = nullptr;
+    IBaseFilter* recordFilter = AddGrabber(L"Recorder", MEDIATYPE_Video, MEDIASUBTYPE_RGB24, &m_pRecordGrabber);
     IBaseFilter* nullRenderer = nullptr;
-    hr = CoCreateInstance(kClsidSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                          reinterpret_cast<void**>(&recordFilter));
-    if (SUCCEEDED(hr))
-        hr = recordFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&m_pRecordGrabber));
-    if (SUCCEEDED(hr))
-        hr = m_pRecordGrabber->SetMediaType(&rgb);
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->AddFilter(recordFilter, L"Recorder");
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                              reinterpret_cast<void**>(&nullRenderer));
+    HRESULT hr = recordFilter ? CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                                 reinterpret_cast<void**>(&nullRenderer))
+                              : E_FAIL;
     if (SUCCEEDED(hr))
         hr = m_pGraph->AddFilter(nullRenderer, L"Sink");
     if (SUCCEEDED(hr))
@@ -452,25 +504,56 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
     SafeRelease(recordFilter);
     if (FAILED(hr))
         return false;
+    // The camera's own sound likewise, into a null renderer of its own.
+    if (CameraHasSound()) {
+        IBaseFilter* soundFilter = AddGrabber(L"Sound", MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &m_pSoundGrabber);
+        IBaseFilter* soundSink = nullptr;
+        hr = soundFilter ? CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                            reinterpret_cast<void**>(&soundSink))
+                         : E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = m_pGraph->AddFilter(soundSink, L"Sound sink");
+        if (SUCCEEDED(hr))
+            hr = m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, m_pVideoSource, soundFilter,
+                                          soundSink);
+        SafeRelease(soundSink);
+        SafeRelease(soundFilter);
+        if (FAILED(hr))
+            SafeRelease(m_pSoundGrabber);  // the picture is recorded without it
+    }
     // Preview stream: the picture grabber (stills go on while recording)
     // → the video window.
-    IBaseFilter* previewFilter = nullptr;
-    hr = CoCreateInstance(kClsidSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                          reinterpret_cast<void**>(&previewFilter));
-    if (SUCCEEDED(hr))
-        hr = previewFilter->QueryInterface(IID_ISampleGrabber, reinterpret_cast<void**>(&m_pGrabber));
-    if (SUCCEEDED(hr))
-        hr = m_pGrabber->SetMediaType(&rgb);
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->AddFilter(previewFilter, L"Grabber");
-    if (SUCCEEDED(hr))
-        hr = m_pCapture->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, m_pVideoSource, previewFilter,
-                                      nullptr);
+    IBaseFilter* previewFilter = AddGrabber(L"Grabber", MEDIATYPE_Video, MEDIASUBTYPE_RGB24, &m_pGrabber);
+    hr = previewFilter ? m_pCapture->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, m_pVideoSource,
+                                                  previewFilter, nullptr)
+                       : E_FAIL;
     SafeRelease(previewFilter);
     if (FAILED(hr))
         return false;
     m_pGrabber->SetBufferSamples(FALSE);
     m_pGrabber->SetCallback(m_preview.get(), 1);
+
+    // The sound's format: the camera's, else the wave-in device's.
+    AviAudioFormat sound;
+    bool hasSound = false;
+    if (m_pSoundGrabber) {
+        AM_MEDIA_TYPE connected = {};
+        if (SUCCEEDED(m_pSoundGrabber->GetConnectedMediaType(&connected))) {
+            if (connected.formattype == FORMAT_WaveFormatEx && connected.cbFormat >= sizeof(WAVEFORMATEX) - 2) {
+                const WAVEFORMATEX* wave = reinterpret_cast<const WAVEFORMATEX*>(connected.pbFormat);
+                hasSound = wave->wFormatTag == WAVE_FORMAT_PCM;
+                sound.channels = wave->nChannels;
+                sound.samplesPerSecond = wave->nSamplesPerSec;
+                sound.bitsPerSample = wave->wBitsPerSample;
+            }
+            FreeType(connected);
+        }
+    } else if (StartSoundIn()) {
+        hasSound = true;
+        sound.channels = m_soundIn->m_Format.nChannels;
+        sound.samplesPerSecond = m_soundIn->m_Format.nSamplesPerSec;
+        sound.bitsPerSample = m_soundIn->m_Format.wBitsPerSample;
+    }
     AM_MEDIA_TYPE connected = {};
     if (FAILED(m_pRecordGrabber->GetConnectedMediaType(&connected)))
         return false;
@@ -478,7 +561,8 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
     if (connected.formattype == FORMAT_VideoInfo && connected.cbFormat >= sizeof(VIDEOINFOHEADER)) {
         const VIDEOINFOHEADER* info = reinterpret_cast<const VIDEOINFOHEADER*>(connected.pbFormat);
         const REFERENCE_TIME interval = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : kFrameInterval;
-        opened = m_writer.Open(fileName, info->bmiHeader.biWidth, info->bmiHeader.biHeight, interval);
+        opened = m_writer.Open(static_cast<const char*>(fileName), info->bmiHeader.biWidth, info->bmiHeader.biHeight,
+                               interval, hasSound ? &sound : nullptr);
     }
     FreeType(connected);
     if (!opened)
@@ -486,9 +570,31 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
     m_pRecordGrabber->SetBufferSamples(FALSE);
     m_pRecordGrabber->SetOneShot(FALSE);
     m_pRecordGrabber->SetCallback(m_record.get(), 1);
+    if (m_pSoundGrabber) {
+        m_pSoundGrabber->SetBufferSamples(FALSE);
+        m_pSoundGrabber->SetOneShot(FALSE);
+        m_pSoundGrabber->SetCallback(m_sound.get(), 1);
+    }
     SetupVideoWindow();
     RunWithoutClock(m_pGraph);
     return SUCCEEDED(m_pControl->Run());
+}
+
+bool CCaptureVideo::StartSoundIn()
+{
+    if (!m_soundIn) {
+        m_soundIn.reset(new CSoundIn());
+        m_soundIn->m_pDataCallback = &CCaptureVideo::OnSoundIn;
+        m_soundIn->m_pCallbackContext = this;
+    }
+    return m_soundIn->Start(nullptr);
+}
+
+void CCaptureVideo::OnSoundIn(CSoundBuffer* block, void* context)
+{
+    CCaptureVideo* self = static_cast<CCaptureVideo*>(context);
+    if (block && block->m_pData)
+        self->m_writer.AddSound(static_cast<const uint8_t*>(block->m_pData), block->m_nSize, RecordingClock());
 }
 
 uint32_t CCaptureVideo::FinishRecording()
@@ -496,15 +602,16 @@ uint32_t CCaptureVideo::FinishRecording()
     if (!m_bRecording)
         return 0;
     m_bRecording = false;
-    // The streaming threads end with the graph's stop; only then is the
-    // clip closed.
+    // The streaming threads end with the graph's stop, the wave-in blocks
+    // with the device's; only then is the clip closed.
     StopGraph();
-    const uint32_t frames = m_writer.FrameCount();
+    if (m_soundIn)
+        m_soundIn->Stop();
     const bool ours = m_writer.IsOpen();
     m_writer.Close();
     if (!ours)
         ReleaseGraph();  // the system's writer finishes its file when let go
-    return ours ? frames : 0;
+    return ours ? m_writer.FrameCount() : 0;
 }
 
 void CCaptureVideo::Stop()
@@ -655,84 +762,4 @@ void CCaptureVideo::OnGraphEvents()
         FinishRecording();
     if (m_onLost)
         m_onLost();
-}
-
-HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin)
-{
-    if (!filter || !pin)
-        return E_POINTER;
-    *pin = nullptr;
-    IEnumPins* pins = nullptr;
-    HRESULT hr = filter->EnumPins(&pins);
-    if (FAILED(hr))
-        return hr;
-    IPin* candidate = nullptr;
-    while (pins->Next(1, &candidate, nullptr) == S_OK) {
-        PIN_DIRECTION found;
-        if (SUCCEEDED(candidate->QueryDirection(&found)) && found == direction && n-- == 0) {
-            *pin = candidate;
-            pins->Release();
-            return S_OK;
-        }
-        candidate->Release();
-    }
-    pins->Release();
-    return E_FAIL;
-}
-
-IPin* GetInPin(IBaseFilter* filter, int n)
-{
-    IPin* pin = nullptr;
-    if (SUCCEEDED(GetPin(filter, PINDIR_INPUT, n, &pin)) && pin)
-        pin->Release();
-    return pin;
-}
-
-IPin* GetOutPin(IBaseFilter* filter, int n)
-{
-    IPin* pin = nullptr;
-    if (SUCCEEDED(GetPin(filter, PINDIR_OUTPUT, n, &pin)) && pin)
-        pin->Release();
-    return pin;
-}
-
-HRESULT FindPinByMajorType(IBaseFilter* filter, PIN_DIRECTION direction, BOOL connected, REFGUID majorType,
-                           IPin** pin)
-{
-    if (!filter || !pin)
-        return E_POINTER;
-    *pin = nullptr;
-    IEnumPins* pins = nullptr;
-    HRESULT hr = filter->EnumPins(&pins);
-    if (FAILED(hr))
-        return hr;
-    IPin* candidate = nullptr;
-    hr = E_FAIL;
-    while (!*pin && pins->Next(1, &candidate, nullptr) == S_OK) {
-        PIN_INFO info = {};
-        bool wanted = SUCCEEDED(candidate->QueryPinInfo(&info)) && info.dir == direction;
-        if (info.pFilter)
-            info.pFilter->Release();
-        IPin* peer = nullptr;
-        const bool isConnected = SUCCEEDED(candidate->ConnectedTo(&peer)) && peer;
-        SafeRelease(peer);
-        wanted = wanted && isConnected == (connected != FALSE);
-        IEnumMediaTypes* types = nullptr;
-        if (wanted && SUCCEEDED(candidate->EnumMediaTypes(&types))) {
-            AM_MEDIA_TYPE* type = nullptr;
-            while (!*pin && types->Next(1, &type, nullptr) == S_OK) {
-                if (type->majortype == majorType) {
-                    *pin = candidate;
-                    candidate->AddRef();
-                    hr = S_OK;
-                }
-                FreeType(*type);
-                CoTaskMemFree(type);
-            }
-            types->Release();
-        }
-        candidate->Release();
-    }
-    pins->Release();
-    return hr;
 }

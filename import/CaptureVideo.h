@@ -5,9 +5,12 @@
 // video window).
 //
 // Recording goes through the system's AVI multiplexer and file writer
-// where they run; where they cannot (the file writer is missing or fails to
-// run) the camera's capture stream goes through a sample grabber of its own
-// into our AVI writer, so the clip is the camera's frames either way.
+// where they run, with the sound of the camera's own sound output or else of
+// the first sound input device. Where they cannot (the file writer is
+// missing or fails to run) the camera's capture stream goes through a
+// sample grabber of its own into our writer, which compresses the frames to
+// Motion-JPEG and puts the sound beside them: the camera's sound output
+// through a grabber too, or else the wave-in device's sound.
 //
 // A camera that goes away while shown (the graph reports the device lost
 // or an aborted stream) is told to the owner through the lost handler; a
@@ -26,9 +29,11 @@
 #include <vector>
 
 #include "framework/Afx.h"
-#include "import/AviClipWriter.h"
+#include "import/CaptureClipWriter.h"
 
 struct ISampleGrabber;
+class CSoundIn;
+class CSoundBuffer;
 
 class CCaptureVideo : public CWnd {
 public:
@@ -91,8 +96,22 @@ private:
     static LRESULT CALLBACK EventWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void OnGraphEvents();
     bool RebindSource();
-    // Our own recording graph: capture stream → grabber → null renderer.
+    // A new graph with the camera (bound before) in it under `name`, its
+    // capture graph builder, control and video window.
+    HRESULT BuildGraph(const wchar_t* name);
+    // A sample grabber for the media type, put into the graph; null when
+    // it cannot be made.
+    IBaseFilter* AddGrabber(const wchar_t* name, REFGUID major, REFGUID subtype, ISampleGrabber** grabber);
+    // Whether the camera has a sound output of its own.
+    bool CameraHasSound();
+    // The system's multiplexer and file writer; false when they cannot run.
+    bool StartSystemRecording(const CString& fileName);
+    // Our own recording graph: capture stream → grabber → null renderer,
+    // the camera's sound likewise, into our writer.
     bool StartOwnRecording(const CString& fileName);
+    // Our writer's sound from the wave-in device; false when none records.
+    bool StartSoundIn();
+    static void OnSoundIn(CSoundBuffer* block, void* context);
 
     bool m_bComReady = false;
     HWND m_hOwner = nullptr;
@@ -105,6 +124,7 @@ private:
     IVideoWindow* m_pWindow = nullptr;
     ISampleGrabber* m_pGrabber = nullptr;
     ISampleGrabber* m_pRecordGrabber = nullptr;
+    ISampleGrabber* m_pSoundGrabber = nullptr;
     IMediaEventEx* m_pEvents = nullptr;
     int m_nDevice = -1;
     bool m_bRecording = false;
@@ -112,16 +132,7 @@ private:
     std::function<void()> m_onLost;
     std::unique_ptr<FrameSink> m_preview;
     std::unique_ptr<FrameSink> m_record;
-    CAviClipWriter m_writer;
+    std::unique_ptr<FrameSink> m_sound;
+    std::unique_ptr<CSoundIn> m_soundIn;
+    CCaptureClipWriter m_writer;
 };
-
-// Pin helpers of the capture and compression graphs.
-HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin);
-// The n-th input or output pin; the pointer is good while the filter
-// holds the pin.
-IPin* GetInPin(IBaseFilter* filter, int n);
-IPin* GetOutPin(IBaseFilter* filter, int n);
-// The first pin of the direction, connected or not as asked, with a media
-// type of majorType.
-HRESULT FindPinByMajorType(IBaseFilter* filter, PIN_DIRECTION direction, BOOL connected, REFGUID majorType,
-                           IPin** pin);

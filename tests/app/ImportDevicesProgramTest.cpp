@@ -3,14 +3,16 @@
 // import screen's device menu starts the camera, takes a picture and stops
 // it, then scans a page from the scanner source; Import files both into an
 // album through the album picker and the local tab opens on it. In the
-// video import screen the camera records a clip that files into a video
-// album and the video tab opens on it. An import of 200 photos stops from
+// video import screen the camera records a clip (Motion-JPEG frames with the
+// camera microphone's tone beside them) that files into a video album and
+// the video tab opens on it. An import of 200 photos stops from
 // the progress window over the import screen, and what was staged files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <comdef.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +29,13 @@
 #include "import/ImportVideoShowVideoFormView.h"
 #include "import/SelectAlbumDlg.h"
 #include "image/PixImage.h"
+#include "image/codecs/AviWriter.h"
 #include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
+#include "tests/support/AviContents.h"
 #include "tests/support/ConditionWatch.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
@@ -362,6 +367,7 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     ASSERT_TRUE(record && stop);
     ::SendMessageA(record, BM_CLICK, 0, 0);
     ASSERT_TRUE(recorder->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
+    const DWORD began = ::GetTickCount();
     Pump([] { return false; }, 3000);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-recording.bmp");
     // What is being recorded shows in the player: the footage's red quarter.
@@ -373,6 +379,7 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
               1000)
         << "the camera's picture is not shown while recording";
     ::SendMessageA(stop, BM_CLICK, 0, 0);
+    const double seconds = (::GetTickCount() - began) / 1000.0;
     EXPECT_FALSE(recorder->IsRecording());
     EXPECT_EQ(1, manager->GetStagedTotal());
     ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kStopCameraId));
@@ -381,6 +388,23 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     EXPECT_TRUE(Pump([&] { return !m_frame->IsImportMode(); }, 20000));
     EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
     EXPECT_EQ(1, Count(SqlText("select count(*) from Video where PUID=%d", album)));
+    // The filed clip: Motion-JPEG frames at the camera's 14 a second, and the
+    // microphone's tone beside them for as long.
+    const int32_t video = Count(SqlText("select UID from Video where PUID=%d", album));
+    CString exName = g_pAlbumDB->QueryString(SqlText("select ExName from Video where UID=%d", video));
+    AviContents clip;
+    ASSERT_TRUE(ReadAviContents(static_cast<const char*>(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album,
+                                                                        video, exName.TrimLeft('.'))),
+                                &clip));
+    EXPECT_EQ(AviFourCC('M', 'J', 'P', 'G'), clip.compression);
+    EXPECT_GE(clip.VideoSeconds(), 2.0) << clip.frames.size() << " frames";
+    EXPECT_LE(clip.VideoSeconds(), seconds + 0.5) << clip.frames.size() << " frames";
+    ASSERT_TRUE(clip.hasSound) << "the clip has no sound";
+    EXPECT_NEAR(clip.VideoSeconds(), clip.SoundSeconds(), 1.0 / 14);
+    double loud = 0;
+    for (size_t k = 0; k + 1 < clip.sound.size(); k += 2)
+        loud += std::abs(static_cast<int16_t>(clip.sound[k] | clip.sound[k + 1] << 8)) > 4000 ? 1 : 0;
+    EXPECT_GT(loud / (clip.sound.size() / 2), 0.4) << "the microphone's tone is not in the clip";
     CTabView1* videos = m_frame->GetCurrentTabPane();
     auto* grid = videos ? DYNAMIC_DOWNCAST(CListViewEx, videos->GetListView()) : nullptr;
     ASSERT_NE(nullptr, grid);

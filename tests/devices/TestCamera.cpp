@@ -4,18 +4,23 @@
 // The frames are those of an uncompressed 24-bit AVI file, played in a loop
 // at the rate the graph asks for (the file's own rate until then), stamped
 // with stream times like a live device's. Two output pins, "Capture" and
-// "Preview", as capture cards have them, each with its pin category.
+// "Preview", as capture cards have them, each with its pin category, and a
+// third, "Audio", of the capture category: the camera's microphone, which
+// hears a steady tone (16-bit mono PCM, 22050 samples a second, in blocks of
+// a tenth of a second).
 //
 // Settings (HKEY_CURRENT_USER\Software\Vellumar\TestDevices):
 //   CameraFile          the AVI file; missing: "TestCamera.avi" beside the DLL
 //   CameraName          the friendly name registered (at registration time)
 //   CameraVanishAfter   frames after which the device is gone: it stops
 //                       delivering and tells the graph EC_DEVICE_LOST
+//   CameraSound         0: no microphone (no "Audio" pin)
 #include <windows.h>
 #include <dshow.h>
 #include <vfw.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +31,11 @@ namespace {
 const CLSID kClsidTestCamera = {0x6c1b47a2, 0x5c1e, 0x4e8b, {0x9d, 0x1f, 0x2a, 0x6b, 0x8e, 0x0c, 0x3f, 0x51}};
 const wchar_t kDefaultName[] = L"Vellumar Test Camera";
 const char kSettingsKey[] = "Software\\Vellumar\\TestDevices";
+// The microphone's tone.
+const DWORD kSoundRate = 22050;
+const DWORD kSoundBlock = kSoundRate / 10;  // samples
+const double kToneHz = 440.0;
+const double kToneLevel = 8000.0;
 
 HMODULE g_module = nullptr;
 std::atomic<long> g_objects{0};
@@ -134,8 +144,8 @@ class CTypeEnum;
 // One output pin with its streaming thread.
 class CCameraPin : public IPin, public IAMStreamConfig, public IKsPropertySet {
 public:
-    CCameraPin(CTestCamera* filter, const wchar_t* name, const GUID& category)
-        : m_filter(filter), m_name(name), m_category(category)
+    CCameraPin(CTestCamera* filter, const wchar_t* name, const GUID& category, bool sound = false)
+        : m_filter(filter), m_name(name), m_category(category), m_sound(sound)
     {
     }
     ~CCameraPin() { FreeType(m_type); }
@@ -212,6 +222,8 @@ public:
     void MakeDefaultType();
     bool Acceptable(const AM_MEDIA_TYPE* type) const;
     bool IsConnected() const { return m_peer != nullptr; }
+    // The bytes of one sample the pin delivers: a frame, or a block of sound.
+    size_t SampleBytes() const;
     // Stop → paused: the buffers are made; paused → running: the thread
     // starts delivering; running → stopped: the thread ends first.
     HRESULT Active();
@@ -221,10 +233,12 @@ public:
 private:
     static DWORD WINAPI ThreadProc(void* param);
     void Stream();
+    void StreamSound();
 
     CTestCamera* m_filter;
     std::wstring m_name;
     GUID m_category;
+    bool m_sound;
     AM_MEDIA_TYPE m_type = {};
     IPin* m_peer = nullptr;
     IMemInputPin* m_input = nullptr;
@@ -296,7 +310,9 @@ private:
 
 class CTestCamera : public IBaseFilter {
 public:
-    CTestCamera() : m_capture(this, L"Capture", PIN_CATEGORY_CAPTURE), m_preview(this, L"Preview", PIN_CATEGORY_PREVIEW)
+    CTestCamera()
+        : m_capture(this, L"Capture", PIN_CATEGORY_CAPTURE), m_preview(this, L"Preview", PIN_CATEGORY_PREVIEW),
+          m_audio(this, L"Audio", PIN_CATEGORY_CAPTURE, true)
     {
         ++g_objects;
         InitializeCriticalSection(&m_lock);
@@ -305,8 +321,10 @@ public:
             file = ModuleFolder() + "TestCamera.avi";
         m_loaded = m_footage.Load(file);
         m_vanishAfter = ReadSettingNumber("CameraVanishAfter", 0);
+        m_hasSound = ReadSettingNumber("CameraSound", 1) != 0;
         m_capture.MakeDefaultType();
         m_preview.MakeDefaultType();
+        m_audio.MakeDefaultType();
     }
     virtual ~CTestCamera()
     {
@@ -317,6 +335,15 @@ public:
     }
     bool Loaded() const { return m_loaded; }
     const Footage& GetFootage() const { return m_footage; }
+    ULONG PinCount() const { return m_hasSound ? 3 : 2; }
+    // Whether the device has gone (the microphone goes with the picture).
+    bool Gone()
+    {
+        EnterCriticalSection(&m_lock);
+        const bool gone = m_vanishAfter && m_captured > m_vanishAfter;
+        LeaveCriticalSection(&m_lock);
+        return gone;
+    }
     REFERENCE_TIME Interval() const { return m_interval ? m_interval : m_footage.interval; }
     void SetInterval(REFERENCE_TIME interval) { m_interval = interval; }
 
@@ -378,6 +405,7 @@ public:
         if (!left) {
             m_capture.Inactive();
             m_preview.Inactive();
+            m_audio.Inactive();
             delete this;
         }
         return left;
@@ -393,6 +421,7 @@ public:
     {
         m_capture.Inactive();
         m_preview.Inactive();
+        m_audio.Inactive();
         m_state = State_Stopped;
         return S_OK;
     }
@@ -402,6 +431,8 @@ public:
             HRESULT hr = m_capture.Active();
             if (SUCCEEDED(hr))
                 hr = m_preview.Active();
+            if (SUCCEEDED(hr))
+                hr = m_audio.Active();
             if (FAILED(hr))
                 return hr;
         }
@@ -417,6 +448,7 @@ public:
         }
         m_capture.Run(start);
         m_preview.Run(start);
+        m_audio.Run(start);
         m_state = State_Running;
         return S_OK;
     }
@@ -457,6 +489,8 @@ public:
             *pin = &m_capture;
         else if (!wcscmp(id, L"Preview"))
             *pin = &m_preview;
+        else if (!wcscmp(id, L"Audio") && m_hasSound)
+            *pin = &m_audio;
         if (!*pin)
             return VFW_E_NOT_FOUND;
         (*pin)->AddRef();
@@ -483,7 +517,10 @@ public:
     }
     STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
-    IPin* PinAt(ULONG i) { return i == 0 ? static_cast<IPin*>(&m_capture) : i == 1 ? &m_preview : nullptr; }
+    IPin* PinAt(ULONG i)
+    {
+        return i == 0 ? static_cast<IPin*>(&m_capture) : i == 1 ? &m_preview : i == 2 && m_hasSound ? &m_audio : nullptr;
+    }
 
 private:
     std::atomic<ULONG> m_refs{1};
@@ -492,6 +529,7 @@ private:
     bool m_loaded = false;
     REFERENCE_TIME m_interval = 0;
     DWORD m_vanishAfter = 0;
+    bool m_hasSound = true;
     LONGLONG m_captured = 0;
     bool m_toldLost = false;
     FILTER_STATE m_state = State_Stopped;
@@ -500,6 +538,7 @@ private:
     std::wstring m_name;
     CCameraPin m_capture;
     CCameraPin m_preview;
+    CCameraPin m_audio;
 };
 
 class CPinEnum : public IEnumPins {
@@ -527,7 +566,7 @@ public:
     STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override
     {
         ULONG done = 0;
-        while (done < count && m_position < 2) {
+        while (done < count && m_position < m_filter->PinCount()) {
             pins[done] = m_filter->PinAt(m_position++);
             pins[done]->AddRef();
             ++done;
@@ -539,7 +578,7 @@ public:
     STDMETHODIMP Skip(ULONG count) override
     {
         m_position += count;
-        return m_position <= 2 ? S_OK : S_FALSE;
+        return m_position <= m_filter->PinCount() ? S_OK : S_FALSE;
     }
     STDMETHODIMP Reset() override
     {
@@ -594,9 +633,32 @@ STDMETHODIMP_(ULONG) CCameraPin::Release()
     return m_filter->Release();
 }
 
+size_t CCameraPin::SampleBytes() const
+{
+    return m_sound ? kSoundBlock * 2 : m_filter->GetFootage().FrameBytes();
+}
+
 void CCameraPin::MakeDefaultType()
 {
     FreeType(m_type);
+    if (m_sound) {
+        m_type.majortype = MEDIATYPE_Audio;
+        m_type.subtype = MEDIASUBTYPE_PCM;
+        m_type.bFixedSizeSamples = TRUE;
+        m_type.lSampleSize = 2;
+        m_type.formattype = FORMAT_WaveFormatEx;
+        m_type.cbFormat = sizeof(WAVEFORMATEX);
+        m_type.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(sizeof(WAVEFORMATEX)));
+        WAVEFORMATEX* wave = reinterpret_cast<WAVEFORMATEX*>(m_type.pbFormat);
+        memset(wave, 0, sizeof(*wave));
+        wave->wFormatTag = WAVE_FORMAT_PCM;
+        wave->nChannels = 1;
+        wave->nSamplesPerSec = kSoundRate;
+        wave->wBitsPerSample = 16;
+        wave->nBlockAlign = 2;
+        wave->nAvgBytesPerSec = kSoundRate * 2;
+        return;
+    }
     const Footage& footage = m_filter->GetFootage();
     m_type.majortype = MEDIATYPE_Video;
     m_type.subtype = MEDIASUBTYPE_RGB24;
@@ -624,6 +686,9 @@ bool CCameraPin::Acceptable(const AM_MEDIA_TYPE* type) const
 {
     if (!type)
         return false;
+    if (m_sound)
+        return (type->majortype == GUID_NULL || type->majortype == MEDIATYPE_Audio) &&
+               (type->subtype == GUID_NULL || type->subtype == MEDIASUBTYPE_PCM);
     if (type->majortype != GUID_NULL && type->majortype != MEDIATYPE_Video)
         return false;
     if (type->subtype != GUID_NULL && type->subtype != MEDIASUBTYPE_RGB24)
@@ -661,10 +726,10 @@ STDMETHODIMP CCameraPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type)
         ALLOCATOR_PROPERTIES wanted = {}, actual = {};
         input->GetAllocatorRequirements(&wanted);
         wanted.cBuffers = (std::max)(wanted.cBuffers, 3L);
-        wanted.cbBuffer = (std::max)(wanted.cbBuffer, static_cast<long>(m_filter->GetFootage().FrameBytes()));
+        wanted.cbBuffer = (std::max)(wanted.cbBuffer, static_cast<long>(SampleBytes()));
         wanted.cbAlign = (std::max)(wanted.cbAlign, 1L);
         hr = allocator->SetProperties(&wanted, &actual);
-        if (SUCCEEDED(hr) && actual.cbBuffer < static_cast<long>(m_filter->GetFootage().FrameBytes()))
+        if (SUCCEEDED(hr) && actual.cbBuffer < static_cast<long>(SampleBytes()))
             hr = E_FAIL;
         if (SUCCEEDED(hr))
             hr = input->NotifyAllocator(allocator, FALSE);
@@ -762,6 +827,8 @@ STDMETHODIMP CCameraPin::SetFormat(AM_MEDIA_TYPE* type)
 {
     if (!type || !Acceptable(type))
         return VFW_E_INVALIDMEDIATYPE;
+    if (m_sound)
+        return S_OK;
     if (type->formattype == FORMAT_VideoInfo && type->pbFormat && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
         const REFERENCE_TIME interval = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->AvgTimePerFrame;
         if (interval > 0) {
@@ -784,7 +851,7 @@ STDMETHODIMP CCameraPin::GetFormat(AM_MEDIA_TYPE** type)
 
 STDMETHODIMP CCameraPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps)
 {
-    if (index != 0)
+    if (index != 0 || m_sound)
         return S_FALSE;
     HRESULT hr = GetFormat(type);
     if (FAILED(hr))
@@ -841,7 +908,11 @@ void CCameraPin::Inactive()
 DWORD WINAPI CCameraPin::ThreadProc(void* param)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    static_cast<CCameraPin*>(param)->Stream();
+    CCameraPin* pin = static_cast<CCameraPin*>(param);
+    if (pin->m_sound)
+        pin->StreamSound();
+    else
+        pin->Stream();
     CoUninitialize();
     return 0;
 }
@@ -889,6 +960,48 @@ void CCameraPin::Stream()
             const HRESULT hr = m_input->Receive(sample);
             sample->Release();
             if (hr != S_OK && hr != S_FALSE && FAILED(hr))
+                return;
+        } else {
+            sample->Release();
+        }
+    }
+}
+
+// The microphone: block n of the tone is due n tenths of a second after the
+// stream began.
+void CCameraPin::StreamSound()
+{
+    const DWORD began = GetTickCount();
+    for (LONGLONG sent = 0;; ++sent) {
+        const LONGLONG due = sent * 100;
+        const LONGLONG now = static_cast<LONGLONG>(GetTickCount() - began);
+        if (WaitForSingleObject(m_stopEvent, due > now ? static_cast<DWORD>(due - now) : 0) == WAIT_OBJECT_0)
+            return;
+        if (m_filter->Gone()) {
+            WaitForSingleObject(m_stopEvent, INFINITE);
+            return;
+        }
+        IMediaSample* sample = nullptr;
+        if (FAILED(m_allocator->GetBuffer(&sample, nullptr, nullptr, 0)) || !sample)
+            return;
+        BYTE* data = nullptr;
+        const size_t bytes = SampleBytes();
+        if (SUCCEEDED(sample->GetPointer(&data)) && static_cast<size_t>(sample->GetSize()) >= bytes) {
+            short* samples = reinterpret_cast<short*>(data);
+            const LONGLONG first = sent * kSoundBlock;
+            for (DWORD i = 0; i < kSoundBlock; ++i)
+                samples[i] = static_cast<short>(kToneLevel * std::sin(2.0 * 3.14159265358979 * kToneHz *
+                                                                      static_cast<double>(first + i) / kSoundRate));
+            sample->SetActualDataLength(static_cast<long>(bytes));
+            REFERENCE_TIME start = sent * 1000000, stop = start + 1000000;
+            sample->SetTime(&start, &stop);
+            LONGLONG mediaStart = first, mediaStop = first + kSoundBlock;
+            sample->SetMediaTime(&mediaStart, &mediaStop);
+            sample->SetSyncPoint(TRUE);
+            sample->SetDiscontinuity(sent == 0);
+            const HRESULT hr = m_input->Receive(sample);
+            sample->Release();
+            if (FAILED(hr))
                 return;
         } else {
             sample->Release();
@@ -996,7 +1109,8 @@ extern "C" HRESULT WINAPI DllRegisterServer()
                                   reinterpret_cast<void**>(&mapper));
     if (SUCCEEDED(hr)) {
         REGPINTYPES type = {&MEDIATYPE_Video, &MEDIASUBTYPE_RGB24};
-        REGFILTERPINS2 pins[2] = {};
+        REGPINTYPES soundType = {&MEDIATYPE_Audio, &MEDIASUBTYPE_PCM};
+        REGFILTERPINS2 pins[3] = {};
         for (REGFILTERPINS2& pin : pins) {
             pin.dwFlags = REG_PINFLAG_B_OUTPUT;
             pin.cInstances = 1;
@@ -1005,10 +1119,12 @@ extern "C" HRESULT WINAPI DllRegisterServer()
         }
         pins[0].clsPinCategory = &PIN_CATEGORY_CAPTURE;
         pins[1].clsPinCategory = &PIN_CATEGORY_PREVIEW;
+        pins[2].clsPinCategory = &PIN_CATEGORY_CAPTURE;
+        pins[2].lpMediaType = &soundType;
         REGFILTER2 filter = {};
         filter.dwVersion = 2;
         filter.dwMerit = MERIT_DO_NOT_USE;
-        filter.cPins2 = 2;
+        filter.cPins2 = ReadSettingNumber("CameraSound", 1) ? 3 : 2;
         filter.rgPins2 = pins;
         hr = mapper->RegisterFilter(kClsidTestCamera, name.c_str(), nullptr, &CLSID_VideoInputDeviceCategory,
                                     name.c_str(), &filter);

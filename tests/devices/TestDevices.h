@@ -52,14 +52,16 @@ inline bool CallCameraEntry(const char* entry)
 }
 
 // The camera shows the frames of aviPath (24-bit uncompressed); with
-// vanishAfter above 0 it goes away after that many frames.
-inline bool InstallTestCamera(const std::string& aviPath, DWORD vanishAfter = 0)
+// vanishAfter above 0 it goes away after that many frames. With sound its
+// microphone hears a steady tone (16-bit mono, 22050 samples a second).
+inline bool InstallTestCamera(const std::string& aviPath, DWORD vanishAfter = 0, bool sound = true)
 {
     SetSetting("CameraFile", aviPath);
     if (vanishAfter)
         SetSettingNumber("CameraVanishAfter", vanishAfter);
     else
         ClearSetting("CameraVanishAfter");
+    SetSettingNumber("CameraSound", sound ? 1 : 0);
     return CallCameraEntry("DllRegisterServer");
 }
 
@@ -67,6 +69,7 @@ inline void RemoveTestCamera()
 {
     CallCameraEntry("DllUnregisterServer");
     ClearSetting("CameraVanishAfter");
+    ClearSetting("CameraSound");
 }
 
 // Where the source manager looks for data sources.

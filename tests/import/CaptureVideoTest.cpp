@@ -2,9 +2,11 @@
 // the tests' own camera (a source filter registered in this prefix that
 // plays an AVI file of known frames): the device is listed and bound, its
 // picture runs in a window, a still equals the known frame, a recording of
-// about three seconds is a clip of about the right length that plays, a
-// camera that vanishes mid-recording leaves a whole clip and is reported,
-// and without the device nothing binds. The picture's 4:3 fit in its
+// about three seconds is a Motion-JPEG clip of about the right length that
+// plays, with the camera's microphone (or, without one, the wave-in
+// device) as its sound for as long, a camera that vanishes mid-recording
+// leaves a whole clip and is reported, and without the device nothing
+// binds. The picture's 4:3 fit in its
 // window is checked on its own.
 #include <gtest/gtest.h>
 
@@ -12,14 +14,17 @@
 
 #include <vfw.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "framework/MessageBox.h"
+#include "image/codecs/MjpegFrameCodec.h"
 #include "import/CaptureVideo.h"
 #include "import/FrameGrabber.h"
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
+#include "tests/support/AviContents.h"
 #include "tests/support/TestWindows.h"
 
 namespace {
@@ -65,28 +70,40 @@ void ExpectQuadrants(const BYTE* bits, int width, int height, int tolerance)
     }
 }
 
-// Frame count and first frame of an AVI read back through the system.
-bool ReadClip(const std::string& path, LONG* frames, std::vector<BYTE>* first, LONG* width, LONG* height)
+// The clip as its file holds it, with its first frame decoded; false when
+// it is not a whole AVI file of Motion-JPEG frames.
+bool ReadClip(const std::string& path, AviContents* clip, std::vector<BYTE>* first)
 {
-    AVIFileInit();
-    PAVISTREAM stream = nullptr;
-    bool ok = AVIStreamOpenFromFileA(&stream, path.c_str(), streamtypeVIDEO, 0, OF_READ, nullptr) == 0;
-    BITMAPINFOHEADER format = {};
-    LONG size = sizeof(format);
-    ok = ok && AVIStreamReadFormat(stream, 0, &format, &size) == 0;
-    if (ok) {
-        *frames = AVIStreamLength(stream);
-        *width = format.biWidth;
-        *height = format.biHeight;
-        first->resize(static_cast<size_t>(((format.biWidth * 3 + 3) & ~3) * format.biHeight));
-        LONG read = 0;
-        ok = AVIStreamRead(stream, AVIStreamStart(stream), 1, first->data(), static_cast<LONG>(first->size()), &read,
-                           nullptr) == 0;
+    if (!ReadAviContents(path, clip) || clip->frames.empty() ||
+        clip->compression != AviFourCC('M', 'J', 'P', 'G'))
+        return false;
+    CMjpegFrameCodec codec;
+    first->resize(CMjpegFrameCodec::RowBytes(clip->width) * clip->height);
+    return codec.Decompress(clip->frames[0].data(), clip->frames[0].size(), clip->width, clip->height, true,
+                            first->data());
+}
+
+// The root mean square of the 16-bit samples, and how often a second they
+// cross zero upwards (a tone's pitch), between the first and the last sample
+// that is not silence.
+void MeasureSound(const AviContents& clip, double* level, double* crossings)
+{
+    std::vector<int16_t> samples(clip.sound.size() / 2);
+    for (size_t k = 0; k < samples.size(); ++k)
+        samples[k] = static_cast<int16_t>(clip.sound[2 * k] | clip.sound[2 * k + 1] << 8);
+    size_t from = 0, to = samples.size();
+    while (from < to && samples[from] == 0)
+        ++from;
+    while (to > from && samples[to - 1] == 0)
+        --to;
+    double sum = 0;
+    int ups = 0;
+    for (size_t k = from; k < to; ++k) {
+        sum += static_cast<double>(samples[k]) * samples[k];
+        ups += k > from && samples[k - 1] < 0 && samples[k] >= 0 ? 1 : 0;
     }
-    if (stream)
-        AVIStreamRelease(stream);
-    AVIFileExit();
-    return ok;
+    *level = to > from ? std::sqrt(sum / (to - from)) : 0;
+    *crossings = to > from ? ups * static_cast<double>(clip.samplesPerSecond) / (to - from) : 0;
 }
 
 class CaptureVideoTest : public ::testing::Test {
@@ -216,50 +233,73 @@ TEST_F(CaptureVideoTest, StillFromTheCameraIsItsFrame)
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
-TEST_F(CaptureVideoTest, RecordingIsAClipOfTheRightLengthThatPlays)
+TEST_F(CaptureVideoTest, RecordingIsAMotionJpegClipWithSoundThatPlays)
 {
-    ASSERT_TRUE(testdevices::InstallTestCamera(m_footage));
-    CCaptureVideo camera;
-    ASSERT_EQ(0, camera.StartPreview(0, m_owner));
-    const std::string clip = m_folder + "\\clip.avi";
-    DeleteFileA(clip.c_str());
-    const uint32_t before = camera.FramesSeen();
-    ASSERT_TRUE(camera.StartRecording(clip.c_str(), m_owner)) << (m_messages.empty() ? "" : m_messages.back());
-    EXPECT_TRUE(camera.IsRecording());
-    // The clip's time runs from its first frame: a loaded machine takes a
-    // while to start the graph's threads.
-    for (int i = 0; i < 100 && camera.FramesSeen() == before; ++i)
-        PumpFor(20);
-    const DWORD began = GetTickCount();
-    PumpFor(3000);
-    const double seconds = (GetTickCount() - began) / 1000.0;
-    const uint32_t ours = camera.FinishRecording();
-    printf("recorded by %s\n", ours ? "our writer" : "the system's writer");
-    EXPECT_FALSE(camera.IsRecording());
-    LONG frames = 0, width = 0, height = 0;
-    std::vector<BYTE> first;
-    ASSERT_TRUE(ReadClip(clip, &frames, &first, &width, &height));
-    EXPECT_EQ(kWidth, width);
-    EXPECT_EQ(kHeight, height);
-    // 14 frames a second, give or take the scheduler: on a machine loaded
-    // several times over, the camera's thread and the writer fall behind.
-    const double expected = seconds * 14.0;
-    EXPECT_GE(frames, static_cast<LONG>(expected * 0.6)) << frames << " frames in " << seconds << " s";
-    EXPECT_LE(frames, static_cast<LONG>(expected * 1.2) + 2) << frames << " frames in " << seconds << " s";
-    ExpectQuadrants(first.data(), width, height, 0);
-    // The system's own reader plays it: a frame grabbed from it.
-    CFrameGrabber grabber;
-    const std::string bmp = m_folder + "\\clip_frame.bmp";
-    EXPECT_EQ(S_OK, grabber.GrabFrame(clip.c_str(), bmp.c_str(), 0));
-    EXPECT_EQ(kWidth, grabber.GetWidth());
-    EXPECT_EQ(kHeight, grabber.GetHeight());
-    DeleteFileA((m_folder + "\\clip_frame.jpg").c_str());
-    // The picture goes on after the recording.
-    ASSERT_EQ(0, camera.StartPreview(0, m_owner));
-    HBITMAP still = camera.TakeStill(3000);
-    EXPECT_NE(nullptr, still);
-    DeleteObject(still);
-    camera.Stop();
+    // The camera's microphone hears a tone of 440 Hz; without one the clip's
+    // sound is the wave-in device's (the session's null device: silence).
+    const struct {
+        bool microphone;
+        bool tone;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.microphone ? "the camera's microphone" : "the wave-in device");
+        ASSERT_TRUE(testdevices::InstallTestCamera(m_footage, 0, c.microphone));
+        CCaptureVideo camera;
+        ASSERT_EQ(0, camera.StartPreview(0, m_owner));
+        const std::string clip = m_folder + "\\clip.avi";
+        DeleteFileA(clip.c_str());
+        const uint32_t before = camera.FramesSeen();
+        ASSERT_TRUE(camera.StartRecording(clip.c_str(), m_owner)) << (m_messages.empty() ? "" : m_messages.back());
+        EXPECT_TRUE(camera.IsRecording());
+        // The clip's time runs from its first frame: a loaded machine takes
+        // a while to start the graph's threads.
+        for (int i = 0; i < 100 && camera.FramesSeen() == before; ++i)
+            PumpFor(20);
+        const DWORD began = GetTickCount();
+        PumpFor(3000);
+        const double seconds = (GetTickCount() - began) / 1000.0;
+        const uint32_t ours = camera.FinishRecording();
+        printf("recorded by %s\n", ours ? "our writer" : "the system's writer");
+        EXPECT_FALSE(camera.IsRecording());
+        AviContents read;
+        std::vector<BYTE> first;
+        ASSERT_TRUE(ReadClip(clip, &read, &first));
+        EXPECT_EQ(kWidth, read.width);
+        EXPECT_EQ(kHeight, read.height);
+        // 14 frames a second, whatever the scheduler did: a frame the camera
+        // was late with repeats the one before.
+        const double expected = seconds * 14.0;
+        const LONG frames = static_cast<LONG>(read.frames.size());
+        EXPECT_GE(frames, static_cast<LONG>(expected * 0.9)) << frames << " frames in " << seconds << " s";
+        EXPECT_LE(frames, static_cast<LONG>(expected * 1.2) + 2) << frames << " frames in " << seconds << " s";
+        // Motion-JPEG's loss is small on flat colours.
+        ExpectQuadrants(first.data(), read.width, read.height, 12);
+        // The sound lasts as long as the frames.
+        ASSERT_TRUE(read.hasSound);
+        EXPECT_EQ(1, read.soundFormat);
+        EXPECT_EQ(16, read.bitsPerSample);
+        EXPECT_NEAR(read.VideoSeconds(), read.SoundSeconds(), 1.0 / 14);
+        double level = 0, crossings = 0;
+        MeasureSound(read, &level, &crossings);
+        if (c.tone) {
+            EXPECT_EQ(22050u, read.samplesPerSecond);
+            EXPECT_GT(level, 4000) << "the microphone's tone is missing";
+            EXPECT_NEAR(440, crossings, 20) << "the tone's samples are out of order";
+        }
+        // The system's own reader plays it: a frame grabbed from it.
+        CFrameGrabber grabber;
+        const std::string bmp = m_folder + "\\clip_frame.bmp";
+        EXPECT_EQ(S_OK, grabber.GrabFrame(clip.c_str(), bmp.c_str(), 0));
+        EXPECT_EQ(kWidth, grabber.GetWidth());
+        EXPECT_EQ(kHeight, grabber.GetHeight());
+        DeleteFileA((m_folder + "\\clip_frame.jpg").c_str());
+        // The picture goes on after the recording.
+        ASSERT_EQ(0, camera.StartPreview(0, m_owner));
+        HBITMAP still = camera.TakeStill(3000);
+        EXPECT_NE(nullptr, still);
+        DeleteObject(still);
+        camera.Stop();
+    }
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
@@ -277,11 +317,11 @@ TEST_F(CaptureVideoTest, CameraGoneMidRecordingLeavesAWholeClip)
         PumpFor(100);
     EXPECT_EQ(1, lost);
     EXPECT_FALSE(camera.IsRecording());
-    LONG frames = 0, width = 0, height = 0;
+    AviContents read;
     std::vector<BYTE> first;
-    ASSERT_TRUE(ReadClip(clip, &frames, &first, &width, &height));
-    EXPECT_GT(frames, 0);
-    EXPECT_LE(frames, 12);
+    ASSERT_TRUE(ReadClip(clip, &read, &first));
+    EXPECT_GT(read.frames.size(), 0u);
+    EXPECT_LE(read.frames.size(), 12u);
     camera.Stop();
 }
 
