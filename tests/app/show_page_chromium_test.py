@@ -13,9 +13,11 @@ usage: show_page_chromium_test.py SS.html RECORDING-FOLDER OUTPUT-FOLDER
 import json
 import os
 import re
-import shutil
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import headless_page  # noqa: E402
+from headless_page import chromium, coloured_pixels, pixel_differences, run, shown_photo  # noqa: E402
 
 SHIM = r"""
 (function () {
@@ -55,61 +57,12 @@ SHIM = r"""
 """
 
 
-def chromium():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        path = shutil.which(name)
-        if path:
-            return path
-    sys.exit("FAIL: no Chromium on this machine (Debian package chromium; scripts/setup.sh installs it)")
-
-
-def run(browser, page, out, budget, extra):
-    command = [browser, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--mute-audio",
-               "--allow-file-access-from-files", "--window-size=800,600",
-               "--virtual-time-budget=%d" % budget, "--user-data-dir=" + os.path.join(out, "profile")] + extra
-    result = subprocess.run(command + ["file://" + page], capture_output=True, text=True, timeout=120)
-    return result.stdout
-
-
 def make_page(template, recording, out, name, escape):
     with open(os.path.join(recording, "answers.json"), encoding="utf-8") as f:
         answers = json.load(f)
     shim = SHIM % {"answers": json.dumps(answers), "folder": json.dumps(recording + "/"), "escape": escape}
-    shim_path = os.path.join(out, name + ".js")
-    with open(shim_path, "w", encoding="utf-8") as f:
-        f.write(shim)
-    with open(template, encoding="utf-8") as f:
-        text = f.read()
     # The test's window.external goes in before the page's own script.
-    text = text.replace("<head>", '<head>\n<script src="%s"></script>' % (name + ".js"), 1)
-    page = os.path.join(out, name + ".html")
-    with open(page, "w", encoding="utf-8") as f:
-        f.write(text)
-    return page, answers
-
-
-def shown_photo(dom):
-    """The data-uid of the picture on top of the stage."""
-    found = re.findall(r'<img[^>]*data-uid="(\d+)"', dom)
-    return found[-1] if found else None
-
-
-def pixel_differences(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    try:
-        return float(result.stderr.split()[0])
-    except (ValueError, IndexError):
-        return -1.0
-
-
-def coloured_pixels(shot):
-    # Pixels brighter than the page's black background.
-    result = subprocess.run(["convert", shot, "-colorspace", "Gray", "-threshold", "10%", "-format",
-                             "%[fx:mean*w*h]", "info:"], capture_output=True, text=True)
-    try:
-        return float(result.stdout.strip())
-    except ValueError:
-        return 0.0
+    return headless_page.make_page(template, shim, out, name), answers
 
 
 def main():
