@@ -7,6 +7,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def chromium():
@@ -18,12 +19,20 @@ def chromium():
 
 
 def run(browser, page, out, budget, extra):
-    """The page's standard output after budget milliseconds (extra: --dump-dom or --screenshot=...)."""
+    """The page's standard output after budget milliseconds (extra: --dump-dom or --screenshot=...).
+
+    Each run has a fresh profile: one kept from an earlier run once made the browser
+    dump pages whose scripts had not run.
+    """
+    profile = tempfile.mkdtemp(prefix="profile-", dir=out)
     command = [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
                "--disable-component-update", "--disable-sync", "--no-first-run", "--hide-scrollbars",
                "--mute-audio", "--allow-file-access-from-files", "--window-size=800,600",
-               "--virtual-time-budget=%d" % budget, "--user-data-dir=" + os.path.join(out, "profile")] + extra
-    result = subprocess.run(command + ["file://" + page], capture_output=True, text=True, timeout=120)
+               "--virtual-time-budget=%d" % budget, "--user-data-dir=" + profile] + extra
+    try:
+        result = subprocess.run(command + ["file://" + page], capture_output=True, text=True, timeout=120)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
     return result.stdout
 
 
