@@ -13,11 +13,9 @@
 #include <mshtmhst.h>
 #include <msxml.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
