@@ -13,11 +13,9 @@
 #include <mshtmhst.h>
 #include <msxml.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +29,7 @@
 #include "saver/SaverPageCallback.h"
 #include "saver/SaverRequests.h"
 #include "saver/SaverShowSite.h"
+#include "tests/app/PageTestText.h"
 #include "tests/app/ScriptHost.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestApp.h"
@@ -44,30 +43,13 @@ const CLSID kClsidWebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const char kDebugLog[] = "C:\\temp\\VLDebugLog.txt";
 
-std::string FileText(const std::string& path)
-{
-    const std::vector<unsigned char> bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string JsText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // What the debug log gained since the object was made.
 class CDebugLogTail {
 public:
-    CDebugLogTail() : m_start(FileText(kDebugLog).size()) {}
+    CDebugLogTail() : m_start(FileBytes(kDebugLog).size()) {}
     std::string Text() const
     {
-        const std::string all = FileText(kDebugLog);
+        const std::string all = FileBytes(kDebugLog);
         return all.size() > m_start ? all.substr(m_start) : std::string();
     }
 
@@ -83,21 +65,13 @@ int CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
-// Helpers of the request scripts.
+// The request scripts' own helpers (after the shared checks): a request as
+// the show page sends it, the children of an answer, an empty answer.
 const char kScriptPrelude[] = R"(
-var failed = [];
-function check(name, condition) { if (!condition) failed.push(name); }
-function element(tag, attributes) {
-  var request = xmldoc.createElement(tag);
-  for (var name in attributes) request.setAttribute(name, String(attributes[name]));
-  return request;
-}
 function ask(name, attributes) { attributes.Name = name; return window.external.VLCallBack(element("Request", attributes)); }
-function attr(answer, name) { var v = answer ? answer.getAttribute(name) : null; return v === null ? "" : String(v); }
 function kids(answer, tag) { return answer ? answer.getElementsByTagName(tag) : []; }
 function bare(answer) { return !!answer && answer.nodeName === "Result" && answer.attributes.length === 0 &&
                                answer.childNodes.length === 0; }
-function throws(action) { try { action(); return false; } catch (e) { return true; } }
 )";
 
 // The page's world as far as its script touches it: the stage and caption
@@ -142,7 +116,7 @@ function captionText() {
 // The script of the shipped page, as the browser runs it.
 std::string PageScript()
 {
-    const std::string page = FileText(HostPath(VL_SAVER_PAGE_SOURCE));
+    const std::string page = FileBytes(HostPath(VL_SAVER_PAGE_SOURCE));
     const size_t open = page.find("<script>");
     const size_t close = page.find("</script>");
     if (open == std::string::npos || close == std::string::npos || close < open)
@@ -184,7 +158,7 @@ protected:
         const std::string plain = static_cast<const char*>(StorePhotoFile(data, "W", m_sea, m_seaPhotos[1], true));
         const std::string container =
             static_cast<const char*>(StorePhotoFile(data, "W", m_sea, m_seaPhotos[1], false));
-        m_enciphered = FileText(plain);
+        m_enciphered = FileBytes(plain);
         ASSERT_FALSE(m_enciphered.empty());
         ContainerSettings settings;
         ASSERT_TRUE(WriteContainerFile(container.c_str(), settings,
@@ -225,6 +199,7 @@ protected:
         ASSERT_NE(xmldoc, nullptr);
         script.AddItem("xmldoc", xmldoc);
         xmldoc->Release();
+        ASSERT_TRUE(script.Run(kScriptChecks)) << script.Error();
         ASSERT_TRUE(script.Run(extra)) << script.Error();
         auto list = [](const std::vector<int32_t>& uids) {
             std::string text = "[";
@@ -319,7 +294,7 @@ check("other member", throws(function () { window.external.Close(element("Reques
     // gone; the library's folder holds no copy.
     const std::string first = script.Global("first"), second = script.Global("second");
     EXPECT_EQ(::GetFileAttributesA(first.c_str()), INVALID_FILE_ATTRIBUTES) << first;
-    EXPECT_EQ(FileText(second), m_enciphered);
+    EXPECT_EQ(FileBytes(second), m_enciphered);
     EXPECT_EQ(second.find(m_library->Folder()), std::string::npos) << second;
 
     const std::string lines = log.Text();
@@ -444,31 +419,6 @@ TEST_F(SaverShowPageTest, KeysReachThePageWhoseCloseEndsTheShow)
     ::OleUninitialize();
 }
 
-std::string NodeXml(IXMLDOMElement* element)
-{
-    BSTR xml = nullptr;
-    std::string text;
-    if (element && SUCCEEDED(element->get_xml(&xml)) && xml) {
-        const int length = ::WideCharToMultiByte(CP_UTF8, 0, xml, -1, nullptr, 0, nullptr, nullptr);
-        text.resize(length > 0 ? length - 1 : 0);
-        if (length > 1)
-            ::WideCharToMultiByte(CP_UTF8, 0, xml, -1, &text[0], length, nullptr, nullptr);
-    }
-    ::SysFreeString(xml);
-    return text;
-}
-
-std::string JsonText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
-    }
-    return out + "\"";
-}
-
 // The answers the saver gives its page, with the pictures it writes, for
 // the page's run in a browser engine.
 TEST_F(SaverShowPageTest, RecordsTheAnswersTheShowPageGets)
@@ -480,15 +430,7 @@ TEST_F(SaverShowPageTest, RecordsTheAnswersTheShowPageGets)
     ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, domDocumentIid,
                                                 reinterpret_cast<void**>(&document)));
     auto ask = [&](const std::vector<std::pair<const char*, std::string>>& attributes) {
-        IXMLDOMElement* request = nullptr;
-        BSTR name = ::SysAllocString(L"Request");
-        document->createElement(name, &request);
-        ::SysFreeString(name);
-        for (const auto& attribute : attributes)
-            SetXMLAttribute(request, attribute.first, attribute.second.c_str());
-        IXMLDOMElement* answer = CallPageCallback(&m_callback, request);
-        request->Release();
-        return answer;
+        return AskPage(&m_callback, document, "Request", attributes);
     };
     auto record = [&](const std::vector<std::pair<const char*, std::string>>& attributes) {
         IXMLDOMElement* answer = ask(attributes);

@@ -11,64 +11,31 @@ Close and the show stops asking for photos.
 
 usage: saver_page_chromium_test.py SR.html RECORDING-FOLDER OUTPUT-FOLDER
 """
-import json
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-import headless_page  # noqa: E402
-from headless_page import chromium, coloured_pixels, pixel_differences, run, shown_photo  # noqa: E402
+from headless_page import chromium, recorded_page, report, run, shown_in_turn  # noqa: E402
 
-SHIM = r"""
-(function () {
-  var answers = %(answers)s;
-  var folder = %(folder)s;
-  var log = [];
-  function parse(xml) {
-    return xml ? new DOMParser().parseFromString(xml, "application/xml").documentElement : null;
-  }
-  var external = {
-    VLCallBack: function (request) {
-      if (arguments.length !== 1) throw new Error("VLCallBack takes one element");
-      var name = request.getAttribute("Name") || "", uid = request.getAttribute("UID") || "";
-      log.push(name + ":" + uid);
-      document.title = log.join(",");
-      if (name === "BasePath") return parse(answers.BasePath);
-      if (name === "Loaded") return parse(answers.Loaded);
-      if (name === "Album") return parse(answers.albums[uid]);
-      if (name === "Photo") {
-        var answer = parse(answers.photos[uid]);
-        if (answer) answer.setAttribute("Path", folder + answer.getAttribute("Path"));
-        return answer;
-      }
-      return null;
+# The saver's answers as the page asks for them.
+ANSWER = r"""
+    var name = request.getAttribute("Name") || "", uid = request.getAttribute("UID") || "";
+    log.push(name + ":" + uid);
+    if (name === "BasePath") return parse(answers.BasePath);
+    if (name === "Loaded") return parse(answers.Loaded);
+    if (name === "Album") return parse(answers.albums[uid]);
+    if (name === "Photo") {
+      var answer = parse(answers.photos[uid]);
+      if (answer) answer.setAttribute("Path", folder + answer.getAttribute("Path"));
+      return answer;
     }
-  };
-  Object.defineProperty(window, "external", { value: external, configurable: true });
-  var key = %(key)s;
-  if (key) {
-    setTimeout(function () {
-      var event = new KeyboardEvent("keydown", { key: key.key, ctrlKey: key.ctrl, bubbles: true });
-      Object.defineProperty(event, "keyCode", { get: function () { return key.code; } });
-      document.dispatchEvent(event);
-    }, 400);
-  }
-})();
+    return null;
 """
 
-KEYS = (("Escape", {"key": "Escape", "code": 27, "ctrl": False}),
-        ("F5", {"key": "F5", "code": 116, "ctrl": False}),
-        ("Ctrl+O", {"key": "o", "code": 79, "ctrl": True}))
-
-
-def make_page(template, recording, out, name, key):
-    with open(os.path.join(recording, "answers.json"), encoding="utf-8") as f:
-        answers = json.load(f)
-    shim = SHIM % {"answers": json.dumps(answers), "folder": json.dumps(recording + "/"),
-                   "key": json.dumps(key)}
-    # The test's window.external goes in before the page's own script.
-    return headless_page.make_page(template, shim, out, name), answers
+KEYS = (("Escape", {"key": "Escape", "code": 27, "ctrl": False, "after": 400}),
+        ("F5", {"key": "F5", "code": 116, "ctrl": False, "after": 400}),
+        ("Ctrl+O", {"key": "o", "code": 79, "ctrl": True, "after": 400}))
 
 
 def requests_of(dom):
@@ -82,7 +49,7 @@ def main():
     browser = chromium()
     failures = []
 
-    page, answers = make_page(template, recording, out, "saver-page", None)
+    page, answers = recorded_page(template, recording, out, "saver-page", ANSWER)
     albums = re.findall(r'<Album UID="(\d+)"', answers["Loaded"])
     photos = []
     for album in albums:
@@ -92,18 +59,9 @@ def main():
         sys.exit("FAIL: the recording holds %d albums and %d photos" % (len(albums), len(photos)))
     want = ["BasePath:", "Loaded:"] + ["Album:" + a for a in albums] + ["Photo:" + photos[0][0]]
 
-    shots = []
-    for name, budget, expected in (("first", 600, photos[0][0]), ("second", 1500, photos[1][0])):
-        dom = run(browser, page, out, budget, ["--dump-dom"])
-        shot = os.path.join(out, "saver-page-%s.png" % name)
-        if os.path.exists(shot):
-            os.remove(shot)
-        run(browser, page, out, budget, ["--screenshot=" + shot])
-        shots.append(shot)
-        if shown_photo(dom) != expected:
-            failures.append("after %d ms the page shows %s, not photo %s" % (budget, shown_photo(dom), expected))
-        if not os.path.exists(shot) or coloured_pixels(shot) < 5000:
-            failures.append("the %s screenshot shows no picture" % name)
+    steps = (("first", 600, photos[0][0]), ("second", 1500, photos[1][0]))
+    doms, shots = shown_in_turn(browser, page, out, "saver-page", steps, failures)
+    for name, dom in doms.items():
         requests = requests_of(dom)
         if requests[:len(want)] != want:
             failures.append("the page's first requests were %s, not %s" % (requests[:len(want)], want))
@@ -113,11 +71,9 @@ def main():
             caption = re.search(r'<div id="caption">(.*?)</div>', dom, re.S)
             if not caption or caption.group(1).strip() != photos[0][1]:
                 failures.append("the photo's name is not shown: %s" % (caption.group(1) if caption else dom[:200]))
-    if len(shots) == 2 and pixel_differences(shots[0], shots[1]) < 1000:
-        failures.append("the first and second screenshots show the same picture")
 
     for label, key in KEYS:
-        page, _ = make_page(template, recording, out, "saver-page-key", key)
+        page, _ = recorded_page(template, recording, out, "saver-page-key", ANSWER, key)
         # Long enough for two more photos had the show gone on.
         requests = requests_of(run(browser, page, out, 2600, ["--dump-dom"]))
         if "Close:" not in requests:
@@ -125,10 +81,7 @@ def main():
         elif any(r.startswith("Photo:") for r in requests[requests.index("Close:"):]):
             failures.append("the show went on after %s sent Close: %s" % (label, requests))
 
-    for failure in failures:
-        print("FAIL:", failure)
-    print("screenshots:", ", ".join(shots))
-    return 1 if failures else 0
+    return report(failures, shots)
 
 
 if __name__ == "__main__":
