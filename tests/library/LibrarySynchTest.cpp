@@ -1,8 +1,6 @@
 // The synchronisation queries: rows found by service id and update stamp,
 // and the service's albums and photos written into the library.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "library/PhotoStore.h"
@@ -10,6 +8,7 @@
 #include "library/StoreTransferMark.h"
 #include "library/WebPhotoCopy.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -245,14 +244,7 @@ TEST_F(LibrarySynchTest, PhotosTheServiceTookAreFiledAtTheNextStart)
         ASSERT_TRUE(FileWebPhotoCopy(db(), filed, local, web, 502, 1, "2026-01-02 03:04:05", true, &error));
         upload.RecordSentPhoto(taken, local, web, 501, "2026-01-02 03:04:06");
         upload.RecordSentPhoto(orphan, local, web + 100, 503, "");
-        std::string path(markO);
-#ifndef _WIN32
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-#endif
-        std::ifstream in(path, std::ios::binary);
-        mark.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        mark = ReadTextFile(std::string(markO));
     }
     // The kill left the mark as it was, with a line it cannot read.
     WriteFile(markO, mark + "sent x y\n");
