@@ -6,9 +6,9 @@
 // at most 60 steps. A photo the store keeps in a container (".vlw") is
 // edited as its picture and saved back into a container under the same
 // ciphers, key and description. Saving writes the picture over the stored
-// photo (and,
-// for a web album, sends it to the service, putting the old file back when
-// that fails), then renews its thumbnail and its size columns.
+// photo (and, for a web album, sends it to the service, putting the old
+// file back when that fails), then renews its thumbnail and its size
+// columns.
 #pragma once
 
 #include <cstdint>
