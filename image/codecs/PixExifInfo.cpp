@@ -434,7 +434,10 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->FocalplaneYRes = static_cast<float>(number);
             break;
         case TAG_RESOLUTIONUNIT:
-            ApplyUnit(ToInt32(number), m_exifinfo->ResolutionUnit);
+            // Like the orientation, the resolution is the photo's, not the
+            // thumbnail's (whose directory usually says 72 dpi).
+            if (ofPhoto)
+                ApplyUnit(ToInt32(number), m_exifinfo->ResolutionUnit);
             break;
         case TAG_FOCALPLANEUNITS:
             ApplyUnit(ToInt32(number), m_exifinfo->FocalplaneUnits);
@@ -460,10 +463,12 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->CompressionLevel = ToInt32(number);
             break;
         case TAG_XRESOLUTION:
-            m_exifinfo->Xresolution = static_cast<float>(number);
+            if (ofPhoto)
+                m_exifinfo->Xresolution = static_cast<float>(number);
             break;
         case TAG_YRESOLUTION:
-            m_exifinfo->Yresolution = static_cast<float>(number);
+            if (ofPhoto)
+                m_exifinfo->Yresolution = static_cast<float>(number);
             break;
         case TAG_THUMBNAIL_OFFSET:
             ThumbnailOffset = ToUInt32(number);

@@ -226,6 +226,20 @@ TEST(ExifRead, OrientationComesFromThePhotosDirectoryOnly)
     }
 }
 
+TEST(ExifRead, ResolutionUnitComesFromThePhotosDirectoryOnly)
+{
+    // The photo in centimetres (3), its thumbnail's directory in inches (2).
+    std::vector<Entry> first = {{0x0128, 3, 1, 3}};
+    const uint32_t second = 8 + 2 + 12 + 4;
+    Bytes tail;
+    Put16(tail, 1);
+    Put16(tail, 0x0128); Put16(tail, 3); Put32(tail, 1); Put32(tail, 2);
+    Put32(tail, 0);
+    Reading r = Read(JpegWithExif(Tiff(first, second, tail)));
+    EXPECT_TRUE(r.info.IsExif);
+    EXPECT_FLOAT_EQ(r.info.ResolutionUnit, 0.3937008f);
+}
+
 TEST(ExifRead, CommentLimits)
 {
     // 1000 characters are kept with their terminator; more are cut.
