@@ -59,6 +59,21 @@ void SplitName(const CString& name, CString* title, CString* ext)
     }
 }
 
+// Elements of the shared document held by a worker: taken under the
+// document's lock, and let go under it too, however the work ends (the
+// document's reference counts are no safer to change than its nodes).
+struct CLockedElements {
+    std::vector<XmlElementPtr> items;
+    CLockedElements() = default;
+    CLockedElements(const CLockedElements&) = delete;
+    CLockedElements& operator=(const CLockedElements&) = delete;
+    ~CLockedElements()
+    {
+        CXmlDocumentLock lock;
+        items.clear();
+    }
+};
+
 CString LocalDateOfFileTime(const FILETIME& time)
 {
     FILETIME local;
@@ -176,7 +191,8 @@ unsigned __stdcall CImportManager::ImportThreadProc(void* param)
 
 void CImportManager::StageFiles()
 {
-    std::vector<XmlElementPtr> children;
+    CLockedElements list;
+    std::vector<XmlElementPtr>& children = list.items;
     std::vector<CString> paths;
     int32_t count = 0;
     {
