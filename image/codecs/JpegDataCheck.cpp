@@ -1,159 +1,204 @@
 #include "image/codecs/JpegDataCheck.h"
 
-#include "image/codecs/JpegLib.h"
-
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VL_CHECK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VL_CHECK_ASAN 1
-#endif
-#endif
-#ifdef VL_CHECK_ASAN
-extern "C" void __asan_handle_no_return();
-#endif
+#include <vector>
 
 namespace {
 
-const size_t kCheckBlockSize = 65536;
+const size_t kWalkBlockSize = 65536;
+// Coded data of a real picture never holds this many zero bytes in a row
+// (each would need the same all-zero codes over and over, and an end of
+// block breaks that up); a sector a card lost reads as one.
+const int kLongestZeroRun = 64;
 
-// As the codec's decode, the error exit jumps with the compiler's own
-// non-local jump (see PixImageJPG.cpp); no frame in between holds a C++
-// object.
-struct CheckErrorMgr {
-    jpeg_error_mgr pub;
-    void* jump[5];
-    bool damaged;
+// Bytes of a file read in large blocks; -1 at its end.
+class CByteReader {
+public:
+    explicit CByteReader(FILE* file) : m_file(file), m_buffer(kWalkBlockSize) {}
+    int Next()
+    {
+        if (m_pos == m_size) {
+            m_size = fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+            m_pos = 0;
+            if (m_size == 0)
+                return -1;
+        }
+        return m_buffer[m_pos++];
+    }
+
+private:
+    FILE* m_file;
+    std::vector<unsigned char> m_buffer;
+    size_t m_size = 0;
+    size_t m_pos = 0;
 };
 
-[[noreturn]] void CheckErrorExit(j_common_ptr cinfo)
+// What the frame header and the restart interval say the data must hold.
+struct FrameFacts {
+    bool sequential = false;  // baseline or extended Huffman: one scan may hold all blocks
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int components = 0;
+    int hMax = 1;
+    int vMax = 1;
+    uint32_t restartInterval = 0;
+};
+
+// The restart markers a sequential scan of all the frame's components
+// holds: one between every `restartInterval` blocks groups (MCUs).
+int64_t ExpectedRestarts(const FrameFacts& frame, int scanComponents)
 {
-#ifdef VL_CHECK_ASAN
-    __asan_handle_no_return();
-#endif
-    __builtin_longjmp(reinterpret_cast<CheckErrorMgr*>(cinfo->err)->jump, 1);
+    if (!frame.sequential || frame.restartInterval == 0 || frame.width == 0 || frame.height == 0)
+        return -1;
+    uint64_t mcus = 0;
+    if (frame.components == 1 && scanComponents == 1)
+        mcus = static_cast<uint64_t>((frame.width + 7) / 8) * ((frame.height + 7) / 8);
+    else if (scanComponents == frame.components)
+        mcus = static_cast<uint64_t>((frame.width + 8 * frame.hMax - 1) / (8 * frame.hMax)) *
+               ((frame.height + 8 * frame.vMax - 1) / (8 * frame.vMax));
+    else
+        return -1;
+    return static_cast<int64_t>((mcus + frame.restartInterval - 1) / frame.restartInterval) - 1;
 }
 
-// libjpeg goes on past damaged data with a warning; these are the warnings
-// that say the coded data is not what the headers promise. Others (an odd
-// JFIF revision, an unusual colour transform) leave the picture whole.
-void CheckEmitMessage(j_common_ptr cinfo, int level)
+// Reads a segment's length and its body (length - 2 bytes); false at the
+// file's end or for a length shorter than itself.
+bool ReadSegment(CByteReader& in, std::vector<unsigned char>& body)
 {
-    if (level >= 0)
+    const int hi = in.Next(), lo = in.Next();
+    if (hi < 0 || lo < 0)
+        return false;
+    const int length = (hi << 8) | lo;
+    if (length < 2)
+        return false;
+    body.resize(static_cast<size_t>(length - 2));
+    for (unsigned char& byte : body) {
+        const int c = in.Next();
+        if (c < 0)
+            return false;
+        byte = static_cast<unsigned char>(c);
+    }
+    return true;
+}
+
+void ReadFrame(const std::vector<unsigned char>& body, int marker, FrameFacts* frame)
+{
+    if (body.size() < 6)
         return;
-    switch (cinfo->err->msg_code) {
-    case JWRN_EXTRANEOUS_DATA:
-    case JWRN_HIT_MARKER:
-    case JWRN_HUFF_BAD_CODE:
-    case JWRN_JPEG_EOF:
-    case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
-    case JWRN_TOO_MUCH_DATA:
-    case JWRN_BOGUS_PROGRESSION:
-        reinterpret_cast<CheckErrorMgr*>(cinfo->err)->damaged = true;
-        break;
-    default:
-        break;
+    frame->sequential = marker == 0xC0 || marker == 0xC1;
+    frame->height = (static_cast<uint32_t>(body[1]) << 8) | body[2];
+    frame->width = (static_cast<uint32_t>(body[3]) << 8) | body[4];
+    frame->components = body[5];
+    frame->hMax = frame->vMax = 1;
+    for (int i = 0; i < frame->components && 6 + 3 * static_cast<size_t>(i) + 2 < body.size(); ++i) {
+        const int sampling = body[7 + 3 * static_cast<size_t>(i)];
+        if ((sampling >> 4) > frame->hMax)
+            frame->hMax = sampling >> 4;
+        if ((sampling & 15) > frame->vMax)
+            frame->vMax = sampling & 15;
     }
 }
 
-void CheckOutputMessage(j_common_ptr) {}
-
-// A libjpeg source over a file read in large blocks.
-struct CheckSource {
-    jpeg_source_mgr pub;
-    FILE* file;
-    JOCTET* buffer;
-
-    static CheckSource* Of(j_decompress_ptr cinfo) { return reinterpret_cast<CheckSource*>(cinfo->src); }
-
-    static void Init(j_decompress_ptr) {}
-
-    static JpegBool Fill(j_decompress_ptr cinfo)
-    {
-        CheckSource* self = Of(cinfo);
-        size_t got = fread(self->buffer, 1, kCheckBlockSize, self->file);
-        if (got == 0) {
-            // libjpeg's own answer to a file that ends early: a warning and
-            // an end-of-image marker, so that the walk ends.
-            WARNMS(cinfo, JWRN_JPEG_EOF);
-            self->buffer[0] = 0xFF;
-            self->buffer[1] = JPEG_EOI;
-            got = 2;
-        }
-        self->pub.next_input_byte = self->buffer;
-        self->pub.bytes_in_buffer = got;
-        return TRUE;
-    }
-
-    static void Skip(j_decompress_ptr cinfo, long count)
-    {
-        CheckSource* self = Of(cinfo);
-        while (count > static_cast<long>(self->pub.bytes_in_buffer)) {
-            count -= static_cast<long>(self->pub.bytes_in_buffer);
-            Fill(cinfo);
-        }
-        if (count > 0) {
-            self->pub.next_input_byte += count;
-            self->pub.bytes_in_buffer -= static_cast<size_t>(count);
-        }
-    }
-
-    static void Term(j_decompress_ptr) {}
-};
-
-// The walk itself; false on a fatal error or a warning of damage.
-bool WalkCodedData(FILE* file, JOCTET* buffer)
+// Walks one scan's coded data; returns the marker that ends it (after the
+// restart markers, which are checked here), or -1 for damage.
+int WalkScan(CByteReader& in, const FrameFacts& frame, int scanComponents)
 {
-    jpeg_decompress_struct cinfo;
-    CheckErrorMgr err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = CheckErrorExit;
-    err.pub.emit_message = CheckEmitMessage;
-    err.pub.output_message = CheckOutputMessage;
-    err.damaged = false;
-    CheckSource source;
-    memset(&source, 0, sizeof(source));
-    source.file = file;
-    source.buffer = buffer;
-    source.pub.init_source = CheckSource::Init;
-    source.pub.fill_input_buffer = CheckSource::Fill;
-    source.pub.skip_input_data = CheckSource::Skip;
-    source.pub.resync_to_restart = jpeg_resync_to_restart;
-    source.pub.term_source = CheckSource::Term;
-    if (__builtin_setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+    int64_t restarts = 0;
+    int zeros = 0;
+    for (;;) {
+        int c = in.Next();
+        if (c < 0)
+            return -1;
+        if (c != 0xFF) {
+            zeros = c == 0 ? zeros + 1 : 0;
+            if (zeros >= kLongestZeroRun)
+                return -1;
+            continue;
+        }
+        zeros = 0;
+        do
+            c = in.Next();
+        while (c == 0xFF);
+        if (c < 0)
+            return -1;
+        if (c == 0x00)
+            continue;
+        if (c >= 0xD0 && c <= 0xD7) {
+            if (c != 0xD0 + static_cast<int>(restarts % 8))
+                return -1;
+            ++restarts;
+            continue;
+        }
+        const int64_t expected = ExpectedRestarts(frame, scanComponents);
+        if (expected >= 0 && restarts != expected)
+            return -1;
+        return c;
     }
-    jpeg_create_decompress(&cinfo);
-    cinfo.src = &source.pub;
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
+}
+
+// After the end marker: nothing, padding, or the start of a further
+// picture (some cameras store a larger preview behind the photo).
+bool RestIsPadding(CByteReader& in)
+{
+    for (int c = in.Next(); c >= 0; c = in.Next()) {
+        if (c == 0xFF) {
+            const int next = in.Next();
+            if (next == 0xD8 || next < 0)
+                return true;
+            if (next != 0xFF && next != 0x00)
+                return false;
+            continue;
+        }
+        if (c != 0x00)
+            return false;
     }
-    // The smallest scale, and no output at all: skipping the rows still
-    // reads every coded block (it has to, to find the next), but turns none
-    // into pixels.
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = 8;
-    cinfo.do_fancy_upsampling = FALSE;
-    cinfo.do_block_smoothing = FALSE;
-    jpeg_start_decompress(&cinfo);
-    // The last row is read, not skipped: a skip to the bottom would take
-    // the end of the data as given without reading it.
-    if (cinfo.output_height > 1)
-        jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
-    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                cinfo.output_width * cinfo.output_components, 1);
-    while (cinfo.output_scanline < cinfo.output_height)
-        jpeg_read_scanlines(&cinfo, row, 1);
-    jpeg_finish_decompress(&cinfo);
-    const bool whole = !err.damaged;
-    jpeg_destroy_decompress(&cinfo);
-    return whole;
+    return true;
+}
+
+bool WalkFile(CByteReader& in)
+{
+    if (in.Next() != 0xFF || in.Next() != 0xD8)
+        return false;
+    FrameFacts frame;
+    std::vector<unsigned char> body;
+    bool scanned = false;
+    int marker = -1;
+    for (;;) {
+        if (marker < 0) {
+            int c = in.Next();
+            if (c != 0xFF)
+                return false;
+            do
+                c = in.Next();
+            while (c == 0xFF);
+            marker = c;
+        }
+        if (marker < 0 || marker == 0x00 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+            return false;
+        if (marker == 0xD9)
+            return scanned && RestIsPadding(in);
+        if (marker == 0x01) {  // a marker without a segment
+            marker = -1;
+            continue;
+        }
+        if (!ReadSegment(in, body))
+            return false;
+        if ((marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            ReadFrame(body, marker, &frame);
+        } else if (marker == 0xDD && body.size() >= 2) {
+            frame.restartInterval = (static_cast<uint32_t>(body[0]) << 8) | body[1];
+        } else if (marker == 0xDA) {
+            if (body.empty() || frame.components == 0)
+                return false;
+            scanned = true;
+            marker = WalkScan(in, frame, body[0]);
+            if (marker < 0)
+                return false;
+            continue;
+        }
+        marker = -1;
+    }
 }
 
 }  // namespace
@@ -165,9 +210,8 @@ bool IsJpegDataWhole(const char* path)
     FILE* file = fopen(path, "rb");
     if (!file)
         return false;
-    JOCTET* buffer = new JOCTET[kCheckBlockSize];
-    const bool whole = WalkCodedData(file, buffer);
-    delete[] buffer;
+    CByteReader in(file);
+    const bool whole = WalkFile(in);
     fclose(file);
     return whole;
 }

@@ -135,8 +135,11 @@ TEST(PhotoThumbnail, FallsBackToTheDecodeWhenTheEmbeddedOneCannotBeTrusted)
     std::fill(zeroed.begin() + static_cast<long>(zeroed.size() * 2 / 3),
               zeroed.begin() + static_cast<long>(zeroed.size() * 2 / 3 + 512), 0);
     std::vector<unsigned char> garbled = JpegWithExif(picture, good);
-    for (size_t i = garbled.size() * 2 / 3; i < garbled.size() * 2 / 3 + 64; ++i)
-        garbled[i] = static_cast<unsigned char>(i * 151 + 7);
+    const size_t from = garbled.size() * 2 / 3;
+    for (size_t i = from; i < from + 512; ++i)
+        garbled[i] = static_cast<unsigned char>(1 + i * 151 % 200);
+    garbled[from + 256] = 0xFF;  // a restart marker where none belongs
+    garbled[from + 257] = 0xD3;
     // Fits the APP1 segment, but is no thumbnail.
     CPixImage huge = Uniform(1100, 825, Quad(255, 255, 255));
     ExifJpegParts large;

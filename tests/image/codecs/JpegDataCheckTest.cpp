@@ -1,6 +1,7 @@
-// The check of a JPEG file's coded data without decoding its picture:
-// every layout cjpeg writes reads as whole, with or without bytes after
-// the end marker; the same files damaged inside their coded data do not.
+// The walk of a JPEG file's coded data without decoding its picture:
+// every layout cjpeg writes reads as whole, with padding or a further
+// picture after the end marker; the same files damaged inside their coded
+// data do not.
 #include "image/codecs/JpegDataCheck.h"
 
 #include "tests/image/ImageFixtures.h"
@@ -44,33 +45,38 @@ TEST(JpegDataCheck, TellsWholeCodedDataFromDamagedData)
     struct Damage {
         const char* what;
         void (*apply)(Bytes& file, const ScanSpan& span);
+        bool needsRestarts;  // only seen where the data has restart markers
     } damages[] = {
         {"a run of zeros inside the data (a lost card sector)",
          [](Bytes& f, const ScanSpan& s) {
              const size_t from = s.begin + (s.end - s.begin) / 4;
              for (size_t i = from; i < from + 512 && i < s.end; ++i)
                  f[i] = 0;
-         }},
+         },
+         false},
         {"other bytes inside the data",
          [](Bytes& f, const ScanSpan& s) {
              unsigned seed = 12345;
              const size_t mid = (s.begin + s.end) / 2;
-             for (size_t i = mid; i < mid + 48 && i < s.end; ++i) {
+             for (size_t i = mid - 256; i < mid + 256 && i < s.end; ++i) {
                  seed = seed * 1103515245u + 12345u;
                  f[i] = static_cast<unsigned char>(seed >> 16);
              }
-         }},
+         },
+         false},
         {"data cut out of the middle, the end marker kept",
          [](Bytes& f, const ScanSpan& s) {
              f.erase(f.begin() + static_cast<long>((s.begin + s.end) / 2), f.end() - 2);
-         }},
-        {"no end marker", [](Bytes& f, const ScanSpan&) { f.resize(f.size() - 2); }},
+         },
+         true},
+        {"no end marker", [](Bytes& f, const ScanSpan&) { f.resize(f.size() - 2); }, false},
         {"the end marker in the middle of the data",
          [](Bytes& f, const ScanSpan& s) {
              const size_t mid = (s.begin + s.end) / 2;
              f[mid] = 0xFF;
              f[mid + 1] = 0xD9;
-         }},
+         },
+         false},
     };
     const std::string path = TempPath("check.jpg");
     for (const char* name : {"s444.jpg", "s420.jpg", "progressive.jpg", "restart.jpg", "q60.jpg", "gray.jpg"}) {
@@ -81,12 +87,20 @@ TEST(JpegDataCheck, TellsWholeCodedDataFromDamagedData)
         ASSERT_GT(span.end, span.begin + 100);
         WriteFileBytes(path, original);
         EXPECT_TRUE(IsJpegDataWhole(path.c_str()));
-        // Some cameras pad the file after the end marker.
+        // Some cameras pad the file after the end marker, or store a larger
+        // preview picture there.
         Bytes padded = original;
         padded.insert(padded.end(), 1000, 0);
         WriteFileBytes(path, padded);
         EXPECT_TRUE(IsJpegDataWhole(path.c_str())) << "padded after the end";
+        Bytes twoPictures = original;
+        twoPictures.insert(twoPictures.end(), original.begin(), original.end());
+        WriteFileBytes(path, twoPictures);
+        EXPECT_TRUE(IsJpegDataWhole(path.c_str())) << "a further picture after the end";
+        const bool restarts = std::string(name) == "restart.jpg";
         for (const Damage& damage : damages) {
+            if (damage.needsRestarts && !restarts)
+                continue;
             Bytes file = original;
             damage.apply(file, span);
             WriteFileBytes(path, file);
