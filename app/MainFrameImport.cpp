@@ -71,6 +71,13 @@ CImportVideoShowVideoFormView* VideoImportView(CTabView1* pane)
     return pane ? DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()) : nullptr;
 }
 
+// The preview's turn and delete wait for the end of a staging run.
+void UpdateImportEditing(CTabView1* pane)
+{
+    if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
+        preview->UpdateEditButtons();
+}
+
 }  // namespace
 
 int CMainFrame::ImportRow() const
@@ -101,7 +108,13 @@ void CMainFrame::ShowImportScreen(bool video)
         m_nTopRowMinHeight = cyMin;
     } else if (m_nCurrentRow != row && manager) {
         // From one import screen to the other: what the first staged is no
-        // kind the second can file.
+        // kind the second can file. What exists nowhere else is not let go
+        // without asking.
+        CTabView1* current = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(m_nCurrentRow));
+        CImportPhotoTopFormView* strip =
+            current ? DYNAMIC_DOWNCAST(CImportPhotoTopFormView, current->GetImportStrip()) : nullptr;
+        if (strip && !strip->MayDiscardStaged())
+            return;
         if (manager->IsImportRunning())
             manager->StopImport();
         manager->DeleteTempFolder();
@@ -138,9 +151,15 @@ void CMainFrame::ShowImportScreen(bool video)
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
-            host.runStarted = [pane, manager]() { ImportProgressWindow().Start(pane, manager); };
+            host.runStarted = [pane, manager]() {
+                ImportProgressWindow().Start(pane, manager);
+                UpdateImportEditing(pane);
+            };
             host.runProgress = [](const CString& text) { ImportProgressWindow().Progress(text); };
-            host.runEnded = []() { ImportProgressWindow().Finish(); };
+            host.runEnded = [pane]() {
+                ImportProgressWindow().Finish();
+                UpdateImportEditing(pane);
+            };
             host.cameraWindow = [pane]() -> HWND {
                 if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
                     return preview->GetPictureBox().GetSafeHwnd();
@@ -272,8 +291,10 @@ IXMLDOMElement* CMainFrame::ImportDrivePictures(IXMLDOMElement*)
     XmlElementPtr list = ListFolderPictures(m_strHandOffDrive);
     if (manager && list) {
         manager->SetVideoMode(false);
-        if (manager->StartImport(list.Get()))
+        if (manager->StartImport(list.Get())) {
             ImportProgressWindow().Start(m_wndSplitter.GetRowPane(ImportRow()), manager);
+            UpdateImportEditing(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(ImportRow())));
+        }
     }
     return nullptr;
 }

@@ -26,6 +26,8 @@ public:
     ~CXmlDocumentLock();
     CXmlDocumentLock(const CXmlDocumentLock&) = delete;
     CXmlDocumentLock& operator=(const CXmlDocumentLock&) = delete;
+    // True while the calling thread holds the lock.
+    static bool HeldByThisThread();
 };
 
 // The attribute's text (empty when missing). With forSql every "'" is

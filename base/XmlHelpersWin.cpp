@@ -44,8 +44,22 @@ bool ReadAttribute(IXMLDOMElement* element, const char* name, CString& text)
 
 }  // namespace
 
-CXmlDocumentLock::CXmlDocumentLock() { DocumentMutex().lock(); }
-CXmlDocumentLock::~CXmlDocumentLock() { DocumentMutex().unlock(); }
+// How deep the calling thread holds the lock.
+thread_local int t_documentLockDepth = 0;
+
+CXmlDocumentLock::CXmlDocumentLock()
+{
+    DocumentMutex().lock();
+    ++t_documentLockDepth;
+}
+
+CXmlDocumentLock::~CXmlDocumentLock()
+{
+    --t_documentLockDepth;
+    DocumentMutex().unlock();
+}
+
+bool CXmlDocumentLock::HeldByThisThread() { return t_documentLockDepth > 0; }
 
 CString BstrToAnsi(BSTR text)
 {
