@@ -116,7 +116,7 @@ void CMainFrame::ShowPendingWebTab()
 
 void CMainFrame::ShowEditBar(BOOL bShow)
 {
-    ShowControlBar(&m_wndPageBar, bShow, bShow);
+    ShowPageBar(&m_wndPageBar, bShow, bShow);
 }
 
 void CMainFrame::PlaceSyncPanes()

@@ -11,6 +11,7 @@
 #include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
 #include "web/page/BrowserControlSite.h"
+#include "web/page/HtmlEngineProbe.h"
 #include "web/page/PageShowWnd.h"
 
 namespace {
@@ -161,7 +162,9 @@ BOOL CFullScreenBrowserDlg::OnInitDialog()
     SetCurrentPage(m_pPageDoc);
     CRect client;
     GetClientRect(&client);
-    if (m_bNativeOnly || !m_wndBrowser.Create(this, client, kBrowserId)) {
+    // Where no engine renders, the browser control would only ever show a
+    // blank page: the program's own show starts at once.
+    if (m_bNativeOnly || !HtmlEngineRenders() || !m_wndBrowser.Create(this, client, kBrowserId)) {
         StartNativeShow();
         return FALSE;
     }

@@ -74,7 +74,6 @@ protected:
     afx_msg LRESULT OnSyncFinished(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    void LoadButtonBitmap(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void RecalcLayout();
     CTabView1* PaneOf() const;
     CRightTopSortListView* AlbumList() const;

@@ -17,6 +17,7 @@
 #include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
+#include "ui/PictureButton.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CShowImageFormView, CFormView)
@@ -150,40 +151,6 @@ void CShowImageFormView::DoDataExchange(CDataExchange* pDX)
     }
 }
 
-void CShowImageFormView::SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
-{
-    const CString file = LangString(bitmapKey);
-    // The bitmap decides the button's size; a language whose text names no
-    // picture file gets a text button of the template's size instead.
-    if (button.SetBitmaps(file, RGB(255, 0, 255)) == CImageButton::BTNST_OK) {
-        BITMAP info = {};
-        HBITMAP bitmap = static_cast<HBITMAP>(
-            ::LoadImageA(nullptr, CImageButton::ImageFilePath(file), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-        if (bitmap && ::GetObjectA(bitmap, sizeof(info), &info))
-            button.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
-        if (bitmap)
-            ::DeleteObject(bitmap);
-    } else {
-        const CString text = LangString(tipKey);
-        button.SetWindowText(text);
-        CClientDC dc(&button);
-        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HGDIOBJ>(button.SendMessage(WM_GETFONT)));
-        SIZE extent = {};
-        ::GetTextExtentPoint32A(dc.GetSafeHdc(), text, text.GetLength(), &extent);
-        ::SelectObject(dc.GetSafeHdc(), old);
-        CRect r;
-        button.GetWindowRect(&r);
-        button.SetWindowPos(nullptr, 0, 0, (std::max)(static_cast<int>(extent.cx) + 12, r.Width()), r.Height(),
-                            SWP_NOMOVE | SWP_NOZORDER);
-    }
-    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
-    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
-    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-    button.SetDrawBorder(FALSE);
-    button.SetTooltipText(LangString(tipKey));
-    button.SetBtnCursor(kCursorHand);
-}
-
 void CShowImageFormView::OnInitialUpdate()
 {
     CFormView::OnInitialUpdate();
@@ -198,6 +165,19 @@ void CShowImageFormView::OnInitialUpdate()
         m_values[i].SetText("");
         m_values[i].SetBkColor(kFace);
     }
+    // The captions share one width, wide enough for the longest of them in
+    // the language shown.
+    int captionWidth = 0;
+    for (CLabelCtrl& caption : m_captions) {
+        CRect r;
+        caption.GetWindowRect(&r);
+        captionWidth = (std::max)({captionWidth, static_cast<int>(r.Width()), static_cast<int>(caption.GetFitWidth())});
+    }
+    for (CLabelCtrl& caption : m_captions) {
+        CRect r;
+        caption.GetWindowRect(&r);
+        caption.SetWindowPos(nullptr, 0, 0, captionWidth, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     for (int i = 0; i < 8; ++i) {
         CImageButton& button = m_toolButtons[i];
         // Without the icon the button says what it does.
@@ -209,11 +189,11 @@ void CShowImageFormView::OnInitialUpdate()
         button.SetTooltipText(LangString(kToolButtons[i].tip));
         button.SetBtnCursor(kCursorHand);
     }
-    SetupBitmapButton(m_btnPrevious, "IMPORT_PHOTO_PREVIOUSE", "IMPORT_PHOTO_PREVIOUSE_TIPS");
-    SetupBitmapButton(m_btnNext, "IMPORT_PHOTO_NEXT", "IMPORT_PHOTO_NEXT_TIPS");
-    SetupBitmapButton(m_btnSetWallpaper, "BMP_ADD_WALLPAPER", "BMP_ADD_WALLPAPER_TIPS");
-    SetupBitmapButton(m_btnAddWallpaper, "BMP_ADD_SCREEN_SAVER", "BMP_ADD_SCREEN_SAVER_TIPS");
-    SetupBitmapButton(m_btnOnline, "BMP_ONLINE_OPTION", "BMP_ONLINE_OPTION_TIPS");
+    SetupPictureButton(m_btnPrevious, LangString("IMPORT_PHOTO_PREVIOUSE"), LangString("IMPORT_PHOTO_PREVIOUSE_TIPS"), kFace);
+    SetupPictureButton(m_btnNext, LangString("IMPORT_PHOTO_NEXT"), LangString("IMPORT_PHOTO_NEXT_TIPS"), kFace);
+    SetupPictureButton(m_btnSetWallpaper, LangString("BMP_ADD_WALLPAPER"), LangString("BMP_ADD_WALLPAPER_TIPS"), kFace);
+    SetupPictureButton(m_btnAddWallpaper, LangString("BMP_ADD_SCREEN_SAVER"), LangString("BMP_ADD_SCREEN_SAVER_TIPS"), kFace);
+    SetupPictureButton(m_btnOnline, LangString("BMP_ONLINE_OPTION"), LangString("BMP_ONLINE_OPTION_TIPS"), kFace);
     m_pictureBox.m_crBackground = kFace;
     for (int i = kFirstPhotoOnlyRow; i < kPropertyRows; ++i) {
         m_captions[i].ShowWindow(SW_HIDE);
@@ -428,7 +408,9 @@ void CShowImageFormView::RecalcLayout()
         m_player.MoveWindow(frame.left + 6, frame.top + 12, (std::max)(frame.Width() - 14, 0),
                             (std::max)(frame.Height() - 25, 0));
     UpdateZoom();
-    Invalidate();
+    // The system may carry a moved child's old pixels along: the view and
+    // every child paint anew at their new places.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // --- preview and properties --------------------------------------------------

@@ -160,7 +160,6 @@ private:
     void ClearPreview();
     // After a delete: the neighbour is shown, or the view emptied.
     void AfterItemDeleted(int index, int neighbour, int album, const CString& type);
-    void SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void PlaceToolButtons(const CRect& strip);
     // The shown tool buttons side by side, 2 pixels apart.
     int ToolButtonsWidth();

@@ -17,6 +17,7 @@
 #include "edit/PhotoEditorSite.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
+#include "ui/PictureButton.h"
 
 namespace {
 
@@ -105,20 +106,8 @@ void CAdvanceEditPhotoFormView::OnInitialUpdate()
     for (const Button& b : buttons) {
         if (!b.button->SubclassDlgItem(b.id, this))
             continue;
-        const CString text = LangString(b.textKey);
-        b.button->SetColor(CImageButton::BTNST_COLOR_BK_OUT, kBackground);
-        b.button->SetColor(CImageButton::BTNST_COLOR_BK_IN, kBackground);
-        b.button->SetTooltipText(text);
         // A missing picture leaves the button with its caption.
-        const CString bitmap = "ad_edit_photo\\" + LangString(b.bitmapKey);
-        if (b.button->SetBitmaps(bitmap, RGB(0xFF, 0x00, 0xFF)) == CImageButton::BTNST_OK) {
-            b.button->SetDrawBorder(FALSE);
-            b.button->OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-            const CSize size = b.button->GetPictureSize();
-            b.button->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        } else {
-            b.button->SetWindowText(text);
-        }
+        SetupPictureButton(*b.button, "ad_edit_photo\\" + LangString(b.bitmapKey), LangString(b.textKey), kBackground);
     }
     // Undo, Redo, Apply, Save and Exit in a row from the top left corner,
     // one pixel apart.

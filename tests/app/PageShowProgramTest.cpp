@@ -80,6 +80,8 @@ int CountTemporaryPictures()
 struct ShowRecord {
     bool coversScreen = false;
     bool native = false;
+    // From the window's first sight to the program's own show's (-1: never).
+    int nativeAfterMs = -1;
     std::vector<int32_t> photos;  // the photo on the screen at each change
     bool drawn = false;
     bool closed = false;
@@ -122,6 +124,11 @@ private:
                                   window.Height() == ::GetSystemMetrics(SM_CYSCREEN);
             CPageShowWnd* show = dialog->GetNativeShow();
             record.native = show != nullptr;
+            const DWORD now = ::GetTickCount();
+            if (!m_seenAt)
+                m_seenAt = now;
+            if (show && record.nativeAfterMs < 0)
+                record.nativeAfterMs = static_cast<int>(now - m_seenAt);
             if (show && show->GetCurrentPhoto() > 0 &&
                 (record.photos.empty() || record.photos.back() != show->GetCurrentPhoto())) {
                 record.photos.push_back(show->GetCurrentPhoto());
@@ -159,6 +166,7 @@ private:
     UINT_PTR m_timer = 0;
     DWORD m_start = 0;
     DWORD m_changedAt = 0;
+    DWORD m_seenAt = 0;
     bool m_busy = false;
     bool m_shotPending = false;
     bool m_escapeSent = false;
@@ -251,8 +259,11 @@ TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesA
     const ShowRecord show = ClickAndWatch(button, "program-slide-show");
     ASSERT_TRUE(show.closed);
     EXPECT_TRUE(show.coversScreen);
-    // Wine has no HTML engine: the program draws the show itself.
+    // Wine has no HTML engine: the program draws the show itself, from the
+    // start rather than after waiting for a page that never comes.
     EXPECT_TRUE(show.native);
+    EXPECT_GE(show.nativeAfterMs, 0);
+    EXPECT_LT(show.nativeAfterMs, static_cast<int>(CFullScreenBrowserDlg::kEngineWaitMs) / 2);
     EXPECT_TRUE(show.drawn);
     ASSERT_GE(show.photos.size(), 2u);
     const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");

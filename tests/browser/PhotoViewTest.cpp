@@ -30,6 +30,7 @@
 #include "sqlite/SQLiteCursor.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
+#include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
 #include "browser/SignatureDlg.h"
@@ -39,6 +40,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
 #include "tests/image/ImageFixtures.h"
+#include "tests/support/BuiltInLanguage.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
 #include "tests/support/LibraryFixture.h"
@@ -459,6 +461,68 @@ TEST_F(PhotoViewTest, EachTabShowsItsToolsAndProperties)
         EXPECT_EQ(WindowText(Control(pane, IDC_PHOTO_CAPTION1 + 1)),
                   std::string(c.type) == "V" ? "IDD_VIDEO_SIZE" : "IDD_SHINK_SIZE");
     }
+}
+
+// In each built-in language the album tool strip's and the photo view's
+// captioned picture buttons show that language's words, and every caption
+// of the property panel has room for its whole text (English "Detailed
+// info:" was once cut to "Detailed...").
+TEST_F(PhotoViewTest, ButtonsAndCaptionsShowTheChosenLanguageWhole)
+{
+    OpenableAlbum("L", 2);
+    m_rows.Destroy();
+    CTempFolder folder;
+    const char* const languages[] = {"English", "Chinese"};
+    struct Button {
+        bool inStrip;
+        int id;
+    } const buttons[] = {
+        {true, CRightTopFormView::IDC_ALBUMMENU},
+        {true, CRightTopFormView::IDC_SLIDESHOW},
+        {false, IDC_PHOTO_SETWALLPAPER},
+        {false, IDC_PHOTO_ADDWALLPAPER},
+    };
+    std::vector<std::vector<DWORD>> shown[2];
+    for (int language = 0; language < 2; ++language) {
+        SCOPED_TRACE(languages[language]);
+        CBuiltInLanguage texts(folder.Path() + "\\program", languages[language]);
+        ASSERT_EQ(CBuiltInLanguage::Name(), CString(languages[language]));
+        CTestRows rows;
+        ASSERT_TRUE(rows.Create("photo view", CRect(0, 0, 1100, 760)));
+        m_host.pane = rows.TabPane(CTestRows::RowOfType("L"));
+        CTabView1* pane = rows.OpenTab("L");
+        ASSERT_NE(pane, nullptr);
+        Pump([] { return false; }, 300);
+        for (const Button& b : buttons) {
+            HWND button = ::GetDlgItem(b.inStrip ? pane->GetToolStrip()->GetSafeHwnd() : View(pane)->GetSafeHwnd(), b.id);
+            ASSERT_TRUE(button && ::IsWindowVisible(button)) << b.id;
+            ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            CRect client;
+            ::GetClientRect(button, &client);
+            shown[language].push_back(ScreenPixelsOf(button, client));
+        }
+        // The captions' own font: Arial of 14 pixels, bold, 8 pixels of
+        // margin either side.
+        HFONT font = ::CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+        for (int row = 0; row < CShowImageFormView::kPropertyRows; ++row) {
+            HWND caption = Control(pane, IDC_PHOTO_CAPTION1 + row);
+            const std::string text = WindowText(caption);
+            HDC dc = ::GetDC(caption);
+            HGDIOBJ old = ::SelectObject(dc, font);
+            SIZE extent = {};
+            ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(caption, dc);
+            CRect rect;
+            ::GetWindowRect(caption, &rect);
+            EXPECT_GE(rect.Width(), extent.cx + 16) << "caption " << row << " \"" << text << "\" is cut";
+        }
+        ::DeleteObject(font);
+        SaveWindowShot(rows.Frame()->GetSafeHwnd(), (std::string("photo-view-") + languages[language] + ".bmp").c_str());
+    }
+    for (size_t i = 0; i < std::size(buttons); ++i)
+        EXPECT_NE(shown[0][i], shown[1][i]) << "button " << buttons[i].id << " shows the same picture in both languages";
 }
 
 // A turn that cannot be saved must not cost the photo: the file stays byte
