@@ -11,6 +11,7 @@
 #include "library/LibraryFailure.h"
 #include "library/PhotoStore.h"
 #include "sqlite/SQLiteCursor.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "crypt/ContainerFile.h"
@@ -119,8 +120,6 @@ BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_COMMAND(ID_PHOTO_BROWSEONLINE, &CShowImageFormView::OnBrowseOnline)
     ON_COMMAND(ID_ONLINE_BROWSE, &CShowImageFormView::OnBrowseOnline)
     ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnVideoBrowseOnline)
-    // The video compressor belongs to a part of the program this version
-    // does not have yet; it says so.
     ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnCompressVideo)
     ON_REGISTERED_MESSAGE(UWM_REQUEST_STATUS, &CShowImageFormView::OnRequestStatus)
     ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
@@ -253,21 +252,18 @@ void CShowImageFormView::OnSize(UINT nType, int cx, int cy)
 
 CString CShowImageFormView::GetTabType() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            if (!pane->m_strType.IsEmpty())
-                return pane->m_strType;
-    CBrowserHost* host = GetBrowserHost();
-    CTabView1* pane = host ? host->GetCurrentTabPane() : nullptr;
+    CTabView1* pane = TabPaneOf(this);
+    if (!pane || pane->m_strType.IsEmpty()) {
+        CBrowserHost* host = GetBrowserHost();
+        pane = host ? host->GetCurrentTabPane() : nullptr;
+    }
     return pane ? pane->m_strType : CString();
 }
 
 CListViewEx* CShowImageFormView::GetThumbnailList() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    return nullptr;
+    CTabView1* pane = TabPaneOf(this);
+    return pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
 }
 
 // --- layout ----------------------------------------------------------------
@@ -607,6 +603,20 @@ void CShowImageFormView::ClosePlayer()
         m_player.Close();
 }
 
+void CShowImageFormView::ClearShownItem(Player player)
+{
+    if (!m_bControlsBound)
+        return;
+    ClearPreview();
+    if (m_player.GetSafeHwnd()) {
+        if (player == Player::kClosed)
+            m_player.Close();
+        else
+            m_player.ShowWindow(SW_HIDE);
+    }
+    ClearPropertyTexts(TRUE);
+}
+
 // --- the selected item, previous and next -----------------------------------
 
 bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid, int* album) const
@@ -789,7 +799,3 @@ void CShowImageFormView::OnRButtonDown(UINT nFlags, CPoint point)
         SendMessage(WM_COMMAND, command, 0);
 }
 
-void CShowImageFormView::OnServiceCommand()
-{
-    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
-}
