@@ -209,23 +209,18 @@ bool CRightTopSortListView::AddAlbumToWallpaper(const char* typeLetter, int32_t 
     const CString categoryName = db.GetCategoryName(sourceCategory);
     const std::vector<int32_t> source = db.GetAlbumPhotoUIDs(albumUID, type);
     std::vector<CString> copied;
+    int32_t category = 0, wallpaper = 0;
     try {
         CLibraryTransaction transaction(db);
         bool created = false;
-        const int32_t category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
-        const int32_t wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
+        category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
+        wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
         int32_t order = created ? 1 : db.GetAlbumPhotoCount(wallpaper, "W") + 1;
         for (size_t i = 0; i < source.size(); ++i) {
             const int32_t photo = source[i];
             if (photo <= 0 || db.PhotoCopyExists(photo, "W", wallpaper))
                 continue;
-            const int32_t copy = db.ExecSQL(
-                SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, TakeDate,TakePlace,"
-                        "Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select Name,'W',Notes,%d, UID,Type,"
-                        "PhotographerName,TakeDate,TakePlace,Width, Height,FileSize,%d,VLUID,IsJPG,SubType From Photo "
-                        "Where UID=%d",
-                        wallpaper, order, photo),
-                true);
+            const int32_t copy = db.InsertWallpaperCopy(photo, wallpaper, order);
             if (i == 0)
                 db.UpdateNodeDUID(wallpaper, copy, 3, "W");
             const bool container = db.IsPhotoContainer(photo);
@@ -245,6 +240,9 @@ bool CRightTopSortListView::AddAlbumToWallpaper(const char* typeLetter, int32_t 
             RemoveStoreFile(file);
         return false;
     }
+    // The wallpaper tab opens on the copy, as after a single photo's.
+    if (CBrowserHost* host = GetBrowserHost())
+        host->ShowAlbumInTab("W", category, wallpaper);
     return true;
 }
 

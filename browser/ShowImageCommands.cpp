@@ -317,13 +317,7 @@ bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, in
         category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
         wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
         const int32_t order = db.GetAlbumPhotoCount(wallpaper, "W") + 1;
-        const int32_t copy = db.ExecSQL(
-            SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, TakeDate,TakePlace,"
-                    "Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select Name,'W',Notes,%d, UID,Type,"
-                    "PhotographerName,TakeDate,TakePlace,Width, Height,FileSize,%d,VLUID,IsJPG,SubType From Photo "
-                    "Where UID=%d",
-                    wallpaper, order, uid),
-            true);
+        const int32_t copy = db.InsertWallpaperCopy(uid, wallpaper, order);
         db.AddAlbumPhotoCount(wallpaper, 1, true);
         db.UpdateNodeDUID(wallpaper, copy, 3, "W");
         const bool container = db.IsPhotoContainer(uid);

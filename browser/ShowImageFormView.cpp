@@ -70,16 +70,6 @@ const TabTools kTabTools[] = {
 
 bool IsPhotoDetailTab(const CString& type) { return type == "L" || type == "O"; }
 
-// The UID a thumbnail item's file name carries: lower-cased, without its
-// ".jpg", ".vlw", ".avi" or ".mpg".
-int UidOfFileName(const CString& fileName)
-{
-    CString name = fileName;
-    name.MakeLower();
-    const int dot = name.Find('.');
-    return std::atoi(dot >= 0 ? static_cast<const char*>(name.Left(dot)) : static_cast<const char*>(name));
-}
-
 }  // namespace
 
 // What the web client sends the window that follows a transfer.
@@ -628,7 +618,7 @@ bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid
     const char* key = item >= 0 ? list->GetItemKey(item) : nullptr;
     if (!key)
         return false;
-    const int id = UidOfFileName(key);
+    const int id = StoreFileUid(key);
     if (index)
         *index = item;
     if (fileName)
@@ -656,9 +646,9 @@ void CShowImageFormView::ShowItem(int index)
     // The list's own selection handler shows the item as well; showing it
     // here keeps the view right when the list already had it as current.
     if (GetTabType() == "V")
-        ShowVideoInfo(UidOfFileName(key));
+        ShowVideoInfo(StoreFileUid(key));
     else
-        RefreshThumbnail(key, UidOfFileName(key));
+        RefreshThumbnail(key, StoreFileUid(key));
 }
 
 void CShowImageFormView::ShowPreviousItem()
