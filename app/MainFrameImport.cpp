@@ -17,9 +17,11 @@
 #include "import/ImportVideoShowVideoFormView.h"
 #include "sqlite/SQLiteException.h"
 #include "browser/AlbumDlg.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 
@@ -54,13 +56,6 @@ XmlElementPtr ListFolderPictures(const CString& folder)
     return any ? root : nullptr;
 }
 
-// The staging runs' progress window, made on the first run and kept.
-CImportProgress& ImportProgressWindow()
-{
-    static CImportProgress* progress = new CImportProgress;
-    return *progress;
-}
-
 CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
 {
     return pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()) : nullptr;
@@ -80,6 +75,13 @@ void UpdateImportEditing(CTabView1* pane)
 
 }  // namespace
 
+CImportProgress& CMainFrame::ImportProgressWindow()
+{
+    if (!m_pImportProgress)
+        m_pImportProgress = std::make_unique<CImportProgress>();
+    return *m_pImportProgress;
+}
+
 int CMainFrame::ImportRow() const
 {
     return m_bVideoImportShown ? kVideoImportRow : kPhotoImportRow;
@@ -87,6 +89,11 @@ int CMainFrame::ImportRow() const
 
 void CMainFrame::ShowImportPhotoView()
 {
+    // The tab left behind shows no photo when it comes back.
+    if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane())) {
+        view->GetPictureBox().Clear();
+        view->GetPictureBox().ShowWindow(SW_HIDE);
+    }
     ShowImportScreen(false);
 }
 
@@ -151,12 +158,12 @@ void CMainFrame::ShowImportScreen(bool video)
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
-            host.runStarted = [pane, manager]() {
+            host.runStarted = [this, pane, manager]() {
                 ImportProgressWindow().Start(pane, manager);
                 UpdateImportEditing(pane);
             };
-            host.runProgress = [](const CString& text) { ImportProgressWindow().Progress(text); };
-            host.runEnded = [pane]() {
+            host.runProgress = [this](const CString& text) { ImportProgressWindow().Progress(text); };
+            host.runEnded = [this, pane]() {
                 ImportProgressWindow().Finish();
                 UpdateImportEditing(pane);
             };
@@ -196,7 +203,8 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
     if (!m_bImportMode)
         return;
     const int importRow = ImportRow();
-    ImportProgressWindow().Finish();
+    if (m_pImportProgress)
+        m_pImportProgress->Finish();
     // Videos are filed into a video album, photos into a local one: the
     // tab that opens and the defaults written are that kind's alone.
     const bool videos = m_bVideoImportShown;

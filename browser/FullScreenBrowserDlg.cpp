@@ -1,5 +1,6 @@
 #include "browser/FullScreenBrowserDlg.h"
 
+#include <comdef.h>
 #include <msxml.h>
 
 #include <cstdio>
@@ -24,18 +25,11 @@ int RequestNumber(IXMLDOMElement* request, const char* name)
 
 IXMLDOMElement* NewAnswer(IXMLDOMElement* request, const char* tag)
 {
-    IXMLDOMDocument* document = nullptr;
-    if (!request || FAILED(request->get_ownerDocument(&document)) || !document)
+    try {
+        return CreateXMLElementBeside(request, tag);
+    } catch (const _com_error&) {
         return nullptr;
-    wchar_t wideTag[32] = {0};
-    ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wideTag, 31);
-    BSTR name = ::SysAllocString(wideTag);
-    IXMLDOMElement* answer = nullptr;
-    if (FAILED(document->createElement(name, &answer)))
-        answer = nullptr;
-    ::SysFreeString(name);
-    document->Release();
-    return answer;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
@@ -148,24 +149,15 @@ BOOL CRightTopFormView::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-CTabView1* CRightTopFormView::PaneOf() const
-{
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return pane;
-    CBrowserHost* host = GetBrowserHost();
-    return host ? host->GetCurrentTabPane() : nullptr;
-}
-
 CRightTopSortListView* CRightTopFormView::AlbumList() const
 {
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOrCurrent(this);
     return pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
 }
 
 CString CRightTopFormView::TabType() const
 {
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOrCurrent(this);
     return pane ? pane->m_strType : CString();
 }
 
@@ -243,7 +235,7 @@ void CRightTopFormView::SortAlbum(int32_t mode)
     if (!list || album <= 0 || !g_pAlbumDB)
         return;
     g_pAlbumDB->SortAlbumPhotos(album, mode, TabType());
-    list->ShowAlbumContents(album, false, PaneOf());
+    list->ShowAlbumContents(album, false, TabPaneOrCurrent(this));
 }
 
 void CRightTopFormView::OnSortByName() { SortAlbum(1); }
@@ -354,8 +346,10 @@ void CRightTopFormView::PlaceSyncProgressWindow()
 LRESULT CRightTopFormView::OnSyncStatus(WPARAM, LPARAM)
 {
     CBrowserHost* host = GetBrowserHost();
+    // The item in hand (the album, or the picture the client fetches, as the
+    // line above shows it) ahead of its transfer's share.
     if (g_pSyncProgress && g_pSyncProgress->GetSafeHwnd() && host)
-        g_pSyncProgress->m_status.SetText(host->GetTransferText());
+        g_pSyncProgress->m_status.SetText(g_pSyncProgress->m_detail2.GetText() + host->GetTransferText());
     return 1;
 }
 

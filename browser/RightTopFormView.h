@@ -75,7 +75,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     void RecalcLayout();
-    CTabView1* PaneOf() const;
     CRightTopSortListView* AlbumList() const;
     // The key of the album list's first selected row, 0 when none.
     int32_t SelectedAlbum() const;

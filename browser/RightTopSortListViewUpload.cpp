@@ -17,8 +17,8 @@
 #include "library/SqlText.h"
 #include "library/StoreTransferMark.h"
 #include "library/WebPhotoCopy.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
-#include "browser/LefTopTreeView.h"
 #include "browser/ProgressDlg.h"
 #include "ui/TabView1.h"
 
@@ -369,18 +369,7 @@ LRESULT CRightTopSortListView::OnUploadFinished(WPARAM, LPARAM)
     if (m_bClosing || !pane || !pane->GetSafeHwnd() || !g_pAlbumDB)
         return 1;
     // The web tab reopens on the album that was just uploaded.
-    const int32_t root = g_pAlbumDB->GetBranchUID(-1, "O");
-    const int32_t first = g_pAlbumDB->GetBranchUID(0, "O");
-    g_pAlbumDB->SetDUID(root, "Branch", first);
-    if (m_nUploadedCategory > 0) {
-        g_pAlbumDB->SetDUID(first, "Branch", m_nUploadedCategory);
-        if (m_nUploadedAlbum > 0)
-            g_pAlbumDB->SetDUID(m_nUploadedCategory, "Category", m_nUploadedAlbum);
-    }
-    if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
-        tree->GetTreeCtrl().DeleteAllItems();
-        tree->RefillTree(TRUE, pane);
-    }
+    ReopenTreeOn(pane, "O", m_nUploadedCategory, m_nUploadedAlbum);
     return 1;
 }
 

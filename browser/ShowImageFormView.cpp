@@ -11,6 +11,7 @@
 #include "library/LibraryFailure.h"
 #include "library/PhotoStore.h"
 #include "sqlite/SQLiteCursor.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "crypt/ContainerFile.h"
@@ -70,16 +71,6 @@ const TabTools kTabTools[] = {
 
 bool IsPhotoDetailTab(const CString& type) { return type == "L" || type == "O"; }
 
-// The UID a thumbnail item's file name carries: lower-cased, without its
-// ".jpg", ".vlw", ".avi" or ".mpg".
-int UidOfFileName(const CString& fileName)
-{
-    CString name = fileName;
-    name.MakeLower();
-    const int dot = name.Find('.');
-    return std::atoi(dot >= 0 ? static_cast<const char*>(name.Left(dot)) : static_cast<const char*>(name));
-}
-
 }  // namespace
 
 // What the web client sends the window that follows a transfer.
@@ -120,8 +111,6 @@ BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_COMMAND(ID_PHOTO_BROWSEONLINE, &CShowImageFormView::OnBrowseOnline)
     ON_COMMAND(ID_ONLINE_BROWSE, &CShowImageFormView::OnBrowseOnline)
     ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnVideoBrowseOnline)
-    // The video compressor belongs to a part of the program this version
-    // does not have yet; it says so.
     ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnCompressVideo)
     ON_REGISTERED_MESSAGE(UWM_REQUEST_STATUS, &CShowImageFormView::OnRequestStatus)
     ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
@@ -233,21 +222,18 @@ void CShowImageFormView::OnSize(UINT nType, int cx, int cy)
 
 CString CShowImageFormView::GetTabType() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            if (!pane->m_strType.IsEmpty())
-                return pane->m_strType;
-    CBrowserHost* host = GetBrowserHost();
-    CTabView1* pane = host ? host->GetCurrentTabPane() : nullptr;
+    CTabView1* pane = TabPaneOf(this);
+    if (!pane || pane->m_strType.IsEmpty()) {
+        CBrowserHost* host = GetBrowserHost();
+        pane = host ? host->GetCurrentTabPane() : nullptr;
+    }
     return pane ? pane->m_strType : CString();
 }
 
 CListViewEx* CShowImageFormView::GetThumbnailList() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    return nullptr;
+    CTabView1* pane = TabPaneOf(this);
+    return pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
 }
 
 // --- layout ----------------------------------------------------------------
@@ -589,6 +575,20 @@ void CShowImageFormView::ClosePlayer()
         m_player.Close();
 }
 
+void CShowImageFormView::ClearShownItem(Player player)
+{
+    if (!m_bControlsBound)
+        return;
+    ClearPreview();
+    if (m_player.GetSafeHwnd()) {
+        if (player == Player::kClosed)
+            m_player.Close();
+        else
+            m_player.ShowWindow(SW_HIDE);
+    }
+    ClearPropertyTexts(TRUE);
+}
+
 // --- the selected item, previous and next -----------------------------------
 
 bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid, int* album) const
@@ -600,7 +600,7 @@ bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid
     const char* key = item >= 0 ? list->GetItemKey(item) : nullptr;
     if (!key)
         return false;
-    const int id = UidOfFileName(key);
+    const int id = StoreFileUid(key);
     if (index)
         *index = item;
     if (fileName)
@@ -628,9 +628,9 @@ void CShowImageFormView::ShowItem(int index)
     // The list's own selection handler shows the item as well; showing it
     // here keeps the view right when the list already had it as current.
     if (GetTabType() == "V")
-        ShowVideoInfo(UidOfFileName(key));
+        ShowVideoInfo(StoreFileUid(key));
     else
-        RefreshThumbnail(key, UidOfFileName(key));
+        RefreshThumbnail(key, StoreFileUid(key));
 }
 
 void CShowImageFormView::ShowPreviousItem()
@@ -771,7 +771,3 @@ void CShowImageFormView::OnRButtonDown(UINT nFlags, CPoint point)
         SendMessage(WM_COMMAND, command, 0);
 }
 
-void CShowImageFormView::OnServiceCommand()
-{
-    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
-}

@@ -66,6 +66,7 @@ CString EnglishText(const char* key)
         {"IDS_ADDONLINE_ALBUM", "Uploading photo(%d/%d): %s"},
         {"PROGRESS_UPLOAD_TITLE", "Uploading to your web album"},
         {"PROGRESS_DOWNLOAD_TITLE", "Downloading from your web album"},
+        {"PROGRESS_PHOTO", "Downloading pic (%d/%d): %s"},
         {"IDS_SYNCH_CONFLICT", "There is another module processing pic download, please try again later."},
         {"IDS_SYNCH_DOWNLOADING", "There is another module processing pic upload, please try again later."},
         {"IDS_SYNCH_CONNECTIONFAILED", "Sorry, failure to connect to server, please try again later!"},
@@ -471,6 +472,16 @@ TEST_F(AlbumUploadTest, TheSynchroniseButtonStartsTheDownloadAndAStopLeavesTheLi
         EXPECT_EQ(std::string(LangString("IDS_SYNCH_CONFLICT")), shown[0]);
     }
     ASSERT_TRUE(PumpUntil([this] { return Count("Select count(*) From Category Where Type='O' and VLUID>0") > 0; }));
+    // The status line names the picture in hand ahead of its transfer.
+    std::string status;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            status = g_pSyncProgress ? std::string(g_pSyncProgress->m_status.GetText()) : std::string();
+            return status.find("Downloading pic (") == 0 && status.find(": Wave") != std::string::npos &&
+                   status.find('%') != std::string::npos;
+        },
+        8000))
+        << status;
     PumpUntil([] { return false; }, 200);
     SaveWindowShot(g_pSyncProgress->m_hWnd, "album-sync-progress");
     const DWORD stopAt = GetTickCount();
