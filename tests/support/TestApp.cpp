@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tests/support/TestAppIds.h"
+#include "tests/support/TestWindows.h"
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
     ON_COMMAND(ID_CMD_APP, &CTestApp::OnAppCommand)
@@ -118,36 +119,20 @@ bool SaveWindowImage(HWND hWnd, const char* name)
     const int h = r.bottom - r.top;
     if (w <= 0 || h <= 0)
         return false;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, dib);
-    ::BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
+    const std::vector<DWORD> pixels = ScreenPixels(r);
+    if (pixels.empty())
+        return false;
     // Rows of RGB behind a filter byte, in stored (uncompressed) deflate blocks.
     std::vector<uint8_t> raw;
-    const uint8_t* px = static_cast<const uint8_t*>(bits);
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
         for (int x = 0; x < w; ++x) {
-            const uint8_t* p = px + (static_cast<size_t>(y) * w + x) * 4;
-            raw.push_back(p[2]);
-            raw.push_back(p[1]);
-            raw.push_back(p[0]);
+            const DWORD p = pixels[static_cast<size_t>(y) * w + x];
+            raw.push_back(static_cast<uint8_t>(p >> 16));
+            raw.push_back(static_cast<uint8_t>(p >> 8));
+            raw.push_back(static_cast<uint8_t>(p));
         }
     }
-    ::SelectObject(memory, old);
-    ::DeleteObject(dib);
-    ::DeleteDC(memory);
-    ::ReleaseDC(nullptr, screen);
-
     std::vector<uint8_t> z = {0x78, 0x01};
     for (size_t pos = 0; pos < raw.size() || pos == 0; pos += 65535) {
         const size_t n = std::min<size_t>(65535, raw.size() - pos);

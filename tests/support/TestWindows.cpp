@@ -121,7 +121,12 @@ std::vector<DWORD> ScreenPixelsOf(HWND window, const CRect& client)
 {
     CRect rect = client;
     ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    const int width = rect.Width(), height = rect.Height();
+    return ScreenPixels(rect);
+}
+
+std::vector<DWORD> ScreenPixels(const RECT& rect)
+{
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     std::vector<DWORD> pixels;
     if (width <= 0 || height <= 0)
         return pixels;

@@ -30,8 +30,10 @@ void SaveScreenAsShown(HWND window, const char* name);
 // The pixel of the screen at the client point of the window, whatever
 // window covers it there.
 COLORREF ScreenPixelOf(HWND window, CPoint client);
-// The pixels of the client rectangle as the screen shows them now, without
-// painting first, row by row (0x00RRGGBB each).
+// The pixels of the screen rectangle as the screen shows them now, without
+// painting first, row by row (0x00RRGGBB each); empty for an empty one.
+std::vector<DWORD> ScreenPixels(const RECT& screen);
+// The same for the client rectangle of the window.
 std::vector<DWORD> ScreenPixelsOf(HWND window, const CRect& client);
 // The test program's folder, ending in a backslash.
 std::string ProgramFolder();
