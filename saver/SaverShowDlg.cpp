@@ -1,6 +1,7 @@
 #include "saver/SaverShowDlg.h"
 
 #include "resources/VLSaverResource.h"
+#include "web/page/HtmlEngineProbe.h"
 #include "web/page/PageShowWnd.h"
 
 CSaverShowDlg::CSaverShowDlg(IDispatch* external, CWnd* saver)
@@ -34,7 +35,9 @@ BOOL CSaverShowDlg::OnInitDialog()
     m_pSaver->GetClientRect(&client);
     ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, client.Width(), client.Height(), SWP_SHOWWINDOW);
     GetClientRect(&client);
-    if (!m_wndBrowser.Create(this, client, IDC_SAVER_BROWSER)) {
+    // Where no engine renders, the browser would keep the screen black until
+    // the wait below gives up on it: the saver's own show starts at once.
+    if (!HtmlEngineRenders() || !m_wndBrowser.Create(this, client, IDC_SAVER_BROWSER)) {
         StartNativeShow();
         return FALSE;
     }
