@@ -1,7 +1,9 @@
 #include "image/codecs/JpegDataCheck.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,16 +20,90 @@ public:
     explicit CByteReader(FILE* file) : m_file(file), m_buffer(kWalkBlockSize) {}
     int Next()
     {
-        if (m_pos == m_size) {
-            m_size = fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-            m_pos = 0;
-            if (m_size == 0)
-                return -1;
-        }
+        if (m_pos == m_size && !Fill())
+            return -1;
         return m_buffer[m_pos++];
+    }
+    // Coded data up to the next 0xFF, which it takes; false at the file's
+    // end or where the data holds a long run of zero bytes. `zeros` carries
+    // the run the data so far ended with.
+    bool SkipCodedData(int* zeros)
+    {
+        for (;;) {
+            if (m_pos == m_size && !Fill())
+                return false;
+            const unsigned char* begin = m_buffer.data() + m_pos;
+            const unsigned char* end = m_buffer.data() + m_size;
+            const unsigned char* ff = FindFF(begin, end);
+            if (HasLongZeroRun(begin, ff, zeros))
+                return false;
+            m_pos = static_cast<size_t>(ff - m_buffer.data());
+            if (ff != end) {
+                ++m_pos;
+                *zeros = 0;
+                return true;
+            }
+        }
     }
 
 private:
+    bool Fill()
+    {
+        m_size = fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+        m_pos = 0;
+        return m_size != 0;
+    }
+
+    // The first 0xFF in [p, end), or end; eight bytes at a time.
+    static const unsigned char* FindFF(const unsigned char* p, const unsigned char* end)
+    {
+        while (end - p >= 8) {
+            uint64_t word;
+            memcpy(&word, p, 8);
+            const uint64_t inverted = ~word;
+            if ((inverted - 0x0101010101010101ULL) & ~inverted & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        while (p < end && *p != 0xFF)
+            ++p;
+        return p;
+    }
+
+    // Whether [p, end) with the `zeros` before it holds kLongestZeroRun zero
+    // bytes in a row; `zeros` becomes the run it ends with. Only every
+    // 32nd byte is looked at first: such a run covers at least one of them.
+    static bool HasLongZeroRun(const unsigned char* p, const unsigned char* end, int* zeros)
+    {
+        const ptrdiff_t size = end - p;
+        ptrdiff_t lead = 0;
+        while (lead < size && lead < kLongestZeroRun && p[lead] == 0)
+            ++lead;
+        if (*zeros + lead >= kLongestZeroRun)
+            return true;
+        if (lead == size) {
+            *zeros += static_cast<int>(lead);
+            return false;
+        }
+        for (ptrdiff_t i = lead + 31; i < size; i += 32) {
+            if (p[i] != 0)
+                continue;
+            ptrdiff_t from = i, to = i + 1;
+            while (from > 0 && p[from - 1] == 0 && i - from < kLongestZeroRun)
+                --from;
+            while (to < size && p[to] == 0 && to - from < kLongestZeroRun)
+                ++to;
+            if (to - from >= kLongestZeroRun)
+                return true;
+            i = to;
+        }
+        ptrdiff_t tail = 0;
+        while (tail < size && tail < kLongestZeroRun && p[size - 1 - tail] == 0)
+            ++tail;
+        *zeros = static_cast<int>(tail);
+        return false;
+    }
+
     FILE* m_file;
     std::vector<unsigned char> m_buffer;
     size_t m_size = 0;
@@ -107,16 +183,9 @@ int WalkScan(CByteReader& in, const FrameFacts& frame, int scanComponents)
     int64_t restarts = 0;
     int zeros = 0;
     for (;;) {
-        int c = in.Next();
-        if (c < 0)
+        if (!in.SkipCodedData(&zeros))
             return -1;
-        if (c != 0xFF) {
-            zeros = c == 0 ? zeros + 1 : 0;
-            if (zeros >= kLongestZeroRun)
-                return -1;
-            continue;
-        }
-        zeros = 0;
+        int c;
         do
             c = in.Next();
         while (c == 0xFF);

@@ -12,6 +12,7 @@
 // many restart markers as the frame's blocks call for), no long run of zero
 // bytes (a lost sector; coded data never holds one), and after the end
 // marker only padding or a further picture. False for a file that cannot
-// be read or is no JPEG picture. Damage that keeps all of that (a stretch
-// of coded data left out between restart markers) is not seen.
+// be read or is no JPEG picture. Damage that keeps all of that is not seen:
+// a short run of zeros, changed bytes that hold no 0xFF, or a stretch of
+// data left out where the picture has no restart markers.
 bool IsJpegDataWhole(const char* path);

@@ -3,12 +3,14 @@
 // picture after the end marker; the same files damaged inside their coded
 // data do not.
 #include "image/codecs/JpegDataCheck.h"
+#include "image/PixImage.h"
 
 #include "tests/image/ImageFixtures.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,4 +112,29 @@ TEST(JpegDataCheck, TellsWholeCodedDataFromDamagedData)
     WriteFileBytes(path, Bytes{'n', 'o', ' ', 'j', 'p', 'e', 'g'});
     EXPECT_FALSE(IsJpegDataWhole(path.c_str()));
     EXPECT_FALSE(IsJpegDataWhole(TempPath("missing.jpg").c_str()));
+}
+
+TEST(JpegDataCheck, FindsALostSectorWhereverTheFileIsReadInBlocks)
+{
+    // A picture whose coded data spans several of the walk's read blocks.
+    CPixImage noisy(1200, 900, 24);
+    unsigned seed = 7;
+    for (uint32_t y = 0; y < 900; ++y) {
+        BYTE* row = noisy.GetBits(y);
+        for (uint32_t x = 0; x < 3 * 1200; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            row[x] = static_cast<BYTE>(seed >> 16);
+        }
+    }
+    const std::string path = TempPath("large.jpg");
+    ASSERT_TRUE(noisy.Save(path.c_str(), PIXIMAGE_FORMAT_JPG));
+    const std::vector<unsigned char> original = ReadFileBytes(path);
+    ASSERT_GT(original.size(), 3u * 65536u);
+    EXPECT_TRUE(IsJpegDataWhole(path.c_str()));
+    for (size_t at : {size_t{65536} - 32, size_t{2} * 65536 - 1, size_t{2} * 65536 + 100}) {
+        std::vector<unsigned char> lost = original;
+        std::fill(lost.begin() + static_cast<long>(at), lost.begin() + static_cast<long>(at + 64), 0);
+        WriteFileBytes(path, lost);
+        EXPECT_FALSE(IsJpegDataWhole(path.c_str())) << "64 zero bytes from " << at;
+    }
 }
