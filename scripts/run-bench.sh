@@ -31,6 +31,9 @@ echo "== image operations vs ImageMagick and libvips"
 bash bench/imageproc/imageproc_bench.sh "$bin/bench_imageproc" "$win/bench_imageproc.exe"
 echo "== import of 12-megapixel photos vs cp and vipsthumbnail (Wine)"
 bash bench/import/import_bench.sh "$win/bench_import.exe" 500
+echo "== a 10 s camera recording at 640x480 with sound: size against uncompressed, frames and sound (Wine)"
+wine "$win/bench_camera_record.exe" "$(winepath -w build/benchwin/tests/TestCamera.dll)" \
+  "$(winepath -w "$top/build/benchrun/camera.avi")" 10 | tr -d '\r' || true
 echo "== photo editor actions on a 12-megapixel photo vs ImageMagick (Wine)"
 bash bench/edit/edit_bench.sh "$win/bench_editor.exe"
 echo "== Motion-JPEG compression of a 60 s 640x480 clip vs ffmpeg (one thread)"
