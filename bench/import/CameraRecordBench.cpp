@@ -7,7 +7,6 @@
 // Prints one line; the exit code is 1 when the clip is not at most a fifth
 // of uncompressed or its frames or sound are not of the right length.
 #include <windows.h>
-#include <vfw.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,8 @@
 
 #include "framework/MessageBox.h"
 #include "import/CaptureVideo.h"
+#include "tests/devices/TestDevices.h"
+#include "tests/import/AviFixture.h"
 #include "tests/support/AviContents.h"
 
 namespace {
@@ -25,37 +26,12 @@ const int kWidth = 640;
 const int kHeight = 480;
 const int kFootageFrames = 28;  // two seconds of the camera's 14 a second
 
-// A loop of frames: soft gradients with grain and a bar that moves across,
-// as 24-bit bottom-up rows through the system's AVI writing.
+// A loop of frames: soft gradients with grain and a bar that moves across.
 bool WriteFootage(const std::string& path)
 {
-    const int stride = (kWidth * 3 + 3) & ~3;
-    std::vector<BYTE> bits(static_cast<size_t>(stride) * kHeight);
-    AVIFileInit();
-    PAVIFILE file = nullptr;
-    PAVISTREAM stream = nullptr;
-    bool ok = AVIFileOpenA(&file, path.c_str(), OF_CREATE | OF_WRITE, nullptr) == 0;
-    if (ok) {
-        AVISTREAMINFOA info = {};
-        info.fccType = streamtypeVIDEO;
-        info.dwScale = 1;
-        info.dwRate = 14;
-        info.dwSuggestedBufferSize = static_cast<DWORD>(bits.size());
-        SetRect(&info.rcFrame, 0, 0, kWidth, kHeight);
-        ok = AVIFileCreateStreamA(file, &stream, &info) == 0;
-    }
-    if (ok) {
-        BITMAPINFOHEADER header = {};
-        header.biSize = sizeof(header);
-        header.biWidth = kWidth;
-        header.biHeight = kHeight;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biSizeImage = static_cast<DWORD>(bits.size());
-        ok = AVIStreamSetFormat(stream, 0, &header, sizeof(header)) == 0;
-    }
     unsigned seed = 12345;
-    for (int n = 0; ok && n < kFootageFrames; ++n) {
+    return WriteAviFrames(path.c_str(), kWidth, kHeight, 14, kFootageFrames, [&seed](int n, std::vector<BYTE>& bits) {
+        const int stride = (kWidth * 3 + 3) & ~3;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 seed = seed * 1103515245u + 12345u;
@@ -66,27 +42,7 @@ bool WriteFootage(const std::string& path)
                 p[1] = static_cast<BYTE>(std::min(255, std::max(0, (bar ? 200 : 90 + x * 100 / kWidth) + grain)));
                 p[2] = static_cast<BYTE>(std::min(255, std::max(0, (bar ? 230 : 160 - y * 80 / kHeight) + grain)));
             }
-        ok = AVIStreamWrite(stream, n, 1, bits.data(), static_cast<LONG>(bits.size()), AVIIF_KEYFRAME, nullptr,
-                            nullptr) == 0;
-    }
-    if (stream)
-        AVIStreamRelease(stream);
-    if (file)
-        AVIFileRelease(file);
-    AVIFileExit();
-    return ok;
-}
-
-bool CallCamera(const std::string& dll, const char* entry)
-{
-    HMODULE module = LoadLibraryA(dll.c_str());
-    if (!module)
-        return false;
-    typedef HRESULT(WINAPI * Entry)();
-    Entry call = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
-    const bool ok = call && call() == S_OK;
-    FreeLibrary(module);
-    return ok;
+    });
 }
 
 void Pump(DWORD ms)
@@ -120,12 +76,10 @@ int main(int argc, char** argv)
     });
     const std::string footage = clip + ".footage.avi";
     DeleteFileA(footage.c_str());
-    const char key[] = "Software\\Vellumar\\TestDevices";
-    RegSetKeyValueA(HKEY_CURRENT_USER, key, "CameraFile", REG_SZ, footage.c_str(),
-                    static_cast<DWORD>(footage.size() + 1));
-    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "CameraVanishAfter");
-    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, "CameraSound");
-    if (!WriteFootage(footage) || !CallCamera(dll, "DllRegisterServer")) {
+    testdevices::SetSetting("CameraFile", footage);
+    testdevices::ClearSetting("CameraVanishAfter");
+    testdevices::ClearSetting("CameraSound");
+    if (!WriteFootage(footage) || !testdevices::CallCameraEntry("DllRegisterServer", dll)) {
         std::fprintf(stderr, "the test camera could not be installed\n");
         return 2;
     }
@@ -164,7 +118,7 @@ int main(int argc, char** argv)
         }
     }
     DestroyWindow(owner);
-    CallCamera(dll, "DllUnregisterServer");
+    testdevices::CallCameraEntry("DllUnregisterServer", dll);
     DeleteFileA(footage.c_str());
     CoUninitialize();
     return result;
