@@ -19,6 +19,7 @@
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
 #include "tests/support/AviContents.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ bool WriteFootage(const std::string& path)
                 p[2] = static_cast<BYTE>(std::min(255, std::max(0, (bar ? 230 : 160 - y * 80 / kHeight) + grain)));
             }
     });
-}
-
-void Pump(DWORD ms)
-{
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    }
 }
 
 }  // namespace
@@ -91,7 +79,7 @@ int main(int argc, char** argv)
         DeleteFileA(clip.c_str());
         if (camera.StartPreview(0, owner) == 0 && camera.StartRecording(clip.c_str(), owner)) {
             const DWORD began = GetTickCount();
-            Pump(static_cast<DWORD>(seconds) * 1000);
+            PumpMessagesFor(static_cast<DWORD>(seconds) * 1000);
             camera.FinishRecording();
             const double wall = (GetTickCount() - began) / 1000.0;
             camera.Stop();
