@@ -62,6 +62,19 @@ HRESULT GetProperty(T* out, const V& value)
     return S_OK;
 }
 HRESULT GetStringProperty(BSTR* out, const std::wstring& value);
+// An object handed out with a reference the caller releases; `missing` when
+// there is none.
+template <typename I, typename V>
+HRESULT GetInterfaceProperty(I** out, V* value, HRESULT missing)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    if (!value)
+        return missing;
+    value->AddRef();
+    return S_OK;
+}
 template <typename T, typename V>
 HRESULT SetProperty(T& field, const V& value, bool valid = true)
 {

@@ -289,13 +289,7 @@ HRESULT CEngineOutputPin::Disconnect()
 
 HRESULT CEngineOutputPin::ConnectedTo(IPin** pin)
 {
-    if (!pin)
-        return E_POINTER;
-    *pin = m_connected;
-    if (!m_connected)
-        return VFW_E_NOT_CONNECTED;
-    m_connected->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(pin, m_connected, VFW_E_NOT_CONNECTED);
 }
 
 HRESULT CEngineOutputPin::ConnectionMediaType(AM_MEDIA_TYPE* type)

@@ -36,13 +36,7 @@ HRESULT CEngineTimelineObj::SetTimeline(IAMTimeline* timeline)
 
 HRESULT CEngineTimelineObj::GetTimeline(IAMTimeline** timeline)
 {
-    if (!timeline)
-        return E_POINTER;
-    *timeline = m_timeline;
-    if (!m_timeline)
-        return E_NOINTERFACE;
-    m_timeline->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(timeline, m_timeline, E_NOINTERFACE);
 }
 
 HRESULT CEngineTimelineObj::GetPriority(LONG* priority)

@@ -245,13 +245,7 @@ HRESULT CEngineTimelineObj::SetStartStop2(REFTIME start, REFTIME stop)
 
 HRESULT CEngineTimelineObj::GetPropertySetter(IPropertySetter** setter)
 {
-    if (!setter)
-        return E_POINTER;
-    *setter = m_setter;
-    if (!m_setter)
-        return S_FALSE;
-    m_setter->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(setter, m_setter, S_FALSE);
 }
 
 HRESULT CEngineTimelineObj::SetPropertySetter(IPropertySetter* setter)
@@ -266,13 +260,7 @@ HRESULT CEngineTimelineObj::SetPropertySetter(IPropertySetter* setter)
 
 HRESULT CEngineTimelineObj::GetSubObject(IUnknown** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = m_subObject;
-    if (!m_subObject)
-        return S_FALSE;
-    m_subObject->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(object, m_subObject, S_FALSE);
 }
 
 HRESULT CEngineTimelineObj::SetSubObject(IUnknown* object)
