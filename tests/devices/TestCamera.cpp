@@ -187,7 +187,6 @@ protected:
 private:
     static DWORD WINAPI ThreadProc(void* param);
     void Stream();
-    void StreamSound();
 
     CTestCamera* m_camera;
     GUID m_category;
@@ -498,31 +497,31 @@ void CCameraPin::Inactive()
 DWORD WINAPI CCameraPin::ThreadProc(void* param)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    CCameraPin* pin = static_cast<CCameraPin*>(param);
-    if (pin->m_sound)
-        pin->StreamSound();
-    else
-        pin->Stream();
+    static_cast<CCameraPin*>(param)->Stream();
     CoUninitialize();
     return 0;
 }
 
+// Sample n is due n intervals after the stream began: a frame of the loop at
+// the camera's rate, or a tenth of a second of the microphone's tone.
 void CCameraPin::Stream()
 {
-    const size_t bytes = m_camera->GetFootage().FrameBytes();
+    const size_t bytes = SampleBytes();
     const DWORD began = GetTickCount();
     for (LONGLONG sent = 0;; ++sent) {
-        const REFERENCE_TIME interval = m_camera->Interval();
-        // Frame n is due n intervals after the stream began.
+        const REFERENCE_TIME interval = m_sound ? 1000000 : m_camera->Interval();
         const LONGLONG due = static_cast<LONGLONG>(sent) * interval / 10000;
         const LONGLONG now = static_cast<LONGLONG>(GetTickCount() - began);
         const DWORD wait = due > now ? static_cast<DWORD>(due - now) : 0;
         if (WaitForSingleObject(m_stopEvent, wait) == WAIT_OBJECT_0)
             return;
         const BYTE* bits = nullptr;
-        LONGLONG number = 0;
-        if (!m_camera->NextFrame(m_category == PIN_CATEGORY_CAPTURE, &m_delivered, &bits, &number)) {
-            // Gone: nothing more comes until the graph is stopped.
+        LONGLONG number = sent * kSoundBlock;
+        const bool gone = m_sound ? m_camera->Gone()
+                                  : !m_camera->NextFrame(m_category == PIN_CATEGORY_CAPTURE, &m_delivered, &bits,
+                                                         &number);
+        if (gone) {
+            // Nothing more comes until the graph is stopped.
             WaitForSingleObject(m_stopEvent, INFINITE);
             return;
         }
@@ -531,7 +530,14 @@ void CCameraPin::Stream()
             return;
         BYTE* data = nullptr;
         if (SUCCEEDED(sample->GetPointer(&data)) && static_cast<size_t>(sample->GetSize()) >= bytes) {
-            memcpy(data, bits, bytes);
+            if (m_sound) {
+                short* samples = reinterpret_cast<short*>(data);
+                for (DWORD i = 0; i < kSoundBlock; ++i)
+                    samples[i] = static_cast<short>(kToneLevel * std::sin(2.0 * 3.14159265358979 * kToneHz *
+                                                                          static_cast<double>(number + i) / kSoundRate));
+            } else {
+                memcpy(data, bits, bytes);
+            }
             sample->SetActualDataLength(static_cast<long>(bytes));
             // Stream time: how long the graph has been running.
             REFERENCE_TIME start = static_cast<REFERENCE_TIME>(sent) * interval;
@@ -543,49 +549,8 @@ void CCameraPin::Stream()
             }
             REFERENCE_TIME stop = start + interval;
             sample->SetTime(&start, &stop);
-            LONGLONG mediaStart = number, mediaStop = number + 1;
-            sample->SetMediaTime(&mediaStart, &mediaStop);
-            sample->SetSyncPoint(TRUE);
-            sample->SetDiscontinuity(sent == 0);
-            const HRESULT hr = Input()->Receive(sample);
-            sample->Release();
-            if (hr != S_OK && hr != S_FALSE && FAILED(hr))
-                return;
-        } else {
-            sample->Release();
-        }
-    }
-}
-
-// The microphone: block n of the tone is due n tenths of a second after the
-// stream began.
-void CCameraPin::StreamSound()
-{
-    const DWORD began = GetTickCount();
-    for (LONGLONG sent = 0;; ++sent) {
-        const LONGLONG due = sent * 100;
-        const LONGLONG now = static_cast<LONGLONG>(GetTickCount() - began);
-        if (WaitForSingleObject(m_stopEvent, due > now ? static_cast<DWORD>(due - now) : 0) == WAIT_OBJECT_0)
-            return;
-        if (m_camera->Gone()) {
-            WaitForSingleObject(m_stopEvent, INFINITE);
-            return;
-        }
-        IMediaSample* sample = nullptr;
-        if (FAILED(Allocator()->GetBuffer(&sample, nullptr, nullptr, 0)) || !sample)
-            return;
-        BYTE* data = nullptr;
-        const size_t bytes = SampleBytes();
-        if (SUCCEEDED(sample->GetPointer(&data)) && static_cast<size_t>(sample->GetSize()) >= bytes) {
-            short* samples = reinterpret_cast<short*>(data);
-            const LONGLONG first = sent * kSoundBlock;
-            for (DWORD i = 0; i < kSoundBlock; ++i)
-                samples[i] = static_cast<short>(kToneLevel * std::sin(2.0 * 3.14159265358979 * kToneHz *
-                                                                      static_cast<double>(first + i) / kSoundRate));
-            sample->SetActualDataLength(static_cast<long>(bytes));
-            REFERENCE_TIME start = sent * 1000000, stop = start + 1000000;
-            sample->SetTime(&start, &stop);
-            LONGLONG mediaStart = first, mediaStop = first + kSoundBlock;
+            // Media time: frames, or samples of sound.
+            LONGLONG mediaStart = number, mediaStop = number + (m_sound ? kSoundBlock : 1);
             sample->SetMediaTime(&mediaStart, &mediaStop);
             sample->SetSyncPoint(TRUE);
             sample->SetDiscontinuity(sent == 0);
