@@ -6,10 +6,10 @@
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
 #include "browser/ListViewEx.h"
-#include "browser/MoveAlbumFormView.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
+#include "ui/PictureButton.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CCustomerOrderPicTopFormView, CBarFormView)
@@ -35,8 +35,10 @@ void CCustomerOrderPicTopFormView::OnInitialUpdate()
     CFormView::OnInitialUpdate();
     m_font.Apply(AfxGetResourceHandle(), this, IDD, 96.0);
     m_title.SetText(LangString("IDC_CUSTOMER_ORDER_STATIC_TITLE"));
-    SetupBarImageButton(m_finish, "IDC_CUSTOMER_ORDER_FINISH", "IDC_CUSTOMER_ORDER_FINISH_TIPS");
-    SetupBarImageButton(m_goBack, "IDC_CUSTOMER_ORDER_CANCLE", "IDC_CUSTOMER_ORDER_CANCLE_TIPS");
+    SetupPictureButton(m_finish, LangString("IDC_CUSTOMER_ORDER_FINISH"), LangString("IDC_CUSTOMER_ORDER_FINISH_TIPS"),
+                       kBackground);
+    SetupPictureButton(m_goBack, LangString("IDC_CUSTOMER_ORDER_CANCLE"), LangString("IDC_CUSTOMER_ORDER_CANCLE_TIPS"),
+                       kBackground);
     m_title.SetBkColor(kBackground);
     m_name.SetBkColor(kBackground);
     m_name.SetTextFont("Arial", 14, FW_BOLD);

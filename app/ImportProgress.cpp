@@ -34,6 +34,7 @@ void CImportProgress::Start(CWnd* pane, CImportManager* manager)
         m_bTimer = false;
     }
     m_pPane = pane;
+    m_bRunning = true;
     if (!m_window) {
         m_window.reset(new CProgressDlg(TRUE, TRUE));
         if (!m_window->Create(pane)) {
@@ -117,8 +118,15 @@ void CALLBACK CImportProgress::OnPaintTimer(HWND window, UINT, UINT_PTR, DWORD)
         ::KillTimer(window, kPaintTimer);
 }
 
+void CImportProgress::Hide()
+{
+    if (m_window && m_window->m_hWnd)
+        m_window->ShowWindow(SW_HIDE);
+}
+
 void CImportProgress::Finish()
 {
+    m_bRunning = false;
     if (!m_window || !m_window->m_hWnd)
         return;
     // The last text stays in the window for the next run to replace.

@@ -28,8 +28,14 @@ public:
     static const UINT kPaintInterval = 100;
     // The run has ended: the window hides.
     void Finish();
-    // Places the window over the pane again (after the frame changed).
+    // Places the window over the pane again (after the frame changed) and
+    // shows it.
     void Place();
+    // Between Start and Finish.
+    bool IsRunning() const { return m_bRunning; }
+    // Out of sight while the frame is (the run goes on); Place brings it
+    // back.
+    void Hide();
 
     CProgressDlg* GetWindow() const { return m_window.get(); }
 
@@ -41,6 +47,7 @@ private:
     CString m_pending;  // the latest text, not shown yet
     bool m_bPending = false;
     bool m_bTimer = false;
+    bool m_bRunning = false;
     DWORD m_lastShown = 0;
     CWnd* m_pPane = nullptr;
     CImportManager* m_pManager = nullptr;

@@ -3,6 +3,7 @@
 #include "browser/BrowserHost.h"
 
 #include "app/AboutDlg.h"
+#include "app/ImportProgress.h"
 #include "app/Options.h"
 #include "library/AlbumDB.h"
 #include "base/RegistryHelpers.h"
@@ -52,7 +53,9 @@ CMainFrame::~CMainFrame()
 {
     FreeEditorSite();
     FreeVideoEditorSite();
-    SetBrowserHost(nullptr);
+    if (GetBrowserHost() == m_pBrowserHost.get())
+        SetBrowserHost(nullptr);
+    m_pBrowserHost.reset();
     delete m_pWebSession;
 }
 
@@ -123,6 +126,8 @@ void CMainFrame::OnDestroy()
         m_wndPageBar.SaveState(kBarProfile);
         SaveBarState(kBarProfile);
     }
+    // The import's progress window goes while its pane is still there.
+    m_pImportProgress.reset();
     CAutoHideFrame::OnDestroy();
 }
 

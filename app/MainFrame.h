@@ -1,15 +1,17 @@
 // CMainFrame: the program's only top-level window.
 //
-// This form holds the main list view as its one pane and does the frame's
-// start-up work: it stays invisible until the application allows the first
-// display, answers the single-instance probe and the hand-off of a second
-// start, lives in the notification area (tray callback, minimise and close
-// into the tray), owns the three global hot keys and the wallpaper timer,
-// and creates the web session. The tab panes, splitter rows and the
-// editing page bar join it with their views.
+// Its splitter holds the banner row and one content row at a time (the
+// album tabs, the import screens, the editors, the login view) with the
+// editing page bar beside them. It stays invisible until the application
+// allows the first display, answers the single-instance probe and the
+// hand-off of a second start, lives in the notification area (tray
+// callback, minimise and close into the tray), owns the three global hot
+// keys and the wallpaper timer, the web session, the album browser's host
+// and the import's progress window.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/Wallpaper.h"
 #include "framework/Afx.h"
@@ -17,7 +19,9 @@
 #include "ui/AutoHidePageBar.h"
 #include "ui/TabView1.h"
 
+class CBrowserHost;
 class CFullScreenBrowserDlg;
+class CImportProgress;
 class CImportManager;
 class CPixImage;
 class CWebSession;
@@ -101,6 +105,8 @@ public:
     // thread (the received-picture logo when withLogo).
     static bool SetReceivedWallpaper(CPixImage* image, bool withLogo);
     CWallpaperWorker& GetWallpaperWorker() { return m_wallpaper; }
+    // The import's progress window; null before the first staging run.
+    CImportProgress* GetImportProgress() const { return m_pImportProgress.get(); }
 
     // Shows a content row in place of the current one; a web tab ("O",
     // "F") while logged out shows the login view and is remembered.
@@ -140,10 +146,6 @@ public:
     // Re-places the progress window of a running upload or
     // synchronisation over the current tab pane, or hides it there.
     void PlaceSyncPanes();
-    // Opens a service page in the user's browser with the session's token
-    // and, withPhoto, the photo's service id and type letter (on the "W"
-    // tab the photo's own source type).
-    void OpenServicePage(const char* pageUrl, int32_t photoId, bool withPhoto);
     // Starts the screen saver now when a wallpaper album holds an active
     // photo; otherwise says there is none.
     void StartScreenSaver();
@@ -152,8 +154,6 @@ public:
     // Shows the video import screen in place of the current tab and hands
     // it the library's import manager.
     void ShowImportVideoView();
-    // Tells the user that this version does not have the command yet.
-    void ShowNotYetAvailable();
     // Shows the photo editor in place of the current row, with its page
     // bar, on the stored photo; false (after telling the user) when the
     // photo cannot be opened.
@@ -182,13 +182,6 @@ public:
     bool m_bVideoImportShown = false;
     int GetCurrentRow() const { return m_nCurrentRow; }
     int GetPendingTab() const { return m_nPendingTab; }
-
-    // Copy (copy set) or move a photo's file and thumbnail from one album
-    // of the store to another; 1 on success, else 0 after telling the user.
-    static int MovePhotoFile(int32_t photoId, const char* root, int32_t album, const char* type, const char* type2,
-                             int32_t album2, int32_t photoId2, bool copy);
-    static int MoveVideoFile(int32_t videoId, const char* root, int32_t album, const char* type, const char* type2,
-                             int32_t album2, int32_t videoId2, bool copy);
 
     const CString& GetHandOffDrive() const { return m_strHandOffDrive; }
     UINT_PTR GetTimerId() const { return m_nTimer; }
@@ -282,6 +275,10 @@ private:
     void FreeVideoEditorSite();
     void FreeEditorSite();
     CFullScreenBrowserDlg* m_pPageDialog = nullptr;
+    std::unique_ptr<CBrowserHost> m_pBrowserHost;
+    // The import's progress window, made on the first staging run.
+    std::unique_ptr<CImportProgress> m_pImportProgress;
+    CImportProgress& ImportProgressWindow();
 };
 
 // The page callback's handler: the main window's OnPageCallback.

@@ -1,7 +1,6 @@
 // The banner's hot areas and the screens they open. The banner lives in the
 // toolkit and knows nothing of the frame: the frame installs the handler
-// that turns a click on an area into its command. Screens that this version
-// does not have yet say so.
+// that turns a click on an area into its command.
 #include "app/MainFrame.h"
 
 #include "app/VellumarApp.h"
@@ -40,11 +39,6 @@ void CMainFrame::OnBannerHotArea(int area, CPoint screenPoint)
     default:
         break;
     }
-}
-
-void CMainFrame::ShowNotYetAvailable()
-{
-    AfxMessageBox(theApp.GetLangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT CMainFrame::OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu)

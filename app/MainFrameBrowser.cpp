@@ -347,8 +347,7 @@ private:
 
 void CMainFrame::InstallBrowserHost()
 {
-    static CMainFrameBrowserHost* host = nullptr;
-    delete host;
-    host = new CMainFrameBrowserHost(this);
-    SetBrowserHost(host);
+    if (!m_pBrowserHost)
+        m_pBrowserHost = std::make_unique<CMainFrameBrowserHost>(this);
+    SetBrowserHost(m_pBrowserHost.get());
 }

@@ -17,9 +17,11 @@
 #include "import/ImportVideoShowVideoFormView.h"
 #include "sqlite/SQLiteException.h"
 #include "browser/AlbumDlg.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 
@@ -54,13 +56,6 @@ XmlElementPtr ListFolderPictures(const CString& folder)
     return any ? root : nullptr;
 }
 
-// The staging runs' progress window, made on the first run and kept.
-CImportProgress& ImportProgressWindow()
-{
-    static CImportProgress* progress = new CImportProgress;
-    return *progress;
-}
-
 CImportPhotoShowImageFormView* PhotoImportView(CTabView1* pane)
 {
     return pane ? DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()) : nullptr;
@@ -71,7 +66,21 @@ CImportVideoShowVideoFormView* VideoImportView(CTabView1* pane)
     return pane ? DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()) : nullptr;
 }
 
+// The preview's turn and delete wait for the end of a staging run.
+void UpdateImportEditing(CTabView1* pane)
+{
+    if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
+        preview->UpdateEditButtons();
+}
+
 }  // namespace
+
+CImportProgress& CMainFrame::ImportProgressWindow()
+{
+    if (!m_pImportProgress)
+        m_pImportProgress = std::make_unique<CImportProgress>();
+    return *m_pImportProgress;
+}
 
 int CMainFrame::ImportRow() const
 {
@@ -80,6 +89,11 @@ int CMainFrame::ImportRow() const
 
 void CMainFrame::ShowImportPhotoView()
 {
+    // The tab left behind shows no photo when it comes back.
+    if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane())) {
+        view->GetPictureBox().Clear();
+        view->GetPictureBox().ShowWindow(SW_HIDE);
+    }
     ShowImportScreen(false);
 }
 
@@ -101,7 +115,13 @@ void CMainFrame::ShowImportScreen(bool video)
         m_nTopRowMinHeight = cyMin;
     } else if (m_nCurrentRow != row && manager) {
         // From one import screen to the other: what the first staged is no
-        // kind the second can file.
+        // kind the second can file. What exists nowhere else is not let go
+        // without asking.
+        CTabView1* current = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(m_nCurrentRow));
+        CImportPhotoTopFormView* strip =
+            current ? DYNAMIC_DOWNCAST(CImportPhotoTopFormView, current->GetImportStrip()) : nullptr;
+        if (strip && !strip->MayDiscardStaged())
+            return;
         if (manager->IsImportRunning())
             manager->StopImport();
         manager->DeleteTempFolder();
@@ -138,9 +158,15 @@ void CMainFrame::ShowImportScreen(bool video)
             host.lastShownAlbum = []() { return g_nLastShownAlbum; };
             host.newAlbum = &RunNewAlbumDialog;
             host.help = [this]() { PostMessage(WM_COMMAND, ID_HELP_ONLINE, 0); };
-            host.runStarted = [pane, manager]() { ImportProgressWindow().Start(pane, manager); };
-            host.runProgress = [](const CString& text) { ImportProgressWindow().Progress(text); };
-            host.runEnded = []() { ImportProgressWindow().Finish(); };
+            host.runStarted = [this, pane, manager]() {
+                ImportProgressWindow().Start(pane, manager);
+                UpdateImportEditing(pane);
+            };
+            host.runProgress = [this](const CString& text) { ImportProgressWindow().Progress(text); };
+            host.runEnded = [this, pane]() {
+                ImportProgressWindow().Finish();
+                UpdateImportEditing(pane);
+            };
             host.cameraWindow = [pane]() -> HWND {
                 if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
                     return preview->GetPictureBox().GetSafeHwnd();
@@ -177,7 +203,8 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
     if (!m_bImportMode)
         return;
     const int importRow = ImportRow();
-    ImportProgressWindow().Finish();
+    if (m_pImportProgress)
+        m_pImportProgress->Finish();
     // Videos are filed into a video album, photos into a local one: the
     // tab that opens and the defaults written are that kind's alone.
     const bool videos = m_bVideoImportShown;
@@ -272,8 +299,10 @@ IXMLDOMElement* CMainFrame::ImportDrivePictures(IXMLDOMElement*)
     XmlElementPtr list = ListFolderPictures(m_strHandOffDrive);
     if (manager && list) {
         manager->SetVideoMode(false);
-        if (manager->StartImport(list.Get()))
+        if (manager->StartImport(list.Get())) {
             ImportProgressWindow().Start(m_wndSplitter.GetRowPane(ImportRow()), manager);
+            UpdateImportEditing(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(ImportRow())));
+        }
     }
     return nullptr;
 }

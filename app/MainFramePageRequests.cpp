@@ -18,39 +18,11 @@
 #include "web/page/PageCallback.h"
 
 namespace {
-// DOMDocument, the version-independent MSXML document class.
-const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-const IID kIidPageXmlDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-
-void ThrowIfFailed(HRESULT hr)
-{
-    if (FAILED(hr))
-        _com_issue_error(hr);
-}
-
-// An element made through the request's own document (never appended).
-IXMLDOMElement* NewElement(IXMLDOMElement* request, const char* tag)
-{
-    IXMLDOMDocument* document = nullptr;
-    ThrowIfFailed(request->get_ownerDocument(&document));
-    if (!document)
-        _com_issue_error(E_POINTER);
-    wchar_t wideTag[32] = {0};
-    ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wideTag, 31);
-    BSTR name = ::SysAllocString(wideTag);
-    IXMLDOMElement* element = nullptr;
-    const HRESULT hr = document->createElement(name, &element);
-    ::SysFreeString(name);
-    document->Release();
-    ThrowIfFailed(hr);
-    return element;
-}
-
 // "Result" with Status "F" and the reason: a request the program refuses
 // is answered, so the page knows, rather than ending in an error dialog.
 IXMLDOMElement* Refusal(IXMLDOMElement* request, const char* error)
 {
-    IXMLDOMElement* answer = NewElement(request, "Result");
+    IXMLDOMElement* answer = CreateXMLElementBeside(request, "Result");
     SetXMLAttribute(answer, "Status", "F");
     SetXMLAttribute(answer, "Error", error);
     return answer;
@@ -73,10 +45,8 @@ bool HasAttribute(IXMLDOMElement* element, const char* name)
 // The request element of a view's show, made in a document of its own.
 IXMLDOMElement* NewViewRequest(const char* tag)
 {
-    IXMLDOMDocument* document = nullptr;
-    if (FAILED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidPageXmlDocument,
-                                  reinterpret_cast<void**>(&document))) ||
-        !document)
+    IXMLDOMDocument* document = CreateXMLDocument();
+    if (!document)
         return nullptr;
     wchar_t wideTag[32] = {0};
     ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wideTag, 31);
@@ -117,7 +87,7 @@ IXMLDOMElement* CMainFrame::DispatchPageRequest(IXMLDOMElement* request)
     const CString tag = GetXMLTagName(request);
     CWaitCursor wait;
     if (tag == "BasePath") {
-        IXMLDOMElement* answer = NewElement(request, "Result");
+        IXMLDOMElement* answer = CreateXMLElementBeside(request, "Result");
         SetXMLAttribute(answer, "Path", g_pAlbumDB ? static_cast<const char*>(g_pAlbumDB->GetDataFolder()) : "");
         return answer;
     }
@@ -154,7 +124,7 @@ IXMLDOMElement* CMainFrame::DispatchPageRequest(IXMLDOMElement* request)
         return nullptr;
     }
     if (tag == "Language") {
-        IXMLDOMElement* answer = NewElement(request, "Result");
+        IXMLDOMElement* answer = CreateXMLElementBeside(request, "Result");
         SetXMLAttribute(answer, "Language", theApp.GetLanguage().GetLanguageName());
         return answer;
     }
@@ -224,7 +194,7 @@ IXMLDOMElement* CMainFrame::OnSlideRequest(IXMLDOMElement* request)
     }
     if (!m_pPageDialog)
         return Refusal(request, "no show is open");
-    IXMLDOMElement* answer = NewElement(request, "Slide");
+    IXMLDOMElement* answer = CreateXMLElementBeside(request, "Slide");
     try {
         AppendAlbumPhotos(answer, m_pPageDialog->m_strType, m_pPageDialog->m_nAlbumUID, -1);
         SetXMLAttributeInt(answer, "UID", m_pPageDialog->m_nPhotoUID);
@@ -253,7 +223,7 @@ int CMainFrame::AppendAlbumPhotos(IXMLDOMElement* answer, const char* type, int3
                 static_cast<int>(album), type));
     int index = 0;
     for (; !rows.AtEnd(); rows.MoveNext(), ++index) {
-        IXMLDOMElement* photo = NewElement(answer, "Photo");
+        IXMLDOMElement* photo = CreateXMLElementBeside(answer, "Photo");
         IXMLDOMNode* added = nullptr;
         const HRESULT hr = answer->appendChild(photo, &added);
         if (added)

@@ -49,17 +49,6 @@ const MainRow* MainRows()
     return rows;
 }
 
-// The tab panes make their inner views by class name; naming the classes
-// here keeps their run-time classes in the program.
-CRuntimeClass* const kTabPaneViews[] = {
-    RUNTIME_CLASS(CLefTopTreeView),
-    RUNTIME_CLASS(CRightTopSortListView),
-    RUNTIME_CLASS(CRightTopFormView),
-    RUNTIME_CLASS(CShowImageFormView),
-    RUNTIME_CLASS(CImportPhotoShowImageFormView),
-    RUNTIME_CLASS(CImportPhotoTopFormView),
-    RUNTIME_CLASS(CImportVideoShowVideoFormView),
-};
 }  // namespace
 
 const char* TabTypeOfRow(int row)
@@ -69,10 +58,16 @@ const char* TabTypeOfRow(int row)
 
 BOOL CreateMainRows(CTabView1& splitter, CWnd* parent, CCreateContext* pContext)
 {
-    // The tab panes find their views by class name: each must be known.
-    for (CRuntimeClass* viewClass : kTabPaneViews)
-        if (CRuntimeClass::FromName(viewClass->m_lpszClassName) != viewClass)
-            return FALSE;
+    CTabView1::PaneViews views;
+    views.tree = RUNTIME_CLASS(CLefTopTreeView);
+    views.albumList = RUNTIME_CLASS(CRightTopSortListView);
+    views.toolStrip = RUNTIME_CLASS(CRightTopFormView);
+    views.listView = RUNTIME_CLASS(CVellumarView);
+    views.photoView = RUNTIME_CLASS(CShowImageFormView);
+    views.importStrip = RUNTIME_CLASS(CImportPhotoTopFormView);
+    views.photoImportPreview = RUNTIME_CLASS(CImportPhotoShowImageFormView);
+    views.videoImportPlayer = RUNTIME_CLASS(CImportVideoShowVideoFormView);
+    splitter.SetPaneViews(views);
     if (!splitter.CreateStatic(parent, kMainRows, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
         return FALSE;
     const MainRow* rows = MainRows();

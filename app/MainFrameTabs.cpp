@@ -1,10 +1,10 @@
 // The main window's splitter rows, tab switching, size limits and layout.
 #include "app/MainFrame.h"
 
+#include "app/ImportProgress.h"
 #include "app/MainFrameRows.h"
 #include "library/AlbumDB.h"
 #include "browser/AlbumTabPane.h"
-#include "browser/LefTopTreeView.h"
 #include "browser/ProgressDlg.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/RightTopFormView.h"
@@ -90,10 +90,7 @@ void CMainFrame::ShowAlbumInTab(const char* type, int32_t category, int32_t albu
     if (row > kLastTabRow || !g_pAlbumDB)
         return;
     try {
-        const int32_t branch = g_pAlbumDB->GetBranchUID(0, type);
-        g_pAlbumDB->SetDUID(g_pAlbumDB->GetRootBranchUID(type), "branch", branch);
-        g_pAlbumDB->SetDUID(branch, "branch", category);
-        g_pAlbumDB->SetDUID(category, "category", album);
+        RememberTreePlace(type, category, album);
     } catch (const CSQLiteException& e) {
         AfxMessageBox(e.GetErrorMessage() ? e.GetErrorMessage() : "", MB_OK | MB_ICONERROR);
     }
@@ -102,10 +99,7 @@ void CMainFrame::ShowAlbumInTab(const char* type, int32_t category, int32_t albu
     // the album.
     CTabView1* pane = GetCurrentTabPane();
     if (pane && pane->m_bShown)
-        if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
-            tree->GetTreeCtrl().DeleteAllItems();
-            tree->RefillTree(TRUE, pane);
-        }
+        RefillTabTree(pane);
 }
 
 void CMainFrame::ShowPendingWebTab()
@@ -116,7 +110,7 @@ void CMainFrame::ShowPendingWebTab()
 
 void CMainFrame::ShowEditBar(BOOL bShow)
 {
-    ShowControlBar(&m_wndPageBar, bShow, bShow);
+    ShowPageBar(&m_wndPageBar, bShow, bShow);
 }
 
 void CMainFrame::PlaceSyncPanes()
@@ -159,6 +153,11 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* lpwndpos)
     CAutoHideFrame::OnWindowPosChanged(lpwndpos);
     if (m_bSynchRunning && !m_bImportMode && GetCurrentTabPane())
         PlaceProgressWindows(false);
+    // The import's progress window is a pop-up over the import screen: it
+    // follows the frame while a run goes on (not into the tray or the task
+    // bar).
+    if (m_pImportProgress && m_pImportProgress->IsRunning() && IsWindowVisible() && !IsIconic())
+        m_pImportProgress->Place();
     if (m_bPhotoImportShown || m_bVideoImportShown) {
         // The import screens lay themselves out on a size message.
         if (CWnd* screen = m_wndSplitter.GetRowPane(m_bPhotoImportShown ? kPhotoImportRow : kVideoImportRow))

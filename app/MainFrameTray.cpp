@@ -3,6 +3,7 @@
 // daily-page, wallpaper and screen-saver keys.
 #include "app/MainFrame.h"
 
+#include "app/ImportProgress.h"
 #include "app/VellumarApp.h"
 #include "base/DesktopHelpers.h"
 #include "library/AlbumDB.h"
@@ -14,6 +15,8 @@ void CMainFrame::HideForTray()
     // would stay on the desktop when the frame goes.
     if (m_bSynchRunning && m_pSynchPane && m_pSynchPane->GetSafeHwnd() && !m_bImportMode && GetCurrentTabPane())
         m_pSynchPane->ShowWindow(SW_HIDE);
+    if (m_pImportProgress && m_pImportProgress->IsRunning())
+        m_pImportProgress->Hide();
 }
 
 void CMainFrame::HideToTray()

@@ -512,16 +512,8 @@ void CVellumarApp::OnTrayOptions()
 
 void CVellumarApp::OnTrayScreenSaver()
 {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || !g_pAlbumDB)
-        return;
-    // The screen saver shows the active wallpaper albums' photos; without
-    // one it would show nothing.
-    if (!g_pAlbumDB->HasActiveWallpaperPhotos()) {
-        AfxMessageBox(GetLangString("IDS_SS_NOPHOTO"), MB_OK);
-        return;
-    }
-    frame->GetWebSession()->StartScreenSaver(g_pAlbumDB);
+    if (CMainFrame* frame = GetMainFrame())
+        frame->StartScreenSaver();
 }
 
 void CVellumarApp::OnTrayQuit()

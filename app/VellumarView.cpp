@@ -4,6 +4,8 @@
 
 #include "app/MainFrame.h"
 #include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ShowImageFormView.h"
 #include "import/ImportPhotoShowImageFormView.h"
@@ -30,10 +32,9 @@ END_MESSAGE_MAP()
 
 CString CVellumarView::TabType() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            if (!pane->m_strType.IsEmpty())
-                return pane->m_strType;
+    if (CTabView1* pane = TabPaneOf(this))
+        if (!pane->m_strType.IsEmpty())
+            return pane->m_strType;
     CMainFrame* frame = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
     CTabView1* current = frame ? frame->GetCurrentTabPane() : nullptr;
     return current ? current->m_strType : CString();
@@ -105,8 +106,7 @@ void CVellumarView::ShowVideo(const CString& fileName)
     CShowImageFormView* view = PhotoView();
     if (!view || !g_pAlbumDB || fileName.IsEmpty())
         return;
-    const int dot = fileName.Find('.');
-    const int uid = std::atoi(dot >= 0 ? static_cast<const char*>(fileName.Left(dot)) : static_cast<const char*>(fileName));
+    const int uid = StoreFileUid(fileName);
     const int32_t album = g_pAlbumDB->GetParentUID(uid, "Video");
     CString path;
     path.Format("%s\\%s\\%d\\%s", static_cast<const char*>(g_pAlbumDB->GetDataFolder()),
@@ -123,10 +123,7 @@ void CVellumarView::ShowVideo(const CString& fileName)
 
 CShowImageFormView* CVellumarView::PhotoView() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    return nullptr;
+    return PhotoViewOf(TabPaneOf(this));
 }
 
 void CVellumarView::ShowImportPhoto()
@@ -135,17 +132,14 @@ void CVellumarView::ShowImportPhoto()
     if (item < 0)
         return;
     const char* name = GetItemKey(item);
-    for (CWnd* parent = GetParent(); parent && name; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent)) {
-            if (CImportPhotoShowImageFormView* preview =
-                    DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
-                preview->ShowImportedPhoto(name);
-            // On the video import screen the chosen clip plays.
-            if (CImportVideoShowVideoFormView* player =
-                    DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()))
-                player->PlayFile(name);
-            return;
-        }
+    CTabView1* pane = TabPaneOf(this);
+    if (!name || !pane)
+        return;
+    if (CImportPhotoShowImageFormView* preview = DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView()))
+        preview->ShowImportedPhoto(name);
+    // On the video import screen the chosen clip plays.
+    if (CImportVideoShowVideoFormView* player = DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()))
+        player->PlayFile(name);
 }
 
 void CVellumarView::OnItemSelected(int item)

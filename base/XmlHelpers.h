@@ -26,6 +26,8 @@ public:
     ~CXmlDocumentLock();
     CXmlDocumentLock(const CXmlDocumentLock&) = delete;
     CXmlDocumentLock& operator=(const CXmlDocumentLock&) = delete;
+    // True while the calling thread holds the lock.
+    static bool HeldByThisThread();
 };
 
 // The attribute's text (empty when missing). With forSql every "'" is
@@ -44,6 +46,12 @@ void SetXMLAttributeInt(IXMLDOMElement* element, const char* name, int value);
 // when none is given), appends it to the parent and returns it; the caller
 // releases it.
 IXMLDOMNode* AppendXMLChild(IXMLDOMDocument* document, IXMLDOMNode* parent, const char* tag);
+// A new element of the element's own document, not appended anywhere (an
+// answer to a request, made beside it); the caller releases it.
+IXMLDOMElement* CreateXMLElementBeside(IXMLDOMElement* element, const char* tag);
+// A new empty document of MSXML's version-independent DOMDocument class;
+// the caller releases it. Null when none can be made (never throws).
+IXMLDOMDocument* CreateXMLDocument();
 // Appends an element made elsewhere on the same document to parent.
 void AppendXMLChild(IXMLDOMNode* parent, IXMLDOMNode* child);
 // The element's tag name.

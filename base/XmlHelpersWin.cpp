@@ -18,6 +18,10 @@ std::recursive_mutex& DocumentMutex()
 }
 
 const IID kIidXmlDomElement = {0x2933BF86, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+// DOMDocument, the version-independent MSXML document class, and its
+// interface.
+const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 void Check(HRESULT hr)
 {
@@ -44,8 +48,22 @@ bool ReadAttribute(IXMLDOMElement* element, const char* name, CString& text)
 
 }  // namespace
 
-CXmlDocumentLock::CXmlDocumentLock() { DocumentMutex().lock(); }
-CXmlDocumentLock::~CXmlDocumentLock() { DocumentMutex().unlock(); }
+// How deep the calling thread holds the lock.
+thread_local int t_documentLockDepth = 0;
+
+CXmlDocumentLock::CXmlDocumentLock()
+{
+    DocumentMutex().lock();
+    ++t_documentLockDepth;
+}
+
+CXmlDocumentLock::~CXmlDocumentLock()
+{
+    --t_documentLockDepth;
+    DocumentMutex().unlock();
+}
+
+bool CXmlDocumentLock::HeldByThisThread() { return t_documentLockDepth > 0; }
 
 CString BstrToAnsi(BSTR text)
 {
@@ -124,6 +142,32 @@ IXMLDOMNode* AppendXMLChild(IXMLDOMDocument* document, IXMLDOMNode* parent, cons
     element->Release();
     Check(hr);
     return appended;
+}
+
+IXMLDOMElement* CreateXMLElementBeside(IXMLDOMElement* element, const char* tag)
+{
+    if (!element)
+        throw _com_error(E_POINTER);
+    IXMLDOMDocument* document = nullptr;
+    Check(element->get_ownerDocument(&document));
+    if (!document)
+        throw _com_error(E_POINTER);
+    IXMLDOMElement* created = nullptr;
+    const HRESULT hr = document->createElement(_bstr_t(tag), &created);
+    document->Release();
+    Check(hr);
+    if (!created)
+        throw _com_error(E_POINTER);
+    return created;
+}
+
+IXMLDOMDocument* CreateXMLDocument()
+{
+    IXMLDOMDocument* document = nullptr;
+    if (FAILED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
+                                  reinterpret_cast<void**>(&document))))
+        return nullptr;
+    return document;
 }
 
 void AppendXMLChild(IXMLDOMNode* parent, IXMLDOMNode* child)

@@ -4,10 +4,12 @@
 
 #include "library/AlbumDB.h"
 #include "library/LibraryReadTransaction.h"
+#include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
+#include "browser/ShowImageFormView.h"
 #include "ui/TabView1.h"
 
 namespace {
@@ -88,4 +90,53 @@ bool OpenAlbumTabPane(CTabView1* pane)
     pane->m_bShown = true;
     SetUpTabPaneControls(pane);
     return true;
+}
+
+CTabView1* TabPaneOf(const CWnd* window)
+{
+    for (CWnd* parent = window ? window->GetParent() : nullptr; parent; parent = parent->GetParent())
+        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
+            return pane;
+    return nullptr;
+}
+
+CTabView1* TabPaneOrCurrent(const CWnd* window)
+{
+    if (CTabView1* pane = TabPaneOf(window))
+        return pane;
+    CBrowserHost* host = GetBrowserHost();
+    return host ? host->GetCurrentTabPane() : nullptr;
+}
+
+CShowImageFormView* PhotoViewOf(CTabView1* pane)
+{
+    return pane ? DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()) : nullptr;
+}
+
+void RememberTreePlace(const char* type, int32_t category, int32_t album)
+{
+    if (!g_pAlbumDB)
+        return;
+    const int32_t first = g_pAlbumDB->GetBranchUID(0, type);
+    g_pAlbumDB->SetDUID(g_pAlbumDB->GetBranchUID(-1, type), "Branch", first);
+    if (category <= 0)
+        return;
+    g_pAlbumDB->SetDUID(first, "Branch", category);
+    if (album > 0)
+        g_pAlbumDB->SetDUID(category, "Category", album);
+}
+
+void RefillTabTree(CTabView1* pane)
+{
+    CLefTopTreeView* tree = pane ? DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()) : nullptr;
+    if (!tree)
+        return;
+    tree->GetTreeCtrl().DeleteAllItems();
+    tree->RefillTree(TRUE, pane);
+}
+
+void ReopenTreeOn(CTabView1* pane, const char* type, int32_t category, int32_t album)
+{
+    RememberTreePlace(type, category, album);
+    RefillTabTree(pane);
 }

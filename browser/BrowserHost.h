@@ -71,30 +71,31 @@ public:
     virtual void OpenAlbumWebPage(const char* type, const char* entity, int32_t serviceId) {}
     // The full-screen slide show of an album.
     virtual void StartAlbumSlideShow(const char* type, int32_t albumUID) {}
-    // What the album and photo windows need besides. A host that does not
-    // give one says so to the user and answers false (or null).
+    // What the album and photo windows need besides. The program's host
+    // gives all of it and reports its own failures; what a test's host
+    // leaves out answers false (or null).
     //
     // The shared context menu's pop-up at that position, translated (with
     // the video wording when asked); it reports its commands to owner.
-    virtual CMenu* GetContextMenu(int position, bool video);
+    virtual CMenu* GetContextMenu(int position, bool video) { return nullptr; }
     // The web category service for web album records (null when none).
-    virtual CAlbumService* GetAlbumService();
+    virtual CAlbumService* GetAlbumService() { return nullptr; }
     // Adds or updates a web album on the service: its VLUID and LastUpdate
     // come back in the record. False when the service refused or could not
     // be reached (the host reports).
-    virtual bool SynchAlbumOnService(CAlbumRecord& album);
+    virtual bool SynchAlbumOnService(CAlbumRecord& album) { return false; }
     // Sends a web photo's texts and album to the service; its LastUpdate
     // comes back in the record. False as above.
-    virtual bool SynchPhotoInfoOnService(CPhotoRecord& photo);
+    virtual bool SynchPhotoInfoOnService(CPhotoRecord& photo) { return false; }
     // The main window shows the move-album bar over the album's pictures
     // (ticked ones move), or the picture order bar over them in drag mode.
-    virtual bool EnterMoveMode(const char* type, int32_t albumUID);
-    virtual bool EnterOrderMode(const char* type, int32_t albumUID);
+    virtual bool EnterMoveMode(const char* type, int32_t albumUID) { return false; }
+    virtual bool EnterOrderMode(const char* type, int32_t albumUID) { return false; }
     // Back to the tab shown before either mode; with refreshTree the tab's
     // tree is filled again.
-    virtual void LeaveMode(bool refreshTree);
+    virtual void LeaveMode(bool refreshTree) {}
     // The photo view's ways out of the album browser. Each reports its own
-    // failures to the user; the defaults are for hosts without a program.
+    // failures to the user.
     // Makes the stored photo the desktop wallpaper; false when it could not.
     virtual bool SetWallpaperPhoto(const char* type, int32_t album, int32_t photo) { return false; }
     // Sends the photo file now at its place in the store as the new file of

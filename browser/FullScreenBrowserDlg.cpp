@@ -1,5 +1,6 @@
 #include "browser/FullScreenBrowserDlg.h"
 
+#include <comdef.h>
 #include <msxml.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
 #include "web/page/BrowserControlSite.h"
+#include "web/page/HtmlEngineProbe.h"
 #include "web/page/PageShowWnd.h"
 
 namespace {
@@ -23,18 +25,11 @@ int RequestNumber(IXMLDOMElement* request, const char* name)
 
 IXMLDOMElement* NewAnswer(IXMLDOMElement* request, const char* tag)
 {
-    IXMLDOMDocument* document = nullptr;
-    if (!request || FAILED(request->get_ownerDocument(&document)) || !document)
+    try {
+        return CreateXMLElementBeside(request, tag);
+    } catch (const _com_error&) {
         return nullptr;
-    wchar_t wideTag[32] = {0};
-    ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wideTag, 31);
-    BSTR name = ::SysAllocString(wideTag);
-    IXMLDOMElement* answer = nullptr;
-    if (FAILED(document->createElement(name, &answer)))
-        answer = nullptr;
-    ::SysFreeString(name);
-    document->Release();
-    return answer;
+    }
 }
 
 }  // namespace
@@ -161,7 +156,9 @@ BOOL CFullScreenBrowserDlg::OnInitDialog()
     SetCurrentPage(m_pPageDoc);
     CRect client;
     GetClientRect(&client);
-    if (m_bNativeOnly || !m_wndBrowser.Create(this, client, kBrowserId)) {
+    // Where no engine renders, the browser control would only ever show a
+    // blank page: the program's own show starts at once.
+    if (m_bNativeOnly || !HtmlEngineRenders() || !m_wndBrowser.Create(this, client, kBrowserId)) {
         StartNativeShow();
         return FALSE;
     }

@@ -6,7 +6,9 @@
 // temporary folder of its own outside the library. Where the system's
 // browser control renders no page, the dialog shows the program's own
 // drawing of the same show (CPageShowWnd), which sends the page's very
-// requests through the same page callback object.
+// requests through the same page callback object: at once where no HTML
+// engine renders at all (HtmlEngineRenders), else when the page has not
+// come after kEngineWaitMs.
 #pragma once
 
 #include <cstdint>

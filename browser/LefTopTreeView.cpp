@@ -2,9 +2,11 @@
 
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
+#include "browser/ShowImageFormView.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CLefTopTreeView, CTreeCtrlEx)
@@ -41,14 +43,6 @@ void CLefTopTreeView::OnInitialUpdate()
 {
     CTreeCtrlEx::OnInitialUpdate();
     GetTreeCtrl().SetBkColor(RGB(0xE7, 0xE7, 0xE7));
-}
-
-CTabView1* CLefTopTreeView::PaneOf() const
-{
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return pane;
-    return nullptr;
 }
 
 CString CLefTopTreeView::TranslateBranchName(const char* name)
@@ -89,7 +83,7 @@ void CLefTopTreeView::AddCategoryItems(const char* type, HTREEITEM branch, int32
 
 void CLefTopTreeView::RefillTree(BOOL showContents, CTabView1* pane)
 {
-    pane = pane ? pane : PaneOf();
+    pane = pane ? pane : TabPaneOf(this);
     if (!pane || !g_pAlbumDB)
         return;
     const CString type = pane->m_strType;
@@ -135,6 +129,10 @@ void CLefTopTreeView::ShowCategoryAlbums(BOOL yearMode, const char* type, int32_
         return;
     const CString paneType = pane->m_strType;
     const CString kind(type);
+    // The photo view shows nothing of the album left behind.
+    if (showContents)
+        if (CShowImageFormView* view = PhotoViewOf(pane))
+            view->ClearShownItem(CShowImageFormView::Player::kClosed);
     list->DeleteAllItems();
     int32_t wanted = g_pAlbumDB->GetCategoryDUID(categoryUID);
     if (wanted <= 0 || !CAlbumDB::AlbumExists(type, wanted))
@@ -212,7 +210,7 @@ void CLefTopTreeView::ShowCategoryAlbums(BOOL yearMode, const char* type, int32_
 
 void CLefTopTreeView::SelectNode(HTREEITEM item, BOOL showContents)
 {
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOf(this);
     if (!item || !pane || !g_pAlbumDB)
         return;
     const CString type = pane->m_strType;
@@ -230,7 +228,7 @@ void CLefTopTreeView::SelectNode(HTREEITEM item, BOOL showContents)
 
 void CLefTopTreeView::DeleteCategory(HTREEITEM item)
 {
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOf(this);
     CTreeCtrl& tree = GetTreeCtrl();
     if (!item || !pane || !g_pAlbumDB)
         return;
@@ -272,6 +270,8 @@ void CLefTopTreeView::DeleteCategory(HTREEITEM item)
             return;
     }
     g_pAlbumDB->DeleteCategoryRow(category, type, true);
+    if (CShowImageFormView* view = PhotoViewOf(pane))
+        view->ClearShownItem(CShowImageFormView::Player::kClosed);
     tree.DeleteAllItems();
     if (list)
         list->DeleteAllItems();

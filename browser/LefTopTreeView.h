@@ -44,7 +44,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     void AddCategoryItems(const char* type, HTREEITEM branch, int32_t branchUID);
-    CTabView1* PaneOf() const;
 
     HTREEITEM m_branchItems[2] = {nullptr, nullptr};
     BOOL m_bConfirmDeletes = TRUE;

@@ -15,6 +15,7 @@
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
 #include "framework/WaitCursor.h"
+#include "ui/PictureButton.h"
 
 IMPLEMENT_DYNCREATE(CMoveAlbumFormView, CBarFormView)
 
@@ -24,32 +25,6 @@ BEGIN_MESSAGE_MAP(CMoveAlbumFormView, CBarFormView)
     ON_BN_CLICKED(kIdcMovealbumCancel, &CMoveAlbumFormView::OnCancel)
     ON_CBN_SELCHANGE(kIdcMovealbumCategorycombo, &CMoveAlbumFormView::OnSelChangeCategory)
 END_MESSAGE_MAP()
-
-void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
-{
-    const CString path = CImageButton::ImageFilePath(LangString(bitmapKey));
-    // The picture is measured first so the button takes its size.
-    if (HBITMAP probe = static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))) {
-        BITMAP info = {};
-        ::GetObjectA(probe, sizeof(info), &info);
-        ::DeleteObject(probe);
-        CRect rect;
-        button.GetWindowRect(&rect);
-        button.GetParent()->ScreenToClient(&rect);
-        button.SetWindowPos(nullptr, rect.left, rect.top, info.bmWidth, info.bmHeight,
-                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        button.SetBitmaps(path, RGB(255, 0, 255));
-    } else {
-        // Without its picture the button still says what it does.
-        button.SetWindowText(LangString(tipKey));
-    }
-    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, CMoveAlbumFormView::kBackground);
-    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, CMoveAlbumFormView::kBackground);
-    button.SetDrawBorder(FALSE);
-    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-    button.SetTooltipText(LangString(tipKey));
-    button.SetBtnCursor(172);
-}
 
 CMoveAlbumFormView::CMoveAlbumFormView() : CBarFormView(IDD) {}
 
@@ -85,8 +60,10 @@ void CMoveAlbumFormView::OnInitialUpdate()
         // The source's names stand out in the bar's one strong colour.
         label->SetTextColor(RGB(255, 255, 0));
     }
-    SetupBarImageButton(m_finish, "IDC_CUSTOMER_ORDER_FINISH", "IDC_CUSTOMER_ORDER_FINISH_TIPS");
-    SetupBarImageButton(m_cancel, "IDC_CUSTOMER_ORDER_CANCLE", "IDC_CUSTOMER_ORDER_CANCLE_TIPS");
+    SetupPictureButton(m_finish, LangString("IDC_CUSTOMER_ORDER_FINISH"), LangString("IDC_CUSTOMER_ORDER_FINISH_TIPS"),
+                       kBackground);
+    SetupPictureButton(m_cancel, LangString("IDC_CUSTOMER_ORDER_CANCLE"), LangString("IDC_CUSTOMER_ORDER_CANCLE_TIPS"),
+                       kBackground);
     Layout();
 }
 

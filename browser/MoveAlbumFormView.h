@@ -15,12 +15,6 @@
 
 class CListViewEx;
 
-// Binds a bar's bitmap button: the picture is the file the language text of
-// bitmapKey names in the "images" folder, the button takes its size, its
-// transparent colour is magenta, and tipKey's text is its tooltip. A
-// picture that cannot be read leaves the button with its caption.
-void SetupBarImageButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
-
 class CMoveAlbumFormView : public CBarFormView {
     DECLARE_DYNCREATE(CMoveAlbumFormView)
 public:

@@ -5,7 +5,6 @@
 
 #include "base/FileHelpers.h"
 #include "crypt/ContainerFile.h"
-#include "crypt/ContainerFormat.h"
 #include "crypt/ContainerWriter.h"
 #include "framework/Afx.h"
 #include "image/PixMemFile.h"
@@ -39,28 +38,6 @@ bool ApplyTurn(CPixImageJPG& picture, const char* code)
     if (std::strcmp(code, "VR") == 0)
         return picture.Flip();
     return false;
-}
-
-// The settings a container was made with, so that the turned picture goes
-// back under the same ciphers and key.
-bool ReadContainerSettings(const std::vector<uint8_t>& file, ContainerSettings& settings)
-{
-    if (file.size() < vl_container::HeaderSize)
-        return false;
-    uint8_t header[vl_container::HeaderSize];
-    std::memcpy(header, file.data(), sizeof(header));
-    if (!vl_container::DecipherHeaderArea(header, sizeof(header)))
-        return false;
-    vl_container::HeaderFields fields;
-    vl_container::ParseHeader(header, &fields);
-    settings.cipherType = fields.cipherType;
-    settings.mode = fields.mode;
-    settings.padding = fields.padding;
-    settings.blockSize = fields.blockSize;
-    settings.keyLength = fields.keyLength;
-    static_assert(sizeof(settings.keyMaterial) == sizeof(fields.keyMaterial), "one key material size");
-    std::memcpy(settings.keyMaterial, fields.keyMaterial, sizeof(settings.keyMaterial));
-    return true;
 }
 
 bool DecodeJpeg(uint8_t* data, size_t length, CPixImageJPG& picture)
@@ -120,20 +97,15 @@ PhotoTurnResult TurnPhotoFile(const CString& path, const char* code, std::unique
     auto picture = std::make_unique<CPixImageJPG>();
     std::vector<uint8_t> output;
     if (IsContainerFileName(path)) {
-        ContainerSettings settings;
         int32_t length = 0;
-        char* headerText = nullptr;
-        uint8_t* body = DecryptContainerMemory(file.data(), file.size(), &length, &headerText, true);
-        const std::string text = headerText ? headerText : "";
-        delete[] headerText;
-        const bool decoded = body && ReadContainerSettings(file, settings) &&
-                             DecodeJpeg(body, static_cast<size_t>(length), *picture);
+        uint8_t* body = DecryptContainerMemory(file.data(), file.size(), &length, nullptr, false);
+        const bool decoded = body && DecodeJpeg(body, static_cast<size_t>(length), *picture);
         delete[] body;
         if (!decoded)
             return PhotoTurnResult::kUnreadable;
         std::vector<uint8_t> jpeg;
         if (!ApplyTurn(*picture, code) || !EncodeJpeg(*picture, jpeg) ||
-            !EncryptContainer(settings, jpeg.data(), jpeg.size(), text.c_str(), text.size(), output))
+            !ResealContainer(file.data(), file.size(), jpeg.data(), jpeg.size(), output))
             return PhotoTurnResult::kUnwritable;
     } else {
         if (!DecodeJpeg(file.data(), file.size(), *picture))

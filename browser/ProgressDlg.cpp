@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/DesktopHelpers.h"
 #include "base/LangText.h"
+#include "ui/PictureButton.h"
 
 BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
     ON_WM_CTLCOLOR()
@@ -109,33 +109,6 @@ BOOL CProgressDlg::Create(CWnd* pParentWnd)
     return window && window == m_hWnd;
 }
 
-void CProgressDlg::SetupStopButton(const char* subFolder)
-{
-    m_stop.SetColor(2, RGB(0xE7, 0xE7, 0xE7));
-    m_stop.SetColor(0, RGB(0xE7, 0xE7, 0xE7));
-    char module[MAX_PATH] = {0};
-    ::GetModuleFileNameA(nullptr, module, sizeof(module));
-    CString path = ProgramFolderFromModulePath(module) + "images\\";
-    if (subFolder && *subFolder)
-        path += CString(subFolder) + "\\";
-    path += LangString("IMPORT_PHOTO_STOP");
-    // The picture at its own size: the button takes that size, so the
-    // arrangement below the labels makes room for all of it.
-    if (m_stop.SetBitmaps(path, RGB(255, 0, 255)) == CImageButton::BTNST_OK) {
-        BITMAP info = {};
-        HBITMAP bitmap = static_cast<HBITMAP>(
-            ::LoadImageA(nullptr, CImageButton::ImageFilePath(path), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-        if (bitmap && ::GetObjectA(bitmap, sizeof(info), &info))
-            m_stop.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (bitmap)
-            ::DeleteObject(bitmap);
-    }
-    m_stop.SetDrawBorder(FALSE);
-    m_stop.OffsetColor(0, 30);
-    m_stop.SetBtnCursor(172);
-    m_stop.ShowWindow(m_bShowStop ? SW_SHOW : SW_HIDE);
-}
-
 BOOL CProgressDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -144,7 +117,10 @@ BOOL CProgressDlg::OnInitDialog()
     m_detail2.SubclassWindow(::GetDlgItem(m_hWnd, IDC_DETAIL2));
     m_status.SubclassWindow(::GetDlgItem(m_hWnd, IDC_STATUS));
     m_stop.SubclassWindow(::GetDlgItem(m_hWnd, IDC_STOP));
-    SetupStopButton(nullptr);
+    // The picture at its own size: the arrangement below the labels makes
+    // room for all of it.
+    SetupPictureButton(m_stop, LangString("IMPORT_PHOTO_STOP"), CString(), RGB(0xE7, 0xE7, 0xE7));
+    m_stop.ShowWindow(m_bShowStop ? SW_SHOW : SW_HIDE);
     CLabelCtrl* labels[] = {&m_title, &m_detail1, &m_detail2, &m_status};
     for (CLabelCtrl* label : labels)
         label->SetWindowText("");

@@ -47,8 +47,6 @@ protected:
     afx_msg void OnStop();
     DECLARE_MESSAGE_MAP()
 
-    void SetupStopButton(const char* subFolder);
-
     HBRUSH m_background = nullptr;
     std::function<void()> m_onStop;
 };

@@ -4,13 +4,14 @@
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/ProgressDlg.h"
 #include "browser/RightTopSortListView.h"
-#include "image/PixImage.h"
+#include "ui/PictureButton.h"
 #include "ui/TabView1.h"
 
 CProgressDlg* g_pSyncProgress = nullptr;
@@ -31,6 +32,12 @@ const ButtonSpec kButtons[5] = {
     {CRightTopFormView::IDC_SLIDESHOW, "BMP_SLIDESHOW_ALBUM", "BMP_SLIDESHOW_ALBUM_TIPS"},
     {CRightTopFormView::IDC_WALLPAPER, "BMP_WALLPAPERSAVER_ALBUM", "BMP_WALLPAPERSAVER_ALBUM_TIPS"},
 };
+
+// The picture the language text of bitmapKey names, tipKey's text as the tip.
+void SetupButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
+{
+    SetupPictureButton(button, LangString(bitmapKey), LangString(tipKey), CRightTopFormView::kBackground);
+}
 
 // Positions of the album menu's items.
 enum { kMenuNew = 0, kMenuEdit = 1, kMenuDelete = 2, kMenuSort = 4, kMenuMove = 5, kMenuWebAlbum = 6 };
@@ -72,36 +79,18 @@ void CRightTopFormView::OnInitialUpdate()
         m_bButtonsBound = true;
     }
     for (int i = 0; i < 5; ++i)
-        LoadButtonBitmap(m_buttons[i], kButtons[i].bitmapKey, kButtons[i].tipKey);
+        SetupButton(m_buttons[i], kButtons[i].bitmapKey, kButtons[i].tipKey);
     m_buttons[1].ShowWindow(SW_HIDE);
     m_buttons[2].ShowWindow(SW_HIDE);
     m_buttons[4].ShowWindow(SW_HIDE);
     RecalcLayout();
 }
 
-void CRightTopFormView::LoadButtonBitmap(CImageButton& button, const char* bitmapKey, const char* tipKey)
-{
-    const CString path = GetProgramFolder() + "images\\" + LangString(bitmapKey);
-    // The picture's own size is the button's; a missing picture leaves
-    // the button at the template's size with no picture.
-    CPixImage picture;
-    if (picture.Load(path, PIXIMAGE_FORMAT_BMP))
-        button.SetWindowPos(nullptr, 0, 0, static_cast<int>(picture.GetWidth()),
-                            static_cast<int>(picture.GetHeight()), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    button.SetBitmaps(path, RGB(0xFF, 0x00, 0xFF));
-    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kBackground);
-    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kBackground);
-    button.SetDrawBorder(FALSE);
-    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-    button.SetTooltipText(LangString(tipKey));
-    button.SetBtnCursor(172);
-}
-
 void CRightTopFormView::SetAlbumMenuPicture(const char* bitmapKey, const char* tipKey)
 {
     if (!m_bButtonsBound || !m_buttons[0].GetSafeHwnd())
         return;
-    LoadButtonBitmap(m_buttons[0], bitmapKey, tipKey);
+    SetupButton(m_buttons[0], bitmapKey, tipKey);
     RecalcLayout();
     m_buttons[0].Invalidate();
 }
@@ -148,6 +137,8 @@ void CRightTopFormView::RecalcLayout()
         button.SetWindowPos(nullptr, left, top, first.Width(), first.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         top += first.Height() + 3;
     }
+    // Moved buttons paint anew rather than keep the pixels they carried.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 BOOL CRightTopFormView::OnEraseBkgnd(CDC* pDC)
@@ -158,24 +149,15 @@ BOOL CRightTopFormView::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-CTabView1* CRightTopFormView::PaneOf() const
-{
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return pane;
-    CBrowserHost* host = GetBrowserHost();
-    return host ? host->GetCurrentTabPane() : nullptr;
-}
-
 CRightTopSortListView* CRightTopFormView::AlbumList() const
 {
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOrCurrent(this);
     return pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
 }
 
 CString CRightTopFormView::TabType() const
 {
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOrCurrent(this);
     return pane ? pane->m_strType : CString();
 }
 
@@ -253,7 +235,7 @@ void CRightTopFormView::SortAlbum(int32_t mode)
     if (!list || album <= 0 || !g_pAlbumDB)
         return;
     g_pAlbumDB->SortAlbumPhotos(album, mode, TabType());
-    list->ShowAlbumContents(album, false, PaneOf());
+    list->ShowAlbumContents(album, false, TabPaneOrCurrent(this));
 }
 
 void CRightTopFormView::OnSortByName() { SortAlbum(1); }
@@ -364,8 +346,10 @@ void CRightTopFormView::PlaceSyncProgressWindow()
 LRESULT CRightTopFormView::OnSyncStatus(WPARAM, LPARAM)
 {
     CBrowserHost* host = GetBrowserHost();
+    // The item in hand (the album, or the picture the client fetches, as the
+    // line above shows it) ahead of its transfer's share.
     if (g_pSyncProgress && g_pSyncProgress->GetSafeHwnd() && host)
-        g_pSyncProgress->m_status.SetText(host->GetTransferText());
+        g_pSyncProgress->m_status.SetText(g_pSyncProgress->m_detail2.GetText() + host->GetTransferText());
     return 1;
 }
 

@@ -74,9 +74,7 @@ protected:
     afx_msg LRESULT OnSyncFinished(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    void LoadButtonBitmap(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void RecalcLayout();
-    CTabView1* PaneOf() const;
     CRightTopSortListView* AlbumList() const;
     // The key of the album list's first selected row, 0 when none.
     int32_t SelectedAlbum() const;

@@ -5,10 +5,12 @@
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CRightTopSortListView, CSortListViewEx)
@@ -95,15 +97,6 @@ int32_t CoverOf(const CString& type, int32_t album)
 }
 }  // namespace
 
-CTabView1* CRightTopSortListView::PaneOf() const
-{
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return pane;
-    CBrowserHost* host = GetBrowserHost();
-    return host ? host->GetCurrentTabPane() : nullptr;
-}
-
 void CRightTopSortListView::SetupColumns(const char* type)
 {
     m_strType = type;
@@ -122,7 +115,7 @@ void CRightTopSortListView::SetupColumns(const char* type)
 
 void CRightTopSortListView::ShowAlbumContents(int32_t albumUID, bool dragMode, CTabView1* pane)
 {
-    pane = pane ? pane : PaneOf();
+    pane = pane ? pane : TabPaneOrCurrent(this);
     CListViewEx* thumbnails = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
     if (!thumbnails || !g_pAlbumDB)
         return;
@@ -178,17 +171,12 @@ BOOL CRightTopSortListView::DeleteAlbum(const char* typeLetter, int32_t albumUID
         m_nShownAlbum = 0;
     if (!refresh)
         return TRUE;
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOrCurrent(this);
     CListViewEx* thumbnails = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
-    CLefTopTreeView* tree = pane ? DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()) : nullptr;
-    if (adjacent > 0 && tree) {
-        const int32_t root = g_pAlbumDB->GetBranchUID(-1, type);
-        const int32_t first = g_pAlbumDB->GetBranchUID(0, type);
-        g_pAlbumDB->SetDUID(root, "Branch", first);
-        g_pAlbumDB->SetDUID(first, "Branch", category);
-        g_pAlbumDB->SetDUID(category, "Category", adjacent);
-        tree->GetTreeCtrl().DeleteAllItems();
-        tree->RefillTree(TRUE, pane);
+    if (CShowImageFormView* view = PhotoViewOf(pane))
+        view->ClearShownItem(CShowImageFormView::Player::kClosed);
+    if (adjacent > 0 && pane && pane->GetTreeView()) {
+        ReopenTreeOn(pane, type, category, adjacent);
         return TRUE;
     }
     g_pAlbumDB->SetDUID(category, "Category", 0);
@@ -221,23 +209,18 @@ bool CRightTopSortListView::AddAlbumToWallpaper(const char* typeLetter, int32_t 
     const CString categoryName = db.GetCategoryName(sourceCategory);
     const std::vector<int32_t> source = db.GetAlbumPhotoUIDs(albumUID, type);
     std::vector<CString> copied;
+    int32_t category = 0, wallpaper = 0;
     try {
         CLibraryTransaction transaction(db);
         bool created = false;
-        const int32_t category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
-        const int32_t wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
+        category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
+        wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
         int32_t order = created ? 1 : db.GetAlbumPhotoCount(wallpaper, "W") + 1;
         for (size_t i = 0; i < source.size(); ++i) {
             const int32_t photo = source[i];
             if (photo <= 0 || db.PhotoCopyExists(photo, "W", wallpaper))
                 continue;
-            const int32_t copy = db.ExecSQL(
-                SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, TakeDate,TakePlace,"
-                        "Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select Name,'W',Notes,%d, UID,Type,"
-                        "PhotographerName,TakeDate,TakePlace,Width, Height,FileSize,%d,VLUID,IsJPG,SubType From Photo "
-                        "Where UID=%d",
-                        wallpaper, order, photo),
-                true);
+            const int32_t copy = db.InsertWallpaperCopy(photo, wallpaper, order);
             if (i == 0)
                 db.UpdateNodeDUID(wallpaper, copy, 3, "W");
             const bool container = db.IsPhotoContainer(photo);
@@ -257,6 +240,9 @@ bool CRightTopSortListView::AddAlbumToWallpaper(const char* typeLetter, int32_t 
             RemoveStoreFile(file);
         return false;
     }
+    // The wallpaper tab opens on the copy, as after a single photo's.
+    if (CBrowserHost* host = GetBrowserHost())
+        host->ShowAlbumInTab("W", category, wallpaper);
     return true;
 }
 
@@ -275,7 +261,9 @@ void CRightTopSortListView::OnClick(NMHDR*, LRESULT* pResult)
     if (album == m_nShownAlbum)
         return;
     m_nShownAlbum = album;
-    CTabView1* pane = PaneOf();
+    CTabView1* pane = TabPaneOrCurrent(this);
+    if (CShowImageFormView* view = PhotoViewOf(pane))
+        view->ClearShownItem(CShowImageFormView::Player::kHidden);
     CLefTopTreeView* tree = pane ? DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()) : nullptr;
     if (tree) {
         CTreeCtrl& control = tree->GetTreeCtrl();

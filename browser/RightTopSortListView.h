@@ -94,7 +94,6 @@ protected:
 
     static unsigned __stdcall UploadThreadProc(void* job);
 
-    CTabView1* PaneOf() const;
     void SetActive(int row);
 
     int32_t m_nCurrentAlbum = 0;

@@ -5,10 +5,10 @@
 
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserIds.h"
-#include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/PhotoMove.h"
 #include "framework/MessageBox.h"
@@ -24,21 +24,6 @@ const UINT kSortIds[] = {kCmdAlbumSortname, kCmdAlbumSortdate, kCmdAlbumSortsize
 void Enable(CMenu* menu, UINT position, bool on)
 {
     ::EnableMenuItem(menu->GetSafeHmenu(), position, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
-}
-
-// Moves the tree's remembered place to the album and fills the tree again.
-void ReopenTreeOn(CTabView1* pane, const CString& type, int32_t category, int32_t album)
-{
-    CLefTopTreeView* tree = pane ? DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()) : nullptr;
-    if (!tree)
-        return;
-    const int32_t root = g_pAlbumDB->GetBranchUID(-1, type);
-    const int32_t first = g_pAlbumDB->GetBranchUID(0, type);
-    g_pAlbumDB->SetDUID(root, "Branch", first);
-    g_pAlbumDB->SetDUID(first, "Branch", category);
-    g_pAlbumDB->SetDUID(category, "Category", album);
-    tree->GetTreeCtrl().DeleteAllItems();
-    tree->RefillTree(TRUE, pane);
 }
 }  // namespace
 
@@ -86,8 +71,9 @@ void CRightTopSortListView::ShowAlbumMenu(CPoint screen)
         Enable(menu, kSlideShowPos, false);
     if (t == "W" || t == "V")
         Enable(menu, kWallpaperPos, false);
-    // Uploading an album is not part of this menu's work here.
-    Enable(menu, kWebPos, false);
+    // Only a local album goes to the web, and only with a login.
+    if (t != "L" || !host->IsLoggedIn())
+        Enable(menu, kWebPos, false);
     if (others) {
         Enable(menu, kEditPos, false);
         Enable(menu, kAddPos, false);
@@ -114,7 +100,7 @@ bool CRightTopSortListView::AddOrEditAlbum(bool edit)
         if (!RunAlbumDialog(GetParentFrame(), m_strType, edit ? m_nCurrentAlbum : 0, m_nCurrentCategory, &album,
                             &category))
             return false;
-        ReopenTreeOn(PaneOf(), m_strType, category, album);
+        ReopenTreeOn(TabPaneOrCurrent(this), m_strType, category, album);
     } catch (...) {
         AfxMessageBox(DescribeCurrentLibraryFailure(*g_pAlbumDB), MB_OK | MB_ICONWARNING);
         return false;

@@ -13,12 +13,12 @@
 #include "library/AlbumDB.h"
 #include "library/AlbumRecord.h"
 #include "library/CategoryRecord.h"
-#include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "library/StoreTransferMark.h"
+#include "library/WebPhotoCopy.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
-#include "browser/LefTopTreeView.h"
 #include "browser/ProgressDlg.h"
 #include "ui/TabView1.h"
 
@@ -88,55 +88,6 @@ namespace {
 void ShowMessageKey(const char* key)
 {
     AfxMessageBox(LangString(key), MB_OK | MB_ICONWARNING);
-}
-
-// Files the sent photo as a copy in the web album: the row (with the
-// service's id and stamp), its keywords and persons, the cover for the
-// first photo, and the picture with its thumbnail; all of it or nothing.
-bool FileWebCopy(CAlbumDB& db, int32_t photo, int32_t sourceAlbum, int32_t webAlbum, int32_t serviceId,
-                 int32_t order, const CString& stamp, bool cover)
-{
-    const bool container = db.IsPhotoContainer(photo);
-    CString picture, thumb;
-    try {
-        CLibraryTransaction transaction(db);
-        CSQLiteCommand insert = db.GetDatabase()->PrepareCommand(
-            "Insert into Photo(Name, VLUID, Type, Notes, PUID, SUID, SType, PhotographerName, TakeDate, TakePlace, "
-            "Width, Height, FileSize, OrderNum, IsJPG, LastUpdate) Select Name, ?, 'O', Notes, ?, UID, Type, "
-            "PhotographerName, TakeDate, TakePlace, Width, Height, FileSize, ?, IsJPG, ? From Photo Where UID=?");
-        insert.Bind(1, serviceId);
-        insert.Bind(2, webAlbum);
-        insert.Bind(3, order);
-        insert.Bind(4, stamp);
-        insert.Bind(5, photo);
-        insert.ExecuteUpdate();
-        const int32_t copy = static_cast<int32_t>(db.GetDatabase()->GetLastInsertId());
-        db.ExecSQL(SqlText("Insert into PhotoKeyword(UID, Keyword) Select %d, Keyword From PhotoKeyword Where UID=%d",
-                           copy, photo));
-        db.ExecSQL(SqlText("Insert into PhotoPerson(UID, Person) Select %d, Person From PhotoPerson Where UID=%d",
-                           copy, photo));
-        if (cover)
-            db.UpdateNodeDUID(webAlbum, copy, 3, "O");
-        // The count moves with each copy, so an upload cut off anywhere
-        // leaves the album's count equal to its rows.
-        db.RecountAlbumPhotos("O", webAlbum);
-        CString error;
-        if (!MoveLibraryPhotoFile(photo, db.GetDataFolder(), sourceAlbum, "L", "O", webAlbum, copy, true, container,
-                                  &error)) {
-            AfxMessageBox(error.IsEmpty() ? LangString("IDS_SYNCH_SYSTEMERROR1") : error, MB_OK | MB_ICONWARNING);
-            return false;  // the rows go back with the transaction
-        }
-        picture = StorePhotoFile(db.GetDataFolder(), "O", webAlbum, copy, !container);
-        thumb = StorePhotoThumb(db.GetDataFolder(), "O", webAlbum, copy);
-        transaction.Commit();
-    } catch (...) {
-        if (!picture.IsEmpty())
-            RemoveStoreFile(picture);
-        if (!thumb.IsEmpty())
-            RemoveStoreFile(thumb);
-        throw;
-    }
-    return true;
 }
 
 void RemoveTempFile(const CString& path)
@@ -210,15 +161,20 @@ bool UploadAlbum(CAlbumUploadJob& job)
             failed = true;
             break;
         }
+        // The service holds the photo now: a kill before its copy is filed
+        // must not make the next upload send it again.
+        mark.RecordSentPhoto(photo, job.sourceAlbum, album.m_nUID, serviceId, stamp);
         bool filed = false;
+        CString error;
         try {
-            filed = FileWebCopy(db, photo, job.sourceAlbum, album.m_nUID, serviceId, order, stamp, i == 0);
+            filed = FileWebPhotoCopy(db, photo, job.sourceAlbum, album.m_nUID, serviceId, order, stamp, i == 0, &error);
         } catch (...) {
             RemoveTempFile(temp);
             throw;
         }
         RemoveTempFile(temp);
         if (!filed) {
+            AfxMessageBox(error.IsEmpty() ? LangString("IDS_SYNCH_SYSTEMERROR1") : error, MB_OK | MB_ICONWARNING);
             failed = true;
             break;
         }
@@ -413,18 +369,7 @@ LRESULT CRightTopSortListView::OnUploadFinished(WPARAM, LPARAM)
     if (m_bClosing || !pane || !pane->GetSafeHwnd() || !g_pAlbumDB)
         return 1;
     // The web tab reopens on the album that was just uploaded.
-    const int32_t root = g_pAlbumDB->GetBranchUID(-1, "O");
-    const int32_t first = g_pAlbumDB->GetBranchUID(0, "O");
-    g_pAlbumDB->SetDUID(root, "Branch", first);
-    if (m_nUploadedCategory > 0) {
-        g_pAlbumDB->SetDUID(first, "Branch", m_nUploadedCategory);
-        if (m_nUploadedAlbum > 0)
-            g_pAlbumDB->SetDUID(m_nUploadedCategory, "Category", m_nUploadedAlbum);
-    }
-    if (CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView())) {
-        tree->GetTreeCtrl().DeleteAllItems();
-        tree->RefillTree(TRUE, pane);
-    }
+    ReopenTreeOn(pane, "O", m_nUploadedCategory, m_nUploadedAlbum);
     return 1;
 }
 

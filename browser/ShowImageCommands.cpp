@@ -12,6 +12,7 @@
 #include "library/SqlText.h"
 #include "picture/PictureHelpers.h"
 #include "sqlite/SQLiteCursor.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "browser/PhotoTurn.h"
@@ -32,14 +33,6 @@ CString FormatText(const char* key, const CString& value)
     CString text;
     text.Format(LangString(key), static_cast<const char*>(value));
     return text;
-}
-
-CTabView1* PaneOf(CWnd* view)
-{
-    for (CWnd* parent = view->GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return pane;
-    return nullptr;
 }
 
 }  // namespace
@@ -194,7 +187,7 @@ void CShowImageFormView::AfterItemDeleted(int index, int neighbour, int album, c
 {
     const char* albumTable = type == "V" ? "AlbumV" : type == "W" ? "AlbumW" : "AlbumG";
     CListViewEx* list = GetThumbnailList();
-    CTabView1* pane = PaneOf(this);
+    CTabView1* pane = TabPaneOf(this);
     CRightTopSortListView* albums = pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
     CString count = "0";
     if (neighbour > 0) {
@@ -259,8 +252,19 @@ void CShowImageFormView::OnEditProperties()
     if (type == "F" || !GetSelectedItem(&index, nullptr, &uid, &album))
         return;
     CBrowserHost* host = GetBrowserHost();
+    const int32_t category = CAlbumDB::GetAlbumParent(type, album);
     if (!host || !host->EditItemProperties(type, album, uid))
         return;
+    // The dialog may have moved the item to another album: the tree then
+    // reopens on that album, so that the item leaves this grid and both
+    // albums' counts are read anew.
+    const int32_t newAlbum = type == "V" ? g_pAlbumDB->QueryInt(SqlText("Select PUID From Video where UID=%d", uid))
+                                         : g_pAlbumDB->QueryInt(SqlText("Select PUID From Photo where UID=%d", uid));
+    const int32_t newCategory = newAlbum > 0 ? CAlbumDB::GetAlbumParent(type, newAlbum) : 0;
+    if (newAlbum > 0 && (newAlbum != album || newCategory != category)) {
+        ReopenTreeOn(TabPaneOrCurrent(this), type, newCategory, newAlbum);
+        return;
+    }
     RefreshSelectedItem();
 }
 
@@ -313,13 +317,7 @@ bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, in
         category = db.GetOrAddCategory(&created, "W", categoryName, 0, true, true);
         wallpaper = db.GetOrAddAlbum(&created, "W", albumName, category, 0, true);
         const int32_t order = db.GetAlbumPhotoCount(wallpaper, "W") + 1;
-        const int32_t copy = db.ExecSQL(
-            SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, TakeDate,TakePlace,"
-                    "Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select Name,'W',Notes,%d, UID,Type,"
-                    "PhotographerName,TakeDate,TakePlace,Width, Height,FileSize,%d,VLUID,IsJPG,SubType From Photo "
-                    "Where UID=%d",
-                    wallpaper, order, uid),
-            true);
+        const int32_t copy = db.InsertWallpaperCopy(uid, wallpaper, order);
         db.AddAlbumPhotoCount(wallpaper, 1, true);
         db.UpdateNodeDUID(wallpaper, copy, 3, "W");
         const bool container = db.IsPhotoContainer(uid);

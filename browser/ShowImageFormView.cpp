@@ -11,12 +11,14 @@
 #include "library/LibraryFailure.h"
 #include "library/PhotoStore.h"
 #include "sqlite/SQLiteCursor.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/ListViewEx.h"
 #include "crypt/ContainerFile.h"
 #include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
+#include "ui/PictureButton.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CShowImageFormView, CFormView)
@@ -69,16 +71,6 @@ const TabTools kTabTools[] = {
 
 bool IsPhotoDetailTab(const CString& type) { return type == "L" || type == "O"; }
 
-// The UID a thumbnail item's file name carries: lower-cased, without its
-// ".jpg", ".vlw", ".avi" or ".mpg".
-int UidOfFileName(const CString& fileName)
-{
-    CString name = fileName;
-    name.MakeLower();
-    const int dot = name.Find('.');
-    return std::atoi(dot >= 0 ? static_cast<const char*>(name.Left(dot)) : static_cast<const char*>(name));
-}
-
 }  // namespace
 
 // What the web client sends the window that follows a transfer.
@@ -119,8 +111,6 @@ BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_COMMAND(ID_PHOTO_BROWSEONLINE, &CShowImageFormView::OnBrowseOnline)
     ON_COMMAND(ID_ONLINE_BROWSE, &CShowImageFormView::OnBrowseOnline)
     ON_COMMAND(ID_VIDEO_BROWSEONLINE, &CShowImageFormView::OnVideoBrowseOnline)
-    // The video compressor belongs to a part of the program this version
-    // does not have yet; it says so.
     ON_COMMAND(ID_VIDEO_COMPRESS, &CShowImageFormView::OnCompressVideo)
     ON_REGISTERED_MESSAGE(UWM_REQUEST_STATUS, &CShowImageFormView::OnRequestStatus)
     ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
@@ -150,40 +140,6 @@ void CShowImageFormView::DoDataExchange(CDataExchange* pDX)
     }
 }
 
-void CShowImageFormView::SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey)
-{
-    const CString file = LangString(bitmapKey);
-    // The bitmap decides the button's size; a language whose text names no
-    // picture file gets a text button of the template's size instead.
-    if (button.SetBitmaps(file, RGB(255, 0, 255)) == CImageButton::BTNST_OK) {
-        BITMAP info = {};
-        HBITMAP bitmap = static_cast<HBITMAP>(
-            ::LoadImageA(nullptr, CImageButton::ImageFilePath(file), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-        if (bitmap && ::GetObjectA(bitmap, sizeof(info), &info))
-            button.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
-        if (bitmap)
-            ::DeleteObject(bitmap);
-    } else {
-        const CString text = LangString(tipKey);
-        button.SetWindowText(text);
-        CClientDC dc(&button);
-        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), reinterpret_cast<HGDIOBJ>(button.SendMessage(WM_GETFONT)));
-        SIZE extent = {};
-        ::GetTextExtentPoint32A(dc.GetSafeHdc(), text, text.GetLength(), &extent);
-        ::SelectObject(dc.GetSafeHdc(), old);
-        CRect r;
-        button.GetWindowRect(&r);
-        button.SetWindowPos(nullptr, 0, 0, (std::max)(static_cast<int>(extent.cx) + 12, r.Width()), r.Height(),
-                            SWP_NOMOVE | SWP_NOZORDER);
-    }
-    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
-    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
-    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-    button.SetDrawBorder(FALSE);
-    button.SetTooltipText(LangString(tipKey));
-    button.SetBtnCursor(kCursorHand);
-}
-
 void CShowImageFormView::OnInitialUpdate()
 {
     CFormView::OnInitialUpdate();
@@ -198,6 +154,19 @@ void CShowImageFormView::OnInitialUpdate()
         m_values[i].SetText("");
         m_values[i].SetBkColor(kFace);
     }
+    // The captions share one width, wide enough for the longest of them in
+    // the language shown.
+    int captionWidth = 0;
+    for (CLabelCtrl& caption : m_captions) {
+        CRect r;
+        caption.GetWindowRect(&r);
+        captionWidth = (std::max)({captionWidth, static_cast<int>(r.Width()), static_cast<int>(caption.GetFitWidth())});
+    }
+    for (CLabelCtrl& caption : m_captions) {
+        CRect r;
+        caption.GetWindowRect(&r);
+        caption.SetWindowPos(nullptr, 0, 0, captionWidth, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     for (int i = 0; i < 8; ++i) {
         CImageButton& button = m_toolButtons[i];
         // Without the icon the button says what it does.
@@ -209,11 +178,11 @@ void CShowImageFormView::OnInitialUpdate()
         button.SetTooltipText(LangString(kToolButtons[i].tip));
         button.SetBtnCursor(kCursorHand);
     }
-    SetupBitmapButton(m_btnPrevious, "IMPORT_PHOTO_PREVIOUSE", "IMPORT_PHOTO_PREVIOUSE_TIPS");
-    SetupBitmapButton(m_btnNext, "IMPORT_PHOTO_NEXT", "IMPORT_PHOTO_NEXT_TIPS");
-    SetupBitmapButton(m_btnSetWallpaper, "BMP_ADD_WALLPAPER", "BMP_ADD_WALLPAPER_TIPS");
-    SetupBitmapButton(m_btnAddWallpaper, "BMP_ADD_SCREEN_SAVER", "BMP_ADD_SCREEN_SAVER_TIPS");
-    SetupBitmapButton(m_btnOnline, "BMP_ONLINE_OPTION", "BMP_ONLINE_OPTION_TIPS");
+    SetupPictureButton(m_btnPrevious, LangString("IMPORT_PHOTO_PREVIOUSE"), LangString("IMPORT_PHOTO_PREVIOUSE_TIPS"), kFace);
+    SetupPictureButton(m_btnNext, LangString("IMPORT_PHOTO_NEXT"), LangString("IMPORT_PHOTO_NEXT_TIPS"), kFace);
+    SetupPictureButton(m_btnSetWallpaper, LangString("BMP_ADD_WALLPAPER"), LangString("BMP_ADD_WALLPAPER_TIPS"), kFace);
+    SetupPictureButton(m_btnAddWallpaper, LangString("BMP_ADD_SCREEN_SAVER"), LangString("BMP_ADD_SCREEN_SAVER_TIPS"), kFace);
+    SetupPictureButton(m_btnOnline, LangString("BMP_ONLINE_OPTION"), LangString("BMP_ONLINE_OPTION_TIPS"), kFace);
     m_pictureBox.m_crBackground = kFace;
     for (int i = kFirstPhotoOnlyRow; i < kPropertyRows; ++i) {
         m_captions[i].ShowWindow(SW_HIDE);
@@ -253,21 +222,18 @@ void CShowImageFormView::OnSize(UINT nType, int cx, int cy)
 
 CString CShowImageFormView::GetTabType() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            if (!pane->m_strType.IsEmpty())
-                return pane->m_strType;
-    CBrowserHost* host = GetBrowserHost();
-    CTabView1* pane = host ? host->GetCurrentTabPane() : nullptr;
+    CTabView1* pane = TabPaneOf(this);
+    if (!pane || pane->m_strType.IsEmpty()) {
+        CBrowserHost* host = GetBrowserHost();
+        pane = host ? host->GetCurrentTabPane() : nullptr;
+    }
     return pane ? pane->m_strType : CString();
 }
 
 CListViewEx* CShowImageFormView::GetThumbnailList() const
 {
-    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    return nullptr;
+    CTabView1* pane = TabPaneOf(this);
+    return pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
 }
 
 // --- layout ----------------------------------------------------------------
@@ -428,7 +394,9 @@ void CShowImageFormView::RecalcLayout()
         m_player.MoveWindow(frame.left + 6, frame.top + 12, (std::max)(frame.Width() - 14, 0),
                             (std::max)(frame.Height() - 25, 0));
     UpdateZoom();
-    Invalidate();
+    // The system may carry a moved child's old pixels along: the view and
+    // every child paint anew at their new places.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // --- preview and properties --------------------------------------------------
@@ -607,6 +575,20 @@ void CShowImageFormView::ClosePlayer()
         m_player.Close();
 }
 
+void CShowImageFormView::ClearShownItem(Player player)
+{
+    if (!m_bControlsBound)
+        return;
+    ClearPreview();
+    if (m_player.GetSafeHwnd()) {
+        if (player == Player::kClosed)
+            m_player.Close();
+        else
+            m_player.ShowWindow(SW_HIDE);
+    }
+    ClearPropertyTexts(TRUE);
+}
+
 // --- the selected item, previous and next -----------------------------------
 
 bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid, int* album) const
@@ -618,7 +600,7 @@ bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid
     const char* key = item >= 0 ? list->GetItemKey(item) : nullptr;
     if (!key)
         return false;
-    const int id = UidOfFileName(key);
+    const int id = StoreFileUid(key);
     if (index)
         *index = item;
     if (fileName)
@@ -646,9 +628,9 @@ void CShowImageFormView::ShowItem(int index)
     // The list's own selection handler shows the item as well; showing it
     // here keeps the view right when the list already had it as current.
     if (GetTabType() == "V")
-        ShowVideoInfo(UidOfFileName(key));
+        ShowVideoInfo(StoreFileUid(key));
     else
-        RefreshThumbnail(key, UidOfFileName(key));
+        RefreshThumbnail(key, StoreFileUid(key));
 }
 
 void CShowImageFormView::ShowPreviousItem()
@@ -789,7 +771,3 @@ void CShowImageFormView::OnRButtonDown(UINT nFlags, CPoint point)
         SendMessage(WM_COMMAND, command, 0);
 }
 
-void CShowImageFormView::OnServiceCommand()
-{
-    AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
-}

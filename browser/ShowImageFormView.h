@@ -40,6 +40,10 @@ public:
     void PlayVideo(const CString& path, int uid);
     // Lets go of the playing clip, so its file can be changed.
     void ClosePlayer();
+    // Shows no item any more: the preview emptied and hidden, the values
+    // emptied, and the player closed (its clip let go) or only hidden.
+    enum class Player { kClosed, kHidden };
+    void ClearShownItem(Player player);
     COcx1& GetPlayer() { return m_player; }
     // Fitting the panel to the tab's kind (photo tabs, video tab).
     void RecalcLayout();
@@ -134,7 +138,6 @@ protected:
     afx_msg void OnAddWallpaperScreenSaver();
     afx_msg void OnPrevious() { ShowPreviousItem(); }
     afx_msg void OnNext() { ShowNextItem(-1); }
-    afx_msg void OnServiceCommand();
     afx_msg void OnAddWebAlbum();
     afx_msg void OnAddWebVideo();
     afx_msg void OnOrderPrint();
@@ -160,7 +163,6 @@ private:
     void ClearPreview();
     // After a delete: the neighbour is shown, or the view emptied.
     void AfterItemDeleted(int index, int neighbour, int album, const CString& type);
-    void SetupBitmapButton(CImageButton& button, const char* bitmapKey, const char* tipKey);
     void PlaceToolButtons(const CRect& strip);
     // The shown tool buttons side by side, 2 pixels apart.
     int ToolButtonsWidth();

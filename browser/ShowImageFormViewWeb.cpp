@@ -17,6 +17,7 @@
 #include "library/SqlText.h"
 #include "sqlite/SQLiteCommand.h"
 #include "sqlite/SQLiteDatabase.h"
+#include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
 #include "browser/PhotoWebRequest.h"
 #include "browser/ProgressDlg.h"
@@ -32,14 +33,6 @@ const int kOnlineOptionsPopup = 6;
 void ShowText(const char* key)
 {
     AfxMessageBox(LangString(key), MB_OK | MB_ICONWARNING);
-}
-
-CTabView1* PaneOfWebView(CWnd* view)
-{
-    for (CWnd* parent = view->GetParent(); parent; parent = parent->GetParent())
-        if (CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, parent))
-            return pane;
-    return nullptr;
 }
 
 }  // namespace
@@ -165,6 +158,8 @@ void CShowImageFormView::OnAddWebVideo()
     CBrowserHost* host = GetBrowserHost();
     if (!host || !g_pAlbumDB || !GetSelectedItem(nullptr, &fileName, &uid, &album))
         return;
+    // The converter reads the file the player holds open.
+    ClosePlayer();
     const CString source = StorePath(GetTabType(), album, fileName);
     const CString temp = host->EmptyImportTempFolder();
     const CString flv = JoinPath(temp, fileName + ".flv");
@@ -297,7 +292,7 @@ BOOL CShowImageFormView::UploadVideo(int video, int album, const CString& jpg, c
         // The one upload progress window, shared with the album upload, lies
         // over the tab pane; the main frame keeps it there when the tab
         // changes or the window moves.
-        CTabView1* pane = PaneOfWebView(this);
+        CTabView1* pane = TabPaneOf(this);
         if (!g_pUploadProgress) {
             g_pUploadProgress = new CProgressDlg(TRUE, FALSE);
             if (!g_pUploadProgress->Create(pane ? static_cast<CWnd*>(pane) : this)) {

@@ -4,6 +4,7 @@
 
 #include "base/LangText.h"
 #include "resources/resource.h"
+#include "ui/PictureButton.h"
 
 IMPLEMENT_DYNAMIC(CSignatureDlg, CDialog)
 
@@ -43,19 +44,6 @@ void CSignatureDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_SIGNATURE_SAVE, m_btnSave);
 }
 
-void CSignatureDlg::SetupButton(CImageButton& button, const char* fileName, const char* tipKey)
-{
-    const CString file = CString("ad_edit_photo\\") + fileName;
-    if (button.SetBitmaps(file, RGB(255, 0, 255)) != CImageButton::BTNST_OK)
-        button.SetWindowText(LangString(tipKey));
-    button.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
-    button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
-    button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-    button.SetDrawBorder(FALSE);
-    button.SetTooltipText(LangString(tipKey));
-    button.SetBtnCursor(172);
-}
-
 BOOL CSignatureDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -73,9 +61,13 @@ BOOL CSignatureDlg::OnInitDialog()
     m_labelTitle.SetBkColor(kTitleColour);
     m_labelTitle.SetText(LangString("AD_SIGNATURE_TITLE"));
     m_editText.SetWindowText("");
-    SetupButton(m_btnSetFont, "setfont.bmp", "AD_SIGNATURE_SETFONT_TOOLTIP");
-    SetupButton(m_btnSave, "savetext.bmp", "AD_SIGNATURE_SAVETEXT_TOOLTIP");
-    SetupButton(m_btnClose, "close.bmp", "AD_SIGNATURE_CLOSE_TOOLTIP");
+    // The buttons keep the template's sizes.
+    SetupPictureButton(m_btnSetFont, "ad_edit_photo\\setfont.bmp", LangString("AD_SIGNATURE_SETFONT_TOOLTIP"), kFace,
+                       PictureButtonSize::kKeep);
+    SetupPictureButton(m_btnSave, "ad_edit_photo\\savetext.bmp", LangString("AD_SIGNATURE_SAVETEXT_TOOLTIP"), kFace,
+                       PictureButtonSize::kKeep);
+    SetupPictureButton(m_btnClose, "ad_edit_photo\\close.bmp", LangString("AD_SIGNATURE_CLOSE_TOOLTIP"), kFace,
+                       PictureButtonSize::kKeep);
     return TRUE;
 }
 

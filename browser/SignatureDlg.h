@@ -52,7 +52,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void SetupButton(CImageButton& button, const char* fileName, const char* tipKey);
     void Finish();
 
     CSignatureTarget* m_pTarget;

@@ -85,11 +85,48 @@ bool EncryptContainer(const ContainerSettings& settings, const uint8_t* payload,
     return true;
 }
 
-bool WriteContainerFile(const char* path, const ContainerSettings& settings, const uint8_t* payload,
-                        size_t payloadLength, const char* headerText, size_t headerTextLength)
+bool ResealContainer(const uint8_t* original, size_t originalSize, const uint8_t* payload, size_t payloadLength,
+                     std::vector<uint8_t>& out)
 {
-    std::vector<uint8_t> bytes;
-    if (!path || !EncryptContainer(settings, payload, payloadLength, headerText, headerTextLength, bytes))
+    out.clear();
+    if (!original || originalSize < HeaderSize)
+        return false;
+    uint8_t header[HeaderSize];
+    std::memcpy(header, original, sizeof(header));
+    if (!DecipherHeaderArea(header, sizeof(header)))
+        return false;
+    HeaderFields fields;
+    ParseHeader(header, &fields);
+    ContainerSettings settings;
+    settings.cipherType = fields.cipherType;
+    settings.mode = fields.mode;
+    settings.padding = fields.padding;
+    settings.blockSize = fields.blockSize;
+    settings.keyLength = fields.keyLength;
+    static_assert(sizeof(settings.keyMaterial) == sizeof(fields.keyMaterial), "one key material size");
+    std::memcpy(settings.keyMaterial, fields.keyMaterial, sizeof(settings.keyMaterial));
+
+    // The header text, byte for byte: it continues the header's chain, so
+    // the two are deciphered together.
+    std::vector<uint8_t> area;
+    size_t textLength = 0;
+    if (fields.textLength > 0) {
+        const int64_t textArea = EncipheredTextSize(fields.textLength);
+        if (textArea > int64_t(originalSize - HeaderSize))
+            return false;
+        area.assign(original, original + HeaderSize + size_t(textArea));
+        if (!DecipherHeaderArea(area.data(), area.size()))
+            return false;
+        textLength = size_t(fields.textLength);
+    }
+    return EncryptContainer(settings, payload, payloadLength,
+                            textLength ? reinterpret_cast<const char*>(area.data() + HeaderSize) : nullptr, textLength,
+                            out);
+}
+
+bool WriteContainerBytes(const char* path, const std::vector<uint8_t>& bytes)
+{
+    if (!path)
         return false;
     FILE* file = std::fopen(path, "wb");
     if (!file)
@@ -97,4 +134,12 @@ bool WriteContainerFile(const char* path, const ContainerSettings& settings, con
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     return written && closed;
+}
+
+bool WriteContainerFile(const char* path, const ContainerSettings& settings, const uint8_t* payload,
+                        size_t payloadLength, const char* headerText, size_t headerTextLength)
+{
+    std::vector<uint8_t> bytes;
+    return path && EncryptContainer(settings, payload, payloadLength, headerText, headerTextLength, bytes) &&
+           WriteContainerBytes(path, bytes);
 }

@@ -5,8 +5,9 @@
 #include <vector>
 
 // Makes enciphered containers (".vlw" photos, ".vlh" page templates) that
-// DecryptContainerFile reads. The programs never write one; the container
-// tool and the tests do.
+// DecryptContainerFile reads. The container tool and the tests make new
+// ones; the program only puts a changed picture back into the container it
+// came from (ResealContainer).
 
 struct ContainerSettings
 {
@@ -31,3 +32,14 @@ bool EncryptContainer(const ContainerSettings& settings, const uint8_t* payload,
 // container cannot be made or the file cannot be written whole.
 bool WriteContainerFile(const char* path, const ContainerSettings& settings, const uint8_t* payload,
                         size_t payloadLength, const char* headerText, size_t headerTextLength);
+
+// Makes a container of payload under the ciphers, key and header text of
+// the container original (its bytes from the start, at least through the
+// header text), so that a changed picture goes back as the photo was kept.
+// False, leaving out empty, when original is not a container whose header
+// and header text can be read, or the new one cannot be made.
+bool ResealContainer(const uint8_t* original, size_t originalSize, const uint8_t* payload, size_t payloadLength,
+                     std::vector<uint8_t>& out);
+
+// Writes the bytes to path; false when the file cannot be written whole.
+bool WriteContainerBytes(const char* path, const std::vector<uint8_t>& bytes);

@@ -3,17 +3,21 @@
 #include <cstring>
 
 #include <commdlg.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "crypt/ContainerFile.h"
 #include "edit/PhotoEditActions.h"
 #include "edit/PhotoEditorSite.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
+#include "ui/PictureButton.h"
 
 namespace {
 
@@ -102,20 +106,8 @@ void CAdvanceEditPhotoFormView::OnInitialUpdate()
     for (const Button& b : buttons) {
         if (!b.button->SubclassDlgItem(b.id, this))
             continue;
-        const CString text = LangString(b.textKey);
-        b.button->SetColor(CImageButton::BTNST_COLOR_BK_OUT, kBackground);
-        b.button->SetColor(CImageButton::BTNST_COLOR_BK_IN, kBackground);
-        b.button->SetTooltipText(text);
         // A missing picture leaves the button with its caption.
-        const CString bitmap = "ad_edit_photo\\" + LangString(b.bitmapKey);
-        if (b.button->SetBitmaps(bitmap, RGB(0xFF, 0x00, 0xFF)) == CImageButton::BTNST_OK) {
-            b.button->SetDrawBorder(FALSE);
-            b.button->OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-            const CSize size = b.button->GetPictureSize();
-            b.button->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        } else {
-            b.button->SetWindowText(text);
-        }
+        SetupPictureButton(*b.button, "ad_edit_photo\\" + LangString(b.bitmapKey), LangString(b.textKey), kBackground);
     }
     // Undo, Redo, Apply, Save and Exit in a row from the top left corner,
     // one pixel apart.
@@ -163,10 +155,15 @@ BOOL CAdvanceEditPhotoFormView::OpenPhoto(const CString& kind, int albumUID, int
     const CString dataFolder = g_pAlbumDB ? g_pAlbumDB->GetDataFolder() : CString();
     m_strTempFolder.Format("%s\\temp", static_cast<const char*>(dataFolder));
     CreateDirectoryRecursive(m_strTempFolder);
-    m_strPhotoPath.Format("%s\\%s\\%d\\%d.jpg", static_cast<const char*>(dataFolder), static_cast<const char*>(kind),
-                          albumUID, photoUID);
+    m_bContainer = g_pAlbumDB && g_pAlbumDB->IsPhotoContainer(photoUID);
+    m_strPhotoPath = StorePhotoFile(dataFolder, kind, albumUID, photoUID, !m_bContainer);
+    m_container.clear();
+    if (m_bContainer) {
+        std::ifstream in(static_cast<const char*>(m_strPhotoPath), std::ios::binary);
+        m_container.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     m_pPicture = new CPixImageJPG;
-    const bool loaded = m_pPicture->Load(m_strPhotoPath);
+    const bool loaded = LoadStateFile(m_strPhotoPath, *m_pPicture);
     if (g_pAlbumDB && m_labelPhotoName.GetSafeHwnd())
         m_labelPhotoName.SetText(
             g_pAlbumDB->QueryString(SqlText("Select Name From Photo Where UID=%d", photoUID)));

@@ -3,13 +3,17 @@
 // (DoCommand) from the view's own buttons and mouse and from the photo-edit
 // panels; each successful edit is kept as a numbered JPEG file in the
 // library's temporary folder, which gives a linear undo and redo history of
-// at most 60 steps. Saving writes the picture over the stored photo (and,
-// for a web album, sends it to the service, putting the old file back when
-// that fails), then renews its thumbnail and its size columns.
+// at most 60 steps. A photo the store keeps in a container (".vlw") is
+// edited as its picture and saved back into a container under the same
+// ciphers, key and description. Saving writes the picture over the stored
+// photo (and, for a web album, sends it to the service, putting the old
+// file back when that fails), then renews its thumbnail and its size
+// columns.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "edit/CropTracker.h"
 #include "edit/EditGeometry.h"
@@ -31,9 +35,9 @@ public:
     CAdvanceEditPhotoFormView();
     ~CAdvanceEditPhotoFormView() override;
 
-    // Opens the stored photo <data folder>\<kind>\<album>\<photo>.jpg of
-    // the shared library, dropping any earlier editing; true when the
-    // picture loaded.
+    // Opens the stored photo <data folder>\<kind>\<album>\<photo>.jpg (or
+    // .vlw, a container) of the shared library, dropping any earlier
+    // editing; true when the picture loaded.
     BOOL OpenPhoto(const CString& kind, int albumUID, int photoUID);
     // Shows a picture file (".jpg", else a photo container) in the picture
     // box; albumFolder is kept for the thumbnail refresh. True when shown.
@@ -102,6 +106,14 @@ private:
     // The file the working picture now equals: the undo file of the index,
     // or the stored photo at -1.
     CString CurrentStateFile() const;
+    // Where a new step is written before it joins the history.
+    CString PendingUndoFilePath() const;
+    // Loads an undo file, or the stored photo in the form the store keeps
+    // it, into picture.
+    bool LoadStateFile(const CString& path, CPixImageJPG& picture) const;
+    // Writes the working picture to path in the form the store keeps the
+    // photo: a JPEG file, or a container made like the one opened.
+    bool WriteStoredForm(const CString& path);
     bool ReloadWorkingPicture();
     void ShowCurrentState();
     bool SavePhoto();
@@ -125,6 +137,10 @@ private:
     int m_nPhotoUID = 0;
     CString m_strKind;
     CString m_strPhotoPath;
+    // The stored photo is a container; its bytes as opened give the new
+    // one its ciphers, key and header text.
+    bool m_bContainer = false;
+    std::vector<uint8_t> m_container;
     CString m_strTempFolder;
     CPixImageJPG* m_pPicture = nullptr;
     CPixImageJPG* m_pSignature = nullptr;

@@ -3,9 +3,12 @@
 
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
+#include "crypt/ContainerFile.h"
+#include "crypt/ContainerWriter.h"
 #include "library/AlbumDB.h"
 #include "picture/PictureHelpers.h"
 #include "edit/PhotoEditorSite.h"
+#include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"
 
 namespace {
@@ -24,16 +27,52 @@ CString CAdvanceEditPhotoFormView::GetUndoFilePath(int step) const
     return path;
 }
 
+CString CAdvanceEditPhotoFormView::PendingUndoFilePath() const
+{
+    return m_strTempFolder + "\\next.jpg";
+}
+
 CString CAdvanceEditPhotoFormView::CurrentStateFile() const
 {
     return m_nUndoIndex < 0 ? m_strPhotoPath : GetUndoFilePath(m_nUndoIndex);
 }
 
+bool CAdvanceEditPhotoFormView::LoadStateFile(const CString& path, CPixImageJPG& picture) const
+{
+    // Undo files are plain JPEG files whatever the photo is.
+    if (!m_bContainer || path != m_strPhotoPath)
+        return picture.Load(path);
+    int32_t length = 0;
+    uint8_t* body = DecryptContainerFile(path, &length, nullptr, false);
+    bool decoded = false;
+    if (body && length > 0) {
+        CPixMemFile memory(body, static_cast<uint32_t>(length));
+        decoded = picture.Decode(&memory) && picture.IsValid();
+    }
+    delete[] body;
+    return decoded;
+}
+
+bool CAdvanceEditPhotoFormView::WriteStoredForm(const CString& path)
+{
+    if (!m_bContainer)
+        return m_pPicture->Save(path);
+    CPixMemFile memory;
+    if (!memory.Open() || !m_pPicture->Encode(&memory) || memory.Size() <= 0)
+        return false;
+    std::vector<uint8_t> sealed;
+    return ResealContainer(m_container.data(), m_container.size(), memory.GetBuffer(false),
+                           static_cast<size_t>(memory.Size()), sealed) &&
+           WriteContainerBytes(path, sealed);
+}
+
 void CAdvanceEditPhotoFormView::ClearUndoFiles(bool freePictures)
 {
-    if (!m_strTempFolder.IsEmpty())
+    if (!m_strTempFolder.IsEmpty()) {
         for (int step = 0; step < kMaxUndoSteps; ++step)
             ::DeleteFileA(GetUndoFilePath(step));
+        ::DeleteFileA(PendingUndoFilePath());
+    }
     m_nUndoIndex = -1;
     m_nRedoCount = 0;
     if (freePictures) {
@@ -55,25 +94,38 @@ void CAdvanceEditPhotoFormView::UpdateUndoButtons()
 
 bool CAdvanceEditPhotoFormView::PushUndoState()
 {
-    if (m_nUndoIndex < kMaxUndoSteps - 1) {
-        ++m_nUndoIndex;
-        if (m_nRedoCount > 0) {
-            for (int step = m_nUndoIndex; step < kMaxUndoSteps; ++step)
-                if (!::DeleteFileA(GetUndoFilePath(step)))
-                    break;
-            m_nRedoCount = 0;
+    // The new step is written first, to a file of its own: the history
+    // (the redo steps, or the oldest step of a full ring) changes only once
+    // the step is safely on disk.
+    const CString pending = PendingUndoFilePath();
+    ::DeleteFileA(pending);
+    bool kept = m_pPicture->Save(pending);
+    const int previousIndex = m_nUndoIndex;
+    if (kept) {
+        if (m_nUndoIndex < kMaxUndoSteps - 1) {
+            ++m_nUndoIndex;
+            if (m_nRedoCount > 0) {
+                for (int step = m_nUndoIndex; step < kMaxUndoSteps; ++step)
+                    if (!::DeleteFileA(GetUndoFilePath(step)))
+                        break;
+                m_nRedoCount = 0;
+            }
+        } else {
+            m_bHistoryLost = 1;
+            ::DeleteFileA(GetUndoFilePath(0));
+            for (int step = 1; step < kMaxUndoSteps; ++step)
+                ShellRenameFile(GetUndoFilePath(step), GetUndoFilePath(step - 1), true);
         }
-    } else {
-        m_bHistoryLost = 1;
-        ::DeleteFileA(GetUndoFilePath(0));
-        for (int step = 1; step < kMaxUndoSteps; ++step)
-            ShellRenameFile(GetUndoFilePath(step), GetUndoFilePath(step - 1), true);
+        kept = ::MoveFileExA(pending, GetUndoFilePath(m_nUndoIndex), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        // Only a full ring has moved its steps down: the one before the
+        // new step is then one place lower.
+        if (!kept)
+            m_nUndoIndex = previousIndex < kMaxUndoSteps - 1 ? previousIndex : previousIndex - 1;
     }
-    if (!m_pPicture->Save(GetUndoFilePath(m_nUndoIndex))) {
-        // Without its file the step cannot be kept: the history ends at the
-        // last step that has one and the picture goes back to it.
-        ::DeleteFileA(GetUndoFilePath(m_nUndoIndex));
-        --m_nUndoIndex;
+    if (!kept) {
+        // Without its file the step cannot be kept: the picture goes back
+        // to the last step that has one.
+        ::DeleteFileA(pending);
         ReloadWorkingPicture();
         UpdateUndoButtons();
         CString text;
@@ -88,7 +140,7 @@ bool CAdvanceEditPhotoFormView::PushUndoState()
 bool CAdvanceEditPhotoFormView::ReloadWorkingPicture()
 {
     auto* picture = new CPixImageJPG;
-    if (!picture->Load(CurrentStateFile())) {
+    if (!LoadStateFile(CurrentStateFile(), *picture)) {
         delete picture;
         return false;
     }
@@ -102,7 +154,7 @@ void CAdvanceEditPhotoFormView::ShowCurrentState()
     if (!m_pictureBox.GetSafeHwnd())
         return;
     auto* shown = new CPixImageJPG;
-    if (!shown->Load(CurrentStateFile())) {
+    if (!LoadStateFile(CurrentStateFile(), *shown)) {
         delete shown;
         return;
     }
@@ -117,7 +169,7 @@ bool CAdvanceEditPhotoFormView::WritePictureOver(const CString& path)
     // written beside it first, so a failed write leaves the photo as it was.
     const CString fresh = path + ".new";
     ::DeleteFileA(fresh);
-    if (!m_pPicture->Save(fresh)) {
+    if (!WriteStoredForm(fresh)) {
         ::DeleteFileA(fresh);
         return false;
     }
@@ -141,7 +193,7 @@ bool CAdvanceEditPhotoFormView::SavePhoto()
         const CString fresh = m_strPhotoPath + ".new";
         const CString backup = m_strPhotoPath + ".jpp";
         ::DeleteFileA(fresh);
-        if (!m_pPicture->Save(fresh)) {
+        if (!WriteStoredForm(fresh)) {
             ::DeleteFileA(fresh);
             ShowMessage(failed);
             return false;

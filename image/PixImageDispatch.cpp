@@ -202,7 +202,11 @@ bool CPixImage::Save(const char* filename, uint32_t imagetype)
     if (!fp)
         return false;
     bool ok = Encode(fp, imagetype);
-    fclose(fp);
+    // As in the JPEG codec's own Save: what the close could not write is lost.
+    if (fclose(fp) != 0 && ok) {
+        SetLastError("the file could not be written to its end");
+        ok = false;
+    }
     return ok;
 }
 

@@ -59,6 +59,21 @@ void SplitName(const CString& name, CString* title, CString* ext)
     }
 }
 
+// Elements of the shared document held by a worker: taken under the
+// document's lock, and let go under it too, however the work ends (the
+// document's reference counts are no safer to change than its nodes).
+struct CLockedElements {
+    std::vector<XmlElementPtr> items;
+    CLockedElements() = default;
+    CLockedElements(const CLockedElements&) = delete;
+    CLockedElements& operator=(const CLockedElements&) = delete;
+    ~CLockedElements()
+    {
+        CXmlDocumentLock lock;
+        items.clear();
+    }
+};
+
 CString LocalDateOfFileTime(const FILETIME& time)
 {
     FILETIME local;
@@ -176,7 +191,8 @@ unsigned __stdcall CImportManager::ImportThreadProc(void* param)
 
 void CImportManager::StageFiles()
 {
-    std::vector<XmlElementPtr> children;
+    CLockedElements list;
+    std::vector<XmlElementPtr>& children = list.items;
     std::vector<CString> paths;
     int32_t count = 0;
     {
@@ -340,6 +356,7 @@ bool CImportManager::ImportBitmap(HBITMAP bitmap)
         AfxShowMessageBox(m_hMessageOwner, text, "Vellumar", MB_OK | MB_ICONWARNING);
         return false;
     }
+    NoteOnlyCopy(name);
     ++m_nStagedTotal;
     return true;
 }
@@ -358,8 +375,28 @@ bool CImportManager::AddStagedClip(const CString& name, const CString& date, int
     } catch (...) {
         return false;
     }
+    NoteOnlyCopy(name);
     ++m_nStagedTotal;
     return true;
+}
+
+void CImportManager::NoteOnlyCopy(const CString& name)
+{
+    // A name given again (its first file deleted in the preview) is one item.
+    for (const CString& noted : m_onlyCopies)
+        if (noted.CompareNoCase(name) == 0)
+            return;
+    m_onlyCopies.push_back(name);
+}
+
+int32_t CImportManager::CountOnlyCopies() const
+{
+    int32_t count = 0;
+    // Filed, deleted in the preview or emptied away: no longer here to lose.
+    for (const CString& name : m_onlyCopies)
+        if (PathExistsOrCreate(JoinPath(m_strTempFolder, name), false))
+            ++count;
+    return count;
 }
 
 void CImportManager::AddFailure(const CString& text)
@@ -462,6 +499,7 @@ XmlElementPtr CImportManager::GetStagedList()
 
 void CImportManager::ClearStagedList()
 {
+    m_onlyCopies.clear();
     CXmlDocumentLock lock;
     if (!m_pStagedList)
         return;

@@ -96,6 +96,10 @@ public:
     // the staged list and the staged total; false when the list cannot take
     // it.
     bool AddStagedClip(const CString& name, const CString& date, int32_t width, int32_t height);
+    // How many staged items exist nowhere else: camera stills, scans and
+    // recorded clips still in the staging folder (a staged file's source
+    // stays where it was). Emptying the staging area loses them.
+    int32_t CountOnlyCopies() const;
     // Asks a running import thread to stop after the file in hand, without
     // waiting (the progress window's Stop).
     void RequestStop() { m_bStop = true; }
@@ -172,6 +176,7 @@ private:
     // The file name of path split at its last '.' (no extension: empty).
     static void SplitSourceName(const CString& path, CString* title, CString* ext);
     void AddFailure(const CString& text);
+    void NoteOnlyCopy(const CString& name);
     // index: the file the event is about (1-based), 0 for none.
     void Notify(ImportEvent event, int32_t index);
     // Tells the observer the progress of the files staged since it was last
@@ -191,6 +196,8 @@ private:
     size_t m_nProgressShown = 0;  // how many of them the observer was told
     std::atomic<bool> m_bProgressPosted{false};  // a progress message is on its way
     std::vector<CString> m_failures;
+    // The staged names of what a device delivered (user-interface thread).
+    std::vector<CString> m_onlyCopies;
     HWND m_hNotify = nullptr;  // message-only window of the manager's thread
     size_t m_stagingThreads = 0;
     HWND m_hMessageOwner = nullptr;

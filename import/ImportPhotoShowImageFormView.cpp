@@ -93,6 +93,27 @@ void CImportPhotoShowImageFormView::OnSize(UINT nType, int cx, int cy)
     }
 }
 
+void CImportPhotoShowImageFormView::SetImportManager(CImportManager* manager)
+{
+    m_pManager = manager;
+    UpdateEditButtons();
+}
+
+bool CImportPhotoShowImageFormView::IsStagingRunning() const
+{
+    return m_pManager && m_pManager->IsImportRunning();
+}
+
+void CImportPhotoShowImageFormView::UpdateEditButtons()
+{
+    const BOOL enable = IsStagingRunning() ? FALSE : TRUE;
+    for (CImageButton& button : m_buttons) {
+        const UINT id = static_cast<UINT>(button.GetSafeHwnd() ? ::GetDlgCtrlID(button.GetSafeHwnd()) : 0);
+        if (id == kTurnLeftId || id == kTurnRightId || id == kDeleteId)
+            button.EnableWindow(enable);
+    }
+}
+
 void CImportPhotoShowImageFormView::SetThumbnailList(CListCtrl* list,
                                                      std::function<void(int, const CString&)> redrawItem)
 {
@@ -138,7 +159,7 @@ bool CImportPhotoShowImageFormView::TurnSelected(bool left)
 {
     CString name;
     const int item = SelectedItem(&name);
-    if (item < 0 || !m_pManager || !IsStagedPhotoName(name))
+    if (item < 0 || !m_pManager || !IsStagedPhotoName(name) || IsStagingRunning())
         return false;
     const CString path = JoinPath(m_pManager->GetTempFolder(), name);
     const CString thumb = JoinPath(JoinPath(m_pManager->GetTempFolder(), "TH"), name);
@@ -163,7 +184,7 @@ void CImportPhotoShowImageFormView::DeleteSelected()
 {
     CString name;
     const int item = SelectedItem(&name);
-    if (item < 0 || !m_pManager)
+    if (item < 0 || !m_pManager || IsStagingRunning())
         return;
     ::DeleteFileA(JoinPath(m_pManager->GetTempFolder(), name));
     ::DeleteFileA(JoinPath(JoinPath(m_pManager->GetTempFolder(), "th"), name));

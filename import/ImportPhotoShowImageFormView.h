@@ -26,7 +26,7 @@ public:
     };
 
     // The staging folder the names refer to comes from the manager.
-    void SetImportManager(CImportManager* manager) { m_pManager = manager; }
+    void SetImportManager(CImportManager* manager);
     CImportManager* GetImportManager() const { return m_pManager; }
     // The screen's thumbnail list, whose selected item is the current
     // picture (an item's key is its staged name), and how one of its items
@@ -37,13 +37,18 @@ public:
     void ShowImportedPhoto(const CString& name);
     CPictureBox& GetPictureBox() { return m_picture; }
 
-    // The buttons' work on the selected item.
+    // The buttons' work on the selected item. Turning and deleting change
+    // the staging area, which a staging run is filling: while one runs
+    // they do nothing, and their buttons are disabled.
     // Turns it a quarter to the left or right: the staged file is saved
     // turned and its thumbnail made again. False when it cannot be read
-    // or written; the file then stays as it was.
+    // or written, or a run is going; the file then stays as it was.
     bool TurnSelected(bool left);
     // Deletes its staged file and thumbnail and removes the item.
     void DeleteSelected();
+    // Enables the turn and delete buttons unless a staging run is going;
+    // called when a run starts and when it has ended.
+    void UpdateEditButtons();
     // Selects and shows the neighbouring item; nothing at either end.
     void MoveSelection(int step);
 
@@ -60,6 +65,7 @@ protected:
 private:
     // The selected item and its staged name; -1 when none.
     int SelectedItem(CString* name) const;
+    bool IsStagingRunning() const;
 
     CImportManager* m_pManager = nullptr;
     CListCtrl* m_pList = nullptr;

@@ -448,9 +448,28 @@ void CImportPhotoTopFormView::ImportStaged()
 
 void CImportPhotoTopFormView::OnFinish()
 {
-    if (m_bCapturing)
+    if (m_bCapturing || !MayDiscardStaged())
         return;
     LeaveImportView();
+}
+
+bool CImportPhotoTopFormView::MayDiscardStaged()
+{
+    const int32_t only = m_pManager ? m_pManager->CountOnlyCopies() : 0;
+    if (only <= 0)
+        return true;
+    CString text;
+    text.Format(LangString("IDS_IMPORT_ONLY_COPIES"), only);
+    switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDNO:
+        return true;
+    case IDYES:
+        // Filed and left, or still here when the picker was cancelled.
+        ImportStaged();
+        return false;
+    default:
+        return false;
+    }
 }
 
 void CImportPhotoTopFormView::LeaveImportView(int32_t category, int32_t album)

@@ -105,6 +105,12 @@ public:
     void ImportStaged();
     // Empties the staging area and gives the albums back the screen.
     void LeaveImportView(int32_t category = 0, int32_t album = 0);
+    // Before the staging area is emptied: when it holds items that exist
+    // nowhere else (camera stills, scans, recorded clips), asks whether to
+    // file them, discard them or stay. True when it may be emptied now
+    // (nothing to lose, or discarding was chosen); filing goes through the
+    // album picker, which leaves the screen itself when it files them.
+    bool MayDiscardStaged();
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);

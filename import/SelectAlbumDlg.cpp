@@ -39,10 +39,15 @@ BOOL CSelectAlbumDlg::OnInitDialog()
     const int32_t category = CAlbumDB::GetAlbumParent(m_strKind, m_nPreselectAlbum);
     if (m_db.FillCategoryCombo(&m_categories, m_strKind, category) >= 0)
         m_db.FillAlbumCombo(&m_albums, m_strKind, SelectedData(m_categories), m_nPreselectAlbum);
-    // With no album of the kind there is nothing to choose: straight on to
-    // making one, once the picker is up.
-    if (CAlbumDB::GetAlbumCount(m_strKind) <= 0)
+    // Without an editor no album can be made here.
+    if (!m_editor) {
+        if (CWnd* button = GetDlgItem(kNewAlbumId))
+            button->EnableWindow(FALSE);
+    } else if (CAlbumDB::GetAlbumCount(m_strKind) <= 0) {
+        // With no album of the kind there is nothing to choose: straight on
+        // to making one, once the picker is up.
         PostMessage(WM_COMMAND, MAKEWPARAM(kNewAlbumId, BN_CLICKED), 0);
+    }
     return TRUE;
 }
 
@@ -81,9 +86,7 @@ void CSelectAlbumDlg::OnNewAlbum()
     ShowWindow(SW_HIDE);
     int32_t album = 0;
     int32_t category = 0;
-    if (!m_editor) {
-        AfxMessageBox(LangString("IDS_NOT_AVAILABLE_YET"), MB_OK | MB_ICONINFORMATION);
-    } else if (m_editor(this, m_strKind, &album, &category) && album > 0) {
+    if (m_editor && m_editor(this, m_strKind, &album, &category) && album > 0) {
         FileInto(album, category);
         if (m_nFiled > 0 || !IsWindow(m_hWnd))
             return;

@@ -32,7 +32,8 @@ public:
 
     // The kind that chooses the albums listed; clears the choice.
     void SetAlbumKind(const char* kind);
-    // Without an editor a new album cannot be made here; the user is told.
+    // Without an editor a new album cannot be made here: the picker's New
+    // button is greyed.
     void SetNewAlbumEditor(NewAlbumEditor editor) { m_editor = std::move(editor); }
 
     // After OK: where the pictures went and how many were filed.

@@ -210,6 +210,10 @@ public:
     int32_t GetAlbumPhotoCount(int32_t albumUID, const char* type);
     int32_t GetVideoAlbumCount(int32_t albumUID);
     bool PhotoCopyExists(int32_t photoUID, const char* type, int32_t albumUID);
+    // The photo's row copied into the wallpaper album at that order number
+    // (the source kept in SUID and SType); the copy's UID. Its files are
+    // the caller's.
+    int32_t InsertWallpaperCopy(int32_t photoUID, int32_t wallpaperAlbumUID, int32_t orderNum);
     bool HasActiveWallpaperPhotos();
     // A random active wallpaper photo, never the previous index twice in a
     // row; 0 when there is none.
@@ -246,6 +250,8 @@ private:
     // file holds no tables at all, so the schema must still be created.
     bool CheckExistingLibrary(const CString& path);
     void CreateSchema();
+    // Adds the indexes for reading an album in its order when missing.
+    void AddOrderIndexes();
     void InsertDefaultBranches();
     void InsertBranchPair(CSQLiteCommand& insert, const char* name, const char* type);
     void InsertTimeBranch(CSQLiteCommand& insert, const char* name, const char* type);

@@ -728,6 +728,16 @@ bool CAlbumDB::PhotoCopyExists(int32_t photoUID, const char* type, int32_t album
     return QueryInt(sql) > 0;
 }
 
+int32_t CAlbumDB::InsertWallpaperCopy(int32_t photoUID, int32_t wallpaperAlbumUID, int32_t orderNum)
+{
+    return ExecSQL(SqlText("Insert into Photo(Name, Type, Notes,PUID,SUID,SType,PhotographerName, \t\t\t\tTakeDate,"
+                           "TakePlace,Width,Height,FileSize,OrderNum,VLUID,IsJPG,SubType) Select \t\t\t\tName,'W',"
+                           "Notes,%d, UID,Type,PhotographerName,TakeDate,TakePlace,Width, \t\t\t\tHeight,FileSize,%d,"
+                           "VLUID,IsJPG,SubType From Photo \t\t\t\tWhere UID=%d",
+                           wallpaperAlbumUID, orderNum, photoUID),
+                   true);
+}
+
 bool CAlbumDB::HasActiveWallpaperPhotos()
 {
     return QueryInt("Select UID from WActivePhotosView LIMIT 1") != -1;

@@ -165,7 +165,38 @@ const char kCreateVideoTables[] =
     "Create View VAlbumView as Select " VL_ALBUM_VIEW_COLUMNS("A.videos")
     " from AlbumV A inner join Category B on A.PUID=B.UID;";
 
+// Indexes that serve the album contents in their order (the thumbnail
+// grid's query, the next and previous photo), so the first screen waits for
+// no sort of the whole album. They come at each open when missing, in a new
+// library and in one made by an older version alike; a program or service
+// that does not know them reads and writes the file as before.
+struct OrderIndex {
+    const char* name;
+    const char* create;
+};
+
+const OrderIndex kOrderIndexes[] = {
+    {"Photo_TypePUIDOrderNum", "Create Index Photo_TypePUIDOrderNum on Photo(Type, PUID, OrderNum)"},
+    // The video contents are asked for by album alone.
+    {"Video_PUIDOrderNum", "Create Index Video_PUIDOrderNum on Video(PUID, OrderNum)"},
+};
+
 }  // namespace
+
+void CAlbumDB::AddOrderIndexes()
+{
+    for (const OrderIndex& index : kOrderIndexes) {
+        if (QueryInt(SqlText("select count(*) from sqlite_master where type='index' and name='%q'", index.name)) > 0)
+            continue;
+        try {
+            m_pDatabase->ExecuteUpdate(index.create);
+        } catch (const CSQLiteException&) {
+            // A file this connection may not write (read-only, or held by
+            // another writer past the wait) opens without it: the queries
+            // give the same rows, only slower, and the next open tries again.
+        }
+    }
+}
 
 void CAlbumDB::CreateSchema()
 {

@@ -6,18 +6,12 @@
 #include <comdef.h>
 #include <msxml.h>
 
-namespace {
-// DOMDocument, the version-independent MSXML document class.
-const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-}  // namespace
+#include "base/XmlHelpers.h"
 
 void CAlbumDB::CreateXmlDocument()
 {
-    IXMLDOMDocument* doc = nullptr;
-    if (FAILED(CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
-                                reinterpret_cast<void**>(&doc))) ||
-        !doc)
+    IXMLDOMDocument* doc = CreateXMLDocument();
+    if (!doc)
         throw _com_error(E_POINTER);
     const HRESULT hr = doc->put_async(VARIANT_FALSE);
     if (FAILED(hr)) {

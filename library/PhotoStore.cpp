@@ -1,5 +1,7 @@
 #include "library/PhotoStore.h"
 
+#include <cstdlib>
+
 #include "base/FileHelpers.h"
 
 CString StoreTypeFolder(const char* root, const char* type)
@@ -92,4 +94,9 @@ bool TransferStoreFiles(const char* fromFile, const char* fromThumb, const char*
         return Fail(error, "cannot move", fromThumb);
     }
     return true;
+}
+
+int32_t StoreFileUid(const char* fileName)
+{
+    return fileName ? static_cast<int32_t>(std::atoi(fileName)) : 0;
 }

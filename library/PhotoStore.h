@@ -24,6 +24,9 @@ CString StorePhotoThumb(const char* root, const char* type, int32_t albumUID, in
 // exName is the row's ExName without the dot; it is used in lower case.
 CString StoreVideoFile(const char* root, const char* type, int32_t albumUID, int32_t videoUID, const char* exName);
 CString StoreVideoThumb(const char* root, const char* type, int32_t albumUID, int32_t videoUID, const char* exName);
+// The UID a stored file's name carries ("<uid>.jpg", ".vlw", ".avi", ...);
+// 0 when it starts with no number.
+int32_t StoreFileUid(const char* fileName);
 
 // True when the file is gone afterwards (a missing file counts as gone).
 bool RemoveStoreFile(const char* path);

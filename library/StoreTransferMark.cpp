@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/WebPhotoCopy.h"
 
 namespace fs = std::filesystem;
 
@@ -19,6 +21,10 @@ namespace {
 
 const char kMarkPrefix[] = "WebTransfer-";
 const char kMarkSuffix[] = ".mark";
+// A line of the mark naming a photo the service took: "sent <photo>
+// <source album> <web album> <service id> <stamp>"; other lines after the
+// first name folders.
+const char kSentPrefix[] = "sent ";
 
 fs::path Native(const char* path)
 {
@@ -148,7 +154,7 @@ void SweepTemporaryCopies(const CString& markPath)
     while (std::getline(mark, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty())
+        if (line.empty() || line.compare(0, sizeof(kSentPrefix) - 1, kSentPrefix) == 0)
             continue;
         std::vector<fs::path> copies;
         for (fs::directory_iterator it(Native(line.c_str()), error), end; !error && it != end; it.increment(error))
@@ -159,7 +165,52 @@ void SweepTemporaryCopies(const CString& markPath)
     }
 }
 
+// Files the copies of the photos the service took, as the mark lists them,
+// that were never filed: the local photo must still be in its album and
+// the web album still there. A copy that cannot be filed is left out; the
+// next upload sends that photo again.
+void FileSentPhotos(CAlbumDB& db, const CString& markPath)
+{
+    std::ifstream mark(Native(markPath), std::ios::binary);
+    std::string line;
+    std::getline(mark, line);  // the type
+    while (std::getline(mark, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, sizeof(kSentPrefix) - 1, kSentPrefix) != 0)
+            continue;
+        std::istringstream fields(line.substr(sizeof(kSentPrefix) - 1));
+        int32_t photo = 0, sourceAlbum = 0, webAlbum = 0, serviceId = 0;
+        if (!(fields >> photo >> sourceAlbum >> webAlbum >> serviceId) || photo <= 0 || webAlbum <= 0 ||
+            serviceId <= 0)
+            continue;
+        std::string stamp;
+        std::getline(fields >> std::ws, stamp);
+        if (db.QueryInt(SqlText("Select count(*) From Photo Where UID=%d and PUID=%d and Type='L'", photo,
+                                sourceAlbum)) == 0 ||
+            db.QueryInt(SqlText("Select count(*) From AlbumG Where UID=%d and Type='O'", webAlbum)) == 0 ||
+            db.QueryInt(SqlText("Select count(*) From Photo Where Type='O' and PUID=%d and VLUID=%d", webAlbum,
+                                serviceId)) > 0)
+            continue;
+        const int32_t filed =
+            db.QueryInt(SqlText("Select count(*) From Photo Where PUID=%d and Type='O'", webAlbum));
+        CString error;
+        FileWebPhotoCopy(db, photo, sourceAlbum, webAlbum, serviceId, filed + 1, stamp.c_str(), filed == 0, &error);
+    }
+}
+
 }  // namespace
+
+void CStoreTransferMark::RecordSentPhoto(int32_t photo, int32_t sourceAlbum, int32_t webAlbum, int32_t serviceId,
+                                         const char* stamp)
+{
+    std::string text(stamp ? stamp : "");
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    std::ofstream mark(Native(m_path), std::ios::binary | std::ios::app);
+    mark << kSentPrefix << photo << ' ' << sourceAlbum << ' ' << webAlbum << ' ' << serviceId << ' ' << text << "\n";
+}
 
 CStoreTransferMark::CStoreTransferMark(CAlbumDB& db, const char* type, const char* tempFolder)
     : m_path(MarkPath(db, type))
@@ -195,6 +246,7 @@ bool RecoverInterruptedTransfers(CAlbumDB& db)
     for (const std::string& type : types) {
         try {
             SettleRows(db, type.c_str());
+            FileSentPhotos(db, MarkPath(db, type.c_str()));
             SweepStore(db, type.c_str());
             SweepTemporaryCopies(MarkPath(db, type.c_str()));
         } catch (...) {

@@ -1,13 +1,12 @@
 #include "picture/PhotoThumbnail.h"
 
-#include "image/PixIOFile.h"
 #include "image/PixImage.h"
 #include "image/PixMemFile.h"
+#include "image/codecs/JpegDataCheck.h"
 #include "image/codecs/PixImageJPG.h"
 #include "picture/PictureHelpers.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -17,9 +16,6 @@ const int kDarkest = 48;
 // The largest embedded picture taken for a thumbnail (cameras write
 // 160 x 120, some up to 640 x 480).
 const uint32_t kLargestEmbedded = 1024;
-// How far from its end a whole JPEG file may have its end-of-image marker
-// (some cameras pad the file after it).
-const int32_t kTailBytes = 4096;
 
 struct Size2 {
     int32_t cx;
@@ -73,28 +69,6 @@ bool IsDarkBox(CPixImage& img, int32_t left, int32_t top, int32_t right, int32_t
         }
     }
     return true;
-}
-
-// True when the file's last bytes hold an end-of-image marker: a photo cut
-// short (a copy from the card broken off) is then decoded, which shows
-// what is left of it, rather than staged behind a perfect thumbnail.
-bool EndsAsWholeJpeg(const char* path)
-{
-    CPixIOFile file;
-    if (!file.Open(path, "rb"))
-        return false;
-    const int32_t size = file.Size();
-    if (size < 4)
-        return false;
-    const int32_t tail = size < kTailBytes ? size : kTailBytes;
-    std::vector<BYTE> bytes(static_cast<size_t>(tail));
-    if (!file.Seek(size - tail, SEEK_SET) || file.Read(bytes.data(), 1, bytes.size()) != bytes.size())
-        return false;
-    for (size_t i = bytes.size() - 1; i > 0; --i) {
-        if (bytes[i - 1] == 0xFF && bytes[i] == 0xD9)
-            return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -195,7 +169,10 @@ bool MakePhotoThumbnail(const char* jpegPath, const char* thumbPath, PhotoFacts*
 
     bool made = false;
     CPixImage small;
-    if (FitEmbeddedThumbnail(header, &small) && EndsAsWholeJpeg(jpegPath)) {
+    // The embedded picture stands for the photo only while the photo's own
+    // data is whole: a photo damaged inside (a card or copy gone bad) or
+    // cut short is decoded instead, and its thumbnail shows what is left.
+    if (FitEmbeddedThumbnail(header, &small) && IsJpegDataWhole(jpegPath)) {
         made = MakeThumbnail(&small, thumbPath);
         read.fromEmbedded = made;
     }

@@ -28,8 +28,9 @@ struct PhotoFacts {
 bool FitEmbeddedThumbnail(const CPixImageJPG& header, CPixImage* out);
 
 // Writes the 100 x 100 thumbnail of the JPEG at `jpegPath` to `thumbPath`:
-// from the embedded thumbnail when it fits and the file ends as a whole
-// JPEG does, else from a scaled decode of the photo (as
+// from the embedded thumbnail when it fits and the photo's coded data is
+// whole to its end (IsJpegDataWhole), else from a scaled decode of the
+// photo (as
 // MakeThumbnailFromJpegFile). False when the photo or the thumbnail file
 // cannot be read or written. `facts` (may be null) receives what was read.
 bool MakePhotoThumbnail(const char* jpegPath, const char* thumbPath, PhotoFacts* facts);

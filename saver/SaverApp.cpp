@@ -13,11 +13,11 @@
 #include "saver/SaverCommandLine.h"
 #include "saver/SaverConfigDlg.h"
 #include "saver/SaverLibrary.h"
+#include "saver/SaverOccManager.h"
 #include "saver/SaverRequests.h"
 #include "saver/SaverShowDlg.h"
 #include "saver/SaverWnd.h"
 #include "sqlite/SQLiteException.h"
-#include "web/page/BrowserOccManager.h"
 #include "web/page/ShowPictureFiles.h"
 
 CSaverApp theSaverApp;
@@ -210,8 +210,7 @@ BOOL CSaverApp::StartShow()
     m_pMainWnd = saver;
     // The user's first key must reach the saver.
     ::SetForegroundWindow(saver->GetSafeHwnd());
-    const HWND saverWindow = saver->GetSafeHwnd();
-    m_pRequests->SetCloseHandler([saverWindow] { ::PostMessageA(saverWindow, CSaverWnd::kEndMessage, 0, 0); });
+    m_pRequests->SetCloseHandler([this] { EndShow(); });
     m_callback.SetHandler([this](IXMLDOMElement* request) -> IXMLDOMElement* {
         try {
             return m_pRequests ? m_pRequests->Answer(request) : nullptr;
@@ -220,13 +219,20 @@ BOOL CSaverApp::StartShow()
             return nullptr;
         }
     });
-    m_pOccManager = new CBrowserOccManager(&m_callback);
+    m_pOccManager = new CSaverOccManager(&m_callback, [this] { EndShow(); });
     AfxEnableControlContainer(m_pOccManager);
     delete m_pShowDlg;
     m_pShowDlg = new CSaverShowDlg(&m_callback, saver);
     if (!m_pShowDlg->Create())
         DebugLog("VLSaver: the show could not be made");
     return TRUE;
+}
+
+void CSaverApp::EndShow()
+{
+    m_nExitCode = 1;
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        ::PostMessageA(m_pMainWnd->GetSafeHwnd(), CSaverWnd::kEndMessage, 0, 0);
 }
 
 int CSaverApp::ExitInstance()

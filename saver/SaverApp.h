@@ -8,9 +8,9 @@
 #include "base/Language.h"
 #include "framework/Afx.h"
 #include "saver/SaverComModule.h"
-#include "web/page/PageCallback.h"
+#include "saver/SaverPageCallback.h"
 
-class CBrowserOccManager;
+class CSaverOccManager;
 class CSaverLibrary;
 class CSaverRequests;
 class CSaverShowDlg;
@@ -39,13 +39,16 @@ private:
     // Shows a message of the language file (a format with up to two texts).
     void Tell(const char* key, const char* first = "", const char* second = "");
     CString DataFolder();
+    // The show's one way out for the page's "Close" and the page's keys: the
+    // saver window ends (no password), and the program with exit code 1.
+    void EndShow();
 
     bool m_bComStarted = false;
     int m_nExitCode = 0;
     CLanguage m_language;
     CSaverComModule m_module;
-    CPageCallback m_callback;
-    CBrowserOccManager* m_pOccManager = nullptr;
+    CSaverPageCallback m_callback;
+    CSaverOccManager* m_pOccManager = nullptr;
     CSaverLibrary* m_pLibrary = nullptr;
     CShowPictureFiles* m_pPictures = nullptr;
     CSaverRequests* m_pRequests = nullptr;

@@ -19,22 +19,6 @@ void ThrowIfFailed(HRESULT hr)
         _com_issue_error(hr);
 }
 
-// "Result", made through the request's own document (never appended).
-IXMLDOMElement* NewResult(IXMLDOMElement* request)
-{
-    IXMLDOMDocument* document = nullptr;
-    ThrowIfFailed(request->get_ownerDocument(&document));
-    if (!document)
-        _com_issue_error(E_POINTER);
-    BSTR name = ::SysAllocString(L"Result");
-    IXMLDOMElement* element = nullptr;
-    const HRESULT hr = document->createElement(name, &element);
-    ::SysFreeString(name);
-    document->Release();
-    ThrowIfFailed(hr);
-    return element;
-}
-
 // A child element of the answer, referenced for the caller.
 IXMLDOMElement* AppendChildElement(IXMLDOMElement* parent, const char* tag)
 {
@@ -87,7 +71,7 @@ IXMLDOMElement* CSaverRequests::Answer(IXMLDOMElement* request)
             m_onClose();
         return nullptr;
     }
-    IXMLDOMElement* answer = NewResult(request);
+    IXMLDOMElement* answer = CreateXMLElementBeside(request, "Result");
     try {
         if (name == "BasePath") {
             SetXMLAttribute(answer, "BasePath", m_pLibrary ? static_cast<const char*>(m_pLibrary->GetDataFolder()) : "");

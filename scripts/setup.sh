@@ -8,11 +8,14 @@
 # `setup.sh --check` changes nothing (and needs no root): it exits 0 when
 # the set-up is complete and current, 1 when this script has work to do.
 # A part's name after the options does that part only (and checks only it):
-#   packages   step 1: all the native tree needs;
-#   libraries  steps 1-4: all the Windows trees need to build;
-#   prefix     steps 1, 5 and 6: all the Windows tests and `make run` need
-#              beyond the build.
-# CI runs the parts side by side with the builds.
+#   packages   step 1's build tools: all the native tree needs;
+#   libraries  steps 1-4 (with the build tools): all the Windows trees need
+#              to build;
+#   prefix     step 1's run tools, steps 5 and 6: all the Windows tests,
+#              `make run` and the benchmarks need beyond the build.
+# CI runs the parts side by side with the builds: the run tools (Wine,
+# Chromium, the yardsticks; most of the download) install while the
+# libraries and the trees build.
 #
 # What it does:
 #   1. installs the Debian packages the build, the tests and the benchmarks use;
@@ -47,20 +50,31 @@ say() { printf '\n== %s\n' "$*" >&2; }
 done_() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "${2:-}" ]; }
 mark() { printf '%s' "${2:-}" >"$stamps/$1"; }
 
-packages=(
+# What the builds need: compilers, build tools, the native libraries'
+# headers, and what fetches and builds the source packages.
+tool_packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev tcl nasm git
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
+  clang libclang-rt-14-dev
+)
+# What the programs, the tests and the benchmarks need to run: Wine and a
+# display, fonts, the GStreamer plugins behind Wine's DirectShow, Chromium
+# for the page templates, and the yardsticks.
+run_packages=(
   wine wine64 xvfb xauth x11-apps imagemagick fonts-wine
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
-  clang libclang-rt-14-dev fonts-dejavu-core fonts-wqy-microhei locales
+  fonts-dejavu-core fonts-wqy-microhei locales
   sqlite3 libjpeg-turbo-progs libvips-tools ffmpeg
   chromium
 )
-# One query for all of them: the check runs before every build.
-mapfile -t missing < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>&1 |
-  awk -v want="${packages[*]}" '/ install ok installed$/ { have[$1] = 1 }
-    END { n = split(want, w, " "); for (i = 1; i <= n; i++) if (!have[w[i]]) print w[i] }')
+# missing_of PACKAGE...: those not installed, one a line. One query for all
+# of them: the check runs before every build.
+missing_of() {
+  dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>&1 |
+    awk -v want="$*" '/ install ok installed$/ { have[$1] = 1 }
+      END { n = split(want, w, " "); for (i = 1; i <= n; i++) if (!have[w[i]]) print w[i] }'
+}
 
 # The steps built from a source package: step, package, pinned version.
 versioned=(
@@ -95,6 +109,12 @@ case $part in
 esac
 # wants STEP-KIND: the part asked for includes it.
 wants() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+# The build tools come with every part but the prefix; the run tools with
+# the prefix.
+wanted=()
+if [ "$part" != prefix ]; then wanted+=("${tool_packages[@]}"); fi
+if wants prefix; then wanted+=("${run_packages[@]}"); fi
+mapfile -t missing < <(missing_of "${wanted[@]}")
 
 if $check; then
   [ ${#missing[@]} -eq 0 ] || exit 1
@@ -121,17 +141,12 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # 1. Packages ---------------------------------------------------------------
-if [ ${#missing[@]} -gt 0 ]; then
-  say "installing packages: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-[ "$part" = packages ] && exit 0
-
-# 2. Source packages --------------------------------------------------------
+# The deb-src entry for step 2 goes in before apt reads its lists, so that
+# one update serves both; a part started within the hour of another's
+# update (CI runs the parts side by side) does not update again, which
+# would rewrite the lists under the other's feet.
 srclist=/etc/apt/sources.list.d/vellumar-src.sources
-if wants libraries && [ ! -f "$srclist" ]; then
+add_src_list() {
   say "adding deb-src for bookworm main"
   $SUDO tee "$srclist" >/dev/null <<'EOF'
 Types: deb-src
@@ -140,7 +155,35 @@ Suites: bookworm
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+}
+apt_update() {   # apt_update [force]
+  local now last
+  now=$(date +%s)
+  last=$(cat "$stamps/apt-lists" 2>/dev/null || echo 0)
+  if [ $((now - last)) -lt 3600 ] && [ "${1:-}" != force ]; then return 0; fi
   $SUDO apt-get update -qq
+  printf '%s' "$now" >"$stamps/apt-lists"
+}
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$part" != prefix ] && [ ! -f "$srclist" ]; then
+    add_src_list
+    apt_update force
+  else
+    apt_update
+  fi
+  say "installing packages: ${missing[*]}"
+  # dpkg syncs each file it unpacks, for a machine that may lose power
+  # mid-install; on a fresh machine that was a good part of the step.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+    -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
+fi
+
+[ "$part" = packages ] && exit 0
+
+# 2. Source packages --------------------------------------------------------
+if wants libraries && [ ! -f "$srclist" ]; then
+  add_src_list
+  apt_update force
 fi
 
 fetch_source() {   # $1 = source package, $2 = version; prints the unpacked folder

@@ -48,6 +48,28 @@ CAutoHideBar* CAutoHideFrame::GetAutoHideBar(DWORD dwSide) const
     return nullptr;
 }
 
+void CAutoHideFrame::ShowPageBar(CTabbedPaneBar* pBar, BOOL bShow, BOOL bDelay)
+{
+    if (!pBar)
+        return;
+    if (!bShow) {
+        for (const AutoHideSide& side : kAutoHideSides) {
+            CAutoHideBar* bar = GetAutoHideBar(side.style & CBRS_ALIGN_ANY);
+            if (!bar)
+                continue;
+            bool restored = false;
+            for (CAutoHideGroup* group : bar->m_groups)
+                if (group->m_pBar == pBar && !group->m_items.empty()) {
+                    group->Restore();
+                    restored = true;
+                }
+            if (restored)
+                bar->TidyGroups();
+        }
+    }
+    ShowControlBar(pBar, bShow, bDelay);
+}
+
 CRect CAutoHideFrame::GetClientAreaRect() const
 {
     CRect rect(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "framework/Afx.h"
 
 class CAutoHideBar;
+class CTabbedPaneBar;
 
 class CAutoHideFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CAutoHideFrame)
@@ -15,6 +16,10 @@ public:
     void EnableDocking(DWORD dwDockStyle);
     // The auto-hide bar of a side (CBRS_ALIGN_* bit), or null.
     CAutoHideBar* GetAutoHideBar(DWORD dwSide) const;
+    // Shows or hides a page bar as ShowControlBar does (delay as there). A
+    // bar pinned away to an auto-hide bar is put back first when it hides,
+    // so that nothing of it stays on the frame's sides.
+    void ShowPageBar(CTabbedPaneBar* pBar, BOOL bShow, BOOL bDelay);
     // The frame's client area, screen coordinates: where the panes are.
     virtual CRect GetClientAreaRect() const;
 

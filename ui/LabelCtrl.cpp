@@ -79,6 +79,21 @@ void CLabelCtrl::SetText(const char* text)
     Repaint();
 }
 
+int32_t CLabelCtrl::GetFitWidth()
+{
+    if (!GetSafeHwnd())
+        return 0;
+    CClientDC dc(this);
+    HFONT font = m_hFont ? m_hFont : reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ oldFont = font ? ::SelectObject(dc.GetSafeHdc(), font) : nullptr;
+    CRect text(0, 0, 0, 0);
+    ::DrawTextA(dc.GetSafeHdc(), m_strText, m_strText.GetLength(), &text,
+                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont)
+        ::SelectObject(dc.GetSafeHdc(), oldFont);
+    return m_nLeftMargin + text.Width() + m_nRightMargin;
+}
+
 void CLabelCtrl::SetTextColor(COLORREF colour)
 {
     m_crText = colour;

@@ -21,6 +21,9 @@ public:
     // under it first, so the old text leaves no trace.
     void SetText(const char* text);
     const CString& GetText() const { return m_strText; }
+    // The width that shows the whole text in the label's font, margins
+    // included (0 before the label has a window).
+    int32_t GetFitWidth();
     void SetTextColor(COLORREF colour);
     // Paints no background: the parent's shows through.
     void SetTransparent(BOOL bTransparent);

@@ -17,17 +17,9 @@ const int kTreeWidth = 130;
 const int kToolStripWidth = 80;
 const int kImportStripHeight = 48;
 
-// The views live with the album browser and the import screens; they are
-// made here by the name of their run-time class.
-CRuntimeClass* ViewClass(const char* name)
+BOOL MakePane(CSplitterWnd& splitter, int row, int col, CRuntimeClass* viewClass, SIZE size, CCreateContext* pContext)
 {
-    return CRuntimeClass::FromName(name);
-}
-
-BOOL MakePane(CSplitterWnd& splitter, int row, int col, const char* className, SIZE size, CCreateContext* pContext)
-{
-    CRuntimeClass* cls = ViewClass(className);
-    return cls && splitter.CreateView(row, col, cls, size, pContext);
+    return viewClass && splitter.CreateView(row, col, viewClass, size, pContext);
 }
 }  // namespace
 
@@ -43,8 +35,10 @@ BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParent
                        CCreateContext* pContext)
 {
     // The main splitter that creates this pane says what it holds.
-    if (const CTabView1* parent = DYNAMIC_DOWNCAST(CTabView1, pParentWnd))
+    if (const CTabView1* parent = DYNAMIC_DOWNCAST(CTabView1, pParentWnd)) {
         m_kind = parent->m_creatingKind;
+        m_views = parent->m_views;
+    }
     if (m_kind == kPhotoImportPane || m_kind == kVideoImportPane) {
         // The import's button strip over the staged thumbnails and the
         // preview (or player) of the one selected.
@@ -54,10 +48,10 @@ BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParent
         SetRowInfo(0, kImportStripHeight, kImportStripHeight);
         SetRowInfo(1, 100, 0);
         m_wndBottom.SetColumnInfo(0, 420, 120);
-        return MakePane(*this, 0, 0, "CImportPhotoTopFormView", CSize(100, kImportStripHeight), pContext) &&
-               MakePane(m_wndBottom, 0, 0, "CVellumarView", CSize(420, 100), pContext) &&
+        return MakePane(*this, 0, 0, m_views.importStrip, CSize(100, kImportStripHeight), pContext) &&
+               MakePane(m_wndBottom, 0, 0, m_views.listView, CSize(420, 100), pContext) &&
                MakePane(m_wndBottom, 0, 1,
-                        m_kind == kVideoImportPane ? "CImportVideoShowVideoFormView" : "CImportPhotoShowImageFormView",
+                        m_kind == kVideoImportPane ? m_views.videoImportPlayer : m_views.photoImportPreview,
                         CSize(300, 100), pContext);
     }
     if (!CreateStatic(pParentWnd, 2, 1, dwStyle, nID))
@@ -69,11 +63,11 @@ BOOL CTabView1::Create(LPCSTR, LPCSTR, DWORD dwStyle, const RECT&, CWnd* pParent
     SetRowInfo(1, 100, 0);
     m_wndTop.SetColumnInfo(0, kTreeWidth, kTreeWidth);
     m_wndTop.SetColumnInfo(2, kToolStripWidth, 0);
-    return MakePane(m_wndTop, 0, 0, "CLefTopTreeView", CSize(kTreeWidth, kTopRowHeight), pContext) &&
-           MakePane(m_wndTop, 0, 1, "CRightTopSortListView", CSize(300, kTopRowHeight), pContext) &&
-           MakePane(m_wndTop, 0, 2, "CRightTopFormView", CSize(kToolStripWidth, kTopRowHeight), pContext) &&
-           MakePane(m_wndBottom, 0, 0, "CVellumarView", CSize(300, 100), pContext) &&
-           MakePane(m_wndBottom, 0, 1, "CShowImageFormView", CSize(300, 100), pContext);
+    return MakePane(m_wndTop, 0, 0, m_views.tree, CSize(kTreeWidth, kTopRowHeight), pContext) &&
+           MakePane(m_wndTop, 0, 1, m_views.albumList, CSize(300, kTopRowHeight), pContext) &&
+           MakePane(m_wndTop, 0, 2, m_views.toolStrip, CSize(kToolStripWidth, kTopRowHeight), pContext) &&
+           MakePane(m_wndBottom, 0, 0, m_views.listView, CSize(300, 100), pContext) &&
+           MakePane(m_wndBottom, 0, 1, m_views.photoView, CSize(300, 100), pContext);
 }
 
 BOOL CTabView1::CreateRowView(int row, CRuntimeClass* viewClass, SIZE size, PaneKind kind, CCreateContext* pContext)

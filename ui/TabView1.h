@@ -25,6 +25,19 @@
 class CTabView1 : public CSplitterWnd {
     DECLARE_DYNCREATE(CTabView1)
 public:
+    // The run-time classes of a tab pane's views. They belong to the layers
+    // above this one: the program hands them to the main splitter.
+    struct PaneViews {
+        CRuntimeClass* tree = nullptr;
+        CRuntimeClass* albumList = nullptr;
+        CRuntimeClass* toolStrip = nullptr;
+        CRuntimeClass* listView = nullptr;
+        CRuntimeClass* photoView = nullptr;
+        CRuntimeClass* importStrip = nullptr;
+        CRuntimeClass* photoImportPreview = nullptr;
+        CRuntimeClass* videoImportPlayer = nullptr;
+    };
+
     CTabView1();
 
     // What a pane of the main splitter made by this class holds: a tab's
@@ -34,6 +47,9 @@ public:
     // Main splitter: creates a row's view by run-time class; a CTabView1
     // made there lays itself out as `kind`.
     BOOL CreateRowView(int row, CRuntimeClass* viewClass, SIZE size, PaneKind kind, CCreateContext* pContext);
+    // Main splitter: the views its tab panes are made of, from the next
+    // CreateRowView on. A pane whose view has no class is not made.
+    void SetPaneViews(const PaneViews& views) { m_views = views; }
 
     // Dynamic creation as a tab pane: builds the nested splitters and views.
     BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
@@ -98,6 +114,7 @@ private:
     std::vector<RowState> m_rows;
     PaneKind m_kind = kAlbumPane;
     PaneKind m_creatingKind = kAlbumPane;  // for the row view being created
+    PaneViews m_views;
     int m_nHiddenRow = -1;
     int m_nHiddenCol = -1;
     int m_nCopiedRow = -1;

@@ -356,6 +356,9 @@ void CTopTabBar::SetCurrentTab(int32_t index)
 void CTopTabBar::OnSize(UINT, int, int)
 {
     Default();
+    // The right-hand piece stands at the right edge and the pictures are
+    // clipped to the width: all of the strip is drawn anew.
+    Invalidate(FALSE);
     // The right-hand areas moved with the edge: their tools come back at
     // the next mouse move, at the new place.
     for (int32_t area = kHomePage; area <= kSettings; ++area)

@@ -9,6 +9,7 @@ BEGIN_MESSAGE_MAP(CTreeCtrlEx, CTreeView)
     ON_NOTIFY_REFLECT(NM_CLICK, &CTreeCtrlEx::ToggleItemAtCursor)
     ON_NOTIFY_REFLECT(NM_DBLCLK, &CTreeCtrlEx::OnDblClk)
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDA, &CTreeCtrlEx::OnSelChanged)
+    ON_NOTIFY_REFLECT_EX(NM_CUSTOMDRAW, &CTreeCtrlEx::OnCustomDraw)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
     ON_WM_PAINT()
@@ -141,6 +142,32 @@ void CTreeCtrlEx::OnMouseMove(UINT, CPoint point)
     Default();
 }
 
+BOOL CTreeCtrlEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    // Each item is asked for. At an item the owner's own custom draw, if
+    // any, comes after this one and has the last word (FALSE: the
+    // notification goes on to the parent).
+    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return TRUE;
+    }
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
+        return FALSE;
+    // The control draws each item once, in the item's colour: a selected
+    // item keeps the highlight while the tree has the focus.
+    const HTREEITEM item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
+    const auto style = m_styles.find(item);
+    if (style == m_styles.end())
+        return FALSE;
+    const UINT state = GetTreeCtrl().GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED);
+    if ((state & (TVIS_SELECTED | TVIS_DROPHILITED)) && ::GetFocus() == m_hWnd)
+        return FALSE;
+    draw->clrText = style->second.colour == kDefaultColour ? ::GetSysColor(COLOR_WINDOWTEXT) : style->second.colour;
+    return FALSE;
+}
+
 void CTreeCtrlEx::OnPaint()
 {
     PAINTSTRUCT paint;
@@ -154,44 +181,9 @@ void CTreeCtrlEx::OnPaint()
     ::GetClipBox(screen, &clip);
     HRGN region = ::CreateRectRgnIndirect(&clip);
     ::SelectClipRgn(memory, region);
-    // The control paints itself into the memory picture.
+    // The control paints itself, styled items included, into the memory
+    // picture.
     CWnd::DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
-
-    CTreeCtrl& tree = GetTreeCtrl();
-    const bool focused = ::GetFocus() == m_hWnd;
-    const UINT visible = static_cast<UINT>(SendMessage(TVM_GETVISIBLECOUNT)) + 1;
-    HTREEITEM item = tree.GetFirstVisibleItem();
-    for (UINT n = 0; item && n < visible; ++n, item = tree.GetNextVisibleItem(item)) {
-        const UINT state = tree.GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED | TVIS_BOLD);
-        if ((state & (TVIS_SELECTED | TVIS_DROPHILITED)) && focused)
-            continue;
-        const auto style = m_styles.find(item);
-        if (style == m_styles.end())
-            continue;
-        LOGFONTA logFont = style->second.font;
-        if (!logFont.lfFaceName[0]) {
-            HFONT own = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-            if (!own)
-                own = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-            ::GetObjectA(own, sizeof(logFont), &logFont);
-        }
-        if (state & TVIS_BOLD)
-            logFont.lfWeight = FW_BOLD;
-        HFONT font = ::CreateFontIndirectA(&logFont);
-        HGDIOBJ oldFont = ::SelectObject(memory, font);
-        const COLORREF colour = style->second.colour == kDefaultColour ? ::GetSysColor(COLOR_WINDOWTEXT)
-                                                                       : style->second.colour;
-        ::SetTextColor(memory, colour);
-        ::SetBkColor(memory, ::GetSysColor(COLOR_WINDOW));
-        ::SetBkMode(memory, OPAQUE);
-        CRect text;
-        tree.GetItemRect(item, &text, TRUE);
-        const CString label = tree.GetItemText(item);
-        ::TextOutA(memory, text.left + 2, text.top + 1, label, label.GetLength());
-        ::SelectObject(memory, oldFont);
-        ::DeleteObject(font);
-    }
-
     ::BitBlt(screen, clip.left, clip.top, clip.Width(), clip.Height(), memory, clip.left, clip.top, SRCCOPY);
     ::SelectObject(memory, oldBitmap);
     ::DeleteObject(bitmap);

@@ -1,6 +1,6 @@
 // CTreeCtrlEx: the tree view the category tree derives from. Over the plain
-// tree control it adds a text colour and a font per item (painted over the
-// control's own drawing, without flicker), folder pictures that follow the
+// tree control it adds a text colour per item (given to the control as it
+// draws the item; the whole tree painted without flicker), folder pictures that follow the
 // expanded state, expanding and collapsing by a single click, the hand
 // cursor over items and a "Delete category" tip over the delete strip of
 // leaf items.
@@ -50,6 +50,8 @@ protected:
     afx_msg void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    // Gives a styled item its colour as the control draws it.
+    afx_msg BOOL OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnPaint();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/XmlHelpers.h"
+
 HWND g_hProgressWnd = nullptr;
 
 namespace {
@@ -27,9 +29,6 @@ void SetProgressText(const char* text)
 const char* const kVellumarClientCode = "VvbfvroFqjEkmmbv34593996";
 
 namespace {
-
-const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 // setProperty of the document's second interface (IXMLDOMDocument2), called
 // by name through its dispatch interface: msxml.h, which the program
@@ -158,10 +157,7 @@ UINT GetRequestStatusMessage()
 
 CHttpClient::CHttpClient(const char* extraHeader) : m_strExtraHeader(extraHeader)
 {
-    IXMLDOMDocument* doc = nullptr;
-    if (SUCCEEDED(CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
-                                   reinterpret_cast<void**>(&doc))) &&
-        doc) {
+    if (IXMLDOMDocument* doc = CreateXMLDocument()) {
         doc->put_async(VARIANT_FALSE);
         LockDownParser(doc);
         m_pReplyDoc = doc;

@@ -155,5 +155,13 @@ int main(int argc, char** argv)
     row("aes-256-cbc, OPENSSL_ia32cap=0", aesTables, rijndael128Key32Cbc);
     row("aes-256-cbc, default (AES-NI)", aesDefault, rijndael128Key32Cbc);
     row("bf-cbc, OPENSSL_ia32cap=0", bfTables, blowfishCbc);
+    // The closing table's rows of make bench (scripts/bench-table.py says
+    // the form): rates, ours against openssl's table-based code.
+    auto tableRow = [&](const char* what, double ours, double seconds) {
+        if (seconds > 0)
+            std::printf("BENCH-ROW|%s|%.1f|MB/s|openssl enc -d, OPENSSL_ia32cap=0|%.1f|-\n", what, ours, mb / seconds);
+    };
+    tableRow("ciphers: Rijndael-128, 256-bit key, CBC decrypt (native)", rijndael128Key32Cbc, aesTables);
+    tableRow("ciphers: Blowfish CBC decrypt (native)", blowfishCbc, bfTables);
     return 0;
 }

@@ -67,6 +67,7 @@ IM[crop]="-crop ${crop}+1+1 +repage"
 ratio() { python3 -c "print(f'{max($1,0.1)/max($2,0.1):.2f}')"; }
 echo "4000x3000 JPEG (quality 92), results written at quality 90; our open of the photo: ${OURS[open]} ms"
 printf '%-10s %9s %9s %9s %8s %8s\n' action ours_ms im1_ms imN_ms vs_im1 vs_imN
+sum_ours=0 sum_im1=0 actions=0
 for op in rotate90 mirror gamma light contrast negate gray crop; do
   # shellcheck disable=SC2086
   t1=$(MAGICK_THREAD_LIMIT=1 best im "$work/photo.jpg" ${IM[$op]} -quality 90 "$work/out.jpg")
@@ -78,4 +79,8 @@ for op in rotate90 mirror gamma light contrast negate gray crop; do
     continue
   fi
   printf '%-10s %9s %9s %9s %8s %8s\n' "$op" "$ours" "$t1" "$tn" "$(ratio "$ours" "$t1")" "$(ratio "$ours" "$tn")"
+  sum_ours=$(python3 -c "print($sum_ours + $ours)"); sum_im1=$((sum_im1 + t1)); actions=$((actions + 1))
 done
+# The closing table's row (scripts/bench-table.py says the form): the
+# actions that ran, summed.
+echo "BENCH-ROW|editor actions: $actions of rotate, mirror, gamma, light, contrast, negate, grey, crop on a 12 MP JPEG, click to shown with undo file (Wine)|$sum_ours|ms|ImageMagick, read+op+write, one thread|$sum_im1|-"

@@ -22,3 +22,5 @@ for _ in 1 2 3; do
 done
 echo "timeline render 60 s 640x480 fade+grey to Motion-JPEG: engine ${engine_ms} ms, ffmpeg (1 thread) ${best} ms," \
   "ratio $(python3 -c "print(f'{$engine_ms / $best:.2f}')")"
+# The closing table's row (scripts/bench-table.py says the form).
+echo "BENCH-ROW|render: 60 s 640x480 timeline, fade and grey, to Motion-JPEG, one thread (native)|$engine_ms|ms|ffmpeg, same graph, one thread|$best|<= 1.5"

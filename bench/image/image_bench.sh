@@ -69,6 +69,8 @@ tj_all() {
 }
 t_tj=$(cd "$work" && tj_all)
 ratio() { python3 -c "print(f'{$1/$2:.2f}')"; }
+# One row of make bench's closing table (scripts/bench-table.py says the form).
+row() { echo "BENCH-ROW|$1|$2|ms|$3|$4|${5:--}"; }
 
 report() {  # label exe [runner]
   local label=$1; shift
@@ -85,6 +87,14 @@ report() {  # label exe [runner]
   fi
   printf '%-8s encode %8.1f ms vs cjpeg %6d ms  ratio %s\n' "$label" "$enc" "$t_cjpeg" "$(ratio "$enc" "$t_cjpeg")"
   printf '%-8s thumb  %8.1f ms vs vipsthumbnail %6d ms  ratio %s\n' "$label" "$th" "$t_vips" "$(ratio "$th" "$t_vips")"
+  local side=native
+  [ "$label" = native ] || side=Wine
+  row "thumbnail of $n 12 MP JPEGs to 100x100 ($side)" "$th" vipsthumbnail "$t_vips"
+  row "decode, fresh memory, $n 12 MP JPEGs ($side)" "$dec" djpeg "$t_djpeg"
+  if [ "$label" = native ]; then
+    row "decode into reused memory, $n 12 MP JPEGs (native)" "$reuse" tjbench "$t_tj"
+  fi
+  row "encode, $n 12 MP JPEGs at quality 92 ($side)" "$enc" cjpeg "$t_cjpeg"
 }
 echo "$n photos of 4000x3000 at quality 92; best of 3 passes"
 report native "$native"

@@ -48,6 +48,7 @@ best_of_3() {  # command... -> best wall time in ms
 }
 
 printf "%-22s %10s %10s %10s %10s %8s %8s\n" "4000x3000" "our dec" "IM dec" "our enc" "IM enc" "dec x" "enc x"
+sum_od=0 sum_id=0 sum_oe=0 sum_ie=0
 for spec in "gif:2:GIF" "bmp:1:BMP3" "tga:5:TGA"; do
   IFS=: read ext id imfmt <<< "$spec"
   read -r our_dec our_enc _ _ bpp < <("$bench" "$work/pic.$ext" "$id" "$work/our.$ext" 3)
@@ -60,6 +61,11 @@ for spec in "gif:2:GIF" "bmp:1:BMP3" "tga:5:TGA"; do
   printf "%-22s %10s %10s %10s %10s %8s %8s\n" "$ext ($bpp-bit)" "$our_dec" "$im_dec" "$our_enc" "$im_enc" \
     "$(python3 -c "print('%.2f' % ($our_dec / max($im_dec, 1)))")" \
     "$(python3 -c "print('%.2f' % ($our_enc / max($im_enc, 1)))")"
+  sum_od=$(python3 -c "print($sum_od + $our_dec)"); sum_id=$((sum_id + im_dec))
+  sum_oe=$(python3 -c "print($sum_oe + $our_enc)"); sum_ie=$((sum_ie + im_enc))
 done
+# The closing table's rows (scripts/bench-table.py says the form).
+echo "BENCH-ROW|codecs: decode GIF, BMP and TGA of 4000x3000|$sum_od|ms|ImageMagick|$sum_id|-"
+echo "BENCH-ROW|codecs: encode GIF, BMP and TGA of 4000x3000|$sum_oe|ms|ImageMagick|$sum_ie|-"
 echo "times in ms, best of 3; x = ours / ImageMagick (below 1.0 is faster)"
 ls -l "$work"/pic.* "$work"/our.* | awk '{print $5, $9}' | sed "s#$work/##"

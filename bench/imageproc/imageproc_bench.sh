@@ -56,6 +56,12 @@ VIPS[mirror]="flip $work/in.ppm $work/vips.ppm horizontal"
 VIPS[negate]="invert $work/in.ppm $work/vips.ppm"
 
 ops="boxshrink bicubic rotate90 rotate270 rotate180 flip mirror light gamma negate relief median unsharp"
+# The closing table's rows: each group's whole jobs summed, ours and
+# ImageMagick's (scripts/bench-table.py says the form).
+declare -A GROUP=([boxshrink]=resample [bicubic]=resample [rotate90]=turns [rotate270]=turns [rotate180]=turns
+  [flip]=turns [mirror]=turns [light]=tones [gamma]=tones [negate]=tones [relief]=filters [median]=filters
+  [unsharp]=filters)
+declare -A SUM_OURS SUM_IM SUM_WINE
 declare -A MEM
 while read -r name ms; do MEM[$name]=$ms; done < <("$native" run)
 
@@ -79,4 +85,19 @@ for op in $ops; do
   printf '%-10s %8s %8s %8s %8s %8s %8s %8s\n' "$op" "$ours" "$w" "$t_im" "$t_vips" "$(ratio "$ours" "$t_im")" \
     "$(ratio "$ours" "$t_vips")" "${MEM[$op]:--}"
   rm -f "$work/ours.ppm" "$work/wine.ppm" "$work/im.ppm" "$work/vips.ppm"
+  g=${GROUP[$op]}
+  if [ "$ours" != - ] && [ "$t_im" != - ]; then
+    SUM_OURS[$g]=$(( ${SUM_OURS[$g]:-0} + ours ))
+    SUM_IM[$g]=$(( ${SUM_IM[$g]:-0} + t_im ))
+    if [ "$w" != - ]; then SUM_WINE[$g]=$(( ${SUM_WINE[$g]:-0} + w )); fi
+  fi
+done
+declare -A GROUP_TEXT=([resample]="box shrink to 1/8, bicubic to 1/2" [turns]="rotate 90, 270, 180, flip, mirror"
+  [tones]="light, gamma, negate" [filters]="relief, median 3x3, unsharp")
+for g in resample turns tones filters; do
+  [ -n "${SUM_OURS[$g]:-}" ] || continue
+  echo "BENCH-ROW|$g: ${GROUP_TEXT[$g]} of 6000x4000, PPM in and out, one thread (native)|${SUM_OURS[$g]}|ms|ImageMagick|${SUM_IM[$g]}|-"
+  if [ -n "${SUM_WINE[$g]:-}" ]; then
+    echo "BENCH-ROW|$g: ${GROUP_TEXT[$g]} of 6000x4000, PPM in and out, one thread (Wine)|${SUM_WINE[$g]}|ms|ImageMagick|${SUM_IM[$g]}|-"
+  fi
 done

@@ -97,6 +97,16 @@ int main(int argc, char** argv)
                             seconds, read.width, read.height, read.frames.size(), read.VideoSeconds(), wall,
                             read.SoundSeconds(), size / 1e6, raw / 1e6, raw / size,
                             small && frames && sound ? "meets the goal" : "misses the goal");
+                // The closing table's rows (scripts/bench-table.py says the form).
+                std::printf("BENCH-ROW|camera recording: %d s 640x480 with sound, the file against the same frames "
+                            "and sound uncompressed (Wine)|%.2f|MB|uncompressed|%.2f|<= 0.2\n",
+                            seconds, size / 1e6, raw / 1e6);
+                std::printf("BENCH-ROW|camera recording: the frames' length against the time recorded|%.2f|s|"
+                            "time recorded|%.2f|>= 0.95\n",
+                            read.VideoSeconds(), wall);
+                std::printf("BENCH-ROW|camera recording: the sound's length against the frames'|%.2f|s|frames|%.2f|"
+                            ">= 0.98\n",
+                            read.SoundSeconds(), read.VideoSeconds());
                 result = small && frames && sound ? 0 : 1;
             } else {
                 std::fprintf(stderr, "the clip cannot be read back\n");

@@ -234,6 +234,16 @@ int main(int argc, char** argv)
                     static_cast<int>(answersUs.size()), p99, worst);
         std::printf("one full paint of the grid      %.1f ms (drawing into memory alone %.1f ms)\n", fullPaint,
                     printPaint);
+        // The closing table's rows of make bench (scripts/bench-table.py
+        // says the form).
+        std::printf("BENCH-ROW|grid fill: %d thumbnails of 100x100 into the grid (Wine)|%.1f|ms|"
+                    "the image library's decode-only loop|%.1f|<= 1.5\n",
+                    photos, loaded, decode);
+        std::printf("BENCH-ROW|grid first screen: %d thumbnails drawn after the fill's start (Wine)|%.1f|ms|-|-|"
+                    "ours <= 100\n",
+                    perPage, firstScreen);
+        std::printf("BENCH-ROW|grid worst answer to a sent message while it fills (Wine)|%.1f|ms|-|-|ours <= 50\n",
+                    worst);
         status = allThere ? 0 : 1;
         frame->DestroyWindow();
         g_pAlbumDB = nullptr;

@@ -80,4 +80,7 @@ for name, index, ours_psnr in (("all three components", 3, oall), ("brightness",
     print(f"size ratio ours/ffmpeg at equal PSNR over {name}: {ratio}")
 print(f"ffmpeg -q:v {chosen} (nearest PSNR over all three), 1 thread: {ff_time:.3f} s; "
       f"time ratio ours/ffmpeg: {ot / ff_time:.2f}")
+# The closing table's row (scripts/bench-table.py says the form).
+print(f"BENCH-ROW|Motion-JPEG compress: 60 s 640x480 clip at quality {quality}, one thread (native)|{ot:.3f}|s|"
+      f"ffmpeg -q:v {chosen}, one thread|{ff_time:.3f}|-")
 PY

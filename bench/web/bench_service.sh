@@ -20,14 +20,20 @@ start_service() {
   curl -s "$base/_control/user?name=bench&pwd=bench" > /dev/null
 }
 
-# print_ratio <our name> "<our rates>" "<curl rates>" <goal>: the medians (the
-# machine may be busy, so single rounds are not compared) and their ratio.
+# print_ratio <our name> "<our rates>" "<curl rates>" <goal> [<what> [<anchor>
+# [<table goal>]]]: the medians (the machine may be busy, so single rounds
+# are not compared) and their ratio; with <what>, also the row of make
+# bench's closing table (scripts/bench-table.py says the form), against
+# <anchor> (default curl) with <table goal> (default ">= <goal>").
 print_ratio() {
-  python3 - "$1" "$2" "$3" "$4" <<'PY'
+  python3 - "$1" "$2" "$3" "$4" "${5:-}" "${6:-curl}" "${7:->= $4}" <<'PY'
 import statistics, sys
 ours = [float(x) for x in sys.argv[2].split()]
 curl = [float(x) for x in sys.argv[3].split()]
 o, c = statistics.median(ours), statistics.median(curl)
-print("median MB/s: %s %.1f, curl %.1f; ratio %.2f (goal >= %s)" % (sys.argv[1], o, c, o / c, sys.argv[4]))
+goal = "no goal" if sys.argv[4] == "-" else "goal >= " + sys.argv[4]
+print("median MB/s: %s %.1f, %s %.1f; ratio %.2f (%s)" % (sys.argv[1], o, sys.argv[6], c, o / c, goal))
+if sys.argv[5]:
+    print("BENCH-ROW|%s|%.1f|MB/s|%s|%.1f|%s" % (sys.argv[5], o, sys.argv[6], c, sys.argv[7]))
 PY
 }

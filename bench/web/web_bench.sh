@@ -63,4 +63,6 @@ for round in $(seq "$rounds"); do
   echo "round $round curl:        bytes $((count * size_mb * 1048576)) seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
   curl_all+=("$rate")
 done
-print_ratio CHttpClient "${ours_all[*]}" "${curl_all[*]}" 0.80
+print_ratio CHttpClient "${ours_all[*]}" "${curl_all[*]}" 0.80 \
+  "uploads: $count photos of $size_mb MB to the loopback service through CHttpClient (Wine)" \
+  "curl, one kept-alive connection"

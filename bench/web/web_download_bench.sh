@@ -5,6 +5,10 @@
 # library (files and thumbnails), then curl fetches the same files from the
 # same service into a folder (one process, one kept-alive connection).
 # Prints both rates, their ratio and the user interface's slowest answer.
+# Our download decodes every photo in full to check it and makes its
+# thumbnail; beside it, the same work with Debian's tools: curl feeding
+# each photo to a file and to djpeg -scale 1/8, on as many workers as the
+# synchronisation fetches with (one fewer than the processors, 2 to 8).
 #
 # bench/web/web_download_bench.sh [build tree, default build/win] [count] [rounds]
 # Needs WINEPREFIX (a private copy of .deps/wineprefix) in the environment.
@@ -52,8 +56,20 @@ while read -r path; do
   echo "output = \"$work/curl/$(basename "$path")\"" >> "$config"
 done < "$work/paths"
 
+workers=$(( $(nproc) - 1 ))
+[ "$workers" -lt 2 ] && workers=2
+[ "$workers" -gt 8 ] && workers=8
+fetch_and_decode() {  # paths... : each to a file of its own and to djpeg at 1/8
+  for path; do
+    curl -s "$base$path" | tee "$work/tools/${path##*/}" | djpeg -scale 1/8 -outfile /dev/null || return 1
+  done
+}
+export -f fetch_and_decode
+export base work
+
 ours_all=()
 curl_all=()
+tools_all=()
 for round in $(seq "$rounds"); do
   line=$(VL_TEST_TIMEOUT=1800 "$top/scripts/wine-test.sh" "$exe" "$base" bench bench | tr -d '\r')
   echo "round $round synchronisation: $line"
@@ -72,5 +88,25 @@ for round in $(seq "$rounds"); do
   echo "round $round curl:            files $count seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
   curl_all+=("$rate")
   rm -rf "$work/curl"
+
+  rm -rf "$work/tools"
+  mkdir -p "$work/tools"
+  start=$(date +%s.%N)
+  xargs -P "$workers" -n 20 bash -c 'fetch_and_decode "$@"' fetch < "$work/paths"
+  end=$(date +%s.%N)
+  files=$(find "$work/tools" -type f -size "${photo_bytes}c" | wc -l)
+  [ "$files" -eq "$count" ] || { echo "curl and djpeg kept $files whole files, not $count"; exit 1; }
+  rate=$(python3 -c "print('%.1f' % ($count * $photo_bytes / 1048576 / ($end - $start)))")
+  echo "round $round curl | djpeg -scale 1/8, $workers workers: seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
+  tools_all+=("$rate")
+  rm -rf "$work/tools"
 done
-print_ratio synchronisation "${ours_all[*]}" "${curl_all[*]}" 0.50
+# The ratio to curl alone stays at the ceiling a full check decode of every
+# photo sets (measured in an earlier round of work): its row has no goal;
+# the row beside it shows how far ours is from the same work by the tools.
+print_ratio synchronisation "${ours_all[*]}" "${curl_all[*]}" 0.50 \
+  "download: $count photos of 6 MP through the synchronisation, each decoded in full to check it (Wine)" \
+  "curl, one kept-alive connection, no decode" "-"
+print_ratio synchronisation "${ours_all[*]}" "${tools_all[*]}" - \
+  "download: the same, beside the same work by Debian's tools" \
+  "curl | djpeg -scale 1/8 on $workers workers" "-"

@@ -270,14 +270,14 @@ bool CPixImageJPG::CPixExifInfo::process_EXIF(const BYTE* CharBuf, uint32_t leng
     const BYTE* base = CharBuf + 6;
     uint32_t ExifLength = length - 6;
 
-    if (!ProcessExifDir(8, base, ExifLength, 0))
+    if (!ProcessExifDir(8, base, ExifLength, 0, true))
         return false;
     if (FirstOffset > 8) {
         if (FirstOffset >= ExifLength) {
             SetError("Illegal subdirectory link");
             return false;
         }
-        if (!ProcessExifDir(FirstOffset, base, ExifLength, 0))
+        if (!ProcessExifDir(FirstOffset, base, ExifLength, 0, true))
             return false;
     }
 
@@ -288,7 +288,7 @@ bool CPixImageJPG::CPixExifInfo::process_EXIF(const BYTE* CharBuf, uint32_t leng
 }
 
 bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* OffsetBase, uint32_t ExifLength,
-                                               int depth)
+                                               int depth, bool ofPhoto)
 {
     // A directory that links to itself or an ancestor ends the walk here.
     if (depth > MAX_DIR_DEPTH)
@@ -409,6 +409,11 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->FlashUsed = (static_cast<int64_t>(ToInt32(number)) & 7) ? 1 : 0;
             break;
         case TAG_ORIENTATION:
+            // The thumbnail's directory may carry an orientation of its own
+            // (often plain 1 for a thumbnail already turned): only the
+            // photo's directory turns the photo.
+            if (!ofPhoto)
+                break;
             m_exifinfo->Orientation = ToInt32(number);
             if (m_exifinfo->Orientation < 1 || m_exifinfo->Orientation > 8) {
                 SetError("Undefined rotation value");
@@ -429,7 +434,10 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->FocalplaneYRes = static_cast<float>(number);
             break;
         case TAG_RESOLUTIONUNIT:
-            ApplyUnit(ToInt32(number), m_exifinfo->ResolutionUnit);
+            // Like the orientation, the resolution is the photo's, not the
+            // thumbnail's (whose directory usually says 72 dpi).
+            if (ofPhoto)
+                ApplyUnit(ToInt32(number), m_exifinfo->ResolutionUnit);
             break;
         case TAG_FOCALPLANEUNITS:
             ApplyUnit(ToInt32(number), m_exifinfo->FocalplaneUnits);
@@ -455,10 +463,12 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
             m_exifinfo->CompressionLevel = ToInt32(number);
             break;
         case TAG_XRESOLUTION:
-            m_exifinfo->Xresolution = static_cast<float>(number);
+            if (ofPhoto)
+                m_exifinfo->Xresolution = static_cast<float>(number);
             break;
         case TAG_YRESOLUTION:
-            m_exifinfo->Yresolution = static_cast<float>(number);
+            if (ofPhoto)
+                m_exifinfo->Yresolution = static_cast<float>(number);
             break;
         case TAG_THUMBNAIL_OFFSET:
             ThumbnailOffset = ToUInt32(number);
@@ -478,7 +488,7 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
                         SetError("Illegal subdirectory link");
                         return false;
                     }
-                    ProcessExifDir(SubdirOffset, OffsetBase, ExifLength, depth + 1);
+                    ProcessExifDir(SubdirOffset, OffsetBase, ExifLength, depth + 1, ofPhoto);
                 }
             }
             continue;
@@ -493,7 +503,8 @@ bool CPixImageJPG::CPixExifInfo::ProcessExifDir(uint32_t DirOffset, const BYTE* 
                 SetError("Illegal subdirectory link");
                 return false;
             }
-            ProcessExifDir(Offset, OffsetBase, ExifLength, depth + 1);
+            // The next directory in the chain describes the thumbnail.
+            ProcessExifDir(Offset, OffsetBase, ExifLength, depth + 1, false);
         }
     }
 

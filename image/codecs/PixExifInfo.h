@@ -38,7 +38,9 @@ protected:
 
     Section_t* FindSection(int SectionType);
     bool process_EXIF(const BYTE* CharBuf, uint32_t length);
-    bool ProcessExifDir(uint32_t DirOffset, const BYTE* OffsetBase, uint32_t ExifLength, int depth);
+    // ofPhoto: the directory describes the photo (the first directory and
+    // its sub-directories), not the thumbnail linked after it.
+    bool ProcessExifDir(uint32_t DirOffset, const BYTE* OffsetBase, uint32_t ExifLength, int depth, bool ofPhoto);
     double ConvertAnyFormat(const BYTE* ValuePtr, int Format);
     void process_COM(const BYTE* Data, uint32_t length);
     void process_SOFn(const BYTE* Data, uint32_t length, int marker);

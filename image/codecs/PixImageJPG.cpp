@@ -230,7 +230,15 @@ bool CPixImageJPG::Save(const char* filename)
     CPixIOFile file;
     if (!filename || !file.Open(filename, "w+b"))
         return false;
-    return Encode(&file);
+    if (!Encode(&file))
+        return false;
+    // The last buffered bytes reach the disk only here: a full disk shows
+    // at the close, and a cut-short photo must not count as saved.
+    if (!file.Close()) {
+        SetLastError("the file could not be written to its end");
+        return false;
+    }
+    return true;
 }
 
 bool CPixImageJPG::DecodeExif(CPixFile* hFile)

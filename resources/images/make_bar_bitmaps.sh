@@ -7,11 +7,18 @@ set -euo pipefail
 out=${1:?usage: make_bar_bitmaps.sh <output folder>}
 list=$(dirname "$0")/BarBitmaps.txt
 convert=${CONVERT:-convert-im6.q16}
+# A label beyond ASCII (the Chinese ones) takes the CJK font the set-up
+# installs.
+cjk_font=${CJK_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}
 mkdir -p "$out"
 grep -v '^#' "$list" | while read -r file face label; do
   [ -n "$file" ] || continue
+  font=DejaVu-Sans
+  if LC_ALL=C grep -q '[^ -~]' <<<"$label"; then
+    if [ -f "$cjk_font" ]; then font=$cjk_font; else echo "make_bar_bitmaps.sh: no CJK font at $cjk_font for $file" >&2; fi
+  fi
   "$convert" -size 64x26 xc:'#ff00ff' \
     -fill "$face" -stroke '#5b7fae' -draw "roundrectangle 1,1 62,24 5,5" -stroke none \
-    -fill black -font DejaVu-Sans -pointsize 11 -gravity center -annotate +0+0 "$label" \
+    -fill black -font "$font" -pointsize 11 -gravity center -annotate +0+0 "$label" \
     -type TrueColor "BMP3:$out/$file"
 done

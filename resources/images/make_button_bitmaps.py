@@ -17,6 +17,9 @@ import subprocess
 import sys
 
 CONVERT = os.environ.get("CONVERT", "convert-im6.q16")
+# Texts beyond ASCII (the Chinese labels) take the CJK font the set-up
+# installs.
+CJK_FONT = os.environ.get("CJK_FONT", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
 INK = "#1f3f6b"
 EDGE = "#5b7fae"
 RED = "#c83232"
@@ -378,7 +381,13 @@ def draw(path, width, height, face, what):
         args += ["-draw", "translate %.1f,%.1f %s" % (width / 2.0, height / 2.0, PICTURES[what]())]
     else:
         text = WHITE if face.lower() in ("#505a6e",) else "black"
-        args += ["-fill", text, "-font", "DejaVu-Sans", "-pointsize", "10", "-gravity", "center",
+        font = "DejaVu-Sans"
+        if not what.isascii():
+            if os.path.isfile(CJK_FONT):
+                font = CJK_FONT
+            else:
+                print("make_button_bitmaps.py: no CJK font at %s for %s" % (CJK_FONT, path), file=sys.stderr)
+        args += ["-fill", text, "-font", font, "-pointsize", "10", "-gravity", "center",
                  "-annotate", "+0+0", what]
     args += ["-type", "TrueColor", "BMP3:" + path]
     subprocess.run(args, check=True)

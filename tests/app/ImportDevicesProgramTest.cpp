@@ -20,10 +20,12 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameRows.h"
+#include "app/VellumarApp.h"
 #include "base/FileHelpers.h"
 #include "base/XmlHelpers.h"
 #include "browser/ProgressDlg.h"
 #include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
@@ -289,6 +291,33 @@ protected:
 
     int Count(const CString& sql) { return g_pAlbumDB->QueryInt(sql); }
 
+    // A card folder of `count` photos of a camera's size (each takes a
+    // moment to stage, as a card's do) and the import list that names them.
+    XmlElementPtr CardOfPhotos(int count)
+    {
+        const CString card = JoinPath(CString(m_folder.Path().c_str()), "card");
+        ::CreateDirectoryA(card, nullptr);
+        const CString firstPhoto = JoinPath(card, "photo000.jpg");
+        EXPECT_TRUE(PhotoLike(1600, 1200).Save(firstPhoto, PIXIMAGE_FORMAT_JPG));
+        XmlElementPtr list;
+        EXPECT_EQ(S_OK, g_pAlbumDB->GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
+        for (int i = 0; i < count && list; ++i) {
+            CString name;
+            name.Format("photo%03d.jpg", i);
+            const CString path = JoinPath(card, name);
+            if (i > 0) {
+                EXPECT_TRUE(::CreateHardLinkA(path, firstPhoto, nullptr) || ::CopyFileA(firstPhoto, path, TRUE));
+            }
+            IXMLDOMNode* node = AppendXMLChild(g_pAlbumDB->GetXmlDocument(), list.Get(), "Import");
+            XmlElementPtr child;
+            node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
+            node->Release();
+            SetXMLAttribute(child.Get(), "Action", "Image");
+            SetXMLAttribute(child.Get(), "Name", path);
+        }
+        return list;
+    }
+
     CTempFolder m_folder;
     std::string m_footage;
     std::string m_page;
@@ -416,30 +445,10 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
 
 TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
 {
-    const CString card = JoinPath(CString(m_folder.Path().c_str()), "card");
-    ::CreateDirectoryA(card, nullptr);
-    // Photos of a camera's size: each takes a moment to stage, as a
-    // card's do, so a click lands in the middle of the run.
     // Photos with a camera photo's grain, staged on two threads, so that the
     // run is still going when Stop is pressed on a machine of many processors.
-    const CString firstPhoto = JoinPath(card, "photo000.jpg");
-    ASSERT_TRUE(PhotoLike(1600, 1200).Save(firstPhoto, PIXIMAGE_FORMAT_JPG));
-    XmlElementPtr list;
-    ASSERT_EQ(S_OK, g_pAlbumDB->GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
-    for (int i = 0; i < 200; ++i) {
-        CString name;
-        name.Format("photo%03d.jpg", i);
-        const CString path = JoinPath(card, name);
-        if (i > 0) {
-            ASSERT_TRUE(::CreateHardLinkA(path, firstPhoto, nullptr) || ::CopyFileA(firstPhoto, path, TRUE));
-        }
-        IXMLDOMNode* node = AppendXMLChild(g_pAlbumDB->GetXmlDocument(), list.Get(), "Import");
-        XmlElementPtr child;
-        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
-        node->Release();
-        SetXMLAttribute(child.Get(), "Action", "Image");
-        SetXMLAttribute(child.Get(), "Name", path);
-    }
+    XmlElementPtr list = CardOfPhotos(200);
+    ASSERT_TRUE(list);
     const int32_t category = m_library->Category("L", "Card");
     const int32_t album = m_library->Album("L", category, "Stopped", 0);
 
@@ -496,6 +505,63 @@ TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
     EXPECT_EQ(kept, Count(SqlText("select Photos from AlbumG where UID=%d", album)));
     ExpectLibraryConsistent(*g_pAlbumDB);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// Entering the import screen leaves the album tab without its photo; the
+// import's progress window stays at the import screen's top-left corner
+// when the frame moves or changes size, and goes into the tray with it.
+TEST_F(ImportDevicesProgramTest, TheImportProgressWindowFollowsTheFrameIntoTheTrayAndBack)
+{
+    m_library->OpenableAlbum("L", 2);
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* tab = m_frame->GetCurrentTabPane();
+    ASSERT_NE(tab, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, tab->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, tab->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }, 20000));
+    grid->GetListCtrl().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_TRUE(Pump([&] { return view->GetPictureBox().GetImage() != nullptr; }, 10000));
+    m_frame->ShowImportPhotoView();
+    EXPECT_EQ(view->GetPictureBox().GetImage(), nullptr);
+    EXPECT_FALSE(view->GetPictureBox().IsWindowVisible());
+
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    XmlElementPtr list = CardOfPhotos(200);
+    ASSERT_TRUE(list);
+    manager->SetStagingThreads(1);
+    ASSERT_TRUE(strip->StartRun(list.Get()));
+    HWND progress = nullptr;
+    ASSERT_TRUE(Pump([&] { return (progress = ShownProgressWindow()) != nullptr; }, 5000));
+    CWnd* screen = m_frame->GetSplitter().GetRowPane(m_frame->ImportRow());
+    auto atCorner = [&] {
+        CRect pane, window;
+        screen->GetWindowRect(&pane);
+        ::GetWindowRect(progress, &window);
+        return ::IsWindowVisible(progress) && window.TopLeft() == pane.TopLeft();
+    };
+    EXPECT_TRUE(atCorner());
+    m_frame->SetWindowPos(nullptr, 60, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(atCorner()) << "after a move";
+    m_frame->SetWindowPos(nullptr, 0, 0, 1000, 720, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(atCorner()) << "after a size";
+
+    // Into the tray and back, while the run goes on.
+    ASSERT_TRUE(manager->IsImportRunning()) << "the run ended too soon";
+    theApp.m_bTrayIcon = true;
+    g_pAlbumDB->SetConfigInt("GR_TrayIconMin", 1);
+    m_frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    ASSERT_FALSE(m_frame->IsWindowVisible());
+    EXPECT_FALSE(::IsWindowVisible(progress)) << "left on the desktop";
+    m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
+    ASSERT_TRUE(m_frame->IsWindowVisible());
+    if (manager->IsImportRunning())
+        EXPECT_TRUE(atCorner()) << "back with the frame";
+    manager->RequestStop();
+    ASSERT_TRUE(Pump([&] { return !manager->IsImportRunning(); }, 10000));
+    EXPECT_TRUE(Pump([&] { return !::IsWindowVisible(progress); }, 3000));
 }
 
 }  // namespace

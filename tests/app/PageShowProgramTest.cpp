@@ -27,6 +27,7 @@
 #include "browser/ShowImageFormView.h"
 #include "crypt/ContainerWriter.h"
 #include "library/PhotoStore.h"
+#include "tests/app/PageTestText.h"
 #include "tests/app/ScriptHost.h"
 #include "framework/MessageBox.h"
 #include "library/AlbumDB.h"
@@ -79,6 +80,8 @@ int CountTemporaryPictures()
 struct ShowRecord {
     bool coversScreen = false;
     bool native = false;
+    // From the window's first sight to the program's own show's (-1: never).
+    int nativeAfterMs = -1;
     std::vector<int32_t> photos;  // the photo on the screen at each change
     bool drawn = false;
     bool closed = false;
@@ -121,6 +124,11 @@ private:
                                   window.Height() == ::GetSystemMetrics(SM_CYSCREEN);
             CPageShowWnd* show = dialog->GetNativeShow();
             record.native = show != nullptr;
+            const DWORD now = ::GetTickCount();
+            if (!m_seenAt)
+                m_seenAt = now;
+            if (show && record.nativeAfterMs < 0)
+                record.nativeAfterMs = static_cast<int>(now - m_seenAt);
             if (show && show->GetCurrentPhoto() > 0 &&
                 (record.photos.empty() || record.photos.back() != show->GetCurrentPhoto())) {
                 record.photos.push_back(show->GetCurrentPhoto());
@@ -158,6 +166,7 @@ private:
     UINT_PTR m_timer = 0;
     DWORD m_start = 0;
     DWORD m_changedAt = 0;
+    DWORD m_seenAt = 0;
     bool m_busy = false;
     bool m_shotPending = false;
     bool m_escapeSent = false;
@@ -250,8 +259,11 @@ TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesA
     const ShowRecord show = ClickAndWatch(button, "program-slide-show");
     ASSERT_TRUE(show.closed);
     EXPECT_TRUE(show.coversScreen);
-    // Wine has no HTML engine: the program draws the show itself.
+    // Wine has no HTML engine: the program draws the show itself, from the
+    // start rather than after waiting for a page that never comes.
     EXPECT_TRUE(show.native);
+    EXPECT_GE(show.nativeAfterMs, 0);
+    EXPECT_LT(show.nativeAfterMs, static_cast<int>(CFullScreenBrowserDlg::kEngineWaitMs) / 2);
     EXPECT_TRUE(show.drawn);
     ASSERT_GE(show.photos.size(), 2u);
     const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
@@ -284,47 +296,12 @@ TEST_F(PageShowProgramTest, ThePhotoViewsFullScreenButtonStartsAtThatPhoto)
     ExpectLibraryUntouched();
 }
 
-
-std::string JsText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
-// What every script phase starts from: sending a request as a page does,
-// and a list of the checks that failed.
+// What every script phase starts from besides the shared checks: sending a
+// request as a page does, and the dispatcher's refusal.
 const char kScriptPrelude[] = R"(
-var failed = [];
-function check(name, condition) { if (!condition) failed.push(name); }
-function element(tag, attributes) {
-  var request = xmldoc.createElement(tag);
-  for (var name in attributes) request.setAttribute(name, String(attributes[name]));
-  return request;
-}
 function call(tag, attributes) { return window.external.VLCallBack(element(tag, attributes)); }
-function attr(answer, name) { var v = answer ? answer.getAttribute(name) : null; return v === null ? "" : String(v); }
 function refused(answer) { return !!answer && answer.nodeName === "Result" && attr(answer, "Status") === "F" &&
                                   attr(answer, "Error") !== ""; }
-function throws(action) { try { action(); return false; } catch (e) { return true; } }
 )";
 
 // Every request of the table from script, with good and bad arguments,
@@ -368,6 +345,7 @@ TEST_F(PageShowProgramTest, ScriptRequestsAreAnsweredAndBadOnesRefusedWithoutCha
     script.AddItem("window", &window);
     script.AddItem("xmldoc", xmldoc);
     xmldoc->Release();
+    ASSERT_TRUE(script.Run(kScriptChecks)) << script.Error();
     ASSERT_TRUE(script.Run(kScriptPrelude)) << script.Error();
     ASSERT_TRUE(script.Run("var album = " + std::to_string(m_album) + "; var empty = " + std::to_string(empty) +
                            "; var uids = [" + std::to_string(uids[0]) + "," + std::to_string(uids[1]) + "," +
@@ -519,33 +497,6 @@ call("Popup", { Action: "Close" });
 }
 
 
-std::string NodeXml(IXMLDOMElement* element)
-{
-    BSTR xml = nullptr;
-    std::string text;
-    if (element && SUCCEEDED(element->get_xml(&xml)) && xml) {
-        char buffer[65536] = {0};
-        ::WideCharToMultiByte(CP_UTF8, 0, xml, -1, buffer, sizeof(buffer) - 1, nullptr, nullptr);
-        text = buffer;
-    }
-    ::SysFreeString(xml);
-    return text;
-}
-
-std::string JsonText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            out += '\\';
-        if (c == '\n' || c == '\r' || c == '\t')
-            out += ' ';
-        else
-            out += c;
-    }
-    return out + "\"";
-}
-
 // The answers the real dispatcher gives the show page, recorded with the
 // pictures it writes, for the page's test in a browser engine
 // (show_page_chromium_test.py reads them from "page-recording").
@@ -565,17 +516,7 @@ TEST_F(PageShowProgramTest, RecordsTheAnswersTheShowPageGets)
     ASSERT_HRESULT_SUCCEEDED(::CoCreateInstance(domDocument, nullptr, CLSCTX_INPROC_SERVER, domDocumentIid,
                                                 reinterpret_cast<void**>(&document)));
     auto ask = [&](const char* tag, const std::vector<std::pair<const char*, std::string>>& attributes) {
-        IXMLDOMElement* request = nullptr;
-        wchar_t wide[32] = {0};
-        ::MultiByteToWideChar(CP_ACP, 0, tag, -1, wide, 31);
-        BSTR name = ::SysAllocString(wide);
-        document->createElement(name, &request);
-        ::SysFreeString(name);
-        for (const auto& attribute : attributes)
-            SetXMLAttribute(request, attribute.first, attribute.second.c_str());
-        IXMLDOMElement* answer = CallPageCallback(&m_callback, request);
-        request->Release();
-        return answer;
+        return AskPage(&m_callback, document, tag, attributes);
     };
 
     std::string json, error;

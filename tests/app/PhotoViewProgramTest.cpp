@@ -449,6 +449,57 @@ TEST_F(PhotoViewProgramTest, FullScreenLayoutOfTheAlbumTabs)
     EXPECT_GT(CountPixelsOf(albums->GetSafeHwnd(), row, ::GetSysColor(COLOR_HIGHLIGHT)), row.Width());
 }
 
+// After the main window changes size every control a layout moved shows
+// what it draws, not pixels carried along from its old place: the photo
+// view's buttons and property panel, the banner and the album tool strip.
+TEST_F(PhotoViewProgramTest, ControlsMovedByAResizePaintAnew)
+{
+    m_frame->ShowWindow(SW_RESTORE);
+    m_frame->SetWindowPos(nullptr, 0, 0, 1280, 1000, SWP_NOZORDER);
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_NE(view, nullptr);
+    // The pointer away from every window: no hover changes a picture.
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    Pump([] { return false; }, 500);
+    for (const CSize& size : {CSize(1000, 760), CSize(1220, 940)}) {
+        SCOPED_TRACE(size.cx);
+        m_frame->SetWindowPos(nullptr, 20, 20, size.cx, size.cy, SWP_NOZORDER);
+        Pump([] { return false; }, 500);
+        struct Shown {
+            std::string name;
+            HWND window;
+            std::vector<DWORD> pixels;
+        };
+        std::vector<Shown> shown;
+        auto add = [&](const std::string& name, HWND window) {
+            ASSERT_TRUE(window && ::IsWindowVisible(window)) << name;
+            CRect client;
+            ::GetClientRect(window, &client);
+            shown.push_back({name, window, ScreenPixelsOf(window, client)});
+        };
+        add("the banner", m_frame->GetSplitter().GetRowPane(0)->GetSafeHwnd());
+        add("the album tool strip", pane->GetToolStrip()->GetSafeHwnd());
+        for (int id : {IDC_PHOTO_EDITINFO, IDC_PHOTO_DELETE, IDC_PHOTO_PREVIOUS, IDC_PHOTO_NEXT, IDC_PHOTO_SETWALLPAPER,
+                       IDC_PHOTO_CAPTION1, IDC_PHOTO_VALUE1, IDC_PHOTO_CAPTION1 + 4})
+            add("photo view control " + std::to_string(id), ::GetDlgItem(view->GetSafeHwnd(), id));
+        m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (const Shown& s : shown) {
+            CRect client;
+            ::GetClientRect(s.window, &client);
+            const std::vector<DWORD> now = ScreenPixelsOf(s.window, client);
+            ASSERT_EQ(now.size(), s.pixels.size()) << s.name;
+            size_t stale = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+                stale += now[i] != s.pixels[i] ? 1 : 0;
+            EXPECT_EQ(stale, 0u) << s.name << " showed pixels from before the resize";
+        }
+        SaveWindowShot(m_frame->GetSafeHwnd(), ("program-resized-" + std::to_string(size.cx) + ".bmp").c_str());
+    }
+}
+
 // An upload's progress window lies over the pane of its tab: it goes when
 // another tab is shown, comes back with its tab, and follows the frame when
 // it moves or changes size; a synchronisation's window alike for its tab.
@@ -577,6 +628,14 @@ TEST_F(PhotoViewProgramTest, TabPanesUpperSplitterTreeColoursAndVideoButton)
         EXPECT_EQ(draw.clrText, c.text) << (c.item == branch ? "branch " : "category ") << c.state;
         EXPECT_EQ(draw.clrTextBk, c.back) << (c.item == branch ? "branch " : "category ") << c.state;
     }
+    // And as the screen shows it: the branch's name in blue, its text not
+    // drawn a second time in the tree's own black over that.
+    m_frame->SetFocus();
+    treeView->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    CRect name;
+    control.GetItemRect(branch, &name, TRUE);
+    EXPECT_GT(CountPixelsOf(control.GetSafeHwnd(), name, RGB(0, 0, 255)), 0) << "the branch is not blue";
+    EXPECT_EQ(CountPixelsOf(control.GetSafeHwnd(), name, RGB(0, 0, 0)), 0) << "the branch is drawn in black";
 
     // The video tab's album button: its own picture and tooltip.
     m_frame->SelectTab(kLastTabRow);
@@ -596,6 +655,36 @@ TEST_F(PhotoViewProgramTest, TabPanesUpperSplitterTreeColoursAndVideoButton)
 }
 
 namespace {
+
+// Pinned away while the editor was open, the page bar goes with the
+// editor: nothing of it stays on the frame's side, and the next editor
+// shows it docked again.
+TEST_F(PhotoViewProgramTest, ClosingTheEditorTakesItsPinnedPageBarAlong)
+{
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    CAutoHidePageBar* bar = &m_frame->GetPageBar();
+    ASSERT_TRUE(Pump([&] { return bar->IsWindowVisible() != FALSE; }, 3000));
+    CAutoHideBar* side = m_frame->GetAutoHideBar(CBRS_ALIGN_LEFT);
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(side->HideBar(bar));
+    m_frame->RecalcLayout();
+    ASSERT_EQ(side->m_groups.size(), 1u);
+
+    m_frame->ClosePhotoEditor(false);
+    Pump([] { return false; }, 300);
+    EXPECT_TRUE(side->m_groups.empty()) << "the pinned page bar stayed on the frame's side";
+    EXPECT_FALSE(side->IsWindowVisible()) << "the auto-hide bar still takes room";
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_EQ(bar->GetPageCount(), 4);
+
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    ASSERT_TRUE(Pump([&] { return bar->IsWindowVisible() != FALSE; }, 3000));
+    ASSERT_NE(bar->m_pDockBar, nullptr);
+    EXPECT_EQ(bar->m_pDockBar->GetDlgCtrlID(), static_cast<int>(AFX_IDW_DOCKBAR_LEFT));
+    m_frame->ClosePhotoEditor(false);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
 
 // The editor's page bar in the program's own frame: docked at the left when
 // the editor opens, floating and back, slid out of the auto-hide bar once

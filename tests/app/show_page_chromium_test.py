@@ -10,106 +10,32 @@ Escape sends Popup "Close".
 
 usage: show_page_chromium_test.py SS.html RECORDING-FOLDER OUTPUT-FOLDER
 """
-import json
 import os
 import re
-import shutil
-import subprocess
 import sys
 
-SHIM = r"""
-(function () {
-  var answers = %(answers)s;
-  var folder = %(folder)s;
-  var log = [];
-  function parse(xml) {
-    return xml ? new DOMParser().parseFromString(xml, "application/xml").documentElement : null;
-  }
-  var external = {
-    VLCallBack: function (request) {
-      if (arguments.length !== 1) throw new Error("VLCallBack takes one element");
-      var tag = request.nodeName, action = request.getAttribute("Action") || request.getAttribute("Name") || "";
-      log.push(tag + ":" + action + ":" + (request.getAttribute("UID") || ""));
-      document.title = log.join(",");
-      if (tag === "BasePath") return parse(answers.BasePath);
-      if (tag === "Language") return parse(answers.Language);
-      if (tag === "Loaded" && action === "SS") return parse(answers.Loaded);
-      if ((tag === "Popup" && action === "DP") || (tag === "Slide" && action === "D")) {
-        var answer = parse(answers.photos[request.getAttribute("UID")]);
-        if (answer) answer.setAttribute("Path", folder + answer.getAttribute("Path"));
-        return answer;
-      }
-      return null;
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from headless_page import chromium, recorded_page, report, run, shown_in_turn  # noqa: E402
+
+# The dispatcher's answers as the page asks for them.
+ANSWER = r"""
+    var tag = request.nodeName, action = request.getAttribute("Action") || request.getAttribute("Name") || "";
+    log.push(tag + ":" + action + ":" + (request.getAttribute("UID") || ""));
+    if (tag === "BasePath") return parse(answers.BasePath);
+    if (tag === "Language") return parse(answers.Language);
+    if (tag === "Loaded" && action === "SS") return parse(answers.Loaded);
+    if ((tag === "Popup" && action === "DP") || (tag === "Slide" && action === "D")) {
+      var answer = parse(answers.photos[request.getAttribute("UID")]);
+      if (answer) answer.setAttribute("Path", folder + answer.getAttribute("Path"));
+      return answer;
     }
-  };
-  Object.defineProperty(window, "external", { value: external, configurable: true });
-  var escapeAfter = %(escape)d;
-  if (escapeAfter >= 0) {
-    setTimeout(function () {
-      var key = new KeyboardEvent("keydown", { key: "Escape", bubbles: true });
-      Object.defineProperty(key, "keyCode", { get: function () { return 27; } });
-      document.dispatchEvent(key);
-    }, escapeAfter);
-  }
-})();
+    return null;
 """
 
 
-def chromium():
-    for name in ("chromium", "chromium-browser", "google-chrome"):
-        path = shutil.which(name)
-        if path:
-            return path
-    sys.exit("FAIL: no Chromium on this machine (Debian package chromium; scripts/setup.sh installs it)")
-
-
-def run(browser, page, out, budget, extra):
-    command = [browser, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--mute-audio",
-               "--allow-file-access-from-files", "--window-size=800,600",
-               "--virtual-time-budget=%d" % budget, "--user-data-dir=" + os.path.join(out, "profile")] + extra
-    result = subprocess.run(command + ["file://" + page], capture_output=True, text=True, timeout=120)
-    return result.stdout
-
-
 def make_page(template, recording, out, name, escape):
-    with open(os.path.join(recording, "answers.json"), encoding="utf-8") as f:
-        answers = json.load(f)
-    shim = SHIM % {"answers": json.dumps(answers), "folder": json.dumps(recording + "/"), "escape": escape}
-    shim_path = os.path.join(out, name + ".js")
-    with open(shim_path, "w", encoding="utf-8") as f:
-        f.write(shim)
-    with open(template, encoding="utf-8") as f:
-        text = f.read()
-    # The test's window.external goes in before the page's own script.
-    text = text.replace("<head>", '<head>\n<script src="%s"></script>' % (name + ".js"), 1)
-    page = os.path.join(out, name + ".html")
-    with open(page, "w", encoding="utf-8") as f:
-        f.write(text)
-    return page, answers
-
-
-def shown_photo(dom):
-    """The data-uid of the picture on top of the stage."""
-    found = re.findall(r'<img[^>]*data-uid="(\d+)"', dom)
-    return found[-1] if found else None
-
-
-def pixel_differences(a, b):
-    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
-    try:
-        return float(result.stderr.split()[0])
-    except (ValueError, IndexError):
-        return -1.0
-
-
-def coloured_pixels(shot):
-    # Pixels brighter than the page's black background.
-    result = subprocess.run(["convert", shot, "-colorspace", "Gray", "-threshold", "10%", "-format",
-                             "%[fx:mean*w*h]", "info:"], capture_output=True, text=True)
-    try:
-        return float(result.stdout.strip())
-    except ValueError:
-        return 0.0
+    key = {"key": "Escape", "code": 27, "after": escape} if escape >= 0 else None
+    return recorded_page(template, recording, out, name, ANSWER, key)
 
 
 def main():
@@ -125,18 +51,9 @@ def main():
     first = first.group(1) if first else order[0]
     second = order[(order.index(first) + 1) % len(order)]
 
-    shots = []
-    for name, budget, expected in (("first", 600, first), ("second", 2300, second)):
-        dom = run(browser, page, out, budget, ["--dump-dom"])
-        shot = os.path.join(out, "show-page-%s.png" % name)
-        if os.path.exists(shot):
-            os.remove(shot)
-        run(browser, page, out, budget, ["--screenshot=" + shot])
-        shots.append(shot)
-        if shown_photo(dom) != expected:
-            failures.append("after %d ms the page shows %s, not photo %s" % (budget, shown_photo(dom), expected))
-        if not os.path.exists(shot) or coloured_pixels(shot) < 5000:
-            failures.append("the %s screenshot shows no picture" % name)
+    doms, shots = shown_in_turn(browser, page, out, "show-page", (("first", 600, first), ("second", 2300, second)),
+                                failures)
+    for name, dom in doms.items():
         title = re.search(r"<title>(.*?)</title>", dom, re.S)
         requests = title.group(1).split(",") if title else []
         want = ["BasePath::", "Language::", "Loaded:SS:", "Popup:DP:" + first]
@@ -148,8 +65,6 @@ def main():
             caption = re.search(r'<div id="caption">(.*?)</div>', dom, re.S)
             if not caption or not caption.group(1).strip():
                 failures.append("the photo's title is not shown")
-    if len(shots) == 2 and pixel_differences(shots[0], shots[1]) < 1000:
-        failures.append("the first and second screenshots show the same picture")
 
     page, _ = make_page(template, recording, out, "show-page-escape", 400)
     dom = run(browser, page, out, 900, ["--dump-dom"])
@@ -157,10 +72,7 @@ def main():
     if not title or "Popup:Close:" not in title.group(1).split(","):
         failures.append("Escape did not send Popup Close: %s" % (title.group(1) if title else dom[:200]))
 
-    for failure in failures:
-        print("FAIL:", failure)
-    print("screenshots:", ", ".join(shots))
-    return 1 if failures else 0
+    return report(failures, shots)
 
 
 if __name__ == "__main__":

@@ -8,9 +8,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainFrameRows.h"
@@ -27,6 +29,7 @@
 #include "browser/ThumbnailRender.h"
 #include "framework/Afx.h"
 #include "image/PixImage.h"
+#include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRows.h"
@@ -53,9 +56,25 @@ public:
         return answer;
     }
     bool DeleteOnService(const char*, int32_t) override { return false; }
+    void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
+    {
+        shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
+    }
+    bool IsLoggedIn() override { return loggedIn; }
+    // The album pop-up of the program's menu; the test reads its items'
+    // states while it is up.
+    CMenu* GetContextMenu(int position, bool) override
+    {
+        if (!menu.GetSafeHmenu() && !menu.LoadMenu(IDR_TRAYMENU))
+            return nullptr;
+        return menu.GetSubMenu(position);
+    }
     CTabView1* pane = nullptr;
     bool answer = true;
+    bool loggedIn = false;
+    CMenu menu;
     std::vector<std::string> questions;
+    std::vector<std::string> shownAlbums;
 };
 
 // Items as the list control reports them.
@@ -627,6 +646,10 @@ TEST_F(AlbumBrowserTest, AlbumListOperationsKeepTheLibraryWhole)
         ASSERT_TRUE(albums->AddAlbumToWallpaper("L", first));
     const int32_t wallpaper = m_db->QueryInt("Select UID from AlbumW where Name='First'");
     ASSERT_GT(wallpaper, 0);
+    // Each time the wallpaper tab opens on the copy.
+    const std::string shown = "W " + std::to_string(CAlbumDB::GetAlbumParent("W", wallpaper)) + " " +
+                              std::to_string(wallpaper);
+    EXPECT_EQ(m_host.shownAlbums, (std::vector<std::string>{shown, shown}));
     EXPECT_EQ(m_db->GetAlbumPhotoCount(wallpaper, "W"), 3);
     EXPECT_EQ(m_db->QueryInt(SqlText("Select Photos from AlbumW where UID=%d", wallpaper)), 3);
     EXPECT_GT(m_db->GetAlbumDUID(wallpaper, true), 0);
@@ -678,6 +701,142 @@ TEST_F(AlbumBrowserTest, ARowClickOnABranchNeverWritesAnAlbumIntoTheBranch)
     EXPECT_EQ(m_db->GetBranchDUID("L", branchUID), chosenCategory);
     EXPECT_EQ(m_db->GetCategoryDUID(category), second);
     (void)first;
+}
+
+// Presses and releases the right mouse button where the mouse is.
+void RightClick()
+{
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ::SendInput(2, input, sizeof(INPUT));
+}
+
+void LeftClickAt(HWND frame, HWND window, POINT client)
+{
+    ::ClientToScreen(window, &client);
+    ::SetForegroundWindow(frame);
+    MoveMouseTo(CPoint(client));
+    MouseButton(true);
+    MouseButton(false);
+}
+
+// A right click on an album's row opens the album menu: "Add web album"
+// is there for a local album while the user is signed in, and greyed
+// for the other tabs and without a login.
+TEST_F(AlbumBrowserTest, TheAlbumMenuOffersTheWebUploadOfALocalAlbumToASignedInUser)
+{
+    const int32_t local = Category("L", "Home");
+    Album("L", local, "Garden", 2);
+    const int32_t web = Category("O", "Shared");
+    Album("O", web, "Friends", 2);
+    const UINT kWebPosition = 9;
+    const struct {
+        int row;
+        bool loggedIn;
+        bool offered;
+    } cases[] = {{2, true, true}, {2, false, false}, {3, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + (c.loggedIn ? " signed in" : " signed out"));
+        m_host.loggedIn = c.loggedIn;
+        CTabView1* pane = OpenTab(c.row);
+        ASSERT_NE(pane, nullptr);
+        HWND list = Albums(pane)->GetSafeHwnd();
+        ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+        RECT bounds = {LVIR_BOUNDS};
+        ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds));
+        LeftClickAt(m_rows.Frame()->GetSafeHwnd(), list, {bounds.left + 20, (bounds.top + bounds.bottom) / 2});
+        Pump([] { return false; }, 100);
+        // The menu is read while it is up, then closed with Escape.
+        std::atomic<int> state{-1};
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            const DWORD until = ::GetTickCount() + 10000;
+            while (::GetTickCount() < until) {
+                HWND shown = ::FindWindowA("#32768", nullptr);
+                if (shown && ::IsWindowVisible(shown) && m_host.menu.GetSafeHmenu()) {
+                    HMENU album = ::GetSubMenu(m_host.menu.GetSafeHmenu(), 7);
+                    state = static_cast<int>(::GetMenuState(album, kWebPosition, MF_BYPOSITION));
+                    PressKey(VK_ESCAPE);
+                    break;
+                }
+                ::Sleep(20);
+            }
+            done = true;
+        });
+        RightClick();
+        Pump([&] { return done.load(); }, 12000);
+        reader.join();
+        ASSERT_NE(state.load(), -1) << "no menu came up";
+        EXPECT_EQ((state.load() & MF_GRAYED) == 0, c.offered);
+        Pump([] { return false; }, 100);
+    }
+}
+
+// The wallpaper tab's check boxes choose the albums the rotation and the
+// screen saver show: a click on a row's box writes its IsActive at once,
+// a click on the first column's header ticks or clears them all.
+TEST_F(AlbumBrowserTest, TheWallpaperCheckBoxesChooseTheActiveAlbums)
+{
+    const int32_t category = Category("W", "Screens");
+    const int32_t first = Album("W", category, "Dawn", 2);
+    const int32_t second = Album("W", category, "Dusk", 2);
+    m_db->SetDUID(m_db->GetBranchUID(0, "W"), "Branch", category);
+    CTabView1* pane = OpenTab(1);
+    ASSERT_NE(pane, nullptr);
+    CRightTopSortListView* albums = Albums(pane);
+    HWND list = albums->GetSafeHwnd();
+    ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    HWND frame = m_rows.Frame()->GetSafeHwnd();
+    auto ticked = [&](int row) {
+        return ((::SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) >> 12) & 0xF) == 2;
+    };
+    auto active = [&](int32_t album) {
+        return m_db->QueryString(SqlText("Select IsActive From AlbumW Where UID=%d", album)) == CString("Y");
+    };
+    auto rowOf = [&](int32_t album) {
+        int row = 0;
+        while (albums->GetItemKey(row) != album)
+            ++row;
+        return row;
+    };
+    auto matches = [&] { return active(first) == ticked(rowOf(first)) && active(second) == ticked(rowOf(second)); };
+    ASSERT_TRUE(ticked(0) && ticked(1)) << "new wallpaper albums are active";
+
+    // The box of the first album's row, found where the control says it is.
+    RECT bounds = {LVIR_BOUNDS};
+    ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(rowOf(first)), reinterpret_cast<LPARAM>(&bounds));
+    POINT box = {-1, (bounds.top + bounds.bottom) / 2};
+    for (int x = bounds.left; x < bounds.left + 40 && box.x < 0; ++x) {
+        LVHITTESTINFO hit = {};
+        hit.pt = {x, box.y};
+        ::SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & LVHT_ONITEMSTATEICON)
+            box.x = x + 3;
+    }
+    ASSERT_GE(box.x, 0) << "no check box in the row";
+    LeftClickAt(frame, list, box);
+    ASSERT_TRUE(Pump([&] { return !ticked(rowOf(first)); }));
+    EXPECT_FALSE(active(first));
+    EXPECT_TRUE(active(second));
+    EXPECT_TRUE(m_db->HasActiveWallpaperPhotos());
+
+    // The header's first column, twice: every row follows, and so does the
+    // library.
+    HWND header = reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0));
+    RECT column = {};
+    ::SendMessageA(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&column));
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        const bool before = ticked(0);
+        LeftClickAt(frame, header, {(column.left + column.right) / 2, (column.top + column.bottom) / 2});
+        ASSERT_TRUE(Pump([&] { return ticked(0) != before || ticked(1) != ticked(0); }));
+        Pump([] { return false; }, 100);
+        EXPECT_EQ(ticked(0), ticked(1));
+        EXPECT_TRUE(matches()) << active(first) << active(second);
+        EXPECT_EQ(m_db->HasActiveWallpaperPhotos(), ticked(0));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <atomic>
@@ -30,6 +31,9 @@
 #include "sqlite/SQLiteCursor.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
+#include "browser/RightTopFormView.h"
+#include "browser/LefTopTreeView.h"
+#include "browser/PhotoMove.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
 #include "browser/SignatureDlg.h"
@@ -39,6 +43,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
 #include "tests/image/ImageFixtures.h"
+#include "tests/support/BuiltInLanguage.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
 #include "tests/support/LibraryFixture.h"
@@ -111,6 +116,12 @@ public:
     std::vector<std::string> questions;
     std::vector<std::string> edited;
     std::function<bool(const char*, int32_t, int32_t)> openEditor;
+    // The properties dialog: what it does to the item, and its answer.
+    bool EditItemProperties(const char* type, int32_t album, int32_t uid) override
+    {
+        return editProperties && editProperties(type, album, uid);
+    }
+    std::function<bool(const char*, int32_t, int32_t)> editProperties;
 };
 
 std::string WindowText(HWND window)
@@ -461,6 +472,68 @@ TEST_F(PhotoViewTest, EachTabShowsItsToolsAndProperties)
     }
 }
 
+// In each built-in language the album tool strip's and the photo view's
+// captioned picture buttons show that language's words, and every caption
+// of the property panel has room for its whole text (English "Detailed
+// info:" was once cut to "Detailed...").
+TEST_F(PhotoViewTest, ButtonsAndCaptionsShowTheChosenLanguageWhole)
+{
+    OpenableAlbum("L", 2);
+    m_rows.Destroy();
+    CTempFolder folder;
+    const char* const languages[] = {"English", "Chinese"};
+    struct Button {
+        bool inStrip;
+        int id;
+    } const buttons[] = {
+        {true, CRightTopFormView::IDC_ALBUMMENU},
+        {true, CRightTopFormView::IDC_SLIDESHOW},
+        {false, IDC_PHOTO_SETWALLPAPER},
+        {false, IDC_PHOTO_ADDWALLPAPER},
+    };
+    std::vector<std::vector<DWORD>> shown[2];
+    for (int language = 0; language < 2; ++language) {
+        SCOPED_TRACE(languages[language]);
+        CBuiltInLanguage texts(folder.Path() + "\\program", languages[language]);
+        ASSERT_EQ(CBuiltInLanguage::Name(), CString(languages[language]));
+        CTestRows rows;
+        ASSERT_TRUE(rows.Create("photo view", CRect(0, 0, 1100, 760)));
+        m_host.pane = rows.TabPane(CTestRows::RowOfType("L"));
+        CTabView1* pane = rows.OpenTab("L");
+        ASSERT_NE(pane, nullptr);
+        Pump([] { return false; }, 300);
+        for (const Button& b : buttons) {
+            HWND button = ::GetDlgItem(b.inStrip ? pane->GetToolStrip()->GetSafeHwnd() : View(pane)->GetSafeHwnd(), b.id);
+            ASSERT_TRUE(button && ::IsWindowVisible(button)) << b.id;
+            ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            CRect client;
+            ::GetClientRect(button, &client);
+            shown[language].push_back(ScreenPixelsOf(button, client));
+        }
+        // The captions' own font: Arial of 14 pixels, bold, 8 pixels of
+        // margin either side.
+        HFONT font = ::CreateFontA(14, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+        for (int row = 0; row < CShowImageFormView::kPropertyRows; ++row) {
+            HWND caption = Control(pane, IDC_PHOTO_CAPTION1 + row);
+            const std::string text = WindowText(caption);
+            HDC dc = ::GetDC(caption);
+            HGDIOBJ old = ::SelectObject(dc, font);
+            SIZE extent = {};
+            ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(caption, dc);
+            CRect rect;
+            ::GetWindowRect(caption, &rect);
+            EXPECT_GE(rect.Width(), extent.cx + 16) << "caption " << row << " \"" << text << "\" is cut";
+        }
+        ::DeleteObject(font);
+        SaveWindowShot(rows.Frame()->GetSafeHwnd(), (std::string("photo-view-") + languages[language] + ".bmp").c_str());
+    }
+    for (size_t i = 0; i < std::size(buttons); ++i)
+        EXPECT_NE(shown[0][i], shown[1][i]) << "button " << buttons[i].id << " shows the same picture in both languages";
+}
+
 // A turn that cannot be saved must not cost the photo: the file stays byte
 // for byte, and the user is told. The photo is read-only, or another
 // program reads it and lets no one replace it meanwhile.
@@ -638,6 +711,153 @@ TEST_F(PhotoViewTest, TheEditButtonOpensTheEditorAndComingBackRedrawsThePhoto)
     ASSERT_NE(View(pane)->GetPictureBox().GetImage(), nullptr);
     EXPECT_EQ(View(pane)->GetPictureBox().GetImage()->GetWidth(), 40u);
     EXPECT_EQ(Value(pane, 0), "40 X 90");
+}
+
+// A click as a person makes it, at a client point of the window.
+void ClickAt(CWnd* frame, HWND window, POINT client)
+{
+    ::ClientToScreen(window, &client);
+    ::SetForegroundWindow(frame->GetSafeHwnd());
+    MoveMouseTo(CPoint(client));
+    MouseButton(true);
+    MouseButton(false);
+}
+
+// The middle of a tree item's label, in the tree's client coordinates.
+POINT TreeItemPoint(HWND tree, HTREEITEM item)
+{
+    RECT rect = {};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    ::SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// Whatever the tab comes to show instead, the photo view lets go of the
+// photo it showed: the row of an album without photos, a category without
+// albums, the delete of the last album of a category, the delete of the
+// last category.
+TEST_F(PhotoViewTest, ThePhotoViewLetsGoOfItsPhotoWhenItsAlbumIsLeftOrDeleted)
+{
+    const int32_t summer = OpenableAlbum("L", 3);
+    const int32_t trips = CAlbumDB::GetAlbumParent("L", summer);
+    const int32_t bare = m_library->Album("L", trips, "Bare", 0);
+    const int32_t empty = m_library->Category("L", "Empty");
+    const int32_t hills = m_library->Category("L", "Hills");
+    const int32_t walks = m_library->Album("L", hills, "Walks", 2, "Hill");
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    CRightTopSortListView* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
+    HWND treeWindow = tree->GetSafeHwnd();
+    auto showPhoto = [&](int32_t category, int32_t album, const char* title) {
+        ReopenTreeOn(pane, "L", category, album);
+        EXPECT_TRUE(Pump([&] { return !Grid(pane)->IsLoaderRunning() && ItemCount(grid) > 1; }));
+        SelectItem(grid, 1);
+        return Pump([&] { return Value(pane, 2) == title; });
+    };
+    auto shownNothing = [&] {
+        return View(pane)->GetPictureBox().GetImage() == nullptr && !::IsWindowVisible(Control(pane, IDC_PHOTO_PICTURE)) &&
+               Value(pane, 0).empty() && Value(pane, 2).empty();
+    };
+    auto category = [&](int32_t uid) { return tree->FindChildByData(tree->GetTreeCtrl().GetRootItem(), uid); };
+
+    // The album list's row of the album without photos.
+    ASSERT_TRUE(showPhoto(trips, summer, "Sea 2"));
+    int row = 0;
+    while (albums->GetItemKey(row) != bare)
+        ++row;
+    RECT bounds = {LVIR_BOUNDS};
+    ::SendMessageA(albums->GetSafeHwnd(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    ClickAt(m_frame, albums->GetSafeHwnd(), {bounds.left + 20, (bounds.top + bounds.bottom) / 2});
+    ASSERT_TRUE(Pump([&] { return albums->GetShownAlbum() == bare; }));
+    EXPECT_TRUE(shownNothing()) << Value(pane, 2);
+    EXPECT_EQ(ItemCount(grid), 0);
+
+    // The tree's category without albums.
+    ASSERT_TRUE(showPhoto(trips, summer, "Sea 2"));
+    ClickAt(m_frame, treeWindow, TreeItemPoint(treeWindow, category(empty)));
+    ASSERT_TRUE(Pump([&] { return ItemCount(albums->GetSafeHwnd()) == 0; }));
+    EXPECT_TRUE(shownNothing()) << Value(pane, 2);
+    EXPECT_EQ(ItemCount(grid), 0);
+
+    // The only album of its category, deleted from the album list.
+    ASSERT_TRUE(showPhoto(hills, walks, "Hill 2"));
+    ASSERT_TRUE(albums->DeleteAlbum("L", walks, false, true));
+    EXPECT_TRUE(shownNothing()) << Value(pane, 2);
+    EXPECT_EQ(ItemCount(albums->GetSafeHwnd()), 0);
+    EXPECT_EQ(ItemCount(grid), 0);
+
+    // The last category, deleted through its delete zone: the tree keeps
+    // its branch alone and every list is empty.
+    for (int32_t gone : {empty, hills})
+        tree->DeleteCategory(category(gone));
+    ASSERT_TRUE(showPhoto(trips, summer, "Sea 2"));
+    HTREEITEM last = category(trips);
+    ASSERT_NE(last, nullptr);
+    POINT zone = TreeItemPoint(treeWindow, last);
+    zone.x = 25;
+    TVHITTESTINFO hit = {};
+    hit.pt = zone;
+    ASSERT_EQ(reinterpret_cast<HTREEITEM>(::SendMessageA(treeWindow, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))),
+              last)
+        << "the delete zone lies beside the category's row";
+    const size_t asked = m_host.questions.size();
+    ClickAt(m_frame, treeWindow, zone);
+    ASSERT_TRUE(Pump([&] { return !CAlbumDB::AlbumExists("L", summer); }));
+    EXPECT_EQ(m_host.questions.size(), asked + 1);
+    EXPECT_TRUE(shownNothing()) << Value(pane, 2);
+    EXPECT_EQ(tree->GetTreeCtrl().GetCount(), 2u) << "the two branches";
+    EXPECT_EQ(ItemCount(albums->GetSafeHwnd()), 0);
+    EXPECT_EQ(ItemCount(grid), 0);
+}
+
+// The properties dialog moved the shown photo to another album: the tab
+// opens on that album, where the photo now is, and both albums' counts
+// are read anew; a dialog that leaves the album keeps the tab where it was.
+TEST_F(PhotoViewTest, APhotoMovedByItsPropertiesIsShownInItsNewAlbum)
+{
+    const int32_t summer = OpenableAlbum("L", 3);
+    const int32_t hills = m_library->Category("L", "Hills");
+    const int32_t walks = m_library->Album("L", hills, "Walks", 1, "Hill");
+    const int32_t moved = m_db->GetAlbumPhotoUIDs(summer, "L")[1];
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    HWND grid = Grid(pane)->GetSafeHwnd();
+    CRightTopSortListView* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    HWND list = albums->GetSafeHwnd();
+    SelectItem(grid, 1);
+    ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 2"; }));
+
+    // Edited in place: the tab stays on the album.
+    m_host.editProperties = [&](const char*, int32_t, int32_t uid) {
+        m_db->ExecSQL(SqlText("Update Photo set Name='Sea two' Where UID=%d", uid));
+        return true;
+    };
+    Click(pane, IDC_PHOTO_EDITINFO);
+    EXPECT_EQ(albums->GetShownAlbum(), summer);
+    EXPECT_EQ(Value(pane, 2), "Sea two");
+
+    m_host.editProperties = [&](const char* type, int32_t, int32_t uid) {
+        CString error;
+        return MoveItemToAlbum(*m_db, type, false, uid, walks, hills, nullptr, &error);
+    };
+    Click(pane, IDC_PHOTO_EDITINFO);
+    ASSERT_TRUE(Pump([&] { return !Grid(pane)->IsLoaderRunning() && ItemCount(grid) == 2; }));
+    EXPECT_EQ(albums->GetShownAlbum(), walks);
+    std::vector<int32_t> shown;
+    for (int i = 0; i < ItemCount(grid); ++i)
+        shown.push_back(Grid(pane)->GetItemUid(i));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), moved), shown.end());
+    ASSERT_EQ(ItemCount(list), 1);
+    char photos[32] = {0};
+    LVITEMA cell = {};
+    cell.iSubItem = 2;
+    cell.pszText = photos;
+    cell.cchTextMax = sizeof(photos);
+    ::SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&cell));
+    EXPECT_STREQ(photos, "2");
+    EXPECT_EQ(m_db->GetAlbumPhotoCount(summer, "L"), 2);
 }
 
 // The wallpaper set gets one copy of a photo, in the wallpaper album named

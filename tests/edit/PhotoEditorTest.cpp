@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -14,6 +15,11 @@
 #include <vector>
 
 #include "base/FileHelpers.h"
+#include "crypt/CipherFactory.h"
+#include "crypt/ContainerFile.h"
+#include "crypt/ContainerFormat.h"
+#include "crypt/ContainerWriter.h"
+#include "image/PixMemFile.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "edit/AdvanceEditPhotoFormView.h"
@@ -39,6 +45,48 @@ std::string ReadAll(const CString& path)
 {
     std::ifstream in(static_cast<const char*>(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The ciphers, key and header text a container was made with, and its
+// picture's size; empty fields when it does not open.
+struct ContainerLook {
+    int32_t cipherType = 0, mode = 0, blockSize = 0, keyLength = 0;
+    std::string keyMaterial, headerText;
+    uint32_t width = 0, height = 0;
+};
+
+ContainerLook LookIntoContainer(const CString& path)
+{
+    ContainerLook look;
+    const std::string file = ReadAll(path);
+    if (file.size() < vl_container::HeaderSize)
+        return look;
+    uint8_t header[vl_container::HeaderSize];
+    std::memcpy(header, file.data(), sizeof(header));
+    vl_container::DecipherHeaderArea(header, sizeof(header));
+    vl_container::HeaderFields fields;
+    vl_container::ParseHeader(header, &fields);
+    look.cipherType = fields.cipherType;
+    look.mode = fields.mode;
+    look.blockSize = fields.blockSize;
+    look.keyLength = fields.keyLength;
+    look.keyMaterial.assign(reinterpret_cast<const char*>(fields.keyMaterial), sizeof(fields.keyMaterial));
+    int32_t length = 0;
+    char* text = nullptr;
+    uint8_t* body = DecryptContainerFile(path, &length, &text, true);
+    if (text)
+        look.headerText = text;
+    if (body && length > 0) {
+        CPixMemFile memory(body, static_cast<uint32_t>(length));
+        CPixImageJPG picture;
+        if (picture.Decode(&memory)) {
+            look.width = picture.GetWidth();
+            look.height = picture.GetHeight();
+        }
+    }
+    delete[] body;
+    delete[] text;
+    return look;
 }
 
 // Dispatches what is waiting, until done() or the deadline.
@@ -113,11 +161,13 @@ protected:
     }
 
     // A stored photo of the type's album: an 80 x 60 JPEG with a red left
-    // half and a blue right half.
-    int32_t AddRealPhoto(const char* type)
+    // half and a blue right half; with settings, kept in a container made
+    // with them and the header text.
+    int32_t AddRealPhoto(const char* type, const ContainerSettings* settings = nullptr,
+                         const std::string& headerText = std::string())
     {
         const int32_t album = AddAlbum(type, AddCategory(type, "c"), "a");
-        const int32_t photo = AddPhoto(type, album, "sunset");
+        const int32_t photo = AddPhoto(type, album, "sunset", settings == nullptr);
         CPixImageJPG picture;
         picture.Create(80, 60, 24);
         for (int y = 0; y < 60; ++y)
@@ -126,9 +176,16 @@ protected:
                 (x < 40 ? c.rgbRed : c.rgbBlue) = 200;
                 picture.SetPixelColor(x, y, c);
             }
-        m_photoPath = StorePhotoFile(db().GetDataFolder(), type, album, photo, true);
-        EXPECT_TRUE(picture.Save(m_photoPath));
+        m_photoPath = StorePhotoFile(db().GetDataFolder(), type, album, photo, settings == nullptr);
         m_album = album;
+        if (!settings) {
+            EXPECT_TRUE(picture.Save(m_photoPath));
+            return photo;
+        }
+        CPixMemFile memory;
+        EXPECT_TRUE(memory.Open() && picture.Encode(&memory));
+        EXPECT_TRUE(WriteContainerFile(m_photoPath, *settings, memory.GetBuffer(false),
+                                       static_cast<size_t>(memory.Size()), headerText.data(), headerText.size()));
         return photo;
     }
     // Presses a panel button as a person does: a click's BN_CLICKED from
@@ -393,6 +450,116 @@ TEST_F(PhotoEditorTest, CropFromThePanelKeepsTheTrackedQuarter)
     EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), 40u);
     EXPECT_EQ(m_view->GetWorkingPicture()->GetHeight(), 30u);
     EXPECT_FALSE(m_view->GetDlgItem(1173)->IsWindowVisible());
+}
+
+// The 61st step (a full ring) and a step taken with redo steps waiting,
+// each one whose file cannot be written (a picture wider than a JPEG may
+// be): the history stays as it was, file for file, and the user is told.
+TEST_F(PhotoEditorTest, StepThatCannotBeWrittenLeavesTheHistoryAsItWas)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    for (int i = 0; i < 60; ++i)
+        m_view->DoCommand("Rotate", i % 2 ? "Left" : "Right");
+    ASSERT_EQ(m_view->GetUndoIndex(), 59);
+    ASSERT_FALSE(m_view->IsHistoryLost());
+    std::vector<std::string> steps;
+    for (int step = 0; step < 60; ++step)
+        steps.push_back(ReadAll(m_view->GetUndoFilePath(step)));
+
+    struct Case {
+        const char* name;
+        int undos;
+    } cases[] = {{"full ring", 0}, {"redo steps waiting", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.undos; ++i)
+            m_view->DoCommand("Undo", "");
+        const int index = m_view->GetUndoIndex();
+        const uint32_t width = m_view->GetWorkingPicture()->GetWidth();
+        m_messages.clear();
+        ASSERT_TRUE(m_view->GetWorkingPicture()->Create(70000, 2, 24));
+        m_view->DoCommand("Tint", "Negative");
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_view->GetUndoIndex(), index);
+        EXPECT_EQ(m_view->GetRedoCount(), c.undos);
+        EXPECT_FALSE(m_view->IsHistoryLost());
+        EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), width);
+        for (int step = 0; step < 60; ++step)
+            EXPECT_TRUE(ReadAll(m_view->GetUndoFilePath(step)) == steps[static_cast<size_t>(step)]) << "step " << step;
+        for (int i = 0; i < c.undos; ++i)
+            m_view->DoCommand("Redo", "");
+        EXPECT_EQ(m_view->GetUndoIndex(), 59);
+    }
+    // The next step that can be written takes the oldest one's place.
+    m_view->DoCommand("Tint", "Negative");
+    EXPECT_EQ(m_view->GetUndoIndex(), 59);
+    EXPECT_TRUE(m_view->IsHistoryLost());
+    EXPECT_TRUE(ReadAll(m_view->GetUndoFilePath(0)) == steps[1]);
+}
+
+// A photo the store keeps in a container opens in the editor, undoes back
+// to its stored picture, and is saved back into a container under the same
+// ciphers, key and header text, with its thumbnail and size columns.
+TEST_F(PhotoEditorTest, ContainerPhotoIsEditedAndSavedAsTheStoreKeepsIt)
+{
+    ContainerSettings rijndael;
+    rijndael.cipherType = CipherRijndael;
+    rijndael.blockSize = 16;
+    rijndael.keyLength = 32;
+    ContainerSettings stream;
+    stream.cipherType = CipherXor256Stream;
+    stream.mode = 0;
+    for (int i = 0; i < 32; ++i) {
+        rijndael.keyMaterial[i] = static_cast<uint8_t>(7 * i + 1);
+        stream.keyMaterial[i] = static_cast<uint8_t>(200 - 3 * i);
+    }
+    struct Case {
+        const char* name;
+        const ContainerSettings* settings;
+        std::string headerText;
+    } cases[] = {
+        {"Rijndael with a description", &rijndael, "<PictureDescription Title=\"sunset over the bay\"/>"},
+        {"stream cipher, no header text", &stream, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t photo = AddRealPhoto("A", c.settings, c.headerText);
+        const ContainerLook before = LookIntoContainer(m_photoPath);
+        ASSERT_EQ(before.width, 80u);
+        const CString thumb = StorePhotoThumb(db().GetDataFolder(), "A", m_album, photo);
+        const std::string oldThumb = ReadAll(thumb);
+        ASSERT_TRUE(m_view->OpenPhoto("A", m_album, photo));
+        EXPECT_EQ(m_view->GetPhotoPath(), m_photoPath);
+        EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), 80u);
+
+        m_view->DoCommand("Rotate", "Right");
+        EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), 60u);
+        m_view->DoCommand("Undo", "");
+        EXPECT_EQ(m_view->GetUndoIndex(), -1);
+        EXPECT_EQ(m_view->GetWorkingPicture()->GetWidth(), 80u);
+        m_view->DoCommand("Redo", "");
+        m_view->DoCommand("Save", "1");
+        EXPECT_TRUE(m_messages.empty()) << m_messages[0];
+
+        const ContainerLook after = LookIntoContainer(m_photoPath);
+        EXPECT_EQ(after.width, 60u);
+        EXPECT_EQ(after.height, 80u);
+        EXPECT_EQ(after.cipherType, before.cipherType);
+        EXPECT_EQ(after.mode, before.mode);
+        EXPECT_EQ(after.blockSize, before.blockSize);
+        EXPECT_EQ(after.keyLength, before.keyLength);
+        EXPECT_EQ(after.keyMaterial, before.keyMaterial);
+        EXPECT_EQ(after.headerText, c.headerText);
+        const CString jpeg = StorePhotoFile(db().GetDataFolder(), "A", m_album, photo, true);
+        EXPECT_FALSE(IsExistingFile(jpeg));
+        EXPECT_FALSE(IsExistingFile(m_photoPath + ".new"));
+        EXPECT_EQ(db().QueryInt(SqlText("Select Width From Photo Where UID=%d", photo)), 60);
+        EXPECT_EQ(db().QueryInt(SqlText("Select FileSize From Photo Where UID=%d", photo)),
+                  static_cast<int>(GetFileLength(m_photoPath)));
+        EXPECT_TRUE(ReadAll(thumb) != oldThumb);
+        EXPECT_TRUE(CPixImageJPG().Load(thumb));
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/FileHelpers.h"
+#include "base/XmlHelpers.h"
 #include "browser/ListViewEx.h"
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
@@ -87,7 +88,7 @@ protected:
         LibraryTest::SetUp();
         m_previousBox = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
             m_messages.push_back(text);
-            return IDOK;
+            return m_answer;
         });
         m_footage = m_folder + "\\footage.avi";
         ASSERT_TRUE(WriteQuadrantAvi(m_footage.c_str(), 160, 120, 10));
@@ -171,6 +172,7 @@ protected:
     int32_t m_leftFor = -1;
     int m_refills = 0;
     std::vector<std::string> m_messages;
+    int m_answer = IDOK;  // what the message boxes are answered with
     AfxMessageBoxHandler m_previousBox;
 };
 
@@ -421,6 +423,95 @@ TEST_F(CameraImportTest, ScannedPicturesAreStagedAndFiledIntoAnAlbum)
               Column(("select count(*) from Photo where PUID=" + std::to_string(m_album)).c_str()));
     ExpectConsistent();
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    testdevices::RemoveTestScanner();
+}
+
+TEST_F(CameraImportTest, FinishAsksBeforeDiscardingStillsAndScansThatExistNowhereElse)
+{
+    const RGBQUAD orange = {0, 128, 240, 0};
+    const std::string page = m_folder + "\\page.bmp";
+    WriteBmp(page, 200, 150, 24, orange);
+    ASSERT_TRUE(testdevices::InstallTestScanner(page));
+    ASSERT_TRUE(testdevices::InstallTestCamera(m_footage));
+    const CString temp = m_manager->GetTempFolder();
+    const auto finish = [this]() {
+        ::SendMessageA(::GetDlgItem(m_strip->GetSafeHwnd(), CImportPhotoTopFormView::kFinishId), BM_CLICK, 0, 0);
+    };
+    // A still from the camera and a scanned page: only the staging area
+    // holds them.
+    const auto stageFromDevices = [&]() {
+        m_strip->ChooseSource(CImportPhotoTopFormView::kCameraId);
+        ASSERT_TRUE(m_strip->IsCapturing());
+        PumpUntil([this]() { return m_strip->GetCamera().FramesSeen() > 2; }, 5000);
+        ASSERT_TRUE(m_strip->TakePicture());
+        m_strip->ChooseSource(CImportPhotoTopFormView::kStopCameraId);
+        ASSERT_TRUE(m_strip->AcquireFrom(kScanner));
+        ASSERT_TRUE(PumpUntil([this]() { return m_manager->GetStagedTotal() == 2 && !m_strip->IsSourceOpen(); }, 10000));
+    };
+    const std::vector<std::string> asked = {"IDS_IMPORT_ONLY_COPIES"};
+
+    // Pictures staged from a folder keep their originals: Finish leaves at once.
+    const std::string photo = m_folder + "\\photo.jpg";
+    CPixImage picture;
+    ASSERT_TRUE(picture.Create(64, 48, 24, PIXIMAGE_FORMAT_JPG));
+    ASSERT_TRUE(picture.Save(photo.c_str(), PIXIMAGE_FORMAT_JPG));
+    XmlElementPtr list;
+    ASSERT_EQ(S_OK, db().GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
+    {
+        Microsoft::WRL::ComPtr<IXMLDOMNode> node;
+        node.Attach(AppendXMLChild(nullptr, list.Get(), "Import"));
+        XmlElementPtr child;
+        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
+        SetXMLAttribute(child.Get(), "Action", "Image");
+        SetXMLAttribute(child.Get(), "Name", photo.c_str());
+    }
+    ASSERT_TRUE(m_strip->StartRun(list.Get()));
+    ASSERT_TRUE(PumpUntil([this]() { return !m_manager->IsImportRunning() && m_manager->GetStagedTotal() == 1; }, 10000));
+    finish();
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(0, m_leftFor);
+    EXPECT_FALSE(IsExistingFile(JoinPath(temp, "photo.jpg")));
+
+    // Cancel: the screen stays with both.
+    m_leftFor = -1;
+    stageFromDevices();
+    m_answer = IDCANCEL;
+    finish();
+    EXPECT_EQ(asked, m_messages);
+    EXPECT_EQ(-1, m_leftFor);
+    EXPECT_TRUE(IsExistingFile(JoinPath(temp, "MyImageFile.jpg")));
+    EXPECT_TRUE(IsExistingFile(JoinPath(temp, "MyImageFile_1.jpg")));
+    EXPECT_EQ(2, m_manager->GetStagedTotal());
+
+    // Yes: the album picker files them, and the screen is left for the album.
+    m_messages.clear();
+    m_answer = IDYES;
+    m_album = AddAlbum("L", AddCategory("L", "Devices"), "Kept");
+    std::vector<std::function<bool(HWND)>> steps = {
+        [this](HWND picker) { return ChooseAlbumAndImport(picker, m_album); }};
+    g_steps = &steps;
+    g_nextStep = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, RunPickerStep);
+    finish();
+    KillTimer(nullptr, timer);
+    g_steps = nullptr;
+    EXPECT_EQ(asked, m_messages);
+    EXPECT_EQ(m_album, m_leftFor);
+    EXPECT_EQ((std::vector<std::string>{"2"}),
+              Column(("select count(*) from Photo where PUID=" + std::to_string(m_album)).c_str()));
+
+    // No: they are discarded and the screen is left.
+    m_messages.clear();
+    m_leftFor = -1;
+    stageFromDevices();
+    m_answer = IDNO;
+    finish();
+    EXPECT_EQ(asked, m_messages);
+    EXPECT_EQ(0, m_leftFor);
+    EXPECT_FALSE(IsExistingFile(JoinPath(temp, "MyImageFile.jpg")));
+    EXPECT_FALSE(IsExistingFile(JoinPath(temp, "MyImageFile_1.jpg")));
+    EXPECT_EQ(0, m_manager->GetStagedTotal());
+    ExpectConsistent();
     testdevices::RemoveTestScanner();
 }
 

@@ -7,6 +7,7 @@
 #include <comdef.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -235,6 +236,68 @@ TEST_F(ImportFilingTest, StagesReadablePicturesAndReportsTheOthers)
     ASSERT_EQ(1u, m_messages.size()) << "one report for the run";
     EXPECT_NE(-1, m_messages[0].Find(m_source + "\\bad.jpg"));
     EXPECT_EQ(-1, m_messages[0].Find("a.jpg"));
+}
+
+// Counts the releases of the document's elements that a thread other than
+// the test's makes without the document lock: the element class's Release
+// in its interface table is replaced for the object's lifetime (every
+// element of the document shares that table).
+class CUnlockedReleaseCounter {
+public:
+    explicit CUnlockedReleaseCounter(IXMLDOMElement* sample)
+    {
+        s_testThread = GetCurrentThreadId();
+        s_unlocked = 0;
+        m_slot = &(*reinterpret_cast<void***>(sample))[2];
+        DWORD old = 0;
+        m_patched = VirtualProtect(m_slot, sizeof(void*), PAGE_READWRITE, &old) != FALSE;
+        if (!m_patched)
+            return;
+        s_release = reinterpret_cast<ReleaseFn>(*m_slot);
+        *m_slot = reinterpret_cast<void*>(&CountingRelease);
+        VirtualProtect(m_slot, sizeof(void*), old, &old);
+    }
+    ~CUnlockedReleaseCounter()
+    {
+        if (!m_patched)
+            return;
+        DWORD old = 0;
+        VirtualProtect(m_slot, sizeof(void*), PAGE_READWRITE, &old);
+        *m_slot = reinterpret_cast<void*>(s_release);
+        VirtualProtect(m_slot, sizeof(void*), old, &old);
+    }
+    CUnlockedReleaseCounter(const CUnlockedReleaseCounter&) = delete;
+    CUnlockedReleaseCounter& operator=(const CUnlockedReleaseCounter&) = delete;
+    bool Patched() const { return m_patched; }
+    static int Unlocked() { return s_unlocked.load(); }
+
+private:
+    using ReleaseFn = ULONG(STDMETHODCALLTYPE*)(IUnknown*);
+    static ULONG STDMETHODCALLTYPE CountingRelease(IUnknown* self)
+    {
+        if (GetCurrentThreadId() != s_testThread && !CXmlDocumentLock::HeldByThisThread())
+            ++s_unlocked;
+        return s_release(self);
+    }
+    static inline DWORD s_testThread = 0;
+    static inline std::atomic<int> s_unlocked{0};
+    static inline ReleaseFn s_release = nullptr;
+    void** m_slot = nullptr;
+    bool m_patched = false;
+};
+
+TEST_F(ImportFilingTest, TheImportThreadLetsGoOfTheListsElementsOnlyUnderTheDocumentLock)
+{
+    CreateDirectoryRecursive(m_source);
+    WriteJpeg(m_source + "\\a.jpg", 64, 48, nullptr);
+    WriteJpeg(m_source + "\\b.jpg", 48, 64, nullptr);
+    WriteFile(m_source + "\\bad.jpg", "no picture");
+    XmlElementPtr list = MakeList({m_source + "\\a.jpg", m_source + "\\bad.jpg", m_source + "\\b.jpg"});
+    CUnlockedReleaseCounter counter(list.Get());
+    ASSERT_TRUE(counter.Patched());
+    Stage(list.Get());
+    EXPECT_EQ(2u, FilesIn(m_manager->GetTempFolder()).size()) << "the run staged what it could";
+    EXPECT_EQ(0, CUnlockedReleaseCounter::Unlocked());
 }
 
 TEST_F(ImportFilingTest, FilingAddsRowsAfterTheAlbumsPhotosAndMovesTheFiles)

@@ -67,12 +67,19 @@ Look LookOf(const CString& path)
     return look;
 }
 
+// A manager whose staging run is going for as long as the test says.
+class CRunningImportManager : public CImportManager {
+public:
+    ~CRunningImportManager() override { SetRunning(false); }
+    void SetRunning(bool running) { m_hImportThread = running ? GetCurrentThread() : nullptr; }
+};
+
 class ImportPreviewTest : public LibraryTest {
 protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        m_manager.reset(new CImportManager);
+        m_manager.reset(new CRunningImportManager);
         m_frame = new CFrameWnd;
         ASSERT_TRUE(m_frame->Create(nullptr, "preview", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 500)));
         m_splitter.reset(new CSplitterWnd);
@@ -131,7 +138,7 @@ protected:
     CString Staged(const char* name) const { return JoinPath(m_manager->GetTempFolder(), name); }
     CString StagedThumb(const char* name) const { return JoinPath(JoinPath(m_manager->GetTempFolder(), "Th"), name); }
 
-    std::unique_ptr<CImportManager> m_manager;
+    std::unique_ptr<CRunningImportManager> m_manager;
     CFrameWnd* m_frame = nullptr;
     std::unique_ptr<CSplitterWnd> m_splitter;
     CListCtrl* m_list = nullptr;
@@ -218,6 +225,50 @@ TEST_F(ImportPreviewTest, ADeletedPictureLeavesTheStagingAreaAndIsNotFiled)
     EXPECT_EQ(1, m_manager->FilePhotos(db(), album, &error, nullptr)) << static_cast<const char*>(error);
     EXPECT_EQ(std::vector<std::string>{"a"}, Column(("Select Name from Photo where PUID=" + std::to_string(album)).c_str()));
     ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportPreviewTest, TurnAndDeleteWaitForTheStagingRunToEnd)
+{
+    Select(0);
+    const std::string before = ReadBytes(Staged("a.jpg"));
+    m_manager->SetRunning(true);
+    m_preview->UpdateEditButtons();
+    const struct {
+        int id;
+        bool enabled;
+    } buttons[] = {{CImportPhotoShowImageFormView::kTurnLeftId, false},
+                   {CImportPhotoShowImageFormView::kTurnRightId, false},
+                   {CImportPhotoShowImageFormView::kDeleteId, false},
+                   {CImportPhotoShowImageFormView::kPreviousId, true},
+                   {CImportPhotoShowImageFormView::kNextId, true}};
+    for (const auto& button : buttons)
+        EXPECT_EQ(button.enabled, ::IsWindowEnabled(::GetDlgItem(m_preview->m_hWnd, button.id)) != FALSE)
+            << button.id;
+    SaveWindowShot(m_frame->m_hWnd, "import-preview-while-staging.bmp");
+    // Commands that reach the view all the same (a key, a message) change
+    // nothing either.
+    for (int id : {CImportPhotoShowImageFormView::kTurnLeftId, CImportPhotoShowImageFormView::kTurnRightId,
+                   CImportPhotoShowImageFormView::kDeleteId})
+        ::SendMessageA(m_preview->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    EXPECT_EQ(before, ReadBytes(Staged("a.jpg")));
+    EXPECT_TRUE(IsExistingFile(StagedThumb("a.jpg")));
+    EXPECT_EQ(3, m_list->GetItemCount());
+    EXPECT_TRUE(m_redrawn.empty());
+
+    // Once the run has ended they act again.
+    m_manager->SetRunning(false);
+    m_preview->UpdateEditButtons();
+    for (const auto& button : buttons)
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_preview->m_hWnd, button.id))) << button.id;
+    Press(CImportPhotoShowImageFormView::kTurnRightId);
+    EXPECT_EQ(48, LookOf(Staged("a.jpg")).width);
+    Press(CImportPhotoShowImageFormView::kDeleteId);
+    EXPECT_FALSE(IsExistingFile(Staged("a.jpg")));
+    EXPECT_EQ(2, m_list->GetItemCount());
 }
 
 }  // namespace

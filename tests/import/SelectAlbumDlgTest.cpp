@@ -167,7 +167,7 @@ TEST_F(SelectAlbumDlgTest, WithoutAnAlbumOfTheKindANewOneIsAskedForAtOnce)
         bool withEditor;
         bool makeAlbum;
     } cases[] = {
-        {"no album editor in this version", false, false},
+        {"no album editor: its button greyed", false, false},
         {"album editor cancelled", true, false},
         {"album made", true, true},
     };
@@ -192,6 +192,9 @@ TEST_F(SelectAlbumDlgTest, WithoutAnAlbumOfTheKindANewOneIsAskedForAtOnce)
                                                      [&](HWND p) {
                                                          // Back with nothing to choose.
                                                          EXPECT_EQ(0, ComboCount(p, CSelectAlbumDlg::kAlbumComboId));
+                                                         EXPECT_EQ(c.withEditor,
+                                                                   ::IsWindowEnabled(::GetDlgItem(
+                                                                       p, CSelectAlbumDlg::kNewAlbumId)) != FALSE);
                                                          Command(p, IDCANCEL, BN_CLICKED);
                                                          return true;
                                                      },
@@ -204,8 +207,7 @@ TEST_F(SelectAlbumDlgTest, WithoutAnAlbumOfTheKindANewOneIsAskedForAtOnce)
         } else {
             EXPECT_EQ(IDCANCEL, result);
             EXPECT_EQ(0, picker.GetFiledCount());
-            EXPECT_EQ(c.withEditor ? std::vector<std::string>{} : std::vector<std::string>{"IDS_NOT_AVAILABLE_YET"},
-                      m_messages);
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
         }
     }
     ExpectConsistent();

@@ -79,8 +79,9 @@ TEST_F(AlbumDBTest, NewLibraryHoldsTheSchemaAsStored)
         "AlbumG|AlbumG_Type",         "AlbumKeyword|AlbumKeyword_Keyword", "AlbumKeyword|AlbumKeyword_UID",
         "AlbumPerson|AlbumKeyword_Person", "AlbumPerson|AlbumPerson_UID", "AlbumW|AlbumW_PUID",
         "AlbumW|AlbumW_PUIDName",     "Category|Category_Type",          "Photo|Photo_Type",
-        "Photo|Photo_TypePUID",       "Photo|Photo_TypeVLUID",           "PhotoKeyword|PhotoKeyword_Keyword",
-        "PhotoKeyword|PhotoKeyword_UID", "PhotoPerson|PhotoKeyword_Person", "PhotoPerson|PhotoPerson_UID"};
+        "Photo|Photo_TypePUID",       "Photo|Photo_TypePUIDOrderNum",    "Photo|Photo_TypeVLUID",
+        "PhotoKeyword|PhotoKeyword_Keyword", "PhotoKeyword|PhotoKeyword_UID", "PhotoPerson|PhotoKeyword_Person",
+        "PhotoPerson|PhotoPerson_UID", "Video|Video_PUIDOrderNum"};
     EXPECT_EQ(Column(db, "select tbl_name, name from sqlite_master where type='index' and sql is not null "
                          "order by tbl_name, name"),
               indexes);
@@ -197,6 +198,46 @@ TEST_F(AlbumDBTest, ExistingLibraryOpensUnchanged)
     EXPECT_EQ(again.GetConfigInt("SS_PlayTime"), 9);
     EXPECT_EQ(again.QueryInt("select count(*) from Branch"), 15);
     EXPECT_EQ(again.QueryInt("select count(*) from Config"), 47);
+}
+
+TEST_F(AlbumDBTest, OlderLibraryGainsTheOrderIndexesAndReadsAlbumsWithoutASort)
+{
+    // A library as older versions left it: without the order indexes.
+    {
+        CAlbumDB db;
+        db.ExecSQL("drop index Photo_TypePUIDOrderNum");
+        db.ExecSQL("drop index Video_PUIDOrderNum");
+        for (int i = 0; i < 3; ++i) {
+            db.ExecSQL(SqlText("insert into Photo(Name,Type,PUID,OrderNum) values('p%d','L',7,%d)", i, 3 - i));
+            db.ExecSQL(SqlText("insert into Video(Name,ExName,Type,PUID,OrderNum) values('v%d','avi','V',7,%d)", i, 3 - i));
+        }
+    }
+    CAlbumDB db;
+    EXPECT_EQ(Column(db, "select name from sqlite_master where name in ('Photo_TypePUIDOrderNum','Video_PUIDOrderNum') "
+                         "order by name"),
+              (std::vector<std::string>{"Photo_TypePUIDOrderNum", "Video_PUIDOrderNum"}));
+    // The album's contents come in their order straight from an index.
+    struct Read {
+        const char* query;
+        std::vector<std::string> names;
+    };
+    const Read reads[] = {
+        {"select * from photo where type='L' and puid=7 order by ordernum", {"p2", "p1", "p0"}},
+        {"select * from video where puid=7 order by ordernum", {"v2", "v1", "v0"}},
+        {"select uid from photo where type='L' and puid=7 and ordernum>1 order by ordernum limit 1", {}},
+    };
+    for (const Read& read : reads) {
+        std::string plan;
+        for (const std::string& step : Column(db, SqlText("explain query plan %s", read.query)))
+            plan += step + "\n";
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << read.query << "\n" << plan;
+        if (read.names.empty())
+            continue;
+        std::vector<std::string> names;
+        for (CSQLiteCursor rows = db.ExecuteQuery(read.query); !rows.AtEnd(); rows.MoveNext())
+            names.push_back(rows.GetTextColumn("Name", ""));
+        EXPECT_EQ(names, read.names) << read.query;
+    }
 }
 
 TEST_F(AlbumDBTest, ViewsSelectTheRightAlbums)

@@ -1,11 +1,14 @@
 // The synchronisation queries: rows found by service id and update stamp,
 // and the service's albums and photos written into the library.
 #include <cstdlib>
+#include <set>
 
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "library/StoreTransferMark.h"
+#include "library/WebPhotoCopy.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -219,6 +222,48 @@ TEST_F(LibrarySynchTest, AnInterruptedTransferIsSettledAtTheNextStart)
     WriteFile(stray, "x");
     EXPECT_TRUE(RecoverInterruptedTransfers(db()));
     EXPECT_TRUE(Exists(stray));
+}
+
+// An upload cut off after the service took photos whose copies were not
+// filed yet: the next start files each such copy once, under the id the
+// service gave, and leaves out what can no longer be filed.
+TEST_F(LibrarySynchTest, PhotosTheServiceTookAreFiledAtTheNextStart)
+{
+    const CString root = db().GetDataFolder();
+    const int32_t local = AddAlbum("L", AddCategory("L", "mine"), "local");
+    const int32_t taken = AddPhoto("L", local, "taken");
+    const int32_t filed = AddPhoto("L", local, "filed");
+    const int32_t orphan = AddPhoto("L", local, "orphan");
+    const int32_t web = AddAlbum("O", AddCategory("O", "web"), "web");
+    const CString markO = root + "\\WebTransfer-O.mark";
+    std::string mark;
+    {
+        CStoreTransferMark upload(db(), "O", StoreAlbumFolder(root, "L", local));
+        upload.RecordSentPhoto(filed, local, web, 502, "2026-01-02 03:04:05");
+        CString error;
+        ASSERT_TRUE(FileWebPhotoCopy(db(), filed, local, web, 502, 1, "2026-01-02 03:04:05", true, &error));
+        upload.RecordSentPhoto(taken, local, web, 501, "2026-01-02 03:04:06");
+        upload.RecordSentPhoto(orphan, local, web + 100, 503, "");
+        mark = ReadTextFile(std::string(markO));
+    }
+    // The kill left the mark as it was, with a line it cannot read.
+    WriteFile(markO, mark + "sent x y\n");
+
+    EXPECT_TRUE(RecoverInterruptedTransfers(db()));
+    EXPECT_FALSE(Exists(markO));
+    std::set<int> ids;
+    for (CSQLiteCursor rows = db().ExecuteQuery("Select VLUID From Photo Where Type='O'"); !rows.AtEnd();
+         rows.MoveNext())
+        ids.insert(rows.GetIntColumn(0));
+    EXPECT_EQ(ids, (std::set<int>{501, 502}));
+    const int32_t copy = db().QueryInt("Select UID From Photo Where Type='O' and VLUID=501");
+    EXPECT_EQ(taken, db().QueryInt(SqlText("Select SUID From Photo Where UID=%d", copy)));
+    EXPECT_EQ("2026-01-02 03:04:06",
+              std::string(db().QueryString(SqlText("Select LastUpdate From Photo Where UID=%d", copy))));
+    EXPECT_TRUE(Exists(StorePhotoFile(root, "O", web, copy, true)));
+    EXPECT_TRUE(Exists(StorePhotoThumb(root, "O", web, copy)));
+    EXPECT_EQ(2, db().GetAlbumPhotoCount(web, "O"));
+    ExpectConsistent();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -128,6 +129,17 @@ TEST(PhotoThumbnail, FallsBackToTheDecodeWhenTheEmbeddedOneCannotBeTrusted)
     good.thumbnail = &marked;
     std::vector<unsigned char> cut = JpegWithExif(picture, good);
     cut.resize(cut.size() * 3 / 4);
+    // The thumbnail and the end marker whole, the photo's own data not: a
+    // run of its bytes lost (zeroed) or garbled, as a failing card leaves it.
+    std::vector<unsigned char> zeroed = JpegWithExif(picture, good);
+    std::fill(zeroed.begin() + static_cast<long>(zeroed.size() * 2 / 3),
+              zeroed.begin() + static_cast<long>(zeroed.size() * 2 / 3 + 512), 0);
+    std::vector<unsigned char> garbled = JpegWithExif(picture, good);
+    const size_t from = garbled.size() * 2 / 3;
+    for (size_t i = from; i < from + 512; ++i)
+        garbled[i] = static_cast<unsigned char>(1 + i * 151 % 200);
+    garbled[from + 256] = 0xFF;  // a restart marker where none belongs
+    garbled[from + 257] = 0xD3;
     // Fits the APP1 segment, but is no thumbnail.
     CPixImage huge = Uniform(1100, 825, Quad(255, 255, 255));
     ExifJpegParts large;
@@ -135,6 +147,8 @@ TEST(PhotoThumbnail, FallsBackToTheDecodeWhenTheEmbeddedOneCannotBeTrusted)
     Case cases[] = {{"thumbnail that is no JPEG", JpegWithExif(picture, broken)},
                     {"no thumbnail", JpegWithExif(picture, none)},
                     {"photo cut short", cut},
+                    {"photo data lost inside", zeroed},
+                    {"photo data garbled inside", garbled},
                     {"embedded picture larger than any thumbnail", JpegWithExif(picture, large)}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,6 +30,9 @@ void SaveScreenAsShown(HWND window, const char* name);
 // The pixel of the screen at the client point of the window, whatever
 // window covers it there.
 COLORREF ScreenPixelOf(HWND window, CPoint client);
+// The pixels of the client rectangle as the screen shows them now, without
+// painting first, row by row (0x00RRGGBB each).
+std::vector<DWORD> ScreenPixelsOf(HWND window, const CRect& client);
 // The test program's folder, ending in a backslash.
 std::string ProgramFolder();
 // A 24-bit bitmap file of one colour.

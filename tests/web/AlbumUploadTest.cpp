@@ -66,6 +66,7 @@ CString EnglishText(const char* key)
         {"IDS_ADDONLINE_ALBUM", "Uploading photo(%d/%d): %s"},
         {"PROGRESS_UPLOAD_TITLE", "Uploading to your web album"},
         {"PROGRESS_DOWNLOAD_TITLE", "Downloading from your web album"},
+        {"PROGRESS_PHOTO", "Downloading pic (%d/%d): %s"},
         {"IDS_SYNCH_CONFLICT", "There is another module processing pic download, please try again later."},
         {"IDS_SYNCH_DOWNLOADING", "There is another module processing pic upload, please try again later."},
         {"IDS_SYNCH_CONNECTIONFAILED", "Sorry, failure to connect to server, please try again later!"},
@@ -471,6 +472,16 @@ TEST_F(AlbumUploadTest, TheSynchroniseButtonStartsTheDownloadAndAStopLeavesTheLi
         EXPECT_EQ(std::string(LangString("IDS_SYNCH_CONFLICT")), shown[0]);
     }
     ASSERT_TRUE(PumpUntil([this] { return Count("Select count(*) From Category Where Type='O' and VLUID>0") > 0; }));
+    // The status line names the picture in hand ahead of its transfer.
+    std::string status;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            status = g_pSyncProgress ? std::string(g_pSyncProgress->m_status.GetText()) : std::string();
+            return status.find("Downloading pic (") == 0 && status.find(": Wave") != std::string::npos &&
+                   status.find('%') != std::string::npos;
+        },
+        8000))
+        << status;
     PumpUntil([] { return false; }, 200);
     SaveWindowShot(g_pSyncProgress->m_hWnd, "album-sync-progress");
     const DWORD stopAt = GetTickCount();
@@ -579,6 +590,67 @@ TEST_F(AlbumUploadTest, KillChildUploads)
     SignalKillParent("VellumarUploadKillTestReady");
     Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
     PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }, 120000);
+}
+
+// The child of the test below: uploads "Rome" and dies at the program's
+// first message, which comes when the first photo's copy cannot be filed:
+// after the service took the photo, before the library has its copy.
+TEST_F(AlbumUploadTest, KillChildDiesBeforeTheFirstCopyIsFiled)
+{
+    if (!killChild)
+        GTEST_SKIP() << "run by the kill test only";
+    const int32_t album = Count("Select UID From AlbumG Where Type='L' and Name='Rome'");
+    ASSERT_GT(album, 0);
+    AfxSetMessageBoxHandler([](HWND, const char*, const char*, UINT) {
+        ::TerminateProcess(::GetCurrentProcess(), 9);
+        return IDOK;
+    });
+    CTabView1* local = OpenTab(2);
+    SelectRow(local, album);
+    uploadList = Albums(local);
+    SignalKillParent("VellumarUploadFilingKillReady");
+    Strip(local)->SendMessage(WM_COMMAND, ID_EDITALBUM_ADDWEB, 0);
+    PumpUntil([this] { return !uploadList->IsUploadRunning() && host.kind == 0; }, 120000);
+}
+
+// An upload killed after the service took a photo but before its copy was
+// filed: the next start files the copy under the id the service gave, and
+// the next upload sends only the photos the service does not have.
+TEST_F(AlbumUploadTest, KilledAfterTheServiceTookAPhotoTheNextUploadDoesNotSendItAgain)
+{
+    const int kPhotos = 3;
+    const int32_t album = LocalAlbum(kPhotos);
+    ASSERT_GT(album, 0);
+    // A plain file where the web albums' store folder goes: the first
+    // copy's files cannot be written, and the program says so.
+    const CString webStore = StoreTypeFolder(folder.c_str(), "O");
+    ASSERT_FALSE(IsExistingFolder(webStore));
+    WriteFileBytes(std::string(webStore), "in the way");
+    library->Close();
+    bool killed = false;
+    ASSERT_TRUE(RunAndKillChild("AlbumUploadTest.KillChildDiesBeforeTheFirstCopyIsFiled", folder,
+                                "VellumarUploadFilingKillReady", 120000, 180000, &killed));
+    library->Reopen();
+    ASSERT_EQ(1u, ServiceItems("P").size()) << "the child died before the service took a photo";
+    ASSERT_EQ(0, Count("Select count(*) From Photo Where Type='O'"));
+    ::DeleteFileA(webStore);
+    ::DeleteFileA(webStore + ".bk");
+
+    // The program's start, then the upload once more.
+    EXPECT_TRUE(RecoverInterruptedTransfers(*g_pAlbumDB));
+    ASSERT_TRUE(UploadFromStrip(album));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    std::set<int> onService;
+    for (const XmlElementPtr& photo : ServiceItems("P"))
+        onService.insert(std::atoi(Attr(photo.Get(), "UID").c_str()));
+    EXPECT_EQ(static_cast<size_t>(kPhotos), onService.size());
+    EXPECT_EQ(kPhotos, Count("Select count(*) From Photo Where Type='O'"));
+    EXPECT_EQ(kPhotos, Count("Select count(distinct SUID) From Photo Where Type='O'"));
+    for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery("Select VLUID From Photo Where Type='O'"); !rows.AtEnd();
+         rows.MoveNext())
+        EXPECT_TRUE(onService.count(rows.GetIntColumn(0))) << rows.GetIntColumn(0);
+    ExpectConsistentWebAlbums();
+    ExpectLibraryConsistent(*g_pAlbumDB);
 }
 
 // An upload of 200 photos killed at random moments, twenty times: the

@@ -49,6 +49,16 @@ bool CBrowserControlSite::IsBlockedKey(const MSG& msg, bool ctrlDown)
     }
 }
 
+HRESULT CBrowserControlSite::TranslateKey(const MSG& msg)
+{
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && g_escapeReceiver &&
+        ::IsWindowVisible(g_escapeReceiver)) {
+        ::PostMessageA(g_escapeReceiver, WM_COMMAND, IDCANCEL, 0);
+        return S_OK;
+    }
+    return IsBlockedKey(msg, GetKeyState(VK_CONTROL) < 0) ? S_OK : S_FALSE;
+}
+
 // IDocHostUIHandler
 HRESULT CBrowserControlSite::XDocHostUIHandler::QueryInterface(REFIID riid, void** ppv)
 {
@@ -85,14 +95,7 @@ HRESULT CBrowserControlSite::XDocHostUIHandler::ResizeBorder(LPCRECT, IOleInPlac
 
 HRESULT CBrowserControlSite::XDocHostUIHandler::TranslateAccelerator(LPMSG lpMsg, const GUID*, DWORD)
 {
-    if (!lpMsg)
-        return S_FALSE;
-    if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_ESCAPE && g_escapeReceiver &&
-        ::IsWindowVisible(g_escapeReceiver)) {
-        ::PostMessageA(g_escapeReceiver, WM_COMMAND, IDCANCEL, 0);
-        return S_OK;
-    }
-    return IsBlockedKey(*lpMsg, GetKeyState(VK_CONTROL) < 0) ? S_OK : S_FALSE;
+    return lpMsg ? m_pSite->TranslateKey(*lpMsg) : S_FALSE;
 }
 
 HRESULT CBrowserControlSite::XDocHostUIHandler::GetOptionKeyPath(LPOLESTR* pchKey, DWORD)

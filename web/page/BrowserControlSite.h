@@ -28,6 +28,10 @@ public:
 
 protected:
     void* GetInterface(REFIID riid) override;
+    // The answer of IDocHostUIHandler::TranslateAccelerator: S_OK swallows
+    // the key, S_FALSE lets the browser and the page have it. The program's
+    // pages: Escape to the full-screen show, the blocked keys swallowed.
+    virtual HRESULT TranslateKey(const MSG& msg);
 
 private:
     class XDocHostUIHandler : public IDocHostUIHandler {

@@ -50,23 +50,35 @@ HRESULT CPageCallback::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
         VariantInit(result);
     // Script engines call methods with the property-get bit set as well;
     // a plain property read gets nothing.
-    if (id != DISPID_VLCALLBACK || !(flags & DISPATCH_METHOD))
+    if (id != DISPID_VLCALLBACK)
         return S_OK;
+    if (!(flags & DISPATCH_METHOD)) {
+        OnRefused(Refusal::NotMethod);
+        return S_OK;
+    }
     // One element, nothing more: a page that passes more or fewer arguments
     // is wrong and hears so, rather than having one of them guessed.
-    if (!params || params->cArgs != 1 || params->cNamedArgs != 0)
+    if (!params || params->cArgs != 1 || params->cNamedArgs != 0) {
+        OnRefused(params && params->cArgs > 1 ? Refusal::NotElement : Refusal::Empty);
         return DISP_E_BADPARAMCOUNT;
+    }
     const VARIANT& argument = params->rgvarg[0];
     IDispatch* object = nullptr;
     if (argument.vt == VT_DISPATCH)
         object = argument.pdispVal;
     else if (argument.vt == (VT_DISPATCH | VT_BYREF) && argument.ppdispVal)
         object = *argument.ppdispVal;
-    if (!object)
+    const bool nothing = argument.vt == VT_EMPTY || argument.vt == VT_NULL ||
+                         ((argument.vt & ~VT_BYREF) == VT_DISPATCH && !object);
+    if (!object) {
+        OnRefused(nothing ? Refusal::Empty : Refusal::NotElement);
         return S_OK;
+    }
     IXMLDOMElement* request = nullptr;
-    if (FAILED(object->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&request))) || !request)
+    if (FAILED(object->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&request))) || !request) {
+        OnRefused(Refusal::NotElement);
         return S_OK;
+    }
     IXMLDOMElement* answer = nullptr;
     try {
         if (m_handler)

@@ -39,6 +39,18 @@ public:
 
     enum { DISPID_VLCALLBACK = 1 };
 
+    // The ways a page can call wrongly; each is refused without an answer.
+    enum class Refusal {
+        NotMethod,   // VLCallBack read or written as a property
+        NotElement,  // the argument is no XML element
+        Empty,       // no element at all (none given, null, undefined)
+    };
+
+protected:
+    // Told of every refused call (the screen saver writes it to its debug
+    // log); nothing by default.
+    virtual void OnRefused(Refusal) {}
+
 private:
     ULONG m_nRef = 0;
     Handler m_handler;

@@ -11,10 +11,6 @@
 #include "web/page/PageCallback.h"
 
 namespace {
-// DOMDocument, the version-independent MSXML document class.
-const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-
 constexpr UINT kStartMessage = WM_USER + 0x4E1;
 constexpr int kCaptionMargin = 24;
 
@@ -150,9 +146,7 @@ void CPageShowWnd::Start()
     if (m_bStarted)
         return;
     m_bStarted = true;
-    if (FAILED(::CoCreateInstance(kClsidDomDocument, nullptr, CLSCTX_INPROC_SERVER, kIidXmlDomDocument,
-                                  reinterpret_cast<void**>(&m_pDocument))))
-        m_pDocument = nullptr;
+    m_pDocument = CreateXMLDocument();
     if (IsSaverShow()) {
         StartSaverShow();
         return;

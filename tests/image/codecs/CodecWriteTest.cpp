@@ -7,6 +7,7 @@
 #include "image/PixMemFile.h"
 #include "image/codecs/CodecBytes.h"
 #include "image/codecs/PixImageGIF.h"
+#include "image/codecs/PixImageJPG.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,23 @@ TEST(WritersRefuse, WhatTheirFormatCannotHold)
         EXPECT_STREQ(r.text, img.GetLastError());
     }
 }
+
+#ifndef _WIN32
+// A disk that fills up takes the writer's last buffered bytes at the close:
+// the save must fail, not leave a cut-short file counted as saved.
+// (/dev/full accepts the open and fails every write that reaches it.)
+TEST(WritersReport, AFullDiskAtTheClose)
+{
+    for (uint32_t type : {PIXIMAGE_FORMAT_JPG, PIXIMAGE_FORMAT_BMP}) {
+        CPixImage img;
+        MakePicture(img, 24, false, 16, 16);
+        EXPECT_FALSE(img.Save("/dev/full", type)) << type;
+    }
+    CPixImageJPG jpg;
+    MakePicture(jpg, 24, false, 16, 16);
+    EXPECT_FALSE(jpg.Save("/dev/full"));
+}
+#endif
 
 TEST(GifWriter, AnimationKeepsEachFramesColoursOnADeeperCanvas)
 {

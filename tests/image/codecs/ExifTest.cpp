@@ -185,6 +185,61 @@ TEST(ExifRead, DirectoryLoopsEnd)
     EXPECT_STREQ(r.info.DateTime, "202");
 }
 
+// The thumbnail's directory (linked after the photo's) may carry its own
+// orientation: only the photo's own directory says how the photo is turned,
+// and a bad value in the thumbnail's is no fault of the photo's.
+TEST(ExifRead, OrientationComesFromThePhotosDirectoryOnly)
+{
+    struct Case {
+        const char* name;
+        unsigned photo, thumbnail;  // 0: no tag
+        int expected;
+    } cases[] = {
+        {"photo turned, thumbnail upright", 6, 1, 6},
+        {"photo upright, thumbnail turned", 1, 8, 1},
+        {"only the thumbnail has one", 0, 3, 0},
+        {"thumbnail's value out of range", 3, 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Entry> first;
+        if (c.photo)
+            first.push_back({0x0112, 3, 1, c.photo});
+        const uint32_t second = 8 + 2 + 12 * static_cast<uint32_t>(first.size()) + 4;
+        const unsigned count = c.thumbnail ? 3 : 2;
+        const uint32_t thumbAt = second + 2 + 12 * count + 4;
+        Bytes tail;
+        Put16(tail, count);
+        if (c.thumbnail) {
+            Put16(tail, 0x0112); Put16(tail, 3); Put32(tail, 1); Put32(tail, c.thumbnail);
+        }
+        Put16(tail, 0x0201); Put16(tail, 4); Put32(tail, 1); Put32(tail, thumbAt);
+        Put16(tail, 0x0202); Put16(tail, 4); Put32(tail, 1); Put32(tail, 4);
+        Put32(tail, 0);
+        tail.insert(tail.end(), {0xFF, 0xD8, 0xFF, 0xD9});
+        Reading r = Read(JpegWithExif(Tiff(first, second, tail)));
+        EXPECT_TRUE(r.info.IsExif);
+        EXPECT_EQ(r.info.Orientation, c.expected);
+        EXPECT_EQ(r.error, "");
+        // The thumbnail's directory is still read for the thumbnail.
+        EXPECT_EQ(r.info.ThumbnailSize, 4u);
+    }
+}
+
+TEST(ExifRead, ResolutionUnitComesFromThePhotosDirectoryOnly)
+{
+    // The photo in centimetres (3), its thumbnail's directory in inches (2).
+    std::vector<Entry> first = {{0x0128, 3, 1, 3}};
+    const uint32_t second = 8 + 2 + 12 + 4;
+    Bytes tail;
+    Put16(tail, 1);
+    Put16(tail, 0x0128); Put16(tail, 3); Put32(tail, 1); Put32(tail, 2);
+    Put32(tail, 0);
+    Reading r = Read(JpegWithExif(Tiff(first, second, tail)));
+    EXPECT_TRUE(r.info.IsExif);
+    EXPECT_FLOAT_EQ(r.info.ResolutionUnit, 0.3937008f);
+}
+
 TEST(ExifRead, CommentLimits)
 {
     // 1000 characters are kept with their terminator; more are cut.
