@@ -8,6 +8,7 @@
 #include <comdef.h>
 #include <condition_variable>
 #include <cstring>
+#include <string>
 
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
@@ -386,6 +387,22 @@ IBaseFilter* CCaptureVideo::AddGrabber(const wchar_t* name, REFGUID major, REFGU
     return filter;
 }
 
+HRESULT CCaptureVideo::RecordIntoGrabber(REFGUID major, REFGUID subtype, const wchar_t* name, ISampleGrabber** grabber)
+{
+    IBaseFilter* filter = AddGrabber(name, major, subtype, grabber);
+    IBaseFilter* sink = nullptr;
+    HRESULT hr = filter ? CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                           reinterpret_cast<void**>(&sink))
+                        : E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = m_pGraph->AddFilter(sink, (std::wstring(name) + L" sink").c_str());
+    if (SUCCEEDED(hr))
+        hr = m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &major, m_pVideoSource, filter, sink);
+    SafeRelease(sink);
+    SafeRelease(filter);
+    return hr;
+}
+
 bool CCaptureVideo::CameraHasSound()
 {
     IPin* pin = nullptr;
@@ -489,42 +506,16 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
 {
     if (FAILED(BuildGraph(L"Cap")))
         return false;
-    // Capture stream: grabber (our writer) → null renderer.
-    IBaseFilter* recordFilter = AddGrabber(L"Recorder", MEDIATYPE_Video, MEDIASUBTYPE_RGB24, &m_pRecordGrabber);
-    IBaseFilter* nullRenderer = nullptr;
-    HRESULT hr = recordFilter ? CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                                 reinterpret_cast<void**>(&nullRenderer))
-                              : E_FAIL;
-    if (SUCCEEDED(hr))
-        hr = m_pGraph->AddFilter(nullRenderer, L"Sink");
-    if (SUCCEEDED(hr))
-        hr = m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, m_pVideoSource, recordFilter,
-                                      nullRenderer);
-    SafeRelease(nullRenderer);
-    SafeRelease(recordFilter);
-    if (FAILED(hr))
+    // Capture stream: grabber (our writer) → null renderer; the camera's
+    // own sound likewise (the picture is recorded without it when it fails).
+    if (FAILED(RecordIntoGrabber(MEDIATYPE_Video, MEDIASUBTYPE_RGB24, L"Recorder", &m_pRecordGrabber)))
         return false;
-    // The camera's own sound likewise, into a null renderer of its own.
-    if (CameraHasSound()) {
-        IBaseFilter* soundFilter = AddGrabber(L"Sound", MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &m_pSoundGrabber);
-        IBaseFilter* soundSink = nullptr;
-        hr = soundFilter ? CoCreateInstance(kClsidNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                            reinterpret_cast<void**>(&soundSink))
-                         : E_FAIL;
-        if (SUCCEEDED(hr))
-            hr = m_pGraph->AddFilter(soundSink, L"Sound sink");
-        if (SUCCEEDED(hr))
-            hr = m_pCapture->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, m_pVideoSource, soundFilter,
-                                          soundSink);
-        SafeRelease(soundSink);
-        SafeRelease(soundFilter);
-        if (FAILED(hr))
-            SafeRelease(m_pSoundGrabber);  // the picture is recorded without it
-    }
+    if (CameraHasSound() && FAILED(RecordIntoGrabber(MEDIATYPE_Audio, MEDIASUBTYPE_PCM, L"Sound", &m_pSoundGrabber)))
+        SafeRelease(m_pSoundGrabber);
     // Preview stream: the picture grabber (stills go on while recording)
     // → the video window.
     IBaseFilter* previewFilter = AddGrabber(L"Grabber", MEDIATYPE_Video, MEDIASUBTYPE_RGB24, &m_pGrabber);
-    hr = previewFilter ? m_pCapture->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, m_pVideoSource,
+    HRESULT hr = previewFilter ? m_pCapture->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, m_pVideoSource,
                                                   previewFilter, nullptr)
                        : E_FAIL;
     SafeRelease(previewFilter);

@@ -102,6 +102,9 @@ private:
     // A sample grabber for the media type, put into the graph; null when
     // it cannot be made.
     IBaseFilter* AddGrabber(const wchar_t* name, REFGUID major, REFGUID subtype, ISampleGrabber** grabber);
+    // The camera's capture stream of the major type into a new grabber of
+    // that type and on into a null renderer.
+    HRESULT RecordIntoGrabber(REFGUID major, REFGUID subtype, const wchar_t* name, ISampleGrabber** grabber);
     // Whether the camera has a sound output of its own.
     bool CameraHasSound();
     // The system's multiplexer and file writer; false when they cannot run.

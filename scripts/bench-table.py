@@ -55,6 +55,7 @@ EXPECTED = [
     ("Motion-JPEG compress", r"^Motion-JPEG"),
     ("render", r"^render"),
     ("MPEG read", r"^MPEG read"),
+    ("camera recording", r"^camera recording"),
 ]
 
 

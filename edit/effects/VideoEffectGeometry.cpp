@@ -78,6 +78,37 @@ bool BasicImage(const Props& props, double, const CVideoFrameRef& s, const CVide
     const bool invert = Prop(props, "Invert", 0.0) != 0.0;
     const int a = Clamp8d(255.0 * Clamp01(Prop(props, "Opacity", 1.0)));
     const int32_t w = t.width, h = t.height;
+    if (rotation == 0 && !mirror && a == 255) {
+        // Unturned and opaque, each pixel from the same place: rows in one
+        // straight pass, the choices made once, so the compiler runs several
+        // pixels at a time (the grey of every rendered frame went here).
+        const int flip = invert ? 255 : 0;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* p = Row(s, y);
+            uint8_t* d = Row(t, y);
+            if (grey || xray) {
+                const int tone = (xray ? 255 : 0) ^ flip;
+                // Whole pixels as words: blue in the low byte.
+                const uint32_t* from = reinterpret_cast<const uint32_t*>(p);
+                uint32_t* to = reinterpret_cast<uint32_t*>(d);
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint32_t v = from[x];
+                    const uint32_t l =
+                        ((((v >> 16) & 0xFF) * 77 + ((v >> 8) & 0xFF) * 150 + (v & 0xFF) * 29) >> 8) ^
+                        static_cast<uint32_t>(tone);
+                    to[x] = 0xFF000000u | l * 0x010101u;
+                }
+            } else {
+                for (int32_t x = 0; x < w; ++x) {
+                    d[4 * x] = static_cast<uint8_t>(p[4 * x] ^ flip);
+                    d[4 * x + 1] = static_cast<uint8_t>(p[4 * x + 1] ^ flip);
+                    d[4 * x + 2] = static_cast<uint8_t>(p[4 * x + 2] ^ flip);
+                    d[4 * x + 3] = 255;
+                }
+            }
+        }
+        return true;
+    }
     const double scale = std::min(static_cast<double>(w) / h, static_cast<double>(h) / w);
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* d = Row(t, y);

@@ -49,6 +49,42 @@ inline REFERENCE_TIME UnitsFromSeconds(double seconds)
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case.
 std::string ClassIdText(const GUID& guid);
 
+// The nodes' properties as their interfaces hand them out and take them: a
+// value into an out pointer (E_POINTER for a null one), a string as a new
+// BSTR the caller frees, and a value stored when it is valid (E_INVALIDARG
+// when not).
+template <typename T, typename V>
+HRESULT GetProperty(T* out, const V& value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = static_cast<T>(value);
+    return S_OK;
+}
+HRESULT GetStringProperty(BSTR* out, const std::wstring& value);
+// An object handed out with a reference the caller releases; `missing` when
+// there is none.
+template <typename I, typename V>
+HRESULT GetInterfaceProperty(I** out, V* value, HRESULT missing)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    if (!value)
+        return missing;
+    value->AddRef();
+    return S_OK;
+}
+template <typename T, typename V>
+HRESULT SetProperty(T& field, const V& value, bool valid = true)
+{
+    if (!valid)
+        return E_INVALIDARG;
+    field = static_cast<T>(value);
+    return S_OK;
+}
+HRESULT SetStringProperty(std::wstring& field, BSTR value);
+
 class CEnginePropertySetter : public CEngineObject, public IPropertySetter {
 public:
     CEnginePropertySetter() = default;

@@ -7,153 +7,17 @@
 namespace {
 // {7A1D5C62-3E94-4B1F-8C05-9D26E4B7F318}: the class id our filters report; never registered.
 const CLSID kEngineSourceClsid = {0x7a1d5c62, 0x3e94, 0x4b1f, {0x8c, 0x05, 0x9d, 0x26, 0xe4, 0xb7, 0xf3, 0x18}};
-
-void CopyMediaType(AM_MEDIA_TYPE& to, const AM_MEDIA_TYPE& from)
-{
-    to = from;
-    to.pUnk = nullptr;
-    to.pbFormat = nullptr;
-    if (from.cbFormat) {
-        to.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(from.cbFormat));
-        if (to.pbFormat)
-            std::memcpy(to.pbFormat, from.pbFormat, from.cbFormat);
-        else
-            to.cbFormat = 0;
-    }
-}
-
-// Enumerates one pin or one media type: all either of our lists ever holds.
-class CEnumOne : public IEnumPins, public IEnumMediaTypes {
-public:
-    CEnumOne(IPin* pin, const AM_MEDIA_TYPE* type) : m_pin(pin), m_type(type)
-    {
-        if (m_pin)
-            m_pin->AddRef();
-    }
-    virtual ~CEnumOne()
-    {
-        if (m_pin)
-            m_pin->Release();
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IID_IUnknown)
-            *object = m_pin ? static_cast<IUnknown*>(static_cast<IEnumPins*>(this))
-                            : static_cast<IUnknown*>(static_cast<IEnumMediaTypes*>(this));
-        else if (iid == IID_IEnumPins && m_pin)
-            *object = static_cast<IEnumPins*>(this);
-        else if (iid == IID_IEnumMediaTypes && m_type)
-            *object = static_cast<IEnumMediaTypes*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ULONG refs = --m_refs;
-        if (!refs)
-            delete this;
-        return refs;
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override
-    {
-        ULONG got = 0;
-        if (count && !m_done && pins) {
-            pins[0] = m_pin;
-            m_pin->AddRef();
-            got = 1;
-            m_done = true;
-        }
-        if (fetched)
-            *fetched = got;
-        return got == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override
-    {
-        ULONG got = 0;
-        if (count && !m_done && types) {
-            types[0] = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-            if (!types[0])
-                return E_OUTOFMEMORY;
-            CopyMediaType(*types[0], *m_type);
-            got = 1;
-            m_done = true;
-        }
-        if (fetched)
-            *fetched = got;
-        return got == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override
-    {
-        if (count && !m_done) {
-            m_done = true;
-            return count == 1 ? S_OK : S_FALSE;
-        }
-        return count ? S_FALSE : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
-        m_done = false;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumPins** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        CEnumOne* copy = new CEnumOne(m_pin, m_type);
-        copy->m_done = m_done;
-        *out = copy;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        CEnumOne* copy = new CEnumOne(m_pin, m_type);
-        copy->m_done = m_done;
-        *out = copy;
-        return S_OK;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-    IPin* m_pin;
-    const AM_MEDIA_TYPE* m_type;
-    bool m_done = false;
-};
-
-bool SameKind(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE* b)
-{
-    if (!b)
-        return true;
-    if (b->majortype != GUID_NULL && b->majortype != a.majortype)
-        return false;
-    if (b->subtype != GUID_NULL && b->subtype != a.subtype)
-        return false;
-    if (b->formattype != GUID_NULL && b->formattype != a.formattype)
-        return false;
-    return true;
-}
 }  // namespace
 
 // --- the pin
 
-CEngineOutputPin::~CEngineOutputPin()
+CEngineOutputPin::CEngineOutputPin(CEngineSourceFilter& filter) : COutputPinBase(filter, L"Output"), m_source(filter)
 {
-    Disconnect();
-    if (m_type.pbFormat)
-        CoTaskMemFree(m_type.pbFormat);
 }
 
 void CEngineOutputPin::BuildMediaType(const CGroupRender& render)
 {
-    if (m_type.pbFormat)
-        CoTaskMemFree(m_type.pbFormat);
+    FreeMediaType(m_type);
     m_type = AM_MEDIA_TYPE{};
     if (render.video) {
         VIDEOINFOHEADER* info = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
@@ -194,190 +58,40 @@ void CEngineOutputPin::BuildMediaType(const CGroupRender& render)
 
 HRESULT CEngineOutputPin::QueryInterface(REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IPin)
-        *object = static_cast<IPin*>(this);
-    else if (iid == IID_IMediaSeeking)
-        *object = static_cast<IMediaSeeking*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
+    return COutputPinBase::QueryInterface(iid, object);
 }
 
 ULONG CEngineOutputPin::AddRef()
 {
-    return m_filter.AddRef();
+    return COutputPinBase::AddRef();
 }
 
 ULONG CEngineOutputPin::Release()
 {
-    return m_filter.Release();
+    return COutputPinBase::Release();
 }
 
-HRESULT CEngineOutputPin::Connect(IPin* receive, const AM_MEDIA_TYPE* type)
+void* CEngineOutputPin::QueryOther(REFIID iid)
 {
-    if (!receive)
-        return E_POINTER;
-    if (m_connected)
-        return VFW_E_ALREADY_CONNECTED;
-    if (m_filter.State() != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (!SameKind(m_type, type))
-        return VFW_E_TYPE_NOT_ACCEPTED;
-    HRESULT hr = receive->ReceiveConnection(this, &m_type);
-    if (FAILED(hr))
-        return VFW_E_NO_ACCEPTABLE_TYPES;
-    IMemInputPin* input = nullptr;
-    hr = receive->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input));
-    IMemAllocator* allocator = nullptr;
-    if (SUCCEEDED(hr) && FAILED(input->GetAllocator(&allocator)))
-        hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                              reinterpret_cast<void**>(&allocator));
-    if (SUCCEEDED(hr)) {
-        ALLOCATOR_PROPERTIES want{}, got{};
-        input->GetAllocatorRequirements(&want);
-        const CGroupRender& render = m_filter.Render();
-        long size = render.video ? render.width * render.height * 4 : render.sampleRate / 10 * render.channels * 2;
-        want.cBuffers = std::max<long>(want.cBuffers, render.video ? 3 : 8);
-        want.cbBuffer = std::max<long>(want.cbBuffer, size);
-        want.cbAlign = std::max<long>(want.cbAlign, 1);
-        hr = allocator->SetProperties(&want, &got);
-        if (SUCCEEDED(hr) && got.cbBuffer < size)
-            hr = VFW_E_SIZENOTSET;
-        if (SUCCEEDED(hr))
-            hr = input->NotifyAllocator(allocator, FALSE);
-    }
-    if (FAILED(hr)) {
-        if (allocator)
-            allocator->Release();
-        if (input)
-            input->Release();
-        receive->Disconnect();
-        return hr;
-    }
-    m_connected = receive;
-    m_connected->AddRef();
-    m_input = input;
-    m_allocator = allocator;
-    return S_OK;
+    return iid == IID_IMediaSeeking ? static_cast<IMediaSeeking*>(this) : nullptr;
 }
 
-HRESULT CEngineOutputPin::ReceiveConnection(IPin*, const AM_MEDIA_TYPE*)
+long CEngineOutputPin::BufferBytes() const
 {
-    return E_UNEXPECTED;  // an output pin connects, it is not connected to
+    const CGroupRender& render = m_source.Render();
+    return render.video ? render.width * render.height * 4 : render.sampleRate / 10 * render.channels * 2;
 }
 
-HRESULT CEngineOutputPin::Disconnect()
+long CEngineOutputPin::BufferCount() const
 {
-    if (!m_connected)
-        return S_FALSE;
-    if (m_filter.State() != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (m_allocator)
-        m_allocator->Release();
-    if (m_input)
-        m_input->Release();
-    m_connected->Release();
-    m_allocator = nullptr;
-    m_input = nullptr;
-    m_connected = nullptr;
-    return S_OK;
-}
-
-HRESULT CEngineOutputPin::ConnectedTo(IPin** pin)
-{
-    if (!pin)
-        return E_POINTER;
-    *pin = m_connected;
-    if (!m_connected)
-        return VFW_E_NOT_CONNECTED;
-    m_connected->AddRef();
-    return S_OK;
-}
-
-HRESULT CEngineOutputPin::ConnectionMediaType(AM_MEDIA_TYPE* type)
-{
-    if (!type)
-        return E_POINTER;
-    if (!m_connected) {
-        std::memset(type, 0, sizeof(*type));
-        return VFW_E_NOT_CONNECTED;
-    }
-    CopyMediaType(*type, m_type);
-    return S_OK;
-}
-
-HRESULT CEngineOutputPin::QueryPinInfo(PIN_INFO* info)
-{
-    if (!info)
-        return E_POINTER;
-    info->pFilter = &m_filter;
-    m_filter.AddRef();
-    info->dir = PINDIR_OUTPUT;
-    lstrcpynW(info->achName, L"Output", MAX_PIN_NAME);
-    return S_OK;
-}
-
-HRESULT CEngineOutputPin::QueryDirection(PIN_DIRECTION* direction)
-{
-    if (!direction)
-        return E_POINTER;
-    *direction = PINDIR_OUTPUT;
-    return S_OK;
-}
-
-HRESULT CEngineOutputPin::QueryId(LPWSTR* id)
-{
-    if (!id)
-        return E_POINTER;
-    *id = static_cast<LPWSTR>(CoTaskMemAlloc(sizeof(L"Output")));
-    if (!*id)
-        return E_OUTOFMEMORY;
-    std::memcpy(*id, L"Output", sizeof(L"Output"));
-    return S_OK;
+    return m_source.Render().video ? 3 : 8;
 }
 
 HRESULT CEngineOutputPin::QueryAccept(const AM_MEDIA_TYPE* type)
 {
     if (!type)
         return E_POINTER;
-    return SameKind(m_type, type) && type->majortype != GUID_NULL ? S_OK : S_FALSE;
-}
-
-HRESULT CEngineOutputPin::EnumMediaTypes(IEnumMediaTypes** types)
-{
-    if (!types)
-        return E_POINTER;
-    *types = new CEnumOne(nullptr, &m_type);
-    return S_OK;
-}
-
-HRESULT CEngineOutputPin::QueryInternalConnections(IPin**, ULONG*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CEngineOutputPin::EndOfStream()
-{
-    return E_UNEXPECTED;
-}
-
-HRESULT CEngineOutputPin::BeginFlush()
-{
-    return E_UNEXPECTED;
-}
-
-HRESULT CEngineOutputPin::EndFlush()
-{
-    return E_UNEXPECTED;
-}
-
-HRESULT CEngineOutputPin::NewSegment(REFERENCE_TIME, REFERENCE_TIME, double)
-{
-    return E_UNEXPECTED;
+    return Accepts(type) && type->majortype != GUID_NULL ? S_OK : S_FALSE;
 }
 
 HRESULT CEngineOutputPin::GetCapabilities(DWORD* capabilities)
@@ -436,7 +150,7 @@ HRESULT CEngineOutputPin::GetDuration(LONGLONG* duration)
 {
     if (!duration)
         return E_POINTER;
-    *duration = UnitsFromSeconds(m_filter.Length());
+    *duration = UnitsFromSeconds(m_source.Length());
     return S_OK;
 }
 
@@ -444,7 +158,7 @@ HRESULT CEngineOutputPin::GetStopPosition(LONGLONG* stop)
 {
     if (!stop)
         return E_POINTER;
-    *stop = UnitsFromSeconds(m_filter.StopPosition());
+    *stop = UnitsFromSeconds(m_source.StopPosition());
     return S_OK;
 }
 
@@ -452,7 +166,7 @@ HRESULT CEngineOutputPin::GetCurrentPosition(LONGLONG* current)
 {
     if (!current)
         return E_POINTER;
-    *current = UnitsFromSeconds(m_filter.Position());
+    *current = UnitsFromSeconds(m_source.Position());
     return S_OK;
 }
 
@@ -470,7 +184,7 @@ HRESULT CEngineOutputPin::ConvertTimeFormat(LONGLONG* target, const GUID* target
 
 HRESULT CEngineOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags)
 {
-    double position = m_filter.Position(), end = m_filter.StopPosition();
+    double position = m_source.Position(), end = m_source.StopPosition();
     DWORD how = currentFlags & AM_SEEKING_PositioningBitsMask;
     if (current && how == AM_SEEKING_AbsolutePositioning)
         position = SecondsFromUnits(*current);
@@ -483,15 +197,15 @@ HRESULT CEngineOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LO
         end += SecondsFromUnits(*stop);
     if (how == AM_SEEKING_NoPositioning && stopHow == AM_SEEKING_NoPositioning)
         return S_OK;
-    return m_filter.Seek(position, end);
+    return m_source.Seek(position, end);
 }
 
 HRESULT CEngineOutputPin::GetPositions(LONGLONG* current, LONGLONG* stop)
 {
     if (current)
-        *current = UnitsFromSeconds(m_filter.Position());
+        *current = UnitsFromSeconds(m_source.Position());
     if (stop)
-        *stop = UnitsFromSeconds(m_filter.StopPosition());
+        *stop = UnitsFromSeconds(m_source.StopPosition());
     return S_OK;
 }
 
@@ -500,7 +214,7 @@ HRESULT CEngineOutputPin::GetAvailable(LONGLONG* earliest, LONGLONG* latest)
     if (earliest)
         *earliest = 0;
     if (latest)
-        *latest = UnitsFromSeconds(m_filter.Length());
+        *latest = UnitsFromSeconds(m_source.Length());
     return S_OK;
 }
 
@@ -528,7 +242,7 @@ HRESULT CEngineOutputPin::GetPreroll(LONGLONG* preroll)
 // --- the filter
 
 CEngineSourceFilter::CEngineSourceFilter(const CGroupRender& render, const wchar_t* name)
-    : m_render(render), m_name(name), m_pin(*this)
+    : CFilterBase(kEngineSourceClsid, name), m_render(render), m_pin(*this)
 {
     if (m_render.keepAlive)
         m_render.keepAlive->AddRef();
@@ -539,39 +253,8 @@ CEngineSourceFilter::CEngineSourceFilter(const CGroupRender& render, const wchar
 CEngineSourceFilter::~CEngineSourceFilter()
 {
     StopStreaming(false);
-    if (m_clock)
-        m_clock->Release();
     if (m_render.keepAlive)
         m_render.keepAlive->Release();
-}
-
-HRESULT CEngineSourceFilter::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IMediaFilter || iid == IID_IBaseFilter)
-        *object = static_cast<IBaseFilter*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG CEngineSourceFilter::Release()
-{
-    ULONG refs = --m_refs;
-    if (!refs)
-        delete this;
-    return refs;
-}
-
-HRESULT CEngineSourceFilter::GetClassID(CLSID* clsid)
-{
-    if (!clsid)
-        return E_POINTER;
-    *clsid = kEngineSourceClsid;
-    return S_OK;
 }
 
 HRESULT CEngineSourceFilter::Stop()
@@ -609,78 +292,6 @@ HRESULT CEngineSourceFilter::Run(REFERENCE_TIME)
     std::lock_guard<std::mutex> hold(m_lock);
     m_state = State_Running;
     return S_OK;
-}
-
-HRESULT CEngineSourceFilter::GetState(DWORD, FILTER_STATE* state)
-{
-    if (!state)
-        return E_POINTER;
-    *state = m_state;
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::SetSyncSource(IReferenceClock* clock)
-{
-    if (clock)
-        clock->AddRef();
-    if (m_clock)
-        m_clock->Release();
-    m_clock = clock;
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::GetSyncSource(IReferenceClock** clock)
-{
-    if (!clock)
-        return E_POINTER;
-    *clock = m_clock;
-    if (m_clock)
-        m_clock->AddRef();
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::EnumPins(IEnumPins** pins)
-{
-    if (!pins)
-        return E_POINTER;
-    *pins = new CEnumOne(&m_pin, nullptr);
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::FindPin(LPCWSTR id, IPin** pin)
-{
-    if (!id || !pin)
-        return E_POINTER;
-    *pin = nullptr;
-    if (lstrcmpW(id, L"Output") != 0)
-        return VFW_E_NOT_FOUND;
-    *pin = &m_pin;
-    m_pin.AddRef();
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::QueryFilterInfo(FILTER_INFO* info)
-{
-    if (!info)
-        return E_POINTER;
-    lstrcpynW(info->achName, m_name.c_str(), MAX_FILTER_NAME);
-    info->pGraph = m_graph;
-    if (m_graph)
-        m_graph->AddRef();
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name)
-{
-    m_graph = graph;
-    if (name)
-        m_name = name;
-    return S_OK;
-}
-
-HRESULT CEngineSourceFilter::QueryVendorInfo(LPWSTR*)
-{
-    return E_NOTIMPL;
 }
 
 HRESULT CEngineSourceFilter::Seek(double position, double stop)

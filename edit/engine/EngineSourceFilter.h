@@ -5,6 +5,7 @@
 #pragma once
 
 #include "edit/engine/RenderEngine.h"
+#include "media/FilterBase.h"
 
 #include <atomic>
 #include <mutex>
@@ -12,31 +13,14 @@
 
 class CEngineSourceFilter;
 
-class CEngineOutputPin : public IPin, public IMediaSeeking {
+class CEngineOutputPin : public COutputPinBase, public IMediaSeeking {
 public:
-    explicit CEngineOutputPin(CEngineSourceFilter& filter) : m_filter(filter) {}
-    ~CEngineOutputPin();
+    explicit CEngineOutputPin(CEngineSourceFilter& filter);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-
-    // IPin
-    HRESULT STDMETHODCALLTYPE Connect(IPin* receive, const AM_MEDIA_TYPE* type) override;
-    HRESULT STDMETHODCALLTYPE ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) override;
-    HRESULT STDMETHODCALLTYPE Disconnect() override;
-    HRESULT STDMETHODCALLTYPE ConnectedTo(IPin** pin) override;
-    HRESULT STDMETHODCALLTYPE ConnectionMediaType(AM_MEDIA_TYPE* type) override;
-    HRESULT STDMETHODCALLTYPE QueryPinInfo(PIN_INFO* info) override;
-    HRESULT STDMETHODCALLTYPE QueryDirection(PIN_DIRECTION* direction) override;
-    HRESULT STDMETHODCALLTYPE QueryId(LPWSTR* id) override;
     HRESULT STDMETHODCALLTYPE QueryAccept(const AM_MEDIA_TYPE* type) override;
-    HRESULT STDMETHODCALLTYPE EnumMediaTypes(IEnumMediaTypes** types) override;
-    HRESULT STDMETHODCALLTYPE QueryInternalConnections(IPin** pins, ULONG* count) override;
-    HRESULT STDMETHODCALLTYPE EndOfStream() override;
-    HRESULT STDMETHODCALLTYPE BeginFlush() override;
-    HRESULT STDMETHODCALLTYPE EndFlush() override;
-    HRESULT STDMETHODCALLTYPE NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
     // IMediaSeeking (media time only, 100-ns units from the range's start)
     HRESULT STDMETHODCALLTYPE GetCapabilities(DWORD* capabilities) override;
@@ -59,45 +43,30 @@ public:
     HRESULT STDMETHODCALLTYPE GetRate(double* rate) override;
     HRESULT STDMETHODCALLTYPE GetPreroll(LONGLONG* preroll) override;
 
-    const AM_MEDIA_TYPE& MediaType() const { return m_type; }
     void BuildMediaType(const CGroupRender& render);
-    IPin* Connected() const { return m_connected; }
-    IMemInputPin* Input() const { return m_input; }
-    IMemAllocator* Allocator() const { return m_allocator; }
+
+protected:
+    void* QueryOther(REFIID iid) override;
+    long BufferBytes() const override;
+    long BufferCount() const override;
 
 private:
-    CEngineSourceFilter& m_filter;
-    AM_MEDIA_TYPE m_type{};
-    IPin* m_connected = nullptr;
-    IMemInputPin* m_input = nullptr;
-    IMemAllocator* m_allocator = nullptr;
+    CEngineSourceFilter& m_source;
 };
 
-class CEngineSourceFilter : public IBaseFilter {
+class CEngineSourceFilter : public CFilterBase {
 public:
     CEngineSourceFilter(const CGroupRender& render, const wchar_t* name);
-    virtual ~CEngineSourceFilter();
+    ~CEngineSourceFilter() override;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override;
-
-    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
     HRESULT STDMETHODCALLTYPE Stop() override;
     HRESULT STDMETHODCALLTYPE Pause() override;
     HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
-    HRESULT STDMETHODCALLTYPE GetState(DWORD timeout, FILTER_STATE* state) override;
-    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override;
-    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock** clock) override;
-    HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override;
-    HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR id, IPin** pin) override;
-    HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) override;
-    HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
-    HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR* info) override;
+    ULONG PinCount() override { return 1; }
+    IPin* PinAt(ULONG index) override { return index == 0 ? &m_pin : nullptr; }
 
     IPin* Pin() { return &m_pin; }
     const CGroupRender& Render() const { return m_render; }
-    FILTER_STATE State() const { return m_state; }
     // Length of the range and the position the stream starts from, seconds.
     double Length() const { return m_render.stop - m_render.start; }
     double Position() const { return m_position; }
@@ -115,13 +84,8 @@ private:
     HRESULT DeliverVideo(int64_t index, double from);
     HRESULT DeliverAudio(int64_t first, size_t count, double from);
 
-    std::atomic<ULONG> m_refs{1};
     CGroupRender m_render;
-    std::wstring m_name;
     CEngineOutputPin m_pin;
-    IFilterGraph* m_graph = nullptr;  // not held: the graph holds us
-    IReferenceClock* m_clock = nullptr;
-    FILTER_STATE m_state = State_Stopped;
     std::mutex m_lock;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};

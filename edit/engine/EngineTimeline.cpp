@@ -99,10 +99,7 @@ HRESULT CEngineTimeline::GetGroup(IAMTimelineObj** group, LONG index)
 
 HRESULT CEngineTimeline::GetGroupCount(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = static_cast<LONG>(m_groups.size());
-    return S_OK;
+    return GetProperty(count, static_cast<LONG>(m_groups.size()));
 }
 
 HRESULT CEngineTimeline::ClearAllGroups()
@@ -116,10 +113,7 @@ HRESULT CEngineTimeline::ClearAllGroups()
 
 HRESULT CEngineTimeline::GetInsertMode(LONG* mode)
 {
-    if (!mode)
-        return E_POINTER;
-    *mode = m_insertMode;
-    return S_OK;
+    return GetProperty(mode, m_insertMode);
 }
 
 HRESULT CEngineTimeline::SetInsertMode(LONG mode)
@@ -136,10 +130,7 @@ HRESULT CEngineTimeline::EnableTransitions(WINBOOL enabled)
 
 HRESULT CEngineTimeline::TransitionsEnabled(WINBOOL* enabled)
 {
-    if (!enabled)
-        return E_POINTER;
-    *enabled = m_transitions;
-    return S_OK;
+    return GetProperty(enabled, m_transitions);
 }
 
 HRESULT CEngineTimeline::EnableEffects(WINBOOL enabled)
@@ -150,10 +141,7 @@ HRESULT CEngineTimeline::EnableEffects(WINBOOL enabled)
 
 HRESULT CEngineTimeline::EffectsEnabled(WINBOOL* enabled)
 {
-    if (!enabled)
-        return E_POINTER;
-    *enabled = m_effects;
-    return S_OK;
+    return GetProperty(enabled, m_effects);
 }
 
 HRESULT CEngineTimeline::SetInterestRange(REFERENCE_TIME, REFERENCE_TIME)
@@ -186,18 +174,12 @@ HRESULT CEngineTimeline::GetDuration2(double* duration)
 
 HRESULT CEngineTimeline::SetDefaultFPS(double fps)
 {
-    if (fps <= 0)
-        return E_INVALIDARG;
-    m_defaultFps = fps;
-    return S_OK;
+    return SetProperty(m_defaultFps, fps, fps > 0);
 }
 
 HRESULT CEngineTimeline::GetDefaultFPS(double* fps)
 {
-    if (!fps)
-        return E_POINTER;
-    *fps = m_defaultFps;
-    return S_OK;
+    return GetProperty(fps, m_defaultFps);
 }
 
 HRESULT CEngineTimeline::IsDirty(WINBOOL* dirty)
@@ -261,10 +243,7 @@ HRESULT CEngineTimeline::SetDefaultTransition(GUID* guid)
 
 HRESULT CEngineTimeline::GetDefaultTransition(GUID* guid)
 {
-    if (!guid)
-        return E_POINTER;
-    *guid = m_defaultTransition;
-    return S_OK;
+    return GetProperty(guid, m_defaultTransition);
 }
 
 HRESULT CEngineTimeline::SetDefaultEffect(GUID* guid)
@@ -277,10 +256,7 @@ HRESULT CEngineTimeline::SetDefaultEffect(GUID* guid)
 
 HRESULT CEngineTimeline::GetDefaultEffect(GUID* guid)
 {
-    if (!guid)
-        return E_POINTER;
-    *guid = m_defaultEffect;
-    return S_OK;
+    return GetProperty(guid, m_defaultEffect);
 }
 
 HRESULT CEngineTimeline::SetDefaultTransitionB(BSTR text)

@@ -36,13 +36,7 @@ HRESULT CEngineTimelineObj::SetTimeline(IAMTimeline* timeline)
 
 HRESULT CEngineTimelineObj::GetTimeline(IAMTimeline** timeline)
 {
-    if (!timeline)
-        return E_POINTER;
-    *timeline = m_timeline;
-    if (!m_timeline)
-        return E_NOINTERFACE;
-    m_timeline->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(timeline, m_timeline, E_NOINTERFACE);
 }
 
 HRESULT CEngineTimelineObj::GetPriority(LONG* priority)
@@ -111,32 +105,22 @@ HRESULT CEngineTimelineObj::SetMediaType(AM_MEDIA_TYPE* type)
 
 HRESULT CEngineTimelineObj::SetOutputFPS(double fps)
 {
-    if (fps <= 0)
-        return E_INVALIDARG;
-    m_node.outputFps = fps;
-    return S_OK;
+    return SetProperty(m_node.outputFps, fps, fps > 0);
 }
 
 HRESULT CEngineTimelineObj::GetOutputFPS(double* fps)
 {
-    if (!fps)
-        return E_POINTER;
-    *fps = m_node.outputFps > 0 ? m_node.outputFps : 15.0;
-    return S_OK;
+    return GetProperty(fps, m_node.outputFps > 0 ? m_node.outputFps : 15.0);
 }
 
 HRESULT CEngineTimelineObj::SetGroupName(BSTR name)
 {
-    m_node.groupName = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-    return S_OK;
+    return SetStringProperty(m_node.groupName, name);
 }
 
 HRESULT CEngineTimelineObj::GetGroupName(BSTR* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = SysAllocStringLen(m_node.groupName.data(), static_cast<UINT>(m_node.groupName.size()));
-    return S_OK;
+    return GetStringProperty(name, m_node.groupName);
 }
 
 HRESULT CEngineTimelineObj::SetPreviewMode(WINBOOL)
@@ -146,10 +130,7 @@ HRESULT CEngineTimelineObj::SetPreviewMode(WINBOOL)
 
 HRESULT CEngineTimelineObj::GetPreviewMode(WINBOOL* preview)
 {
-    if (!preview)
-        return E_POINTER;
-    *preview = FALSE;
-    return S_OK;
+    return GetProperty(preview, FALSE);
 }
 
 HRESULT CEngineTimelineObj::SetMediaTypeForVB(LONG)
@@ -159,10 +140,7 @@ HRESULT CEngineTimelineObj::SetMediaTypeForVB(LONG)
 
 HRESULT CEngineTimelineObj::GetOutputBuffering(int* buffer)
 {
-    if (!buffer)
-        return E_POINTER;
-    *buffer = 30;
-    return S_OK;
+    return GetProperty(buffer, 30);
 }
 
 HRESULT CEngineTimelineObj::SetOutputBuffering(int buffer)
@@ -182,18 +160,12 @@ HRESULT CEngineTimelineObj::GetSmartRecompressFormat(LONG**)
 
 HRESULT CEngineTimelineObj::IsSmartRecompressFormatSet(WINBOOL* set)
 {
-    if (!set)
-        return E_POINTER;
-    *set = FALSE;
-    return S_OK;
+    return GetProperty(set, FALSE);
 }
 
 HRESULT CEngineTimelineObj::IsRecompressFormatDirty(WINBOOL* dirty)
 {
-    if (!dirty)
-        return E_POINTER;
-    *dirty = FALSE;
-    return S_OK;
+    return GetProperty(dirty, FALSE);
 }
 
 HRESULT CEngineTimelineObj::ClearRecompressFormatDirty()
@@ -263,18 +235,12 @@ HRESULT CEngineTimelineObj::MoveEverythingBy2(REFTIME start, REFTIME moveBy)
 
 HRESULT CEngineTimelineObj::GetSourcesCount(long* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = static_cast<long>(m_node.sources.size());
-    return S_OK;
+    return GetProperty(count, static_cast<long>(m_node.sources.size()));
 }
 
 HRESULT CEngineTimelineObj::AreYouBlank(long* blank)
 {
-    if (!blank)
-        return E_POINTER;
-    *blank = m_node.sources.empty() && m_node.effects.empty() && m_node.transitions.empty();
-    return S_OK;
+    return GetProperty(blank, m_node.sources.empty() && m_node.effects.empty() && m_node.transitions.empty());
 }
 
 HRESULT CEngineTimelineObj::GetSrcAtTime(IAMTimelineObj** source, REFERENCE_TIME time, long direction)
@@ -362,10 +328,7 @@ HRESULT CEngineTimelineObj::ModifyStopTime(REFERENCE_TIME stop)
 
 HRESULT CEngineTimelineObj::ModifyStopTime2(REFTIME stop)
 {
-    if (stop < m_node.start)
-        return E_INVALIDARG;
-    m_node.stop = stop;
-    return S_OK;
+    return SetProperty(m_node.stop, stop, stop >= m_node.start);
 }
 
 HRESULT CEngineTimelineObj::FixMediaTimes(REFERENCE_TIME* start, REFERENCE_TIME* stop)
@@ -399,40 +362,27 @@ HRESULT CEngineTimelineObj::SetMediaLength(REFERENCE_TIME length)
 
 HRESULT CEngineTimelineObj::SetMediaLength2(REFTIME length)
 {
-    if (length < 0)
-        return E_INVALIDARG;
-    m_node.mediaLength = length;
-    return S_OK;
+    return SetProperty(m_node.mediaLength, length, length >= 0);
 }
 
 HRESULT CEngineTimelineObj::GetMediaLength(REFERENCE_TIME* length)
 {
-    if (!length)
-        return E_POINTER;
-    *length = UnitsFromSeconds(m_node.mediaLength);
-    return S_OK;
+    return GetProperty(length, UnitsFromSeconds(m_node.mediaLength));
 }
 
 HRESULT CEngineTimelineObj::GetMediaLength2(REFTIME* length)
 {
-    if (!length)
-        return E_POINTER;
-    *length = m_node.mediaLength;
-    return S_OK;
+    return GetProperty(length, m_node.mediaLength);
 }
 
 HRESULT CEngineTimelineObj::GetMediaName(BSTR* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = SysAllocStringLen(m_node.mediaName.data(), static_cast<UINT>(m_node.mediaName.size()));
-    return *name ? S_OK : E_OUTOFMEMORY;
+    return GetStringProperty(name, m_node.mediaName);
 }
 
 HRESULT CEngineTimelineObj::SetMediaName(BSTR name)
 {
-    m_node.mediaName = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-    return S_OK;
+    return SetStringProperty(m_node.mediaName, name);
 }
 
 HRESULT CEngineTimelineObj::SpliceWithNext(IAMTimelineObj* next)
@@ -454,50 +404,33 @@ HRESULT CEngineTimelineObj::SpliceWithNext(IAMTimelineObj* next)
 
 HRESULT CEngineTimelineObj::GetStreamNumber(LONG* number)
 {
-    if (!number)
-        return E_POINTER;
-    *number = m_node.streamNumber;
-    return S_OK;
+    return GetProperty(number, m_node.streamNumber);
 }
 
 HRESULT CEngineTimelineObj::SetStreamNumber(LONG number)
 {
-    if (number < 0)
-        return E_INVALIDARG;
-    m_node.streamNumber = number;
-    return S_OK;
+    return SetProperty(m_node.streamNumber, number, number >= 0);
 }
 
 HRESULT CEngineTimelineObj::IsNormalRate(WINBOOL* normal)
 {
-    if (!normal)
-        return E_POINTER;
-    *normal = std::fabs((m_node.stop - m_node.start) - (m_node.mediaStop - m_node.mediaStart)) < 1e-7;
-    return S_OK;
+    return GetProperty(normal,
+                       std::fabs((m_node.stop - m_node.start) - (m_node.mediaStop - m_node.mediaStart)) < 1e-7);
 }
 
 HRESULT CEngineTimelineObj::GetDefaultFPS(double* fps)
 {
-    if (!fps)
-        return E_POINTER;
-    *fps = m_node.defaultFps;
-    return S_OK;
+    return GetProperty(fps, m_node.defaultFps);
 }
 
 HRESULT CEngineTimelineObj::SetDefaultFPS(double fps)
 {
-    if (fps < 0)
-        return E_INVALIDARG;
-    m_node.defaultFps = fps;
-    return S_OK;
+    return SetProperty(m_node.defaultFps, fps, fps >= 0);
 }
 
 HRESULT CEngineTimelineObj::GetStretchMode(int* mode)
 {
-    if (!mode)
-        return E_POINTER;
-    *mode = m_stretchMode;
-    return S_OK;
+    return GetProperty(mode, m_stretchMode);
 }
 
 HRESULT CEngineTimelineObj::SetStretchMode(int mode)
@@ -510,18 +443,12 @@ HRESULT CEngineTimelineObj::SetStretchMode(int mode)
 
 HRESULT CEngineTimelineObj::GetCutPoint(REFERENCE_TIME* time)
 {
-    if (!time)
-        return E_POINTER;
-    *time = UnitsFromSeconds(m_node.cutPoint);
-    return S_OK;
+    return GetProperty(time, UnitsFromSeconds(m_node.cutPoint));
 }
 
 HRESULT CEngineTimelineObj::GetCutPoint2(REFTIME* time)
 {
-    if (!time)
-        return E_POINTER;
-    *time = m_node.cutPoint;
-    return S_OK;
+    return GetProperty(time, m_node.cutPoint);
 }
 
 HRESULT CEngineTimelineObj::SetCutPoint(REFERENCE_TIME time)
@@ -531,18 +458,12 @@ HRESULT CEngineTimelineObj::SetCutPoint(REFERENCE_TIME time)
 
 HRESULT CEngineTimelineObj::SetCutPoint2(REFTIME time)
 {
-    if (time < 0)
-        return E_INVALIDARG;
-    m_node.cutPoint = time;
-    return S_OK;
+    return SetProperty(m_node.cutPoint, time, time >= 0);
 }
 
 HRESULT CEngineTimelineObj::GetSwapInputs(BOOL* swap)
 {
-    if (!swap)
-        return E_POINTER;
-    *swap = m_node.swapInputs;
-    return S_OK;
+    return GetProperty(swap, m_node.swapInputs);
 }
 
 HRESULT CEngineTimelineObj::SetSwapInputs(BOOL swap)
@@ -553,10 +474,7 @@ HRESULT CEngineTimelineObj::SetSwapInputs(BOOL swap)
 
 HRESULT CEngineTimelineObj::GetCutsOnly(BOOL* cutsOnly)
 {
-    if (!cutsOnly)
-        return E_POINTER;
-    *cutsOnly = m_node.cutsOnly;
-    return S_OK;
+    return GetProperty(cutsOnly, m_node.cutsOnly);
 }
 
 HRESULT CEngineTimelineObj::SetCutsOnly(BOOL cutsOnly)

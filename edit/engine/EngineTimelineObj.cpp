@@ -15,15 +15,24 @@ std::string ClassIdText(const GUID& g)
     return text;
 }
 
+HRESULT GetStringProperty(BSTR* out, const std::wstring& value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SetStringProperty(std::wstring& field, BSTR value)
+{
+    field = value ? std::wstring(value, SysStringLen(value)) : std::wstring();
+    return S_OK;
+}
+
 namespace {
 const int kComposites = kTimelineComposite | kTimelineGroup;
 const int kLayers = kTimelineComposite | kTimelineGroup | kTimelineTrack;
 const int kSplittables = kTimelineTrack | kTimelineSource | kTimelineEffect | kTimelineTransition;
-
-BSTR Bstr(const std::wstring& text)
-{
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
 
 bool LinkLayer(CTimelineNode& parent, CTimelineNode& child, long priority)
 {
@@ -236,13 +245,7 @@ HRESULT CEngineTimelineObj::SetStartStop2(REFTIME start, REFTIME stop)
 
 HRESULT CEngineTimelineObj::GetPropertySetter(IPropertySetter** setter)
 {
-    if (!setter)
-        return E_POINTER;
-    *setter = m_setter;
-    if (!m_setter)
-        return S_FALSE;
-    m_setter->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(setter, m_setter, S_FALSE);
 }
 
 HRESULT CEngineTimelineObj::SetPropertySetter(IPropertySetter* setter)
@@ -257,13 +260,7 @@ HRESULT CEngineTimelineObj::SetPropertySetter(IPropertySetter* setter)
 
 HRESULT CEngineTimelineObj::GetSubObject(IUnknown** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = m_subObject;
-    if (!m_subObject)
-        return S_FALSE;
-    m_subObject->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(object, m_subObject, S_FALSE);
 }
 
 HRESULT CEngineTimelineObj::SetSubObject(IUnknown* object)
@@ -293,10 +290,7 @@ HRESULT CEngineTimelineObj::SetSubObjectGUIDB(BSTR text)
 
 HRESULT CEngineTimelineObj::GetSubObjectGUID(GUID* guid)
 {
-    if (!guid)
-        return E_POINTER;
-    *guid = m_subObjectGuid;
-    return S_OK;
+    return GetProperty(guid, m_subObjectGuid);
 }
 
 HRESULT CEngineTimelineObj::GetSubObjectGUIDB(BSTR* text)
@@ -311,18 +305,12 @@ HRESULT CEngineTimelineObj::GetSubObjectGUIDB(BSTR* text)
 
 HRESULT CEngineTimelineObj::GetSubObjectLoaded(WINBOOL* loaded)
 {
-    if (!loaded)
-        return E_POINTER;
-    *loaded = m_subObject != nullptr;
-    return S_OK;
+    return GetProperty(loaded, m_subObject != nullptr);
 }
 
 HRESULT CEngineTimelineObj::GetTimelineType(TIMELINE_MAJOR_TYPE* type)
 {
-    if (!type)
-        return E_POINTER;
-    *type = static_cast<TIMELINE_MAJOR_TYPE>(m_node.type);
-    return S_OK;
+    return GetProperty(type, static_cast<TIMELINE_MAJOR_TYPE>(m_node.type));
 }
 
 HRESULT CEngineTimelineObj::SetTimelineType(TIMELINE_MAJOR_TYPE type)
@@ -333,10 +321,7 @@ HRESULT CEngineTimelineObj::SetTimelineType(TIMELINE_MAJOR_TYPE type)
 
 HRESULT CEngineTimelineObj::GetUserID(LONG* id)
 {
-    if (!id)
-        return E_POINTER;
-    *id = m_userId;
-    return S_OK;
+    return GetProperty(id, m_userId);
 }
 
 HRESULT CEngineTimelineObj::SetUserID(LONG id)
@@ -347,24 +332,17 @@ HRESULT CEngineTimelineObj::SetUserID(LONG id)
 
 HRESULT CEngineTimelineObj::GetGenID(LONG* id)
 {
-    if (!id)
-        return E_POINTER;
-    *id = m_genId;
-    return S_OK;
+    return GetProperty(id, m_genId);
 }
 
 HRESULT CEngineTimelineObj::GetUserName(BSTR* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = Bstr(m_userName);
-    return S_OK;
+    return GetStringProperty(name, m_userName);
 }
 
 HRESULT CEngineTimelineObj::SetUserName(BSTR name)
 {
-    m_userName = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
-    return S_OK;
+    return SetStringProperty(m_userName, name);
 }
 
 HRESULT CEngineTimelineObj::GetUserData(BYTE*, LONG*)
@@ -379,10 +357,7 @@ HRESULT CEngineTimelineObj::SetUserData(BYTE*, LONG)
 
 HRESULT CEngineTimelineObj::GetMuted(WINBOOL* muted)
 {
-    if (!muted)
-        return E_POINTER;
-    *muted = m_node.muted;
-    return S_OK;
+    return GetProperty(muted, m_node.muted);
 }
 
 HRESULT CEngineTimelineObj::SetMuted(WINBOOL muted)
@@ -393,10 +368,7 @@ HRESULT CEngineTimelineObj::SetMuted(WINBOOL muted)
 
 HRESULT CEngineTimelineObj::GetLocked(WINBOOL* locked)
 {
-    if (!locked)
-        return E_POINTER;
-    *locked = m_locked;
-    return S_OK;
+    return GetProperty(locked, m_locked);
 }
 
 HRESULT CEngineTimelineObj::SetLocked(WINBOOL locked)
@@ -495,10 +467,7 @@ HRESULT CEngineTimelineObj::VTrackSwapPriorities(long a, long b)
 
 HRESULT CEngineTimelineObj::VTrackGetCount(long* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = static_cast<long>(m_node.layers.size());
-    return S_OK;
+    return GetProperty(count, static_cast<long>(m_node.layers.size()));
 }
 
 HRESULT CEngineTimelineObj::GetVTrack(IAMTimelineObj** virtualTrack, long which)
@@ -567,10 +536,7 @@ HRESULT CEngineTimelineObj::GetNextVTrack(IAMTimelineObj* virtualTrack, IAMTimel
 
 HRESULT CEngineTimelineObj::TrackGetPriority(long* priority)
 {
-    if (!priority)
-        return E_POINTER;
-    *priority = TimelinePriority(m_node);
-    return S_OK;
+    return GetProperty(priority, TimelinePriority(m_node));
 }
 
 HRESULT CEngineTimelineObj::SetTrackDirty()
@@ -582,10 +548,7 @@ HRESULT CEngineTimelineObj::SetTrackDirty()
 
 HRESULT CEngineTimelineObj::EffectGetPriority(long* priority)
 {
-    if (!priority)
-        return E_POINTER;
-    *priority = TimelinePriority(m_node);
-    return S_OK;
+    return GetProperty(priority, TimelinePriority(m_node));
 }
 
 // --- IAMTimelineEffectable
@@ -606,10 +569,7 @@ HRESULT CEngineTimelineObj::EffectSwapPriorities(long a, long b)
 
 HRESULT CEngineTimelineObj::EffectGetCount(long* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = static_cast<long>(m_node.effects.size());
-    return S_OK;
+    return GetProperty(count, static_cast<long>(m_node.effects.size()));
 }
 
 HRESULT CEngineTimelineObj::GetEffect(IAMTimelineObj** effect, long which)
@@ -628,10 +588,7 @@ HRESULT CEngineTimelineObj::TransAdd(IAMTimelineObj* transition)
 
 HRESULT CEngineTimelineObj::TransGetCount(long* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = static_cast<long>(m_node.transitions.size());
-    return S_OK;
+    return GetProperty(count, static_cast<long>(m_node.transitions.size()));
 }
 
 HRESULT CEngineTimelineObj::GetNextTrans(IAMTimelineObj** transition, REFERENCE_TIME* inOut)

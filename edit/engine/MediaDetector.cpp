@@ -48,18 +48,12 @@ HRESULT CMediaDetector::get_OutputStreams(LONG* count)
 
 HRESULT CMediaDetector::get_CurrentStream(LONG* stream)
 {
-    if (!stream)
-        return E_POINTER;
-    *stream = m_stream;
-    return S_OK;
+    return GetProperty(stream, m_stream);
 }
 
 HRESULT CMediaDetector::put_CurrentStream(LONG stream)
 {
-    if (!m_open || stream < 0 || stream >= StreamCount())
-        return E_INVALIDARG;
-    m_stream = stream;
-    return S_OK;
+    return SetProperty(m_stream, stream, m_open && stream >= 0 && stream < StreamCount());
 }
 
 HRESULT CMediaDetector::get_StreamType(GUID* type)
@@ -98,10 +92,7 @@ HRESULT CMediaDetector::get_StreamLength(double* length)
 
 HRESULT CMediaDetector::get_Filename(BSTR* name)
 {
-    if (!name)
-        return E_POINTER;
-    *name = SysAllocStringLen(m_name.data(), static_cast<UINT>(m_name.size()));
-    return *name ? S_OK : E_OUTOFMEMORY;
+    return GetStringProperty(name, m_name);
 }
 
 HRESULT CMediaDetector::put_Filename(BSTR name)

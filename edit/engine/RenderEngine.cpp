@@ -104,24 +104,12 @@ HRESULT CRenderEngine::SetTimelineObject(IAMTimeline* timeline)
 
 HRESULT CRenderEngine::GetTimelineObject(IAMTimeline** timeline)
 {
-    if (!timeline)
-        return E_POINTER;
-    *timeline = m_timeline;
-    if (!m_timeline)
-        return S_FALSE;
-    m_timeline->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(timeline, m_timeline, S_FALSE);
 }
 
 HRESULT CRenderEngine::GetFilterGraph(IGraphBuilder** graph)
 {
-    if (!graph)
-        return E_POINTER;
-    *graph = m_graph;
-    if (!m_graph)
-        return S_FALSE;
-    m_graph->AddRef();
-    return S_OK;
+    return GetInterfaceProperty(graph, m_graph, S_FALSE);
 }
 
 HRESULT CRenderEngine::SetFilterGraph(IGraphBuilder* graph)

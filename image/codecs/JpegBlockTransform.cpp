@@ -6,28 +6,55 @@ namespace JpegBlockTransform {
 
 namespace {
 
-// The DCT as a matrix: row u holds C(u)/2 cos((2x+1)u pi/16), so that the
-// two-dimensional transform is M f M^T.
-struct DctMatrix {
-    float m[8][8];
-    // The left halves of the even and the odd rows, one column of x each:
-    // even[x][k] = m[2k][x], odd[x][k] = m[2k+1][x].
-    float even[4][4], odd[4][4];
-    DctMatrix()
+// The DCT is done in Arai, Agui and Nakajima's factorisation: five
+// multiplications for eight points, whose outputs come out scaled by
+// 8 s(u) s(v), s(0) = 1 and s(k) = sqrt(2) cos(k pi / 16); one table takes
+// the scale back out, so the coefficients are JPEG's.
+struct DctScale {
+    float unscale[64];
+    DctScale()
     {
         const double pi = 3.14159265358979323846;
-        for (int u = 0; u < 8; ++u)
-            for (int x = 0; x < 8; ++x)
-                m[u][x] = static_cast<float>((u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * pi / 16));
-        for (int x = 0; x < 4; ++x)
-            for (int k = 0; k < 4; ++k) {
-                even[x][k] = m[2 * k][x];
-                odd[x][k] = m[2 * k + 1][x];
-            }
+        double s[8];
+        for (int k = 0; k < 8; ++k)
+            s[k] = k == 0 ? 1.0 : std::sqrt(2.0) * std::cos(k * pi / 16);
+        for (int v = 0; v < 8; ++v)
+            for (int u = 0; u < 8; ++u)
+                unscale[v * 8 + u] = static_cast<float>(1.0 / (8.0 * s[v] * s[u]));
     }
 };
 
-const DctMatrix kDct;
+const DctScale kDct;
+
+// The eight-point transform of eight lanes at once: lane x of row k of `in`
+// is sample k of lane x, and so for `out` (which may be `in`).
+void DctLanes(const float in[8][8], float out[8][8])
+{
+    for (int x = 0; x < 8; ++x) {
+        const float t0 = in[0][x] + in[7][x], t7 = in[0][x] - in[7][x];
+        const float t1 = in[1][x] + in[6][x], t6 = in[1][x] - in[6][x];
+        const float t2 = in[2][x] + in[5][x], t5 = in[2][x] - in[5][x];
+        const float t3 = in[3][x] + in[4][x], t4 = in[3][x] - in[4][x];
+        // Even part.
+        const float e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+        const float z1 = (e12 + e13) * 0.707106781f;
+        // Odd part.
+        const float o10 = t4 + t5, o11 = t5 + t6, o12 = t6 + t7;
+        const float z5 = (o10 - o12) * 0.382683433f;
+        const float z2 = 0.541196100f * o10 + z5;
+        const float z4 = 1.306562965f * o12 + z5;
+        const float z3 = o11 * 0.707106781f;
+        const float z11 = t7 + z3, z13 = t7 - z3;
+        out[0][x] = e10 + e11;
+        out[4][x] = e10 - e11;
+        out[2][x] = e13 + z1;
+        out[6][x] = e13 - z1;
+        out[5][x] = z13 + z2;
+        out[3][x] = z13 - z2;
+        out[1][x] = z11 + z4;
+        out[7][x] = z11 - z4;
+    }
+}
 
 // Repeats the last real sample of each row into the padding, then the last
 // real row into the rows below it.
@@ -58,8 +85,16 @@ void ToPlanes(const uint8_t* bits, size_t stride, int width, int height, bool bo
         float* py = &planes->y[at];
         float* pb = &planes->cb[at];
         float* pr = &planes->cr[at];
+        // The row's blue, green and red into the three planes first, then
+        // the colours turned in place: the second loop reads no interleaved
+        // bytes, so the compiler runs it several pixels at a time.
         for (int x = 0; x < width; ++x, p += 3) {
-            const float b = p[0], g = p[1], r = p[2];
+            py[x] = p[0];
+            pb[x] = p[1];
+            pr[x] = p[2];
+        }
+        for (int x = 0; x < width; ++x) {
+            const float b = py[x], g = pb[x], r = pr[x];
             py[x] = 0.299f * r + 0.587f * g + 0.114f * b - 128.0f;
             pb[x] = -0.168736f * r - 0.331264f * g + 0.5f * b;
             pr[x] = 0.5f * r - 0.418688f * g - 0.081312f * b;
@@ -72,47 +107,20 @@ void ToPlanes(const uint8_t* bits, size_t stride, int width, int height, bool bo
 
 void ForwardDct(const float* at, size_t stride, float out[64])
 {
-    // Columns first, g = M f, then rows, out = g M^T. Row u of M is even
-    // about its middle for even u and odd for odd u, so each half of the
-    // sums needs only the sums (or differences) of mirrored samples: half
-    // the multiplications. The column pass runs on whole rows of eight,
-    // which the compiler does several lanes at a time.
-    float sums[4][8], differences[4][8];
-    for (int y = 0; y < 4; ++y) {
-        const float* top = at + static_cast<size_t>(y) * stride;
-        const float* bottom = at + static_cast<size_t>(7 - y) * stride;
-        for (int x = 0; x < 8; ++x) {
-            sums[y][x] = top[x] + bottom[x];
-            differences[y][x] = top[x] - bottom[x];
-        }
-    }
-    float g[8][8];
-    for (int v = 0; v < 8; ++v) {
-        const float(*half)[8] = v % 2 ? differences : sums;
-        float sum[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int y = 0; y < 4; ++y) {
-            const float w = kDct.m[v][y];
-            for (int x = 0; x < 8; ++x)
-                sum[x] += w * half[y][x];
-        }
+    // Columns first, all eight side by side, then the rows the same way on
+    // the transposed block; each pass runs several lanes at a time.
+    float block[8][8], columns[8][8], rows[8][8];
+    for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            g[v][x] = sum[x];
-    }
-    for (int v = 0; v < 8; ++v) {
-        float even[4] = {0, 0, 0, 0}, odd[4] = {0, 0, 0, 0};
-        for (int x = 0; x < 4; ++x) {
-            const float sum = g[v][x] + g[v][7 - x];
-            const float difference = g[v][x] - g[v][7 - x];
-            for (int k = 0; k < 4; ++k) {
-                even[k] += sum * kDct.even[x][k];
-                odd[k] += difference * kDct.odd[x][k];
-            }
-        }
-        for (int k = 0; k < 4; ++k) {
-            out[v * 8 + 2 * k] = even[k];
-            out[v * 8 + 2 * k + 1] = odd[k];
-        }
-    }
+            block[y][x] = at[static_cast<size_t>(y) * stride + x];
+    DctLanes(block, columns);
+    for (int v = 0; v < 8; ++v)
+        for (int x = 0; x < 8; ++x)
+            block[x][v] = columns[v][x];
+    DctLanes(block, rows);
+    for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u)
+            out[v * 8 + u] = rows[u][v] * kDct.unscale[v * 8 + u];
 }
 
 void MakeQuantizer(const uint16_t table[64], float acRounding, Quantizer* quantizer)

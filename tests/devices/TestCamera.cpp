@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "media/FilterBase.h"
+
 namespace {
 
 // {6C1B47A2-5C1E-4E8B-9D1F-2A6B8E0C3F51}
@@ -113,70 +115,17 @@ struct Footage {
     size_t FrameBytes() const { return frames.empty() ? 0 : frames[0].size(); }
 };
 
-void FreeType(AM_MEDIA_TYPE& type)
-{
-    if (type.pbFormat)
-        CoTaskMemFree(type.pbFormat);
-    type.pbFormat = nullptr;
-    type.cbFormat = 0;
-    if (type.pUnk)
-        type.pUnk->Release();
-    type.pUnk = nullptr;
-}
-
-HRESULT CopyType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from)
-{
-    *to = from;
-    to->pUnk = nullptr;
-    to->pbFormat = nullptr;
-    if (from.cbFormat) {
-        to->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(from.cbFormat));
-        if (!to->pbFormat)
-            return E_OUTOFMEMORY;
-        memcpy(to->pbFormat, from.pbFormat, from.cbFormat);
-    }
-    return S_OK;
-}
-
 class CTestCamera;
-class CTypeEnum;
 
 // One output pin with its streaming thread.
-class CCameraPin : public IPin, public IAMStreamConfig, public IKsPropertySet {
+class CCameraPin : public COutputPinBase, public IAMStreamConfig, public IKsPropertySet {
 public:
-    CCameraPin(CTestCamera* filter, const wchar_t* name, const GUID& category, bool sound = false)
-        : m_filter(filter), m_name(name), m_category(category), m_sound(sound)
-    {
-    }
-    ~CCameraPin() { FreeType(m_type); }
+    CCameraPin(CTestCamera* filter, const wchar_t* name, const GUID& category, bool sound = false);
 
     // IUnknown: the pins live and die with the filter.
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
-
-    // IPin
-    STDMETHODIMP Connect(IPin* receiver, const AM_MEDIA_TYPE* type) override;
-    STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_UNEXPECTED; }
-    STDMETHODIMP Disconnect() override;
-    STDMETHODIMP ConnectedTo(IPin** pin) override;
-    STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override;
-    STDMETHODIMP QueryPinInfo(PIN_INFO* info) override;
-    STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override
-    {
-        if (!direction)
-            return E_POINTER;
-        *direction = PINDIR_OUTPUT;
-        return S_OK;
-    }
-    STDMETHODIMP QueryId(LPWSTR* id) override;
-    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE* type) override { return Acceptable(type) ? S_OK : S_FALSE; }
-    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** types) override;
-    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP EndOfStream() override { return E_UNEXPECTED; }
-    STDMETHODIMP BeginFlush() override { return E_UNEXPECTED; }
-    STDMETHODIMP EndFlush() override { return E_UNEXPECTED; }
-    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return COutputPinBase::QueryInterface(iid, out); }
+    STDMETHODIMP_(ULONG) AddRef() override { return COutputPinBase::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return COutputPinBase::Release(); }
 
     // IAMStreamConfig
     STDMETHODIMP SetFormat(AM_MEDIA_TYPE* type) override;
@@ -220,8 +169,6 @@ public:
     }
 
     void MakeDefaultType();
-    bool Acceptable(const AM_MEDIA_TYPE* type) const;
-    bool IsConnected() const { return m_peer != nullptr; }
     // The bytes of one sample the pin delivers: a frame, or a block of sound.
     size_t SampleBytes() const;
     // Stop → paused: the buffers are made; paused → running: the thread
@@ -230,88 +177,30 @@ public:
     void Run(REFERENCE_TIME start);
     void Inactive();
 
+protected:
+    void* QueryOther(REFIID iid) override;
+    bool Ready() const override;
+    bool Accepts(const AM_MEDIA_TYPE* type) const override;
+    long BufferBytes() const override { return static_cast<long>(SampleBytes()); }
+    void OnDisconnect() override { Inactive(); }
+
 private:
     static DWORD WINAPI ThreadProc(void* param);
     void Stream();
-    void StreamSound();
 
-    CTestCamera* m_filter;
-    std::wstring m_name;
+    CTestCamera* m_camera;
     GUID m_category;
     bool m_sound;
-    AM_MEDIA_TYPE m_type = {};
-    IPin* m_peer = nullptr;
-    IMemInputPin* m_input = nullptr;
-    IMemAllocator* m_allocator = nullptr;
     HANDLE m_thread = nullptr;
     HANDLE m_stopEvent = nullptr;
     REFERENCE_TIME m_start = 0;
     LONGLONG m_delivered = 0;
 };
 
-// The enumerator of a pin's one media type.
-class CTypeEnum : public IEnumMediaTypes {
-public:
-    virtual ~CTypeEnum() { FreeType(m_type); }
-    CTypeEnum(const AM_MEDIA_TYPE& type, ULONG position) : m_position(position) { CopyType(&m_type, type); }
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IEnumMediaTypes) {
-            *out = static_cast<IEnumMediaTypes*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override
-    {
-        ULONG done = 0;
-        while (done < count && m_position < 1) {
-            types[done] = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-            if (!types[done] || FAILED(CopyType(types[done], m_type)))
-                break;
-            ++done;
-            ++m_position;
-        }
-        if (fetched)
-            *fetched = done;
-        return done == count ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG count) override
-    {
-        m_position += count;
-        return m_position <= 1 ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(IEnumMediaTypes** out) override
-    {
-        *out = new CTypeEnum(m_type, m_position);
-        return S_OK;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-    AM_MEDIA_TYPE m_type = {};
-    ULONG m_position;
-};
-
-class CTestCamera : public IBaseFilter {
+class CTestCamera : public CFilterBase {
 public:
     CTestCamera()
-        : m_capture(this, L"Capture", PIN_CATEGORY_CAPTURE), m_preview(this, L"Preview", PIN_CATEGORY_PREVIEW),
+        : CFilterBase(kClsidTestCamera, L""), m_capture(this, L"Capture", PIN_CATEGORY_CAPTURE), m_preview(this, L"Preview", PIN_CATEGORY_PREVIEW),
           m_audio(this, L"Audio", PIN_CATEGORY_CAPTURE, true)
     {
         ++g_objects;
@@ -326,16 +215,17 @@ public:
         m_preview.MakeDefaultType();
         m_audio.MakeDefaultType();
     }
-    virtual ~CTestCamera()
+    ~CTestCamera() override
     {
-        if (m_clock)
-            m_clock->Release();
+        m_capture.Inactive();
+        m_preview.Inactive();
+        m_audio.Inactive();
         DeleteCriticalSection(&m_lock);
         --g_objects;
     }
     bool Loaded() const { return m_loaded; }
     const Footage& GetFootage() const { return m_footage; }
-    ULONG PinCount() const { return m_hasSound ? 3 : 2; }
+    ULONG PinCount() override { return m_hasSound ? 3 : 2; }
     // Whether the device has gone (the microphone goes with the picture).
     bool Gone()
     {
@@ -360,8 +250,8 @@ public:
         bool tell = gone && !m_toldLost;
         if (tell)
             m_toldLost = true;
-        IFilterGraph* graph = m_graph;
         LeaveCriticalSection(&m_lock);
+        IFilterGraph* graph = Graph();
         if (tell && graph) {
             IMediaEventSink* sink = nullptr;
             if (SUCCEEDED(graph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&sink)))) {
@@ -374,47 +264,6 @@ public:
         *bits = m_footage.frames[static_cast<size_t>(n % m_footage.frames.size())].data();
         *number = n;
         return true;
-    }
-    IReferenceClock* Clock()
-    {
-        EnterCriticalSection(&m_lock);
-        IReferenceClock* clock = m_clock;
-        if (clock)
-            clock->AddRef();
-        LeaveCriticalSection(&m_lock);
-        return clock;
-    }
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IMediaFilter || iid == IID_IBaseFilter) {
-            *out = static_cast<IBaseFilter*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left) {
-            m_capture.Inactive();
-            m_preview.Inactive();
-            m_audio.Inactive();
-            delete this;
-        }
-        return left;
-    }
-    // IPersist
-    STDMETHODIMP GetClassID(CLSID* id) override
-    {
-        *id = kClsidTestCamera;
-        return S_OK;
     }
     // IMediaFilter
     STDMETHODIMP Stop() override
@@ -452,78 +301,15 @@ public:
         m_state = State_Running;
         return S_OK;
     }
-    STDMETHODIMP GetState(DWORD, FILTER_STATE* state) override
-    {
-        if (!state)
-            return E_POINTER;
-        *state = m_state;
-        // A live source has nothing to show while paused.
-        return m_state == State_Paused ? VFW_S_CANT_CUE : S_OK;
-    }
-    STDMETHODIMP SetSyncSource(IReferenceClock* clock) override
-    {
-        EnterCriticalSection(&m_lock);
-        if (clock)
-            clock->AddRef();
-        if (m_clock)
-            m_clock->Release();
-        m_clock = clock;
-        LeaveCriticalSection(&m_lock);
-        return S_OK;
-    }
-    STDMETHODIMP GetSyncSource(IReferenceClock** clock) override
-    {
-        if (!clock)
-            return E_POINTER;
-        *clock = Clock();
-        return S_OK;
-    }
-    // IBaseFilter
-    STDMETHODIMP EnumPins(IEnumPins** pins) override;
-    STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override
-    {
-        if (!id || !pin)
-            return E_POINTER;
-        *pin = nullptr;
-        if (!wcscmp(id, L"Capture"))
-            *pin = &m_capture;
-        else if (!wcscmp(id, L"Preview"))
-            *pin = &m_preview;
-        else if (!wcscmp(id, L"Audio") && m_hasSound)
-            *pin = &m_audio;
-        if (!*pin)
-            return VFW_E_NOT_FOUND;
-        (*pin)->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
-    {
-        if (!info)
-            return E_POINTER;
-        wcsncpy(info->achName, m_name.c_str(), MAX_FILTER_NAME - 1);
-        info->achName[MAX_FILTER_NAME - 1] = 0;
-        info->pGraph = m_graph;
-        if (m_graph)
-            m_graph->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override
-    {
-        EnterCriticalSection(&m_lock);
-        m_graph = graph;  // the graph holds us, not the other way round
-        m_name = name ? name : L"";
-        LeaveCriticalSection(&m_lock);
-        return S_OK;
-    }
-    STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
-
-    IPin* PinAt(ULONG i)
+    IPin* PinAt(ULONG i) override
     {
         return i == 0 ? static_cast<IPin*>(&m_capture) : i == 1 ? &m_preview : i == 2 && m_hasSound ? &m_audio : nullptr;
     }
 
+protected:
+    bool IsLive() const override { return true; }
+
 private:
-    std::atomic<ULONG> m_refs{1};
     CRITICAL_SECTION m_lock;
     Footage m_footage;
     bool m_loaded = false;
@@ -532,115 +318,19 @@ private:
     bool m_hasSound = true;
     LONGLONG m_captured = 0;
     bool m_toldLost = false;
-    FILTER_STATE m_state = State_Stopped;
-    IReferenceClock* m_clock = nullptr;
-    IFilterGraph* m_graph = nullptr;
-    std::wstring m_name;
     CCameraPin m_capture;
     CCameraPin m_preview;
     CCameraPin m_audio;
 };
 
-class CPinEnum : public IEnumPins {
-public:
-    CPinEnum(CTestCamera* filter, ULONG position) : m_filter(filter), m_position(position) { m_filter->AddRef(); }
-    virtual ~CPinEnum() { m_filter->Release(); }
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-            *out = static_cast<IEnumPins*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
-    STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override
-    {
-        ULONG done = 0;
-        while (done < count && m_position < m_filter->PinCount()) {
-            pins[done] = m_filter->PinAt(m_position++);
-            pins[done]->AddRef();
-            ++done;
-        }
-        if (fetched)
-            *fetched = done;
-        return done == count ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG count) override
-    {
-        m_position += count;
-        return m_position <= m_filter->PinCount() ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Reset() override
-    {
-        m_position = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(IEnumPins** out) override
-    {
-        *out = new CPinEnum(m_filter, m_position);
-        return S_OK;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-    CTestCamera* m_filter;
-    ULONG m_position;
-};
-
-STDMETHODIMP CTestCamera::EnumPins(IEnumPins** pins)
-{
-    if (!pins)
-        return E_POINTER;
-    *pins = new CPinEnum(this, 0);
-    return S_OK;
-}
-
-STDMETHODIMP CCameraPin::QueryInterface(REFIID iid, void** out)
-{
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IPin)
-        *out = static_cast<IPin*>(this);
-    else if (iid == IID_IAMStreamConfig)
-        *out = static_cast<IAMStreamConfig*>(this);
-    else if (iid == IID_IKsPropertySet)
-        *out = static_cast<IKsPropertySet*>(this);
-    else {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) CCameraPin::AddRef()
-{
-    return m_filter->AddRef();
-}
-
-STDMETHODIMP_(ULONG) CCameraPin::Release()
-{
-    return m_filter->Release();
-}
-
 size_t CCameraPin::SampleBytes() const
 {
-    return m_sound ? kSoundBlock * 2 : m_filter->GetFootage().FrameBytes();
+    return m_sound ? kSoundBlock * 2 : m_camera->GetFootage().FrameBytes();
 }
 
 void CCameraPin::MakeDefaultType()
 {
-    FreeType(m_type);
+    FreeMediaType(m_type);
     if (m_sound) {
         m_type.majortype = MEDIATYPE_Audio;
         m_type.subtype = MEDIASUBTYPE_PCM;
@@ -659,7 +349,7 @@ void CCameraPin::MakeDefaultType()
         wave->nAvgBytesPerSec = kSoundRate * 2;
         return;
     }
-    const Footage& footage = m_filter->GetFootage();
+    const Footage& footage = m_camera->GetFootage();
     m_type.majortype = MEDIATYPE_Video;
     m_type.subtype = MEDIASUBTYPE_RGB24;
     m_type.bFixedSizeSamples = TRUE;
@@ -670,7 +360,7 @@ void CCameraPin::MakeDefaultType()
     m_type.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
     VIDEOINFOHEADER* info = reinterpret_cast<VIDEOINFOHEADER*>(m_type.pbFormat);
     memset(info, 0, sizeof(*info));
-    info->AvgTimePerFrame = m_filter->Interval();
+    info->AvgTimePerFrame = m_camera->Interval();
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info->bmiHeader.biWidth = footage.width;
     info->bmiHeader.biHeight = footage.height;
@@ -682,10 +372,15 @@ void CCameraPin::MakeDefaultType()
         info->dwBitRate = static_cast<DWORD>(footage.FrameBytes() * 8 * (10000000 / info->AvgTimePerFrame));
 }
 
-bool CCameraPin::Acceptable(const AM_MEDIA_TYPE* type) const
+CCameraPin::CCameraPin(CTestCamera* filter, const wchar_t* name, const GUID& category, bool sound)
+    : COutputPinBase(*filter, name), m_camera(filter), m_category(category), m_sound(sound)
+{
+}
+
+bool CCameraPin::Accepts(const AM_MEDIA_TYPE* type) const
 {
     if (!type)
-        return false;
+        return true;
     if (m_sound)
         return (type->majortype == GUID_NULL || type->majortype == MEDIATYPE_Audio) &&
                (type->subtype == GUID_NULL || type->subtype == MEDIASUBTYPE_PCM);
@@ -695,7 +390,7 @@ bool CCameraPin::Acceptable(const AM_MEDIA_TYPE* type) const
         return false;
     if (type->formattype == FORMAT_VideoInfo && type->pbFormat && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
         const VIDEOINFOHEADER* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
-        const Footage& footage = m_filter->GetFootage();
+        const Footage& footage = m_camera->GetFootage();
         if (info->bmiHeader.biWidth != footage.width || info->bmiHeader.biHeight != footage.height ||
             info->bmiHeader.biBitCount != 24)
             return false;
@@ -703,136 +398,30 @@ bool CCameraPin::Acceptable(const AM_MEDIA_TYPE* type) const
     return true;
 }
 
-STDMETHODIMP CCameraPin::Connect(IPin* receiver, const AM_MEDIA_TYPE* type)
+void* CCameraPin::QueryOther(REFIID iid)
 {
-    if (!receiver)
-        return E_POINTER;
-    if (m_peer)
-        return VFW_E_ALREADY_CONNECTED;
-    if (!m_filter->Loaded())
-        return VFW_E_NO_ACCEPTABLE_TYPES;
-    if (type && !Acceptable(type))
-        return VFW_E_NO_ACCEPTABLE_TYPES;
-    HRESULT hr = receiver->ReceiveConnection(this, &m_type);
-    if (FAILED(hr))
-        return VFW_E_NO_ACCEPTABLE_TYPES;
-    IMemInputPin* input = nullptr;
-    hr = receiver->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input));
-    IMemAllocator* allocator = nullptr;
-    if (SUCCEEDED(hr) && FAILED(input->GetAllocator(&allocator)))
-        hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                              reinterpret_cast<void**>(&allocator));
-    if (SUCCEEDED(hr)) {
-        ALLOCATOR_PROPERTIES wanted = {}, actual = {};
-        input->GetAllocatorRequirements(&wanted);
-        wanted.cBuffers = (std::max)(wanted.cBuffers, 3L);
-        wanted.cbBuffer = (std::max)(wanted.cbBuffer, static_cast<long>(SampleBytes()));
-        wanted.cbAlign = (std::max)(wanted.cbAlign, 1L);
-        hr = allocator->SetProperties(&wanted, &actual);
-        if (SUCCEEDED(hr) && actual.cbBuffer < static_cast<long>(SampleBytes()))
-            hr = E_FAIL;
-        if (SUCCEEDED(hr))
-            hr = input->NotifyAllocator(allocator, FALSE);
-    }
-    if (FAILED(hr)) {
-        if (allocator)
-            allocator->Release();
-        if (input)
-            input->Release();
-        receiver->Disconnect();
-        return hr;
-    }
-    m_peer = receiver;
-    m_peer->AddRef();
-    m_input = input;
-    m_allocator = allocator;
-    return S_OK;
+    if (iid == IID_IAMStreamConfig)
+        return static_cast<IAMStreamConfig*>(this);
+    if (iid == IID_IKsPropertySet)
+        return static_cast<IKsPropertySet*>(this);
+    return nullptr;
 }
 
-STDMETHODIMP CCameraPin::Disconnect()
+bool CCameraPin::Ready() const
 {
-    if (!m_peer)
-        return S_FALSE;
-    Inactive();
-    if (m_allocator)
-        m_allocator->Release();
-    if (m_input)
-        m_input->Release();
-    m_peer->Release();
-    m_allocator = nullptr;
-    m_input = nullptr;
-    m_peer = nullptr;
-    return S_OK;
-}
-
-STDMETHODIMP CCameraPin::ConnectedTo(IPin** pin)
-{
-    if (!pin)
-        return E_POINTER;
-    *pin = m_peer;
-    if (!m_peer)
-        return VFW_E_NOT_CONNECTED;
-    m_peer->AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP CCameraPin::ConnectionMediaType(AM_MEDIA_TYPE* type)
-{
-    if (!type)
-        return E_POINTER;
-    if (!m_peer) {
-        memset(type, 0, sizeof(*type));
-        return VFW_E_NOT_CONNECTED;
-    }
-    return CopyType(type, m_type);
-}
-
-STDMETHODIMP CCameraPin::QueryPinInfo(PIN_INFO* info)
-{
-    if (!info)
-        return E_POINTER;
-    info->pFilter = m_filter;
-    m_filter->AddRef();
-    info->dir = PINDIR_OUTPUT;
-    wcsncpy(info->achName, m_name.c_str(), MAX_PIN_NAME - 1);
-    info->achName[MAX_PIN_NAME - 1] = 0;
-    return S_OK;
-}
-
-STDMETHODIMP CCameraPin::QueryId(LPWSTR* id)
-{
-    if (!id)
-        return E_POINTER;
-    const size_t bytes = (m_name.size() + 1) * sizeof(wchar_t);
-    *id = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-    if (!*id)
-        return E_OUTOFMEMORY;
-    memcpy(*id, m_name.c_str(), bytes);
-    return S_OK;
-}
-
-STDMETHODIMP CCameraPin::EnumMediaTypes(IEnumMediaTypes** types)
-{
-    if (!types)
-        return E_POINTER;
-    if (!m_filter->Loaded()) {
-        *types = nullptr;
-        return VFW_E_NOT_CONNECTED;
-    }
-    *types = new CTypeEnum(m_type, 0);
-    return S_OK;
+    return m_camera->Loaded();
 }
 
 STDMETHODIMP CCameraPin::SetFormat(AM_MEDIA_TYPE* type)
 {
-    if (!type || !Acceptable(type))
+    if (!type || !Accepts(type))
         return VFW_E_INVALIDMEDIATYPE;
     if (m_sound)
         return S_OK;
     if (type->formattype == FORMAT_VideoInfo && type->pbFormat && type->cbFormat >= sizeof(VIDEOINFOHEADER)) {
         const REFERENCE_TIME interval = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat)->AvgTimePerFrame;
         if (interval > 0) {
-            m_filter->SetInterval(interval);
+            m_camera->SetInterval(interval);
             reinterpret_cast<VIDEOINFOHEADER*>(m_type.pbFormat)->AvgTimePerFrame = interval;
         }
     }
@@ -846,7 +435,7 @@ STDMETHODIMP CCameraPin::GetFormat(AM_MEDIA_TYPE** type)
     *type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
     if (!*type)
         return E_OUTOFMEMORY;
-    return CopyType(*type, m_type);
+    return CopyMediaType(*type, m_type);
 }
 
 STDMETHODIMP CCameraPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps)
@@ -859,7 +448,7 @@ STDMETHODIMP CCameraPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* ca
     if (caps) {
         VIDEO_STREAM_CONFIG_CAPS* c = reinterpret_cast<VIDEO_STREAM_CONFIG_CAPS*>(caps);
         memset(c, 0, sizeof(*c));
-        const Footage& footage = m_filter->GetFootage();
+        const Footage& footage = m_camera->GetFootage();
         c->guid = FORMAT_VideoInfo;
         c->InputSize.cx = c->MinCroppingSize.cx = c->MaxCroppingSize.cx = c->MinOutputSize.cx =
             c->MaxOutputSize.cx = footage.width;
@@ -873,15 +462,15 @@ STDMETHODIMP CCameraPin::GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* ca
 
 HRESULT CCameraPin::Active()
 {
-    if (!m_peer || !m_allocator)
+    if (!Connected() || !Allocator())
         return S_OK;
-    return m_allocator->Commit();
+    return Allocator()->Commit();
 }
 
 void CCameraPin::Run(REFERENCE_TIME start)
 {
     m_start = start;
-    if (!m_peer || m_thread)
+    if (!Connected() || m_thread)
         return;
     m_stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
@@ -892,8 +481,8 @@ void CCameraPin::Inactive()
     if (m_stopEvent)
         SetEvent(m_stopEvent);
     // A thread waiting for a buffer is let go by the decommit.
-    if (m_allocator)
-        m_allocator->Decommit();
+    if (Allocator())
+        Allocator()->Decommit();
     if (m_thread) {
         WaitForSingleObject(m_thread, 10000);
         CloseHandle(m_thread);
@@ -908,44 +497,51 @@ void CCameraPin::Inactive()
 DWORD WINAPI CCameraPin::ThreadProc(void* param)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    CCameraPin* pin = static_cast<CCameraPin*>(param);
-    if (pin->m_sound)
-        pin->StreamSound();
-    else
-        pin->Stream();
+    static_cast<CCameraPin*>(param)->Stream();
     CoUninitialize();
     return 0;
 }
 
+// Sample n is due n intervals after the stream began: a frame of the loop at
+// the camera's rate, or a tenth of a second of the microphone's tone.
 void CCameraPin::Stream()
 {
-    const size_t bytes = m_filter->GetFootage().FrameBytes();
+    const size_t bytes = SampleBytes();
     const DWORD began = GetTickCount();
     for (LONGLONG sent = 0;; ++sent) {
-        const REFERENCE_TIME interval = m_filter->Interval();
-        // Frame n is due n intervals after the stream began.
+        const REFERENCE_TIME interval = m_sound ? 1000000 : m_camera->Interval();
         const LONGLONG due = static_cast<LONGLONG>(sent) * interval / 10000;
         const LONGLONG now = static_cast<LONGLONG>(GetTickCount() - began);
         const DWORD wait = due > now ? static_cast<DWORD>(due - now) : 0;
         if (WaitForSingleObject(m_stopEvent, wait) == WAIT_OBJECT_0)
             return;
         const BYTE* bits = nullptr;
-        LONGLONG number = 0;
-        if (!m_filter->NextFrame(m_category == PIN_CATEGORY_CAPTURE, &m_delivered, &bits, &number)) {
-            // Gone: nothing more comes until the graph is stopped.
+        LONGLONG number = sent * kSoundBlock;
+        const bool gone = m_sound ? m_camera->Gone()
+                                  : !m_camera->NextFrame(m_category == PIN_CATEGORY_CAPTURE, &m_delivered, &bits,
+                                                         &number);
+        if (gone) {
+            // Nothing more comes until the graph is stopped.
             WaitForSingleObject(m_stopEvent, INFINITE);
             return;
         }
         IMediaSample* sample = nullptr;
-        if (FAILED(m_allocator->GetBuffer(&sample, nullptr, nullptr, 0)) || !sample)
+        if (FAILED(Allocator()->GetBuffer(&sample, nullptr, nullptr, 0)) || !sample)
             return;
         BYTE* data = nullptr;
         if (SUCCEEDED(sample->GetPointer(&data)) && static_cast<size_t>(sample->GetSize()) >= bytes) {
-            memcpy(data, bits, bytes);
+            if (m_sound) {
+                short* samples = reinterpret_cast<short*>(data);
+                for (DWORD i = 0; i < kSoundBlock; ++i)
+                    samples[i] = static_cast<short>(kToneLevel * std::sin(2.0 * 3.14159265358979 * kToneHz *
+                                                                          static_cast<double>(number + i) / kSoundRate));
+            } else {
+                memcpy(data, bits, bytes);
+            }
             sample->SetActualDataLength(static_cast<long>(bytes));
             // Stream time: how long the graph has been running.
             REFERENCE_TIME start = static_cast<REFERENCE_TIME>(sent) * interval;
-            if (IReferenceClock* clock = m_filter->Clock()) {
+            if (IReferenceClock* clock = m_camera->Clock()) {
                 REFERENCE_TIME nowClock = 0;
                 if (SUCCEEDED(clock->GetTime(&nowClock)) && nowClock > m_start)
                     start = nowClock - m_start;
@@ -953,53 +549,12 @@ void CCameraPin::Stream()
             }
             REFERENCE_TIME stop = start + interval;
             sample->SetTime(&start, &stop);
-            LONGLONG mediaStart = number, mediaStop = number + 1;
+            // Media time: frames, or samples of sound.
+            LONGLONG mediaStart = number, mediaStop = number + (m_sound ? kSoundBlock : 1);
             sample->SetMediaTime(&mediaStart, &mediaStop);
             sample->SetSyncPoint(TRUE);
             sample->SetDiscontinuity(sent == 0);
-            const HRESULT hr = m_input->Receive(sample);
-            sample->Release();
-            if (hr != S_OK && hr != S_FALSE && FAILED(hr))
-                return;
-        } else {
-            sample->Release();
-        }
-    }
-}
-
-// The microphone: block n of the tone is due n tenths of a second after the
-// stream began.
-void CCameraPin::StreamSound()
-{
-    const DWORD began = GetTickCount();
-    for (LONGLONG sent = 0;; ++sent) {
-        const LONGLONG due = sent * 100;
-        const LONGLONG now = static_cast<LONGLONG>(GetTickCount() - began);
-        if (WaitForSingleObject(m_stopEvent, due > now ? static_cast<DWORD>(due - now) : 0) == WAIT_OBJECT_0)
-            return;
-        if (m_filter->Gone()) {
-            WaitForSingleObject(m_stopEvent, INFINITE);
-            return;
-        }
-        IMediaSample* sample = nullptr;
-        if (FAILED(m_allocator->GetBuffer(&sample, nullptr, nullptr, 0)) || !sample)
-            return;
-        BYTE* data = nullptr;
-        const size_t bytes = SampleBytes();
-        if (SUCCEEDED(sample->GetPointer(&data)) && static_cast<size_t>(sample->GetSize()) >= bytes) {
-            short* samples = reinterpret_cast<short*>(data);
-            const LONGLONG first = sent * kSoundBlock;
-            for (DWORD i = 0; i < kSoundBlock; ++i)
-                samples[i] = static_cast<short>(kToneLevel * std::sin(2.0 * 3.14159265358979 * kToneHz *
-                                                                      static_cast<double>(first + i) / kSoundRate));
-            sample->SetActualDataLength(static_cast<long>(bytes));
-            REFERENCE_TIME start = sent * 1000000, stop = start + 1000000;
-            sample->SetTime(&start, &stop);
-            LONGLONG mediaStart = first, mediaStop = first + kSoundBlock;
-            sample->SetMediaTime(&mediaStart, &mediaStop);
-            sample->SetSyncPoint(TRUE);
-            sample->SetDiscontinuity(sent == 0);
-            const HRESULT hr = m_input->Receive(sample);
+            const HRESULT hr = Input()->Receive(sample);
             sample->Release();
             if (FAILED(hr))
                 return;

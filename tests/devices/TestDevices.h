@@ -38,10 +38,11 @@ inline void ClearSetting(const char* name)
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kSettingsKey, name);
 }
 
-// Calls the camera DLL's registration entry; true when it answered S_OK.
-inline bool CallCameraEntry(const char* entry)
+// Calls the camera DLL's registration entry (the DLL beside the program
+// unless named); true when it answered S_OK.
+inline bool CallCameraEntry(const char* entry, const std::string& path = std::string())
 {
-    HMODULE dll = LoadLibraryA((ProgramFolder() + "TestCamera.dll").c_str());
+    HMODULE dll = LoadLibraryA((path.empty() ? ProgramFolder() + "TestCamera.dll" : path).c_str());
     if (!dll)
         return false;
     typedef HRESULT(WINAPI * Entry)();

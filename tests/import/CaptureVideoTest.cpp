@@ -25,22 +25,10 @@
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
 #include "tests/support/AviContents.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestWindows.h"
 
 namespace {
-
-void PumpFor(DWORD ms)
-{
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        Sleep(10);
-    }
-}
 
 // The colour of the frame's pixel (x, y from the top) in bottom-up rows.
 RGBQUAD PixelAt(const BYTE* bits, int width, int height, int x, int y)
@@ -194,7 +182,7 @@ TEST_F(CaptureVideoTest, StillFromTheCameraIsItsFrame)
 
     CCaptureVideo camera;
     ASSERT_EQ(0, camera.StartPreview(0, m_owner)) << (m_messages.empty() ? "" : m_messages.back());
-    PumpFor(1000);
+    PumpMessagesFor(1000);
     // The video window draws the camera's frames: red at the top left,
     // white at the bottom right, as the screen shows them.
     {
@@ -254,9 +242,9 @@ TEST_F(CaptureVideoTest, RecordingIsAMotionJpegClipWithSoundThatPlays)
         // The clip's time runs from its first frame: a loaded machine takes
         // a while to start the graph's threads.
         for (int i = 0; i < 100 && camera.FramesSeen() == before; ++i)
-            PumpFor(20);
+            PumpMessagesFor(20);
         const DWORD began = GetTickCount();
-        PumpFor(3000);
+        PumpMessagesFor(3000);
         const double seconds = (GetTickCount() - began) / 1000.0;
         const uint32_t ours = camera.FinishRecording();
         printf("recorded by %s\n", ours ? "our writer" : "the system's writer");
@@ -314,7 +302,7 @@ TEST_F(CaptureVideoTest, CameraGoneMidRecordingLeavesAWholeClip)
     ASSERT_EQ(0, camera.StartPreview(0, m_owner));
     ASSERT_TRUE(camera.StartRecording(clip.c_str(), m_owner));
     for (int i = 0; i < 50 && !lost; ++i)
-        PumpFor(100);
+        PumpMessagesFor(100);
     EXPECT_EQ(1, lost);
     EXPECT_FALSE(camera.IsRecording());
     AviContents read;
