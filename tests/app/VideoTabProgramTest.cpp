@@ -147,19 +147,6 @@ protected:
         m_library.reset();
     }
 
-    // Shows the video tab and waits for its two clips; false when its
-    // thumbnail list or view is missing or the clips did not come.
-    bool OpenVideoTab(CListViewEx** grid, CShowImageFormView** view)
-    {
-        m_frame->SelectTab(kVideoRow);
-        CTabView1* pane = m_frame->GetCurrentTabPane();
-        *grid = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
-        *view = pane ? DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()) : nullptr;
-        CListViewEx* list = *grid;
-        return list && *view &&
-               Pump([&] { return !list->IsLoaderRunning() && list->GetListCtrl().GetItemCount() == 2; });
-    }
-
     int32_t AddVideoAlbum(const char* name)
     {
         const int32_t uid = g_pAlbumDB->ExecSQL(
@@ -180,9 +167,13 @@ protected:
 
 TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
 {
-    CListViewEx* grid = nullptr;
-    CShowImageFormView* view = nullptr;
-    ASSERT_TRUE(OpenVideoTab(&grid, &view));
+    m_frame->SelectTab(kVideoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
     COcx1& player = view->GetPlayer();
     ASSERT_TRUE(::IsWindow(player.m_hWnd));
     if (!player.HasPlayer())
@@ -240,25 +231,6 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     m_frame->SelectTab(kLocalPhotoRow);
     EXPECT_FALSE(player.IsWindowVisible());
     EXPECT_EQ(COcx1::kNoClip, player.GetPlayState());
-}
-
-// Sending a clip to the web lets the player go of its file before the
-// converters read it (none is installed here: the user hears of it).
-TEST_F(VideoTabProgramTest, SendingAClipToTheWebClosesThePlayerFirst)
-{
-    CListViewEx* grid = nullptr;
-    CShowImageFormView* view = nullptr;
-    ASSERT_TRUE(OpenVideoTab(&grid, &view));
-    COcx1& player = view->GetPlayer();
-    if (!player.HasPlayer())
-        GTEST_SKIP() << "no player on this system";
-    grid->GetListCtrl().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    const CString second = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[1], "avi");
-    ASSERT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(second) == 0; }));
-    m_messages.clear();
-    view->SendMessage(WM_COMMAND, ID_VIDEO_ADDWEB, 0);
-    EXPECT_STREQ("", player.GetURL());
-    EXPECT_EQ(m_messages.size(), 1u);
 }
 
 TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLocalTabsPlaceAlone)

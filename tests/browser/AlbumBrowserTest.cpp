@@ -830,6 +830,8 @@ TEST_F(AlbumBrowserTest, TheWallpaperCheckBoxesChooseTheActiveAlbums)
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click);
         const bool before = ticked(0);
+        // Two clicks, not a double click.
+        Pump([] { return false; }, ::GetDoubleClickTime() + 100);
         LeftClickAt(frame, header, {(column.left + column.right) / 2, (column.top + column.bottom) / 2});
         ASSERT_TRUE(Pump([&] { return ticked(0) != before || ticked(1) != ticked(0); }));
         Pump([] { return false; }, 100);

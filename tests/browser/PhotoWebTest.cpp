@@ -28,6 +28,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "browser/ProgressDlg.h"
 #include "resources/resource.h"
+#include "tests/support/ClipFixture.h"
 #include "tests/support/TestWindows.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestRows.h"
@@ -333,9 +334,16 @@ TEST_F(PhotoWebTest, AVideoWithoutItsConverterShowsTheMessageAndSendsNothing)
     CTabView1* pane = OpenTab("V");
     ASSERT_NE(pane, nullptr);
     WriteFileBytes(m_host.tempFolder + "\\old.flv", "left over");
+    // A clip that plays: the command lets the player go of its file first.
+    const int32_t video = Int("Select UID From Video");
+    ASSERT_TRUE(WriteNumberedClip(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi"), 160, 120, 30,
+                                  false));
     Select(pane, 0);
+    COcx1& player = View(pane)->GetPlayer();
+    ASSERT_TRUE(Pump([&] { return !player.GetURL().IsEmpty(); }, 5000)) << "the clip does not play";
     TakeReceived();
     Command(pane, ID_VIDEO_ADDWEB);
+    EXPECT_STREQ("", player.GetURL());
     EXPECT_EQ(boxes, std::vector<std::string>{"IDS_SYNCH_SYSTEMERROR1"});
     EXPECT_TRUE(TakeReceived().empty());
     EXPECT_TRUE(m_host.kinds.empty());
