@@ -11,13 +11,11 @@
 
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
+#include "media/GraphClock.h"
+#include "media/GraphFilters.h"
+#include "media/GraphPins.h"
 
 namespace {
-
-// Class ids of the editing services' filters, as their documentation gives
-// them; the system headers here declare the interfaces only.
-const CLSID kClsidSampleGrabber = {0xc1f400a0, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
-const CLSID kClsidNullRenderer = {0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
 
 // About 14 frames a second, the rate the camera is asked for.
 const REFERENCE_TIME kFrameInterval = 714285;
@@ -33,31 +31,9 @@ void SafeRelease(T*& p)
     }
 }
 
-void FreeType(AM_MEDIA_TYPE& type)
-{
-    if (type.cbFormat && type.pbFormat)
-        CoTaskMemFree(type.pbFormat);
-    type.cbFormat = 0;
-    type.pbFormat = nullptr;
-    SafeRelease(type.pUnk);
-}
-
 void ShowMessage(const char* text)
 {
     AfxMessageBox(text, MB_OK);
-}
-
-// A live camera's frames are shown and written as they arrive, so these
-// graphs need no reference clock, and are given none: Wine's system clock
-// can miss the wake-up that ends its advise thread when the clock is let
-// go, and the graph's final release then waits for that thread for ever.
-void RunWithoutClock(IGraphBuilder* graph)
-{
-    IMediaFilter* filter = nullptr;
-    if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)))) {
-        filter->SetSyncSource(nullptr);
-        filter->Release();
-    }
 }
 
 }  // namespace
@@ -284,7 +260,7 @@ HRESULT CCaptureVideo::StartPreview(int deviceIndex, HWND owner)
         info->AvgTimePerFrame = kFrameInterval;
         config->SetFormat(&connected);
     }
-    FreeType(connected);
+    FreeMediaType(connected);
     config->Release();
     m_pGrabber->SetBufferSamples(FALSE);
     m_pGrabber->SetOneShot(FALSE);
@@ -480,7 +456,7 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
         const REFERENCE_TIME interval = info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : kFrameInterval;
         opened = m_writer.Open(fileName, info->bmiHeader.biWidth, info->bmiHeader.biHeight, interval);
     }
-    FreeType(connected);
+    FreeMediaType(connected);
     if (!opened)
         return false;
     m_pRecordGrabber->SetBufferSamples(FALSE);
@@ -655,84 +631,4 @@ void CCaptureVideo::OnGraphEvents()
         FinishRecording();
     if (m_onLost)
         m_onLost();
-}
-
-HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin)
-{
-    if (!filter || !pin)
-        return E_POINTER;
-    *pin = nullptr;
-    IEnumPins* pins = nullptr;
-    HRESULT hr = filter->EnumPins(&pins);
-    if (FAILED(hr))
-        return hr;
-    IPin* candidate = nullptr;
-    while (pins->Next(1, &candidate, nullptr) == S_OK) {
-        PIN_DIRECTION found;
-        if (SUCCEEDED(candidate->QueryDirection(&found)) && found == direction && n-- == 0) {
-            *pin = candidate;
-            pins->Release();
-            return S_OK;
-        }
-        candidate->Release();
-    }
-    pins->Release();
-    return E_FAIL;
-}
-
-IPin* GetInPin(IBaseFilter* filter, int n)
-{
-    IPin* pin = nullptr;
-    if (SUCCEEDED(GetPin(filter, PINDIR_INPUT, n, &pin)) && pin)
-        pin->Release();
-    return pin;
-}
-
-IPin* GetOutPin(IBaseFilter* filter, int n)
-{
-    IPin* pin = nullptr;
-    if (SUCCEEDED(GetPin(filter, PINDIR_OUTPUT, n, &pin)) && pin)
-        pin->Release();
-    return pin;
-}
-
-HRESULT FindPinByMajorType(IBaseFilter* filter, PIN_DIRECTION direction, BOOL connected, REFGUID majorType,
-                           IPin** pin)
-{
-    if (!filter || !pin)
-        return E_POINTER;
-    *pin = nullptr;
-    IEnumPins* pins = nullptr;
-    HRESULT hr = filter->EnumPins(&pins);
-    if (FAILED(hr))
-        return hr;
-    IPin* candidate = nullptr;
-    hr = E_FAIL;
-    while (!*pin && pins->Next(1, &candidate, nullptr) == S_OK) {
-        PIN_INFO info = {};
-        bool wanted = SUCCEEDED(candidate->QueryPinInfo(&info)) && info.dir == direction;
-        if (info.pFilter)
-            info.pFilter->Release();
-        IPin* peer = nullptr;
-        const bool isConnected = SUCCEEDED(candidate->ConnectedTo(&peer)) && peer;
-        SafeRelease(peer);
-        wanted = wanted && isConnected == (connected != FALSE);
-        IEnumMediaTypes* types = nullptr;
-        if (wanted && SUCCEEDED(candidate->EnumMediaTypes(&types))) {
-            AM_MEDIA_TYPE* type = nullptr;
-            while (!*pin && types->Next(1, &type, nullptr) == S_OK) {
-                if (type->majortype == majorType) {
-                    *pin = candidate;
-                    candidate->AddRef();
-                    hr = S_OK;
-                }
-                FreeType(*type);
-                CoTaskMemFree(type);
-            }
-            types->Release();
-        }
-        candidate->Release();
-    }
-    pins->Release();
-    return hr;
 }

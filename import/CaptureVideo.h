@@ -114,14 +114,3 @@ private:
     std::unique_ptr<FrameSink> m_record;
     CAviClipWriter m_writer;
 };
-
-// Pin helpers of the capture and compression graphs.
-HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin);
-// The n-th input or output pin; the pointer is good while the filter
-// holds the pin.
-IPin* GetInPin(IBaseFilter* filter, int n);
-IPin* GetOutPin(IBaseFilter* filter, int n);
-// The first pin of the direction, connected or not as asked, with a media
-// type of majorType.
-HRESULT FindPinByMajorType(IBaseFilter* filter, PIN_DIRECTION direction, BOOL connected, REFGUID majorType,
-                           IPin** pin);
