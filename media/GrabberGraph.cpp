@@ -1,5 +1,7 @@
 #include "media/GrabberGraph.h"
 
+#include <evcode.h>
+
 #include "media/GraphClock.h"
 #include "media/GraphFilters.h"
 #include "media/GraphPins.h"
@@ -54,11 +56,9 @@ HRESULT CGrabberGraph::Open(const wchar_t* path, const GUID& major, const GUID& 
         return fail(VFW_E_INVALIDMEDIATYPE);
     if (FAILED(hr = m_grabber->GetConnectedMediaType(&m_format)))
         return fail(hr);
-    ComPtr<IPin> upstream;
-    if (SUCCEEDED(grabberIn->ConnectedTo(upstream.GetAddressOf())))
-        upstream.As(&m_seeking);
-    if (!m_seeking)
-        m_graph.As(&m_seeking);
+    // Seeking through the graph: it passes the position up from the null
+    // renderer and starts the graph's end-of-stream count afresh.
+    m_graph.As(&m_seeking);
     RunWithoutClock(m_graph.Get());
     if (FAILED(hr = m_graph.As(&m_control)) ||
         FAILED(hr = m_graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(m_events.GetAddressOf()))))
@@ -96,9 +96,23 @@ HRESULT CGrabberGraph::Seek(LONGLONG position)
     return m_seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
 }
 
+HRESULT CGrabberGraph::SeekRange(LONGLONG position, LONGLONG stop)
+{
+    if (!m_seeking)
+        return E_UNEXPECTED;
+    return m_seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning);
+}
+
 HRESULT CGrabberGraph::Run()
 {
-    return m_control ? m_control->Run() : E_UNEXPECTED;
+    if (!m_control)
+        return E_UNEXPECTED;
+    // The end of an earlier run must not count as this one's.
+    long code = 0;
+    LONG_PTR first = 0, second = 0;
+    while (m_events->GetEvent(&code, &first, &second, 0) == S_OK)
+        m_events->FreeEventParams(code, first, second);
+    return m_control->Run();
 }
 
 void CGrabberGraph::Stop()
@@ -111,7 +125,21 @@ HRESULT CGrabberGraph::WaitForEnd(DWORD timeoutMs, long* code)
 {
     if (!m_events)
         return E_UNEXPECTED;
-    return m_events->WaitForCompletion(static_cast<long>(timeoutMs), code);
+    // The events themselves, not the graph's WaitForCompletion: Wine's
+    // keeps an earlier run's end after a seek and reports it at once.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        long event = 0;
+        LONG_PTR first = 0, second = 0;
+        if (m_events->GetEvent(&event, &first, &second, static_cast<long>(spent >= timeoutMs ? 0 : timeoutMs - spent)) != S_OK)
+            return E_ABORT;
+        m_events->FreeEventParams(event, first, second);
+        if (event == EC_COMPLETE || event == EC_ERRORABORT || event == EC_USERABORT) {
+            *code = event;
+            return S_OK;
+        }
+    }
 }
 
 HRESULT CGrabberGraph::KeptSample(long* size, long* bytes)

@@ -35,6 +35,7 @@ public:
     // Moves the stream to `position` (100 ns); samples then start there and
     // carry times from it.
     HRESULT Seek(LONGLONG position);
+    HRESULT SeekRange(LONGLONG position, LONGLONG stop);
     HRESULT Run();
     void Stop();
     // Waits up to timeoutMs for the stream's end: S_OK and the event's code,
@@ -48,8 +49,6 @@ private:
     Microsoft::WRL::ComPtr<ISampleGrabber> m_grabber;
     Microsoft::WRL::ComPtr<IMediaControl> m_control;
     Microsoft::WRL::ComPtr<IMediaEvent> m_events;
-    // The stream's own seeking (the splitter's pin): the graph would ask the
-    // null renderer, which may not pass it on.
     Microsoft::WRL::ComPtr<IMediaSeeking> m_seeking;
     AM_MEDIA_TYPE m_format{};
 };

@@ -103,7 +103,8 @@ struct CGraphReader::VideoStream : public CSampleSink {
         return S_OK;
     }
 
-    // Starts the stream at `time` seconds, dropping what was queued.
+    // Starts the stream from `time` seconds of its own, dropping what was
+    // queued. Samples then carry their times from there.
     bool Restart(double time)
     {
         {
@@ -129,25 +130,13 @@ struct CGraphReader::VideoStream : public CSampleSink {
         return running;
     }
 
-    // Waits for the next frame; false at the stream's end.
+    // Takes the next frame into `out`; false at the stream's end.
     bool Next(Frame* out)
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (queue.empty()) {
-            if (ended)
-                return false;
-            if (!changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return !queue.empty(); })) {
-                lock.unlock();
-                long code = 0;
-                const bool done = graph.WaitForEnd(0, &code) == S_OK;
-                lock.lock();
-                // The last frames may have come in while the end was looked at.
-                if (done && queue.empty()) {
-                    ended = true;
-                    return false;
-                }
-            }
-        }
+        double start = 0.0;
+        if (!PeekStart(&start))
+            return false;
+        std::lock_guard<std::mutex> lock(mutex);
         if (!out->pixels.empty())
             spare.push_back(std::move(out->pixels));
         *out = std::move(queue.front());
@@ -156,8 +145,8 @@ struct CGraphReader::VideoStream : public CSampleSink {
         return true;
     }
 
-    // Whether the next frame starts at or before `time` (waits for it).
-    bool NextStartsBy(double time)
+    // The start of the next frame (waits for it); false at the stream's end.
+    bool PeekStart(double* start)
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (queue.empty()) {
@@ -174,7 +163,8 @@ struct CGraphReader::VideoStream : public CSampleSink {
                 }
             }
         }
-        return queue.front().start <= time;
+        *start = queue.front().start;
+        return true;
     }
 
     CGrabberGraph graph;
@@ -222,7 +212,7 @@ void CGraphReader::Close()
     m_sound.clear();
     m_wave = WAVEFORMATEX{};
     m_width = m_height = 0;
-    m_fps = m_videoDuration = 0.0;
+    m_fps = m_videoDuration = m_videoStart = m_base = 0.0;
     if (SUCCEEDED(m_com))
         CoUninitialize();
     m_com = E_FAIL;
@@ -243,16 +233,31 @@ HRESULT CGraphReader::Open(const std::wstring& path)
             video->bottomUp = info->bmiHeader.biHeight > 0;
             m_fps = info->AvgTimePerFrame > 0 ? kUnits / static_cast<double>(info->AvgTimePerFrame) : 25.0;
         }
-        if (video->width > 0 && video->height > 0 && video->width <= 16384 && video->height <= 16384) {
+        // The first frame tells where the stream's times start (an MPEG
+        // program stream's are seldom 0); a stream that gives none has no
+        // picture to read.
+        double first = 0.0;
+        if (video->width > 0 && video->height > 0 && video->width <= 16384 && video->height <= 16384 &&
+            video->Restart(0.0) && video->PeekStart(&first)) {
             m_width = video->width;
             m_height = video->height;
+            m_videoStart = first;
+            // The graph's length counts from the clip's start already.
             m_videoDuration = static_cast<double>(video->graph.Duration()) / kUnits;
             m_video = std::move(video);
         } else {
             hr = VFW_E_INVALIDMEDIATYPE;
         }
     }
-    const bool sound = OpenSound(path);
+    double soundStart = 0.0;
+    const bool sound = OpenSound(path, &soundStart);
+    // The clip starts with whichever stream starts first.
+    m_base = m_video && sound ? std::min(m_videoStart, soundStart) : m_video ? m_videoStart : soundStart;
+    if (sound) {
+        // A stream that starts late starts with silence.
+        const size_t lead = static_cast<size_t>((soundStart - m_base) * m_wave.nSamplesPerSec + 0.5) * m_wave.nBlockAlign;
+        m_sound.insert(m_sound.begin(), lead, m_wave.wBitsPerSample == 8 ? 0x80 : 0);
+    }
     if (!m_video && !sound) {
         Close();
         return FAILED(hr) ? hr : VFW_E_INVALIDMEDIATYPE;
@@ -260,7 +265,7 @@ HRESULT CGraphReader::Open(const std::wstring& path)
     return S_OK;
 }
 
-bool CGraphReader::OpenSound(const std::wstring& path)
+bool CGraphReader::OpenSound(const std::wstring& path, double* start)
 {
     CSoundSink sink;
     CGrabberGraph graph;
@@ -284,10 +289,8 @@ bool CGraphReader::OpenSound(const std::wstring& path)
     graph.Close();
     if (sink.m_bytes.empty())
         return false;
-    // A stream that starts late starts with silence.
-    const size_t lead = static_cast<size_t>(std::max(0.0, sink.m_first) * wave.nSamplesPerSec + 0.5) * wave.nBlockAlign;
-    m_sound.assign(lead, wave.wBitsPerSample == 8 ? 0x80 : 0);
-    m_sound.insert(m_sound.end(), sink.m_bytes.begin(), sink.m_bytes.end());
+    *start = sink.m_first;
+    m_sound.swap(sink.m_bytes);
     m_sound.resize(m_sound.size() - m_sound.size() % wave.nBlockAlign);
     m_wave = wave;
     return !m_sound.empty();
@@ -300,14 +303,25 @@ const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
     VideoStream& v = *m_video;
     // Half a frame of slack: times that land on a frame's start count as it.
     const double slack = m_fps > 0 ? 0.5 / m_fps : 0.02;
-    const bool behind = v.haveCurrent && time + slack < v.current.start;
-    const bool farAhead = v.haveCurrent && time > v.current.start + kLongestWalk;
+    // The stream's own time of the frame asked for.
+    const double wanted = time + m_base + slack;
+    const bool behind = v.haveCurrent && wanted < v.current.start;
+    const bool farAhead = v.haveCurrent && wanted > v.current.start + kLongestWalk;
     if (!v.running || behind || farAhead || (!v.haveCurrent && v.ended)) {
-        // Started a little before: the frame showing at `time` may start before it.
-        if (!v.Restart(time - 1.0 / std::max(m_fps, 1.0)))
-            return nullptr;
+        // The decoder starts at a key frame at or after the place sought,
+        // so the place is moved back until the first frame comes before
+        // the one asked for; the stream's start always does.
+        for (double back = 1.0;; back *= 3.0) {
+            const double from = wanted - back > 0.0 ? wanted - back : 0.0;
+            if (!v.Restart(from))
+                return nullptr;
+            double first = 0.0;
+            if (from == 0.0 || (v.PeekStart(&first) && first <= wanted))
+                break;
+        }
     }
-    while (!v.haveCurrent || v.NextStartsBy(time + slack)) {
+    double next = 0.0;
+    while (!v.haveCurrent || (v.PeekStart(&next) && next <= wanted)) {
         if (!v.Next(&v.current))
             break;
         v.haveCurrent = true;
@@ -315,6 +329,6 @@ const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
     if (!v.haveCurrent)
         return nullptr;
     if (start)
-        *start = v.current.start;
+        *start = v.current.start - m_base;
     return &v.current.pixels;
 }

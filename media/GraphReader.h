@@ -47,11 +47,14 @@ public:
 
 private:
     struct VideoStream;
-    bool OpenSound(const std::wstring& path);
+    // Decodes the whole sound; *start gets its first sample's time.
+    bool OpenSound(const std::wstring& path, double* start);
 
     std::unique_ptr<VideoStream> m_video;
     int32_t m_width = 0, m_height = 0;
     double m_fps = 0.0, m_videoDuration = 0.0;
+    // The stream's own time of the first frame, and of the clip's start.
+    double m_videoStart = 0.0, m_base = 0.0;
     WAVEFORMATEX m_wave{};
     std::vector<uint8_t> m_sound;
     HRESULT m_com = E_FAIL;
