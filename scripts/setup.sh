@@ -47,11 +47,14 @@ say() { printf '\n== %s\n' "$*" >&2; }
 done_() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "${2:-}" ]; }
 mark() { printf '%s' "${2:-}" >"$stamps/$1"; }
 
+# Wine's DirectShow decodes through GStreamer: -libav has the video decoders
+# (MPEG-1/2, MPEG-4, DivX 3, Motion-JPEG), -bad the MPEG program stream
+# splitter; MP3 and MPEG audio are in -good already.
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev tcl nasm git
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine wine64 xvfb xauth x11-apps imagemagick fonts-wine
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev fonts-dejavu-core fonts-wqy-microhei locales
   sqlite3 libjpeg-turbo-progs libvips-tools ffmpeg
