@@ -86,10 +86,6 @@ void CAdvanceEidtVideoFormView::OnBrowseSound()
     const CString path = AskFile(false, "Mp3 File (*.mp3)|*.mp3|Wave File (*.wav)|*.wav||", nullptr);
     if (path.IsEmpty())
         return;
-    if (MediaLength(path) <= 0.0) {
-        ShowUnreadable(path);
-        return;
-    }
     m_strSoundPath = path;
     SetDlgItemText(IDC_EDITVIDEO_SOUNDFILE, path);
 }
@@ -184,6 +180,11 @@ void CAdvanceEidtVideoFormView::OnInsertSound()
     }
     if (m_dSoundMark < 0.0) {
         ShowLangMessage("IDS_ERROR_AUDIOFRAME");
+        return;
+    }
+    // A sound nothing here decodes would be silence of length 0.
+    if (!m_strSoundPath.IsEmpty() && MediaLength(m_strSoundPath) <= 0.0) {
+        ShowUnreadable(m_strSoundPath);
         return;
     }
     PlaceOverlaySound(m_nCurrentSlot);
