@@ -40,8 +40,6 @@ echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)
 wine "$win/bench_videofx.exe" 60 | tr -d '\r'
 echo "== timeline render into Motion-JPEG vs ffmpeg (native, one thread)"
 bash bench/editengine/render_bench.sh "$bin/bench_timeline_render"
-echo "== MPEG-1 clip read and rendered through the system's decoders vs ffmpeg (Wine, one thread)"
-bash bench/media/media_bench.sh "$win/bench_media.exe"
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs"
 echo "== ciphers vs openssl"

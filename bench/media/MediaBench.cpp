@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s read CLIP | render CLIP OUT.avi\n", argv[0]);
         return 2;
     }
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::wstring clip = Wide(argv[2]);
     if (std::strcmp(argv[1], "read") == 0) {
         const auto start = std::chrono::steady_clock::now();
