@@ -311,6 +311,19 @@ const char* CListViewEx::GetItemKey(int item) const
     return reinterpret_cast<const char*>(GetListCtrl().GetItemData(item));
 }
 
+void CListViewEx::SetItemKey(int item, const char* key)
+{
+    if (!key || item < 0 || item >= GetListCtrl().GetItemCount())
+        return;
+    const size_t length = std::strlen(key);
+    std::unique_ptr<char[]> copy(new char[length + 1]);
+    std::memcpy(copy.get(), key, length + 1);
+    GetListCtrl().SetItemData(item, reinterpret_cast<DWORD_PTR>(copy.get()));
+    m_itemKeys.push_back(std::move(copy));
+    if (static_cast<size_t>(item) < m_keys.size())
+        m_keys[static_cast<size_t>(item)] = key;
+}
+
 bool CListViewEx::IsTicked(const char* key) const
 {
     void* value = nullptr;

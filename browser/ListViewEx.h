@@ -86,6 +86,8 @@ public:
 
     // The key an item carries; null for no such item.
     const char* GetItemKey(int item) const;
+    // Gives an item another key (a stored video renamed for a new container).
+    void SetItemKey(int item, const char* key);
     const CString& GetFolder() const { return m_strFolder; }
     // After the loader: the index of the item it selected.
     int GetItemToSelect() const { return m_nItemToSelect; }

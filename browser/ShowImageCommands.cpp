@@ -10,6 +10,7 @@
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/StoredVideoReplace.h"
 #include "picture/PictureHelpers.h"
 #include "sqlite/SQLiteCursor.h"
 #include "browser/AlbumTabPane.h"
@@ -364,20 +365,22 @@ void CShowImageFormView::OnCompressVideo()
         PlayVideo(path, uid);
         return;
     }
-    // One step from the whole compressed file to the album's: when it
-    // cannot be taken, the album's video stays as it was.
-    if (!::MoveFileExA(output, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-        ::DeleteFileA(output);
+    WIN32_FILE_ATTRIBUTE_DATA info = {};
+    const int32_t size = ::GetFileAttributesExA(output, GetFileExInfoStandard, &info)
+                             ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
+                             : 0;
+    // One step from the whole compressed file to the album's, recorded under
+    // the compressed file's own extension: when it cannot be taken, the
+    // album's video stays as it was.
+    const CString stored = ReplaceStoredVideo(*g_pAlbumDB, uid, path, output, size);
+    if (stored.IsEmpty()) {
         AfxMessageBox(LangString("IDS_COMPRESSVIDEO_REPLACE_FAILED"), MB_OK | MB_ICONWARNING);
         PlayVideo(path, uid);
         return;
     }
-    WIN32_FILE_ATTRIBUTE_DATA info = {};
-    const int32_t size = ::GetFileAttributesExA(path, GetFileExInfoStandard, &info)
-                             ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
-                             : 0;
-    const int dot = fileName.ReverseFind('.');
-    const CString thumbnail = StoreVideoThumb(folder, "V", album, uid, dot >= 0 ? fileName.Mid(dot + 1) : CString());
+    path = stored;
+    const int dot = path.ReverseFind('.');
+    const CString thumbnail = StoreVideoThumb(folder, "V", album, uid, dot >= 0 ? path.Mid(dot + 1) : CString());
     int32_t width = 0, height = 0;
     const bool probed = host->ProbeVideoFile(path, thumbnail, &width, &height);
     try {
@@ -391,7 +394,9 @@ void CShowImageFormView::OnCompressVideo()
     } catch (const CSQLiteException& error) {
         ShowFailure(error);
     }
-    if (CListViewEx* list = GetThumbnailList())
+    if (CListViewEx* list = GetThumbnailList()) {
+        list->SetItemKey(index, path.Mid(path.ReverseFind('\\') + 1));
         list->DrawThumbnail(index, thumbnail, CString());
+    }
     PlayVideo(path, uid);
 }

@@ -10,6 +10,7 @@
 #include "library/AlbumDB.h"
 #include "library/LibraryFailure.h"
 #include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "sqlite/SQLiteCursor.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
@@ -673,9 +674,18 @@ void CShowImageFormView::RefreshSelectedItem()
     if (type == "V") {
         // The edited clip: its cell shows the renewed thumbnail, and the
         // player, which let go of the file for the editor, takes it again.
-        if (CListViewEx* list = GetThumbnailList())
+        // A clip saved in another container has another extension now.
+        const CString exName =
+            g_pAlbumDB->QueryString(SqlText("Select ExName From Video Where UID=%d", static_cast<int>(uid)));
+        if (!exName.IsEmpty()) {
+            const CString stored = StoreVideoFile(g_pAlbumDB->GetDataFolder(), type, album, uid, exName);
+            fileName = stored.Mid(stored.ReverseFind('\\') + 1);
+        }
+        if (CListViewEx* list = GetThumbnailList()) {
+            list->SetItemKey(index, fileName);
             list->DrawThumbnail(index, StoreThumbFolder(g_pAlbumDB->GetDataFolder(), type, album) + "\\" + fileName,
                                 CString());
+        }
         PlayVideo(StorePath(type, album, fileName), uid);
         return;
     }

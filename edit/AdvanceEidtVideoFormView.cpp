@@ -333,13 +333,11 @@ void CAdvanceEidtVideoFormView::OnTimer(UINT_PTR nIDEvent)
     const int pos = static_cast<int>(static_cast<double>(current) * 1e-7 / (static_cast<double>(duration) * 1e-7) * 1000.0);
     if (pos != m_slider.GetPos())
         m_slider.SetPos(pos);
-    if (m_slider.GetPos() >= m_slider.GetRangeMax()) {
-        StopPositionTimer();
-        LONGLONG zero = 0;
-        m_pSeeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
-                                 AM_SEEKING_NoPositioning);
-        m_renderEngine.Stop();
-    }
+    // At the end the editor goes back to the start, as a player does: the
+    // graph's last position may fall short of its length, so its end event
+    // counts too.
+    if (m_slider.GetPos() >= m_slider.GetRangeMax() || m_renderEngine.WaitForCompletion(0))
+        OnStop();
 }
 
 void CAdvanceEidtVideoFormView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

@@ -168,6 +168,8 @@ private:
     void LeaveEditor(bool refresh);
     void StopAndReleaseGraph();
     void ShowLangMessage(const char* key);
+    // Tells that `path` cannot be read (no decoder of the system reads it).
+    void ShowUnreadable(const CString& path);
     CString AskFile(bool save, const char* filter, const char* defaultExt);
 
     void SetUpControls();

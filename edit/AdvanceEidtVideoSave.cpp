@@ -14,6 +14,7 @@
 #include "import/FrameGrabber.h"
 #include "import/ImportManager.h"
 #include "library/AlbumDB.h"
+#include "library/StoredVideoReplace.h"
 #include "picture/PictureHelpers.h"
 #include "resources/resource.h"
 
@@ -70,6 +71,13 @@ CString CAdvanceEidtVideoFormView::AskFile(bool save, const char* filter, const 
 }
 
 void CAdvanceEidtVideoFormView::ShowLangMessage(const char* key) { AfxMessageBox(LangString(key), MB_OK); }
+
+void CAdvanceEidtVideoFormView::ShowUnreadable(const CString& path)
+{
+    CString text;
+    text.Format(LangString("IDS_EDITVIDEO_UNREADABLE"), static_cast<const char*>(path));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 // --- browsing and the voice note ---------------------------------------------
 
@@ -172,6 +180,11 @@ void CAdvanceEidtVideoFormView::OnInsertSound()
     }
     if (m_dSoundMark < 0.0) {
         ShowLangMessage("IDS_ERROR_AUDIOFRAME");
+        return;
+    }
+    // A sound nothing here decodes would be silence of length 0.
+    if (!m_strSoundPath.IsEmpty() && MediaLength(m_strSoundPath) <= 0.0) {
+        ShowUnreadable(m_strSoundPath);
         return;
     }
     PlaceOverlaySound(m_nCurrentSlot);
@@ -318,7 +331,14 @@ bool CAdvanceEidtVideoFormView::SaveVideo()
         return false;
     }
     CreateDirectoryRecursive(folder);
-    const CString output = folder + "\\" + fileName;
+    // Our engine writes Motion-JPEG AVI whatever the stored clip was: the
+    // new file is named for what it holds.
+    CString outputName = fileName;
+    if (m_timeline.IsOurs()) {
+        const int dot = fileName.ReverseFind('.');
+        outputName = (dot >= 0 ? fileName.Left(dot) : fileName) + ".avi";
+    }
+    const CString output = folder + "\\" + outputName;
     ::DeleteFileA(output);
     if (!RenderToFile(output)) {
         ::DeleteFileA(output);
@@ -327,9 +347,9 @@ bool CAdvanceEidtVideoFormView::SaveVideo()
     }
     StopAndReleaseGraph();
 
-    // The thumbnail from a frame of the new file.
+    // The thumbnail from a frame of the new file, under the new file's name.
     const CString albumFolder = FolderOf(m_strVideoPath);
-    const CString thumb = albumFolder + "\\TH\\" + fileName;
+    const CString thumb = albumFolder + "\\TH\\" + outputName;
     {
         // The grabber writes a JPEG beside the name it is given.
         const CString frameBmp = output + "-frame.bmp";
@@ -344,17 +364,26 @@ bool CAdvanceEidtVideoFormView::SaveVideo()
             AfxMessageBox(text, MB_OK);
         }
     }
-    // The new file takes the stored one's place in one step: the stored
-    // video stays where it is until the new one is there.
-    if (!::MoveFileExA(output, m_strVideoPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    const int32_t size = ::GetFileAttributesExA(output, GetFileExInfoStandard, &info)
+                             ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
+                             : 0;
+    // The new file takes the stored one's place in one step, recorded with
+    // its name: the stored video stays where it is until the new one is there.
+    const CString uidText = fileName.Left(fileName.ReverseFind('.') >= 0 ? fileName.ReverseFind('.') : fileName.GetLength());
+    CString stored;
+    if (g_pAlbumDB)
+        stored = ReplaceStoredVideo(*g_pAlbumDB, atoi(uidText), m_strVideoPath, output, size);
+    else if (::MoveFileExA(output, m_strVideoPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        stored = m_strVideoPath;
+    if (stored.IsEmpty()) {
         ::DeleteFileA(output);
+        if (outputName.CompareNoCase(fileName) != 0)
+            ::DeleteFileA(thumb);
         ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
         return false;
     }
-    const CString uidText = fileName.Left(fileName.ReverseFind('.') >= 0 ? fileName.ReverseFind('.') : fileName.GetLength());
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (g_pAlbumDB && ::GetFileAttributesExA(m_strVideoPath, GetFileExInfoStandard, &info))
-        g_pAlbumDB->SetVideoFileSize(atoi(uidText), static_cast<int32_t>(info.nFileSizeLow));
+    m_strVideoPath = stored;
     m_bEdited = 0;
     return true;
 }

@@ -191,6 +191,14 @@ bool CAdvanceEidtVideoFormView::AddVideoClip(int slot, CTimelineTrack& track, co
         if (path.IsEmpty())
             return false;
     }
+    long streams = 0;
+    const bool still = IsStillPicture(path);
+    const double length = still ? kStillSeconds : MeasureMedia(path, streams);
+    // A clip nothing here decodes is no clip of length 0: the person is told.
+    if (!still && length <= 0.0) {
+        ShowUnreadable(path);
+        return false;
+    }
     CTimelineSrc* source = new CTimelineSrc;
     if (!source->CreateNew(m_timeline)) {
         delete source;
@@ -201,15 +209,13 @@ bool CAdvanceEidtVideoFormView::AddVideoClip(int slot, CTimelineTrack& track, co
     DeleteNode(m_pAudioSources[slot]);
     m_pVideoSources[slot] = source;
     m_pCurrentSource = source;
-    if (IsStillPicture(path)) {
+    if (still) {
         source->SetMediaTimes(0.0, kStillSeconds);
         source->SetStartStop(start, start + kStillSeconds);
         source->SetDefaultFPS(0.0);
         source->AddTo(track);
         return true;
     }
-    long streams = 0;
-    const double length = MeasureMedia(path, streams);
     source->SetMediaLength(length);
     source->SetMediaTimes(0.0, length);
     source->SetStartStop(start, start + length);

@@ -131,7 +131,7 @@ bool CCompressVideoDlg::ProbeMediaFile(const char* tempFolder)
     if (::GetFileAttributesA(m_strOutput) != INVALID_FILE_ATTRIBUTES)
         ::DeleteFileA(m_strOutput);
     CString error;
-    if (!CVideoCompressor::ProbeMediaFile(m_strSource, &error)) {
+    if (!CVideoCompressor::ProbeMediaFile(m_strSource, &error, &m_nSourceWidth, &m_nSourceHeight)) {
         ShowMessage(error);
         return false;
     }
@@ -167,7 +167,17 @@ void CCompressVideoDlg::FillCompressors()
     for (const CString& name : names)
         m_cbCompressors.AddString(name);
     if (!names.empty()) {
-        m_cbCompressors.SetCurSel(0);
+        // The first compressor that takes the clip's frames: the list's
+        // first may not (Wine's Cinepak takes no 24-bit frames), and Start
+        // without a choice would fail.
+        int chosen = 0;
+        if (m_nSourceWidth > 0 && m_nSourceHeight > 0)
+            for (int i = 0; i < static_cast<int>(names.size()); ++i)
+                if (CVideoCompressor::CompressorAccepts(i, m_nSourceWidth, m_nSourceHeight)) {
+                    chosen = i;
+                    break;
+                }
+        m_cbCompressors.SetCurSel(chosen);
         BindSelected();
     }
 }

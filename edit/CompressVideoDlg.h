@@ -35,6 +35,9 @@ public:
 
     CString m_strSource;
     CString m_strOutput;
+    // The source's picture size, as ProbeMediaFile read it (0 unknown).
+    long m_nSourceWidth = 0;
+    long m_nSourceHeight = 0;
     // The compressed clip's size, read back after a whole run.
     int32_t m_nOutputWidth = 0;
     int32_t m_nOutputHeight = 0;

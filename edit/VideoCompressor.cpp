@@ -6,14 +6,18 @@
 #include <wrl/client.h>
 
 #include <string>
+#include <vfw.h>
+
+#include "edit/engine/EditingEngine.h"
+#include "media/GraphClock.h"
+#include "media/GraphFilters.h"
+#include "media/GraphPins.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace {
-const CLSID kClsidMediaDet = {0x65bd0711, 0x24d2, 0x4ff7, {0x93, 0x24, 0xed, 0x2e, 0x5d, 0x3a, 0xba, 0xfa}};
 // The system's filter that wraps a Video for Windows codec driver.
 const CLSID kClsidCodecWrapper = {0xd76e2820, 0x1563, 0x11cf, {0xac, 0x98, 0x00, 0xaa, 0x00, 0x4c, 0x0f, 0xa9}};
-const CLSID kClsidSampleGrabber = {0xc1f400a0, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
 
 std::wstring Wide(const char* text)
 {
@@ -42,54 +46,6 @@ HRESULT CategoryEnumerator(ComPtr<IEnumMoniker>* monikers, CString* error)
     return S_OK;
 }
 
-// The first pin of the filter in that direction, unconnected when asked,
-// and of the major type when one is given.
-ComPtr<IPin> FindPin(IBaseFilter* filter, PIN_DIRECTION wanted, bool unconnected, const GUID* major = nullptr)
-{
-    ComPtr<IEnumPins> pins;
-    if (!filter || FAILED(filter->EnumPins(pins.GetAddressOf())))
-        return nullptr;
-    ComPtr<IPin> pin;
-    while (pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
-        PIN_DIRECTION direction;
-        if (FAILED(pin->QueryDirection(&direction)) || direction != wanted)
-            continue;
-        ComPtr<IPin> peer;
-        if (unconnected && SUCCEEDED(pin->ConnectedTo(peer.GetAddressOf())))
-            continue;
-        if (major) {
-            ComPtr<IEnumMediaTypes> types;
-            bool matches = false;
-            AM_MEDIA_TYPE* type = nullptr;
-            if (SUCCEEDED(pin->EnumMediaTypes(types.GetAddressOf())))
-                while (!matches && types->Next(1, &type, nullptr) == S_OK) {
-                    matches = IsEqualGUID(type->majortype, *major) != 0;
-                    if (type->cbFormat && type->pbFormat)
-                        CoTaskMemFree(type->pbFormat);
-                    if (type->pUnk)
-                        type->pUnk->Release();
-                    CoTaskMemFree(type);
-                }
-            if (!matches)
-                continue;
-        }
-        return pin;
-    }
-    return nullptr;
-}
-
-// An unconnected sound output anywhere in the graph (the splitter's).
-ComPtr<IPin> FindAudioOutput(IGraphBuilder* graph)
-{
-    ComPtr<IEnumFilters> filters;
-    if (FAILED(graph->EnumFilters(filters.GetAddressOf())))
-        return nullptr;
-    ComPtr<IBaseFilter> filter;
-    while (filters->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK)
-        if (ComPtr<IPin> pin = FindPin(filter.Get(), PINDIR_OUTPUT, true, &MEDIATYPE_Audio))
-            return pin;
-    return nullptr;
-}
 }  // namespace
 
 bool CVideoCompressor::ListCompressors(std::vector<CString>* names, CString* error)
@@ -178,11 +134,37 @@ IBaseFilter* CVideoCompressor::BindCompressor(int index, CString* error, uint32_
     return nullptr;
 }
 
-bool CVideoCompressor::ProbeMediaFile(const char* path, CString* error)
+bool CVideoCompressor::CompressorAccepts(int index, long width, long height)
 {
+    CString error;
+    uint32_t fourcc = 0;
+    ComPtr<IBaseFilter> filter;
+    filter.Attach(BindCompressor(index, &error, &fourcc));
+    if (!filter)
+        return false;
+    if (!fourcc)
+        return true;
+    HIC codec = ICOpen(ICTYPE_VIDEO, fourcc, ICMODE_COMPRESS);
+    if (!codec)
+        return false;
+    BITMAPINFOHEADER rgb = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
+    rgb.biSizeImage = static_cast<DWORD>(((static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3)) * height);
+    const bool accepts = ICCompressQuery(codec, &rgb, nullptr) == ICERR_OK;
+    ICClose(codec);
+    return accepts;
+}
+
+bool CVideoCompressor::ProbeMediaFile(const char* path, CString* error, long* width, long* height)
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+    // The system's detector where its editing services work, else the
+    // editing engine's, which reads whatever the system's graph decodes.
     ComPtr<IMediaDet> detector;
-    if (FAILED(CoCreateInstance(kClsidMediaDet, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IMediaDet),
-                                reinterpret_cast<void**>(detector.GetAddressOf())))) {
+    if (FAILED(CreateEditingServicesObject(CLSID_MediaDet, __uuidof(IMediaDet),
+                                           reinterpret_cast<void**>(detector.GetAddressOf())))) {
         *error = "Could not create CLSID_MediaDet";
         return false;
     }
@@ -204,6 +186,15 @@ bool CVideoCompressor::ProbeMediaFile(const char* path, CString* error)
         if (FAILED(detector->get_StreamType(&type))) {
             *error = "Failed to get stream type";
             return false;
+        }
+        AM_MEDIA_TYPE format = {};
+        if (type == MEDIATYPE_Video && width && height && SUCCEEDED(detector->get_StreamMediaType(&format))) {
+            if (format.formattype == FORMAT_VideoInfo && format.cbFormat >= sizeof(VIDEOINFOHEADER) && format.pbFormat) {
+                const VIDEOINFOHEADER* info = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat);
+                *width = info->bmiHeader.biWidth;
+                *height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+            }
+            FreeMediaType(format);
         }
     }
     return true;
@@ -304,7 +295,7 @@ CVideoCompressor::Result RunGraph(const char* source, const char* output, IBaseF
             return fail("COMPRESSVIDEO_ERROR_MSG2");
         // The sound track goes into the file as it is: a compressed video
         // keeps its sound.
-        if (ComPtr<IPin> audioOut = FindAudioOutput(graph.Get())) {
+        if (ComPtr<IPin> audioOut = FindUnconnectedOutput(graph.Get(), MEDIATYPE_Audio)) {
             ComPtr<IBaseFilter> audioGrabber;
             if (FAILED(CoCreateInstance(kClsidSampleGrabber, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                         reinterpret_cast<void**>(audioGrabber.GetAddressOf()))) ||
@@ -320,8 +311,7 @@ CVideoCompressor::Result RunGraph(const char* source, const char* output, IBaseF
             if (!grabberAudioOut || !audioIn || FAILED(graph->Connect(grabberAudioOut.Get(), audioIn.Get())))
                 return fail("Could not connect audio to mux");
         }
-        ComPtr<IMediaFilter> filter;
-        if (FAILED(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(filter.ReleaseAndGetAddressOf()))) || FAILED(filter->SetSyncSource(nullptr)))
+        if (!RunWithoutClock(graph.Get()))
             return fail("Could not SetSyncSource NULL on the graph");
         // The length and the position come from the stream that feeds the
         // grabber: the graph would ask its renderers, and a multiplexer that

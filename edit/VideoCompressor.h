@@ -32,8 +32,13 @@ public:
     // system wraps, else 0.
     static IBaseFilter* BindCompressor(int index, CString* error, uint32_t* fourcc = nullptr);
     // Reads the source's streams through the media detector: false with
-    // the failing step's message in *error.
-    static bool ProbeMediaFile(const char* path, CString* error);
+    // the failing step's message in *error. *width and *height (when given)
+    // get the picture's size, 0 when the detector gives none.
+    static bool ProbeMediaFile(const char* path, CString* error, long* width = nullptr, long* height = nullptr);
+    // Whether the compressor at `index` of the list takes the 24-bit frames
+    // of a width x height clip the run hands it. A compressor that is no
+    // codec driver is asked by the graph only, so it counts as taking them.
+    static bool CompressorAccepts(int index, long width, long height);
 
     // Compresses `source` into `output` with `compressor` (not taken
     // over), whose codec FOURCC BindCompressor gave (0 when none).

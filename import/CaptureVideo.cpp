@@ -13,13 +13,11 @@
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
 #include "import/SoundIn.h"
+#include "media/GraphClock.h"
+#include "media/GraphFilters.h"
+#include "media/GraphPins.h"
 
 namespace {
-
-// Class ids of the editing services' filters, as their documentation gives
-// them; the system headers here declare the interfaces only.
-const CLSID kClsidSampleGrabber = {0xc1f400a0, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
-const CLSID kClsidNullRenderer = {0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
 
 // About 14 frames a second, the rate the camera is asked for.
 const REFERENCE_TIME kFrameInterval = 714285;
@@ -35,31 +33,9 @@ void SafeRelease(T*& p)
     }
 }
 
-void FreeType(AM_MEDIA_TYPE& type)
-{
-    if (type.cbFormat && type.pbFormat)
-        CoTaskMemFree(type.pbFormat);
-    type.cbFormat = 0;
-    type.pbFormat = nullptr;
-    SafeRelease(type.pUnk);
-}
-
 void ShowMessage(const char* text)
 {
     AfxMessageBox(text, MB_OK);
-}
-
-// A live camera's frames are shown and written as they arrive, so these
-// graphs need no reference clock, and are given none: Wine's system clock
-// can miss the wake-up that ends its advise thread when the clock is let
-// go, and the graph's final release then waits for that thread for ever.
-void RunWithoutClock(IGraphBuilder* graph)
-{
-    IMediaFilter* filter = nullptr;
-    if (graph && SUCCEEDED(graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)))) {
-        filter->SetSyncSource(nullptr);
-        filter->Release();
-    }
 }
 
 // The recording's clock, seconds: frames and sound are placed in the clip by
@@ -298,7 +274,7 @@ HRESULT CCaptureVideo::StartPreview(int deviceIndex, HWND owner)
         info->AvgTimePerFrame = kFrameInterval;
         config->SetFormat(&connected);
     }
-    FreeType(connected);
+    FreeMediaType(connected);
     config->Release();
     m_pGrabber->SetBufferSamples(FALSE);
     m_pGrabber->SetOneShot(FALSE);
@@ -555,7 +531,7 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
         opened = m_writer.Open(static_cast<const char*>(fileName), info->bmiHeader.biWidth, info->bmiHeader.biHeight,
                                interval, hasSound ? &sound : nullptr);
     }
-    FreeType(connected);
+    FreeMediaType(connected);
     if (!opened)
         return false;
     m_pRecordGrabber->SetBufferSamples(FALSE);

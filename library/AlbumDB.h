@@ -161,6 +161,8 @@ public:
     void SetPhotoSize(int32_t photoUID, int32_t width, int32_t height, int32_t fileSize);
     void SetVideoSize(int32_t videoUID, int32_t fileSize, int32_t width, int32_t height);
     void SetVideoFileSize(int32_t videoUID, int32_t fileSize);
+    // The video's file changed container: its ExName (without the dot) and size.
+    void SetVideoFile(int32_t videoUID, const char* exName, int32_t fileSize);
     void AddAlbumPhotoCount(int32_t albumUID, int32_t delta, bool wallpaper);
     void AddVideoAlbumCount(int32_t albumUID, int32_t delta);
     void RecountAlbumPhotos(const char* type, int32_t albumUID);

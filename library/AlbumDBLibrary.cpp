@@ -270,6 +270,11 @@ void CAlbumDB::SetVideoFileSize(int32_t videoUID, int32_t fileSize)
     ExecSQL(SqlText("update video set FileSize=%d where UID=%d", fileSize, videoUID));
 }
 
+void CAlbumDB::SetVideoFile(int32_t videoUID, const char* exName, int32_t fileSize)
+{
+    ExecSQL(SqlText("update video set ExName='%q', FileSize=%d where UID=%d", exName, fileSize, videoUID));
+}
+
 void CAlbumDB::AddAlbumPhotoCount(int32_t albumUID, int32_t delta, bool wallpaper)
 {
     ExecSQL(SqlText("Update Album%s Set Photos=Photos+%d where UID=%d", wallpaper ? "W" : "G", delta, albumUID));

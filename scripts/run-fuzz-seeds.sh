@@ -53,6 +53,7 @@ declare -A table=(
   [fuzz_container_plain]="container-plain/*"
   [fuzz_image_jpeg]="jpeg/*.jpg"
   [fuzz_image_jpeg_check]="jpeg/*.jpg"
+  [fuzz_image_mjpeg]="jpeg/*.jpg"
   [fuzz_image_exif]="jpeg/*.jpg"
   [fuzz_image_gif]="codec/*.gif"
   [fuzz_image_bmp]="codec/*.bmp"

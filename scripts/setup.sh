@@ -60,10 +60,13 @@ tool_packages=(
 )
 # What the programs, the tests and the benchmarks need to run: Wine and a
 # display, fonts, the GStreamer plugins behind Wine's DirectShow, Chromium
-# for the page templates, and the yardsticks.
+# for the page templates, and the yardsticks. Wine's DirectShow decodes
+# through GStreamer: -libav has the video decoders (MPEG-1/2, MPEG-4, DivX 3,
+# Motion-JPEG), -bad the MPEG program stream splitter; MP3 and MPEG audio are
+# in -good already.
 run_packages=(
   wine wine64 xvfb xauth x11-apps imagemagick fonts-wine
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-plugins-bad
   fonts-dejavu-core fonts-wqy-microhei locales
   sqlite3 libjpeg-turbo-progs libvips-tools ffmpeg
   chromium

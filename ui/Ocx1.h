@@ -10,7 +10,7 @@
 #include <windows.h>
 
 #include "framework/Afx.h"
-#include "ui/DirectShowPlayer.h"
+#include "media/DirectShowPlayer.h"
 
 class COcx1 : public CWnd {
     DECLARE_DYNCREATE(COcx1)

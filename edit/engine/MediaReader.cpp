@@ -62,6 +62,7 @@ void CMediaReader::Close()
     m_samples.clear();
     m_wave = WAVEFORMATEX{};
     m_firstFrame = m_frameCount = 0;
+    m_graph.reset();
 }
 
 bool CMediaReader::Open(const std::wstring& path)
@@ -72,9 +73,37 @@ bool CMediaReader::Open(const std::wstring& path)
     std::wstring ext = Extension(path);
     if (ext == L"bmp" || ext == L"jpg" || ext == L"jpeg" || ext == L"gif" || ext == L"tga")
         return OpenPicture(path);
-    if (ext == L"wav")
-        return OpenWave(path);
-    return OpenAvi(path);
+    if (ext == L"wav" && OpenWave(path))
+        return true;
+    // AVI files through the AVI functions where they read them: they go
+    // straight to the frame asked for, where a graph decodes its way there.
+    if (ext != L"wav" && OpenAvi(path))
+        return true;
+    Close();
+    return OpenThroughGraph(path);
+}
+
+bool CMediaReader::OpenThroughGraph(const std::wstring& path)
+{
+    std::unique_ptr<CGraphReader> graph(new CGraphReader);
+    if (FAILED(graph->Open(path)))
+        return false;
+    if (graph->HasVideo()) {
+        m_width = graph->Width();
+        m_height = graph->Height();
+        m_fps = graph->FrameRate();
+        m_videoDuration = graph->VideoDuration();
+    }
+    if (graph->HasAudio()) {
+        m_wave = graph->SoundFormat();
+        m_samples = graph->Sound();
+        m_audioDuration = graph->AudioDuration();
+        // A graph that knows no length for the pictures goes by the sound's.
+        if (graph->HasVideo() && m_videoDuration <= 0)
+            m_videoDuration = m_audioDuration;
+    }
+    m_graph = std::move(graph);
+    return true;
 }
 
 double CMediaReader::Duration() const
@@ -220,6 +249,8 @@ const std::vector<uint32_t>* CMediaReader::NativeFrame(double time)
 {
     if (m_still)
         return &m_picture;
+    if (m_graph)
+        return m_graph->FrameAt(time);
     if (!m_frames || m_frameCount <= 0)
         return nullptr;
     LONG index = static_cast<LONG>(std::min<int64_t>(FrameIndexAt(time, m_fps), m_frameCount - 1));

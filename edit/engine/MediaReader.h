@@ -1,15 +1,17 @@
 // Reads one medium for the editing engine: an AVI clip through the system's AVI functions (its pictures
-// decoded by the installed codecs, its PCM sound), a still picture through our image library, or a WAV file of
-// PCM sound. Pictures come out as 32-bit BGRA frames scaled to the size asked for; sound as 16-bit samples at
+// decoded by the installed codecs, its PCM sound), a still picture through our image library, a WAV file of
+// PCM sound, or any other clip or sound the system's graph decodes (MPEG, MP3, AVI of other codecs). Pictures come out as 32-bit BGRA frames scaled to the size asked for; sound as 16-bit samples at
 // the rate and channel count asked for.
 #pragma once
 
 #include "edit/effects/VideoEffects.h"
+#include "media/GraphReader.h"
 
 #include <windows.h>
 #include <vfw.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,11 @@ public:
     CMediaReader(const CMediaReader&) = delete;
     CMediaReader& operator=(const CMediaReader&) = delete;
 
-    // Opens the file; false when it is missing or none of the three kinds.
+    // Opens the file; false when it is missing or nothing decodes it.
     bool Open(const std::wstring& path);
     void Close();
 
-    bool HasVideo() const { return m_still || m_frames != nullptr; }
+    bool HasVideo() const { return m_still || m_frames != nullptr || (m_graph && m_graph->HasVideo()); }
     bool HasAudio() const { return !m_samples.empty() || m_audio != nullptr; }
     bool IsStill() const { return m_still; }
     // Seconds of the longest stream (0 for a still picture, which lasts as long as it is shown).
@@ -48,6 +50,7 @@ private:
     bool OpenPicture(const std::wstring& path);
     bool OpenWave(const std::wstring& path);
     bool OpenAvi(const std::wstring& path);
+    bool OpenThroughGraph(const std::wstring& path);
     // One source sample (channel `channel`) as 16 bits, 0 past the end.
     int16_t Sample(int64_t index, int channel);
 
@@ -63,4 +66,5 @@ private:
     LONG m_pictureIndex = -1;
     WAVEFORMATEX m_wave{};
     std::vector<uint8_t> m_samples;  // all PCM data, read once
+    std::unique_ptr<CGraphReader> m_graph;  // a clip the AVI functions do not read
 };

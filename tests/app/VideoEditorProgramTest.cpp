@@ -35,6 +35,7 @@
 #include "resources/resource.h"
 #include "tests/edit/EngineFixtures.h"
 #include "tests/support/ClipFixture.h"
+#include "tests/support/HostTools.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
@@ -474,6 +475,66 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
     Click(editor, IDC_EDITVIDEO_STOP);
 }
 
+
+// The album's clip as an MPEG-1 program stream with MPEG audio, as cameras and
+// discs wrote them (made by ffmpeg from the numbered clip): it plays in the
+// photo view, opens in the editor with its true length, and a saved cut is
+// written as Motion-JPEG AVI under the name, extension and thumbnail of what
+// it holds.
+class VideoEditorMpegTest : public VideoEditorProgramTest {
+protected:
+    void SetUp() override
+    {
+        VideoEditorProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const CString mpeg = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
+        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-r", "25", "-c:v", "mpeg1video",
+                               "-q:v", "2", "-c:a", "mp2", "-ar", "32000", "-muxdelay", "0", "-muxpreload", "0", "-f",
+                               "mpeg", UnixPathOf(static_cast<const char*>(mpeg))}));
+        ::DeleteFileA(m_file);
+        m_avi = m_file;
+        m_aviThumb = m_thumb;
+        m_file = mpeg;
+        const CString thumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
+        ASSERT_TRUE(::MoveFileA(m_thumb, thumb));
+        m_thumb = thumb;
+        g_pAlbumDB->ExecSQL(SqlText("Update Video Set ExName='mpg', FileSize=%d Where UID=%d",
+                                    static_cast<int>(FileBytes(mpeg).size()), m_video));
+    }
+    CString m_avi;
+    CString m_aviThumb;
+};
+
+TEST_F(VideoEditorMpegTest, PlaysOpensWithItsLengthAndASavedCutBecomesAnAviOfTheLibrary)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    if (!editor->GetTimeline().Get() || !editor->GetRenderEngine().Get())
+        GTEST_SKIP() << "no editing timeline and render engine on this system";
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
+    EXPECT_NEAR(3.0, stop - start, 0.25);  // 30 frames at 10 a second
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTSTART, 0.2);
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTEND, 1.5);
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_SAVE);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    // The clip is an AVI now, under that name and extension, with its thumbnail.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_file));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_thumb));
+    const std::vector<unsigned char> saved = FileBytes(m_avi);
+    ASSERT_GT(saved.size(), 12u);
+    EXPECT_EQ(0, std::memcmp(saved.data() + 8, "AVI ", 4));
+    EXPECT_GT(FileBytes(m_aviThumb).size(), 0u);
+    EXPECT_EQ("avi", std::string(g_pAlbumDB->QueryString(SqlText("Select ExName From Video Where UID=%d", m_video))));
+    EXPECT_EQ(static_cast<int>(saved.size()), g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
+    // The photo view plays the new file.
+    EXPECT_EQ(0, m_view->GetPlayer().GetURL().CompareNoCase(m_avi));
+    EXPECT_NE(COcx1::kNoClip, m_view->GetPlayer().GetPlayState());
+}
 
 // The built Motion-JPEG codec as the system names it.
 std::string BuiltCodec()

@@ -156,8 +156,12 @@ TEST_F(CompressVideoDlgTest, StartWritesTheCompressedClipIntoTheTemporaryFolder)
     const INT_PTR result = RunDialog(dialog, {[&](HWND d) {
                                                   const std::vector<std::string> items = ComboItems(d);
                                                   EXPECT_FALSE(items.empty());
-                                                  EXPECT_EQ(0, SendDlgItemMessageA(d, IDC_COMPRESSVIDEO_COMPRESSOR,
-                                                                                   CB_GETCURSEL, 0, 0));
+                                                  // Without a choice the first compressor that takes the
+                                                  // clip's 24-bit frames: none of Wine's own does, ours does.
+                                                  const LRESULT chosen = SendDlgItemMessageA(
+                                                      d, IDC_COMPRESSVIDEO_COMPRESSOR, CB_GETCURSEL, 0, 0);
+                                                  EXPECT_TRUE(chosen >= 0 && static_cast<size_t>(chosen) < items.size() &&
+                                                              items[static_cast<size_t>(chosen)] == kOurs);
                                                   EXPECT_TRUE(Choose(d, kOurs)) << "our compressor is not listed";
                                                   EXPECT_EQ("IDD_BUTTON_START", [&] {
                                                       char text[64] = {0};

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "edit/engine/EditingEngine.h"
+#include "edit/engine/MediaReader.h"
+#include "tests/support/ClipFixture.h"
+#include "tests/support/HostTools.h"
 #include "tests/support/TestFiles.h"
 #include "tests/edit/EngineFixtures.h"
 
@@ -123,4 +128,106 @@ TEST(EngineMediaDetector, PictureAndSoundFiles)
     const std::string junk = folder.Path() + "\\junk.avi";
     WriteFileBytes(junk, std::vector<unsigned char>(100, 'x'));
     EXPECT_FALSE(SUCCEEDED(d.Open(junk)));
+}
+
+// Clips and sound of the kinds cameras and discs write, made by ffmpeg from the numbered clip: an MPEG-1
+// program stream with MPEG audio, and MP3 sound. The system's graph decodes them; the detector reports their
+// true lengths and the frames at their times.
+class EngineMpegMedia : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        numbered = folder.Path() + "\\numbered.avi";
+        mpeg = folder.Path() + "\\numbered.mpg";
+        mp3 = folder.Path() + "\\numbered.mp3";
+        ASSERT_TRUE(WriteNumberedClip(numbered.c_str(), 64, 48, 12, true));
+        // Packs written as their pictures are due (no multiplexer delay): Wine's splitter ends a program
+        // stream half a second early when its packs run half a second ahead of their pictures.
+        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(numbered), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2",
+                               "-ar", "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(mpeg)}));
+        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(numbered), "-vn", "-c:a", "libmp3lame", "-ar", "32000", UnixPathOf(mp3)}));
+    }
+    CTempFolder folder;
+    std::string numbered, mpeg, mp3;
+};
+
+TEST_F(EngineMpegMedia, MpegClipHasItsLengthFramesAndSound)
+{
+    Detector d;
+    ASSERT_TRUE(d.det);
+    ASSERT_EQ(S_OK, d.Open(mpeg));
+    LONG streams = 0;
+    ASSERT_EQ(S_OK, d.det->get_OutputStreams(&streams));
+    EXPECT_EQ(2, streams);
+    GUID type{};
+    double length = 0, fps = 0;
+    ASSERT_EQ(S_OK, d.det->put_CurrentStream(0));
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Video, type));
+    ASSERT_EQ(S_OK, d.det->get_StreamLength(&length));
+    EXPECT_NEAR(1.2, length, 0.1);
+    ASSERT_EQ(S_OK, d.det->get_FrameRate(&fps));
+    EXPECT_NEAR(25.0, fps, 0.01);
+    AM_MEDIA_TYPE format{};
+    ASSERT_EQ(S_OK, d.det->get_StreamMediaType(&format));
+    const VIDEOINFOHEADER* info = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat);
+    EXPECT_EQ(64, info->bmiHeader.biWidth);
+    EXPECT_EQ(48, info->bmiHeader.biHeight);
+    CoTaskMemFree(format.pbFormat);
+
+    // Forward, back to the start, and forward again: each time the frame showing then.
+    struct Case {
+        double time;
+        int frame;
+    };
+    const Case cases[] = {{0.0, 0}, {0.55, 5}, {1.05, 10}, {0.25, 2}, {0.05, 0}, {0.85, 8}};
+    for (const Case& c : cases) {
+        std::vector<char> dib = d.Bitmap(c.time, 64, 48);
+        ASSERT_FALSE(dib.empty()) << c.time;
+        const COLORREF seen = DibPixel(dib, 40, 30);
+        EXPECT_TRUE(ColoursClose(ClipFrameColour(c.frame), seen, 12))
+            << "at " << c.time << " frame " << ClipFrameOfColour(seen, 12, 12);
+    }
+
+    ASSERT_EQ(S_OK, d.det->put_CurrentStream(1));
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Audio, type));
+    ASSERT_EQ(S_OK, d.det->get_StreamLength(&length));
+    EXPECT_NEAR(1.2, length, 0.1);
+
+    // The tone is there in the reader's PCM.
+    CMediaReader reader;
+    ASSERT_TRUE(reader.Open(Wide(mpeg)));
+    std::vector<int16_t> samples(800);
+    ASSERT_TRUE(reader.Audio(0.5, 8000, 1, samples.size(), samples.data()));
+    int loudest = 0;
+    for (int16_t s : samples)
+        loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    EXPECT_GT(loudest, 1000);
+}
+
+TEST_F(EngineMpegMedia, Mp3SoundAndUndecodableFiles)
+{
+    Detector d;
+    ASSERT_TRUE(d.det);
+    ASSERT_EQ(S_OK, d.Open(mp3));
+    LONG streams = 0;
+    ASSERT_EQ(S_OK, d.det->get_OutputStreams(&streams));
+    EXPECT_EQ(1, streams);
+    GUID type{};
+    ASSERT_EQ(S_OK, d.det->get_StreamType(&type));
+    EXPECT_TRUE(IsEqualGUID(MEDIATYPE_Audio, type));
+    double length = 0;
+    ASSERT_EQ(S_OK, d.det->get_StreamLength(&length));
+    EXPECT_NEAR(1.2, length, 0.1);
+
+    // Nothing decodes noise under an MPEG name, or an MPEG cut off in its first pack: no clip, not an empty one.
+    const std::string noise = folder.Path() + "\\noise.mpg";
+    std::vector<unsigned char> bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>((i * 7919u) >> 3);
+    WriteFileBytes(noise, bytes);
+    EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, d.Open(noise));
+    LONG none = 0;
+    EXPECT_FALSE(SUCCEEDED(d.det->get_OutputStreams(&none)));
 }

@@ -20,8 +20,8 @@
 #include "tests/support/ClipFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
-#include "ui/ClipHeader.h"
-#include "ui/DirectShowPlayer.h"
+#include "media/ClipHeader.h"
+#include "media/DirectShowPlayer.h"
 #include "ui/Ocx1.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/DirectShowPlayer.h"
+#include "media/DirectShowPlayer.h"
 
 #include <evcode.h>
 
@@ -7,7 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "ui/ClipHeader.h"
+#include "media/ClipHeader.h"
+#include "media/GraphClock.h"
 
 namespace {
 template <typename T>
@@ -18,23 +19,6 @@ void Release(T*& pointer)
         pointer = nullptr;
     }
 }
-// Every graph the player builds is paced by one system clock that lives as
-// long as the program. A clock made and dropped with each graph has to end
-// its waiting thread when it goes, and Wine's clock now and then misses that
-// wake-up: closing a clip then hung the window for good. A clock that is
-// never let go never waits.
-IReferenceClock* SharedClock()
-{
-    static IReferenceClock* const clock = [] {
-        IReferenceClock* made = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IID_IReferenceClock,
-                                    reinterpret_cast<void**>(&made))))
-            made = nullptr;
-        return made;
-    }();
-    return clock;
-}
-
 // One RenderFile call on its own thread; shared by that thread and the
 // caller, whichever lets go last frees it.
 struct RenderJob {
@@ -150,13 +134,7 @@ HRESULT CDirectShowPlayer::Open(const wchar_t* path, HWND owner, UINT notifyMess
         Close();
         return hr;
     }
-    if (IReferenceClock* clock = SharedClock()) {
-        IMediaFilter* filter = nullptr;
-        if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter))) && filter) {
-            filter->SetSyncSource(clock);
-            filter->Release();
-        }
-    }
+    RunWithProgramClock(m_graph);
     m_events->SetNotifyWindow(reinterpret_cast<OAHWND>(owner), notifyMessage, 0);
     // A clip without a picture has a renderer window nobody needs.
     IVideoWindow* window = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/ClipHeader.h"
+#include "media/ClipHeader.h"
 
 #include <windows.h>
 

@@ -1,0 +1,54 @@
+// CGrabberGraph: one stream of a file through the system's graph: the file's
+// source, whatever splitter and decoder the system finds, a sample grabber
+// that asks for one plain format, and a null renderer. It runs without a
+// clock, as fast as the decoder delivers. The frame grabber, the graph reader
+// and the tests build their reading graphs with it.
+#pragma once
+
+#include <windows.h>
+
+#include <dshow.h>
+#include <qedit.h>
+#include <wrl/client.h>
+
+class CGrabberGraph {
+public:
+    CGrabberGraph() = default;
+    ~CGrabberGraph() { Close(); }
+    CGrabberGraph(const CGrabberGraph&) = delete;
+    CGrabberGraph& operator=(const CGrabberGraph&) = delete;
+
+    // Builds the graph for `path` with a grabber asking for `major` and
+    // `subtype` (RGB24 or RGB32 video, PCM sound). Each sample goes to
+    // `callback`'s SampleCB when one is given (the caller keeps it alive while
+    // the graph lives); otherwise the grabber keeps the first sample and ends
+    // the stream. VFW_E_INVALIDMEDIATYPE when the file has no stream the
+    // system decodes to that format; nothing stays open on failure.
+    HRESULT Open(const wchar_t* path, const GUID& major, const GUID& subtype, ISampleGrabberCB* callback);
+    void Close();
+    bool IsOpen() const { return m_graph != nullptr; }
+
+    // The format the grabber was connected with (its format block included).
+    const AM_MEDIA_TYPE& Format() const { return m_format; }
+    // The stream's length in 100-nanosecond units, 0 when it is not known.
+    LONGLONG Duration() const;
+    // Moves the stream to `position` (100 ns); samples then start there and
+    // carry times from it.
+    HRESULT Seek(LONGLONG position);
+    HRESULT SeekRange(LONGLONG position, LONGLONG stop);
+    HRESULT Run();
+    void Stop();
+    // Waits up to timeoutMs for the stream's end: S_OK and the event's code,
+    // or E_ABORT when it has not ended yet.
+    HRESULT WaitForEnd(DWORD timeoutMs, long* code);
+    // The grabber's kept sample (without a callback), into `bytes`.
+    HRESULT KeptSample(long* size, long* bytes);
+
+private:
+    Microsoft::WRL::ComPtr<IGraphBuilder> m_graph;
+    Microsoft::WRL::ComPtr<ISampleGrabber> m_grabber;
+    Microsoft::WRL::ComPtr<IMediaControl> m_control;
+    Microsoft::WRL::ComPtr<IMediaEvent> m_events;
+    Microsoft::WRL::ComPtr<IMediaSeeking> m_seeking;
+    AM_MEDIA_TYPE m_format{};
+};

@@ -1,0 +1,61 @@
+// CGraphReader: a clip of any kind the system's graph decodes (MPEG program
+// streams, MP3 sound, AVI with any installed codec), read as the editing
+// engine and the compressor read clips: pictures as 32-bit BGRA frames in
+// their own size with their exact start times, sound as PCM.
+//
+// The pictures come from a grabber graph that runs ahead of the reader by a
+// few frames and is moved when the reader jumps back or far ahead; the sound
+// is decoded whole when the clip opens (a second graph on the same file).
+#pragma once
+
+#include <windows.h>
+
+#include <mmreg.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGraphReader {
+public:
+    CGraphReader();
+    ~CGraphReader();
+    CGraphReader(const CGraphReader&) = delete;
+    CGraphReader& operator=(const CGraphReader&) = delete;
+
+    // Opens `path`; S_OK when a picture or a sound stream decodes, else the
+    // graph's reason (VFW_E_INVALIDMEDIATYPE when it found nothing to decode).
+    HRESULT Open(const std::wstring& path);
+    void Close();
+
+    bool HasVideo() const;
+    bool HasAudio() const { return !m_sound.empty(); }
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
+    double FrameRate() const { return m_fps; }
+    double VideoDuration() const { return m_videoDuration; }
+    double AudioDuration() const;
+    // The sound's format (PCM, 8 or 16 bits) and all of its data.
+    const WAVEFORMATEX& SoundFormat() const { return m_wave; }
+    const std::vector<uint8_t>& Sound() const { return m_sound; }
+
+    // The picture showing at `time` seconds (the last frame starting at or
+    // before it), BGRA rows top-down, width x height; null without one. The
+    // pointer is good until the next call.
+    const std::vector<uint32_t>* FrameAt(double time, double* start = nullptr);
+
+private:
+    struct VideoStream;
+    // Decodes the whole sound; *start gets its first sample's time.
+    bool OpenSound(const std::wstring& path, double* start);
+
+    std::unique_ptr<VideoStream> m_video;
+    int32_t m_width = 0, m_height = 0;
+    double m_fps = 0.0, m_videoDuration = 0.0;
+    // The stream's own time of the first frame, and of the clip's start.
+    double m_videoStart = 0.0, m_base = 0.0;
+    WAVEFORMATEX m_wave{};
+    std::vector<uint8_t> m_sound;
+    HRESULT m_com = E_FAIL;
+};

@@ -1,0 +1,88 @@
+#include "tests/support/HostTools.h"
+
+#include <windows.h>
+
+std::string UnixPathOf(const std::string& windowsPath)
+{
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    const UnixName unixName = kernel ? reinterpret_cast<UnixName>(::GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+    if (!unixName)
+        return std::string();
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1u, L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, &wide[0], length);
+    char* name = unixName(wide.c_str());
+    if (!name)
+        return std::string();
+    std::string result(name);
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return result;
+}
+
+namespace {
+// One argument as the command line carries it (the host arguments hold
+// no backslashes before a quote).
+std::string Quoted(const std::string& argument)
+{
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+}  // namespace
+
+bool RunHostProgram(const std::string& program, const std::vector<std::string>& arguments, unsigned timeoutMs)
+{
+    // Wine starts a host program but hands back no handle that waits for
+    // it: the program runs under a shell that writes its exit status into
+    // a file of ours when it ends, and that file is waited for.
+    char folder[MAX_PATH] = {0}, status[MAX_PATH] = {0};
+    if (!::GetTempPathA(MAX_PATH, folder) || !::GetTempFileNameA(folder, "vlh", 0, status))
+        return false;
+    ::DeleteFileA(status);
+    const std::string statusPath = UnixPathOf(status);
+    if (statusPath.empty())
+        return false;
+    std::string line = "\"Z:\\bin\\sh\" \"-c\" " +
+                       Quoted("\"$0\" \"$@\" </dev/null; echo $? >'" + statusPath + ".part'; mv '" + statusPath +
+                              ".part' '" + statusPath + "'") +
+                       " " + Quoted(program);
+    for (const std::string& argument : arguments)
+        line += " " + Quoted(argument);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    std::string code;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        if (::GetFileAttributesA(status) != INVALID_FILE_ATTRIBUTES) {
+            HANDLE file = ::CreateFileA(status, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            char text[16] = {0};
+            DWORD read = 0;
+            if (file != INVALID_HANDLE_VALUE) {
+                ::ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+                ::CloseHandle(file);
+            }
+            ::DeleteFileA(status);
+            code = text;
+            break;
+        }
+        ::Sleep(20);
+    }
+    return code.rfind("0", 0) == 0 && (code.size() == 1 || code[1] == '\n');
+}
+
+bool RunFfmpeg(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all = {"-v", "error", "-y", "-nostdin"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunHostProgram("/usr/bin/ffmpeg", all);
+}
