@@ -336,7 +336,7 @@ HRESULT CCaptureVideo::BuildGraph(const wchar_t* name)
                 reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat)->AvgTimePerFrame = kFrameInterval;
                 config->SetFormat(type);
             }
-            FreeType(*type);
+            FreeMediaType(*type);
             CoTaskMemFree(type);
         }
         SafeRelease(config);
@@ -513,7 +513,7 @@ bool CCaptureVideo::StartOwnRecording(const CString& fileName)
                 sound.samplesPerSecond = wave->nSamplesPerSec;
                 sound.bitsPerSample = wave->wBitsPerSample;
             }
-            FreeType(connected);
+            FreeMediaType(connected);
         }
     } else if (StartSoundIn()) {
         hasSound = true;

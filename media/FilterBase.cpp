@@ -21,17 +21,6 @@ HRESULT CopyMediaType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from)
     return S_OK;
 }
 
-void FreeMediaType(AM_MEDIA_TYPE& type)
-{
-    if (type.pbFormat)
-        CoTaskMemFree(type.pbFormat);
-    type.pbFormat = nullptr;
-    type.cbFormat = 0;
-    if (type.pUnk)
-        type.pUnk->Release();
-    type.pUnk = nullptr;
-}
-
 namespace {
 
 // An enumerator of a list of Count() items from a position: what differs

@@ -11,6 +11,8 @@
 #include <windows.h>
 #include <strmif.h>
 
+#include "media/GraphPins.h"
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -18,7 +20,6 @@
 // A copy of a media type whose format block is the copy's own (freed with
 // FreeMediaType); E_OUTOFMEMORY when the block cannot be had.
 HRESULT CopyMediaType(AM_MEDIA_TYPE* to, const AM_MEDIA_TYPE& from);
-void FreeMediaType(AM_MEDIA_TYPE& type);
 
 class CFilterBase : public IBaseFilter {
 public:
