@@ -56,6 +56,34 @@ size_t Drain(CSQLiteCursor rows)
     return bytes;
 }
 
+// The photo insert both libraries use, and `count` photos of `album`
+// through it, numbered from `number`; returns the first one's UID.
+CSQLiteCommand PreparePhotoInsert(CAlbumDB& db)
+{
+    return db.GetDatabase()->PrepareCommand(
+        "Insert into Photo(Name,Type,PUID,Width,Height,FileSize,OrderNum,Notes,TakePlace) "
+        "values(?,'L',?,4000,3000,?,?,?,'Xi''an')");
+}
+
+int InsertPhotos(CAlbumDB& db, CSQLiteCommand& photo, int album, int number, int count)
+{
+    int first = 0;
+    for (int p = 0; p < count; ++p) {
+        const std::string name = "IMG_" + std::to_string(number + p);
+        const std::string notes = "note " + std::to_string(p);
+        photo.Bind(1, name.c_str());
+        photo.Bind(2, album);
+        photo.Bind(3, 2000000 + p);
+        photo.Bind(4, p + 1);
+        photo.Bind(5, notes.c_str());
+        photo.ExecuteUpdate();
+        photo.Reset();
+        if (p == 0)
+            first = static_cast<int>(db.GetDatabase()->GetLastInsertId());
+    }
+    return first;
+}
+
 void Build(CAlbumDB& db)
 {
     db.BeginTransaction();
@@ -66,29 +94,14 @@ void Build(CAlbumDB& db)
         if (c == 0)
             firstCategory = uid;
     }
-    CSQLiteCommand photo = db.GetDatabase()->PrepareCommand(
-        "Insert into Photo(Name,Type,PUID,Width,Height,FileSize,OrderNum,Notes,TakePlace) "
-        "values(?,'L',?,4000,3000,?,?,?,'Xi''an')");
+    CSQLiteCommand photo = PreparePhotoInsert(db);
     for (int a = 0; a < kAlbums; ++a) {
         const int category = firstCategory + a % kCategories;
         const int album = db.ExecSQL(SqlText("Insert into AlbumG(Name,Type,PUID,Photos,TakeDate,TakePlace) "
                                              "values('Album %04d','L',%d,%d,'2007-%02d-%02d','Place %d')",
                                              a, category, kPhotosPerAlbum, 1 + a % 12, 1 + a % 28, a),
                                      true);
-        int firstPhoto = 0;
-        for (int p = 0; p < kPhotosPerAlbum; ++p) {
-            const std::string name = "IMG_" + std::to_string(a * kPhotosPerAlbum + p);
-            const std::string notes = "note " + std::to_string(p);
-            photo.Bind(1, name.c_str());
-            photo.Bind(2, album);
-            photo.Bind(3, 2000000 + p);
-            photo.Bind(4, p + 1);
-            photo.Bind(5, notes.c_str());
-            photo.ExecuteUpdate();
-            photo.Reset();
-            if (p == 0)
-                firstPhoto = static_cast<int>(db.GetDatabase()->GetLastInsertId());
-        }
+        const int firstPhoto = InsertPhotos(db, photo, album, a * kPhotosPerAlbum, kPhotosPerAlbum);
         db.SetDUID(album, "AlbumG", firstPhoto);
         if (a < kCategories)
             db.SetDUID(category, "Category", album);
@@ -108,9 +121,7 @@ int BuildLarge(CAlbumDB& db)
     db.BeginTransaction();
     bool created = false;
     const int category = db.GetOrAddCategory(&created, "L", "Large", 0, true, true);
-    CSQLiteCommand photo = db.GetDatabase()->PrepareCommand(
-        "Insert into Photo(Name,Type,PUID,Width,Height,FileSize,OrderNum,Notes,TakePlace) "
-        "values(?,'L',?,4000,3000,?,?,?,'Xi''an')");
+    CSQLiteCommand photo = PreparePhotoInsert(db);
     int first = 0;
     for (int a = 0; a < kLargeAlbums; ++a) {
         const int album = db.ExecSQL(SqlText("Insert into AlbumG(Name,Type,PUID,Photos) values('Large %d','L',%d,%d)",
@@ -118,17 +129,7 @@ int BuildLarge(CAlbumDB& db)
                                      true);
         if (a == 0)
             first = album;
-        for (int p = 0; p < kLargePhotosPerAlbum; ++p) {
-            const std::string name = "IMG_" + std::to_string(a * kLargePhotosPerAlbum + p);
-            const std::string notes = "note " + std::to_string(p);
-            photo.Bind(1, name.c_str());
-            photo.Bind(2, album);
-            photo.Bind(3, 2000000 + p);
-            photo.Bind(4, p + 1);
-            photo.Bind(5, notes.c_str());
-            photo.ExecuteUpdate();
-            photo.Reset();
-        }
+        InsertPhotos(db, photo, album, a * kLargePhotosPerAlbum, kLargePhotosPerAlbum);
     }
     photo.Finalize();
     db.CommitTransaction();

@@ -67,6 +67,23 @@ fetch_and_decode() {  # paths... : each to a file of its own and to djpeg at 1/8
 export -f fetch_and_decode
 export base work
 
+# timed_fetch FOLDER COMMAND...: runs COMMAND, which fills FOLDER with the
+# photos, checks that every one came whole and prints the rate in MB/s.
+timed_fetch() {
+  local folder=$1 start end files
+  shift
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
+  files=$(find "$folder" -type f -size "${photo_bytes}c" | wc -l)
+  rm -rf "$folder"
+  [ "$files" -eq "$count" ] || { echo "$files whole files, not $count" >&2; return 1; }
+  python3 -c "print('%.1f' % ($count * $photo_bytes / 1048576 / ($end - $start)))"
+}
+fetch_and_decode_all() { xargs -P "$workers" -n 20 bash -c 'fetch_and_decode "$@"' fetch < "$work/paths"; }
+
 ours_all=()
 curl_all=()
 tools_all=()
@@ -77,29 +94,12 @@ for round in $(seq "$rounds"); do
   [ "$got" = "$count" ] || { echo "the synchronisation filed $got photos, not $count"; exit 1; }
   ours_all+=("$(echo "$line" | awk '{print $8}')")
 
-  rm -rf "$work/curl"
-  mkdir -p "$work/curl"
-  start=$(date +%s.%N)
-  curl -s -K "$config"
-  end=$(date +%s.%N)
-  files=$(find "$work/curl" -type f -size "${photo_bytes}c" | wc -l)
-  [ "$files" -eq "$count" ] || { echo "curl fetched $files whole files, not $count"; exit 1; }
-  rate=$(python3 -c "print('%.1f' % ($count * $photo_bytes / 1048576 / ($end - $start)))")
-  echo "round $round curl:            files $count seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
+  rate=$(timed_fetch "$work/curl" curl -s -K "$config") || { echo "curl: an incomplete fetch"; exit 1; }
+  echo "round $round curl:            files $count MBps $rate"
   curl_all+=("$rate")
-  rm -rf "$work/curl"
-
-  rm -rf "$work/tools"
-  mkdir -p "$work/tools"
-  start=$(date +%s.%N)
-  xargs -P "$workers" -n 20 bash -c 'fetch_and_decode "$@"' fetch < "$work/paths"
-  end=$(date +%s.%N)
-  files=$(find "$work/tools" -type f -size "${photo_bytes}c" | wc -l)
-  [ "$files" -eq "$count" ] || { echo "curl and djpeg kept $files whole files, not $count"; exit 1; }
-  rate=$(python3 -c "print('%.1f' % ($count * $photo_bytes / 1048576 / ($end - $start)))")
-  echo "round $round curl | djpeg -scale 1/8, $workers workers: seconds $(python3 -c "print('%.3f' % ($end - $start))") MBps $rate"
+  rate=$(timed_fetch "$work/tools" fetch_and_decode_all) || { echo "curl and djpeg: an incomplete fetch"; exit 1; }
+  echo "round $round curl | djpeg -scale 1/8, $workers workers: MBps $rate"
   tools_all+=("$rate")
-  rm -rf "$work/tools"
 done
 # The ratio to curl alone stays at the ceiling a full check decode of every
 # photo sets (measured in an earlier round of work): its row has no goal;
