@@ -11,15 +11,11 @@
 #include <process.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "browser/ListViewEx.h"
 #include "browser/ThumbnailRender.h"
@@ -46,9 +42,6 @@ const int kSize = CListViewEx::kThumbSize;
 const size_t kScratchStride = static_cast<size_t>(kSize) * kImageBatch * 3;
 // Strips kept for the loader to fill again, of any width.
 const size_t kMaxSpareStrips = 12;
-// Squares the second renderer may have ready ahead of the loader.
-const size_t kSquaresAhead = 16;
-const size_t kSquareBytes = static_cast<size_t>(kSize) * kSize * 3;
 
 // The largest power of two not above n (n >= 1).
 int FloorPowerOfTwo(int n)
@@ -140,108 +133,6 @@ struct CListViewEx::LoaderChannel {
 };
 
 namespace {
-
-// Renders the picture of `item` into the square at `at` (rows `stride`
-// bytes apart); a picture that does not load leaves the square as it was.
-void RenderItem(const CListViewEx::LoaderJob& job, CThumbnailCanvas& canvas, int item, unsigned char* at,
-                size_t stride)
-{
-    const CString& name = job.fileNames[static_cast<size_t>(item)];
-    const int format = CListViewEx::GetPictureFormat(name);
-    // Longer paths than the system's limit are not formed at all.
-    if (format <= 0 || job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
-        return;
-    CPixImage image;
-    if (image.Load(job.folder + "\\" + name, static_cast<uint32_t>(format)))
-        canvas.RenderTo(image, at, stride);
-}
-
-// Renders every other item of a range (from + 1, from + 3, ...) on a thread
-// of its own, a few squares ahead of the loader, which copies them into its
-// strip in their turn: two pictures are read and decoded at once, so the
-// loader is not held to one processor's pace. Without a thread to spare the
-// loader renders every item itself.
-class CAlternateRenderer {
-public:
-    CAlternateRenderer(const CListViewEx::LoaderJob& job, int from, int to)
-        : m_job(job), m_from(from), m_to(to), m_squares(kSquaresAhead * kSquareBytes), m_items(kSquaresAhead, -1)
-    {
-        if (to - from < 2)
-            return;
-        try {
-            m_thread = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-        }
-    }
-
-    ~CAlternateRenderer()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    bool Renders(int item) const { return m_thread.joinable() && (item - m_from) % 2 == 1; }
-
-    // Waits for the item's square and copies it to `at`; false when the
-    // loader is asked to stop meanwhile.
-    bool Take(int item, unsigned char* at, size_t stride, const std::atomic<bool>& stop)
-    {
-        const size_t slot = SlotOf(item);
-        {
-            std::unique_lock<std::mutex> hold(m_lock);
-            while (m_items[slot] != item) {
-                if (stop.load())
-                    return false;
-                m_changed.wait_for(hold, std::chrono::milliseconds(kStopPollMs));
-            }
-            const unsigned char* square = &m_squares[slot * kSquareBytes];
-            for (int row = 0; row < kSize; ++row)
-                std::memcpy(at + stride * row, square + static_cast<size_t>(kSize) * 3 * row,
-                            static_cast<size_t>(kSize) * 3);
-            m_items[slot] = -1;
-        }
-        m_changed.notify_all();
-        return true;
-    }
-
-private:
-    size_t SlotOf(int item) const { return static_cast<size_t>((item - m_from) / 2) % kSquaresAhead; }
-
-    void Run()
-    {
-        CThumbnailCanvas canvas;
-        std::vector<unsigned char> square(kSquareBytes);
-        for (int item = m_from + 1; item < m_to; item += 2) {
-            std::fill(square.begin(), square.end(), static_cast<unsigned char>(0xFF));
-            RenderItem(m_job, canvas, item, square.data(), static_cast<size_t>(kSize) * 3);
-            const size_t slot = SlotOf(item);
-            std::unique_lock<std::mutex> hold(m_lock);
-            m_changed.wait(hold, [&] { return m_stop || m_items[slot] == -1; });
-            if (m_stop)
-                return;
-            std::memcpy(&m_squares[slot * kSquareBytes], square.data(), kSquareBytes);
-            m_items[slot] = item;
-            hold.unlock();
-            m_changed.notify_all();
-        }
-    }
-
-    const CListViewEx::LoaderJob& m_job;
-    const int m_from;
-    const int m_to;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_stop = false;
-    // The squares ready, and the item each holds (-1: free).
-    std::vector<unsigned char> m_squares;
-    std::vector<int> m_items;
-    std::thread m_thread;
-};
 
 class CLoaderRun {
 public:
@@ -411,7 +302,6 @@ private:
     bool Load(int from, int to)
     {
         m_scratch.resize(kScratchStride * kSize);
-        CAlternateRenderer second(m_job, from, to);
         // Squares rendered and not yet queued, for items start.. on.
         int ready = 0;
         int start = from;
@@ -423,14 +313,9 @@ private:
                 if (ready == 0)
                     batchStart = ::GetTickCount();
                 unsigned char* square = &m_scratch[static_cast<size_t>(ready) * kSize * 3];
-                if (second.Renders(next)) {
-                    if (!second.Take(next, square, kScratchStride, m_channel.stop))
-                        return false;
-                } else {
-                    for (int row = 0; row < kSize; ++row)
-                        std::memset(square + kScratchStride * row, 0xFF, static_cast<size_t>(kSize) * 3);
-                    RenderItem(m_job, m_canvas, next, square, kScratchStride);
-                }
+                for (int row = 0; row < kSize; ++row)
+                    std::memset(square + kScratchStride * row, 0xFF, static_cast<size_t>(kSize) * 3);
+                RenderInto(next, square);
                 ++ready;
                 ++next;
                 // A slow picture shows what is ready rather than hold it.
@@ -459,6 +344,18 @@ private:
             }
         }
         return true;
+    }
+
+    void RenderInto(int item, unsigned char* at)
+    {
+        const CString& name = m_job.fileNames[static_cast<size_t>(item)];
+        const int format = CListViewEx::GetPictureFormat(name);
+        // Longer paths than the system's limit are not formed at all.
+        if (format <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
+            return;
+        CPixImage image;
+        if (image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format)))
+            m_canvas.RenderTo(image, at, kScratchStride);
     }
 
     CListViewEx::LoaderJob& m_job;
