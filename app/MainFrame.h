@@ -87,6 +87,8 @@ public:
     // them, discard them or stay. True when the program may end now
     // (nothing to lose, discarding chosen, or all of them filed).
     bool MayDiscardStaged();
+    // Whether the import screen's staging area holds such items now.
+    bool StagesOnlyCopies();
     // The import screen's preview and button strip work with this manager
     // (null while the library is being moved).
     void SetImportScreenManager(CImportManager* manager);

@@ -266,8 +266,15 @@ bool CMainFrame::MayDiscardStaged()
         return true;
     // Filed through the album picker (which left the screen), nothing is
     // lost by going on; stayed, or the picker cancelled, they are still here.
+    return !StagesOnlyCopies();
+}
+
+bool CMainFrame::StagesOnlyCopies()
+{
+    if (!m_bImportMode || !g_pAlbumDB)
+        return false;
     CImportManager* manager = g_pAlbumDB->GetImportManager();
-    return manager && manager->CountOnlyCopies() == 0;
+    return manager && manager->CountOnlyCopies() > 0;
 }
 
 bool CMainFrame::IsImportRunning()

@@ -7,7 +7,8 @@
 // camera microphone's tone beside them) that files into a video album and
 // the video tab opens on it. An import of 200 photos stops from
 // the progress window over the import screen, and what was staged files.
-// Ending the program while a still and a scan are staged asks first.
+// Ending the program while a still and a scan are staged asks first, and
+// the data folder does not move away from under them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,6 +22,7 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameRows.h"
+#include "app/OptionsPages.h"
 #include "app/VellumarApp.h"
 #include "base/FileHelpers.h"
 #include "base/XmlHelpers.h"
@@ -451,6 +453,16 @@ TEST_F(ImportDevicesProgramTest, QuittingAsksBeforeDiscardingAStillAndAScanThatE
         EXPECT_EQ(2, manager->GetStagedTotal());
         EXPECT_EQ(2, CountFiles(staged));
     }
+
+    // Moving the data folder closes the library, and its staging area with
+    // it: refused while they are here, as while an import runs.
+    m_messages.clear();
+    const CString data = g_pAlbumDB->GetDataFolder();
+    EXPECT_FALSE(MoveDataFolderTo((m_folder.Path() + "\\moved").c_str()));
+    EXPECT_EQ(std::vector<std::string>{static_cast<const char*>(theApp.GetLangString("IDS_DATAFOLDER_BUSY"))},
+              m_messages);
+    EXPECT_EQ(data, g_pAlbumDB->GetDataFolder());
+    EXPECT_EQ(2, CountFiles(staged));
 
     // Filing them on the way out: they reach the album through the picker,
     // and the program ends.
