@@ -26,6 +26,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CAutoHideFrame)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CAutoHideFrame)
     ON_WM_CREATE()
+    ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_WM_WINDOWPOSCHANGING()
     ON_WM_GETMINMAXINFO()
@@ -111,6 +112,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         g_bPendingHandOver = false;
     }
     return 0;
+}
+
+void CMainFrame::OnClose()
+{
+    // Closed without the tray (the close box, Alt+F4): the program ends.
+    if (!MayDiscardStaged())
+        return;
+    CAutoHideFrame::OnClose();
 }
 
 void CMainFrame::OnDestroy()

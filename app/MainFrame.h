@@ -82,6 +82,13 @@ public:
     // Leaves the import screen for the tab shown before it; after pictures
     // were filed (album above 0) the local photo tab opens on their album.
     void LeaveImportView(int32_t category, int32_t album);
+    // Before the program ends: when the import screen's staging area holds
+    // items that exist nowhere else, the screen's question whether to file
+    // them, discard them or stay. True when the program may end now
+    // (nothing to lose, discarding chosen, or all of them filed).
+    bool MayDiscardStaged();
+    // Whether the import screen's staging area holds such items now.
+    bool StagesOnlyCopies();
     // The import screen's preview and button strip work with this manager
     // (null while the library is being moved).
     void SetImportScreenManager(CImportManager* manager);
@@ -219,6 +226,7 @@ protected:
     afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
 
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnClose();
     afx_msg void OnDestroy();
     afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);

@@ -66,6 +66,12 @@ CImportVideoShowVideoFormView* VideoImportView(CTabView1* pane)
     return pane ? DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, pane->GetPhotoView()) : nullptr;
 }
 
+CImportPhotoTopFormView* ImportStripOf(CWnd* row)
+{
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, row);
+    return pane ? DYNAMIC_DOWNCAST(CImportPhotoTopFormView, pane->GetImportStrip()) : nullptr;
+}
+
 // The preview's turn and delete wait for the end of a staging run.
 void UpdateImportEditing(CTabView1* pane)
 {
@@ -117,9 +123,7 @@ void CMainFrame::ShowImportScreen(bool video)
         // From one import screen to the other: what the first staged is no
         // kind the second can file. What exists nowhere else is not let go
         // without asking.
-        CTabView1* current = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(m_nCurrentRow));
-        CImportPhotoTopFormView* strip =
-            current ? DYNAMIC_DOWNCAST(CImportPhotoTopFormView, current->GetImportStrip()) : nullptr;
+        CImportPhotoTopFormView* strip = ImportStripOf(m_wndSplitter.GetRowPane(m_nCurrentRow));
         if (strip && !strip->MayDiscardStaged())
             return;
         if (manager->IsImportRunning())
@@ -250,6 +254,27 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
         }
     m_wndSplitter.RecalcLayout();
     LayoutTabColumns();
+}
+
+bool CMainFrame::MayDiscardStaged()
+{
+    // Only the import screen stages: every way out of it empties staging.
+    if (!m_bImportMode || !g_pAlbumDB)
+        return true;
+    CImportPhotoTopFormView* strip = ImportStripOf(m_wndSplitter.GetRowPane(ImportRow()));
+    if (!strip || strip->MayDiscardStaged())
+        return true;
+    // Filed through the album picker (which left the screen), nothing is
+    // lost by going on; stayed, or the picker cancelled, they are still here.
+    return !StagesOnlyCopies();
+}
+
+bool CMainFrame::StagesOnlyCopies()
+{
+    if (!m_bImportMode || !g_pAlbumDB)
+        return false;
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    return manager && manager->CountOnlyCopies() > 0;
 }
 
 bool CMainFrame::IsImportRunning()

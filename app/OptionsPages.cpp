@@ -64,8 +64,10 @@ bool LibraryIsBusy()
 {
     if (!g_pMainFrame)
         return false;
+    // Closing the library empties the import's staging area, where camera
+    // stills, scans and clips may exist nowhere else.
     return g_pMainFrame->m_bSynchRunning || g_pMainFrame->GetWallpaperWorker().IsRunning() ||
-           g_pMainFrame->IsImportRunning();
+           g_pMainFrame->IsImportRunning() || g_pMainFrame->StagesOnlyCopies();
 }
 
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data)

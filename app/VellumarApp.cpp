@@ -526,6 +526,11 @@ void CVellumarApp::OnTrayQuit()
         if (confirm.m_bNoMore)
             g_pAlbumDB->SetConfigString("NoExitConfirm", "1");
     }
+    // Camera stills, scans and clips that exist only in the import's staging
+    // area would go with the program.
+    if (CMainFrame* frame = GetMainFrame())
+        if (!frame->MayDiscardStaged())
+            return;
     // Destroying the frame runs its clean-up (hot keys, timer) and ends the
     // message loop.
     if (m_pMainWnd)

@@ -7,6 +7,8 @@
 // camera microphone's tone beside them) that files into a video album and
 // the video tab opens on it. An import of 200 photos stops from
 // the progress window over the import screen, and what was staged files.
+// Ending the program while a still and a scan are staged asks first, and
+// the data folder does not move away from under them.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,12 +22,14 @@
 
 #include "app/MainFrame.h"
 #include "app/MainFrameRows.h"
+#include "app/OptionsPages.h"
 #include "app/VellumarApp.h"
 #include "base/FileHelpers.h"
 #include "base/XmlHelpers.h"
 #include "browser/ProgressDlg.h"
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
+#include "framework/MessageBox.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
@@ -35,6 +39,7 @@
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "resources/resource.h"
 #include "tests/devices/TestDevices.h"
 #include "tests/import/AviFixture.h"
 #include "tests/support/AviContents.h"
@@ -372,6 +377,110 @@ TEST_F(ImportDevicesProgramTest, AStillAndAScanReachAnAlbumThroughTheDeviceMenu)
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-import-filed.bmp");
     ExpectLibraryConsistent(*g_pAlbumDB);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+TEST_F(ImportDevicesProgramTest, QuittingAsksBeforeDiscardingAStillAndAScanThatExistNowhereElse)
+{
+    const int32_t category = m_library->Category("L", "Devices");
+    const int32_t album = m_library->Album("L", category, "Kept at the end", 0);
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    m_frame->ShowImportPhotoView();
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId));
+    ASSERT_TRUE(Pump([&] { return strip->GetCamera().FramesSeen() > 2; }, 10000));
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kTakePictureId));
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kStopCameraId));
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, 0, kScanner)) << "the scanner is not in the device menu";
+    ASSERT_TRUE(Pump([&] { return manager->GetStagedTotal() == 2 && !strip->IsSourceOpen(); }, 15000));
+    const CString staged = JoinPath(manager->GetTempFolder(), "*.jpg");
+    ASSERT_EQ(2, CountFiles(staged));
+
+    int answer = IDCANCEL;
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        m_messages.push_back(text);
+        return answer;
+    });
+    // The import screen's question (its texts are keys here).
+    const std::vector<std::string> asked = {"IDS_IMPORT_ONLY_COPIES"};
+    const HWND frame = m_frame->GetSafeHwnd();
+    const bool trayIcon = theApp.m_bTrayIcon;
+
+    // Ends the program the road's way, answering the quit question (the one
+    // with the check box) with OK when it comes, then trying next in the
+    // modal loops that follow; whether the quit question came.
+    const auto quit = [frame](UINT message, WPARAM command, std::function<bool()> next) {
+        bool confirmed = false;
+        WithModalStep([frame, message, command]() { ::SendMessageA(frame, message, command, 0); },
+                      [&confirmed, next]() {
+                          HWND dialog = nullptr;
+                          while ((dialog = ::FindWindowExA(nullptr, dialog, "#32770", nullptr)))
+                              if (!confirmed && ::GetDlgItem(dialog, IDC_CONFIRM_NOMORE) &&
+                                  ::IsWindowVisible(dialog)) {
+                                  confirmed = true;
+                                  ::PostMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+                                  return false;
+                              }
+                          return next();
+                      });
+        return confirmed;
+    };
+
+    // Every way of ending the program asks; staying keeps the screen and
+    // both pictures.
+    struct Road {
+        const char* name;
+        bool trayIcon;
+        int closeIntoTray;
+        UINT message;
+        WPARAM command;
+        bool confirms;  // the quit question comes first
+    } const roads[] = {
+        {"the tray menu's Quit", true, 1, WM_COMMAND, ID_TRAY_QUIT, true},
+        {"the close box without a tray icon", false, 1, WM_SYSCOMMAND, SC_CLOSE, false},
+        {"the close box, closing into the tray off", true, 0, WM_SYSCOMMAND, SC_CLOSE, true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        m_messages.clear();
+        theApp.m_bTrayIcon = road.trayIcon;
+        g_pAlbumDB->SetConfigString("NoExitConfirm", "0");
+        g_pAlbumDB->SetConfigInt("GR_TrayIconClose", road.closeIntoTray);
+        EXPECT_EQ(road.confirms, quit(road.message, road.command, [] { return false; }));
+        ASSERT_TRUE(::IsWindow(frame)) << "the program ended and took the pictures with it";
+        EXPECT_EQ(asked, m_messages);
+        EXPECT_TRUE(m_frame->IsImportMode());
+        EXPECT_EQ(2, manager->GetStagedTotal());
+        EXPECT_EQ(2, CountFiles(staged));
+    }
+
+    // Moving the data folder closes the library, and its staging area with
+    // it: refused while they are here, as while an import runs.
+    m_messages.clear();
+    const CString data = g_pAlbumDB->GetDataFolder();
+    EXPECT_FALSE(MoveDataFolderTo((m_folder.Path() + "\\moved").c_str()));
+    EXPECT_EQ(std::vector<std::string>{static_cast<const char*>(theApp.GetLangString("IDS_DATAFOLDER_BUSY"))},
+              m_messages);
+    EXPECT_EQ(data, g_pAlbumDB->GetDataFolder());
+    EXPECT_EQ(2, CountFiles(staged));
+
+    // Filing them on the way out: they reach the album through the picker,
+    // and the program ends.
+    m_messages.clear();
+    answer = IDYES;
+    theApp.m_bTrayIcon = true;
+    bool filed = false;
+    const bool confirmed =
+        quit(WM_COMMAND, ID_TRAY_QUIT, [&filed, album]() { return filed = ChooseAlbumAndImport(album); });
+    AfxSetMessageBoxHandler(previous);
+    theApp.m_bTrayIcon = trayIcon;
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(filed) << "the album picker did not show the album";
+    EXPECT_EQ(asked, m_messages);
+    EXPECT_FALSE(::IsWindow(frame));
+    EXPECT_EQ(2, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    EXPECT_EQ(0, CountFiles(staged));
+    ExpectLibraryConsistent(*g_pAlbumDB);
 }
 
 TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum)
