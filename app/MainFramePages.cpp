@@ -7,12 +7,9 @@
 
 void CMainFrame::StartScreenSaver()
 {
-    bool active = false;
-    try {
-        active = g_pAlbumDB && g_pAlbumDB->HasActiveWallpaperPhotos();
-    } catch (...) {
-    }
-    if (!active) {
+    // A library that cannot be read is not "no photo": its failure goes on
+    // to the program's report of library failures.
+    if (!g_pAlbumDB || !g_pAlbumDB->HasActiveWallpaperPhotos()) {
         AfxMessageBox(theApp.GetLangString("IDS_SS_NOPHOTO"), MB_OK);
         return;
     }

@@ -83,13 +83,21 @@ def recorded_page(template, recording, out, name, answer, key=None):
     return make_page(template, shim, out, name), answers
 
 
+# The browser runs CSS transitions on the real clock, not on the virtual one
+# the budget counts: the pages' fades would be caught part-way, nearly
+# black on a busy machine. They are left out, so that a screenshot shows
+# the page as far as its timers have brought it.
+NO_FADES = "<style>* { transition: none !important; animation: none !important; }</style>"
+
+
 def make_page(template, shim, out, name):
-    """The template with the shim's script first in its head, written to out as name.html."""
+    """The template with the shim's script first in its head (and without fades, see NO_FADES),
+    written to out as name.html."""
     with open(os.path.join(out, name + ".js"), "w", encoding="utf-8") as f:
         f.write(shim)
     with open(template, encoding="utf-8") as f:
         text = f.read()
-    text = text.replace("<head>", '<head>\n<script src="%s"></script>' % (name + ".js"), 1)
+    text = text.replace("<head>", '<head>\n<script src="%s"></script>\n%s' % (name + ".js", NO_FADES), 1)
     page = os.path.join(out, name + ".html")
     with open(page, "w", encoding="utf-8") as f:
         f.write(text)
