@@ -306,7 +306,9 @@ const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
     // The stream's own time of the frame asked for.
     const double wanted = time + m_base + slack;
     const bool behind = v.haveCurrent && wanted < v.current.start;
-    const bool farAhead = v.haveCurrent && wanted > v.current.start + kLongestWalk;
+    // Past the stream's end the last frame stays: a stream that has ended is
+    // not sought again for times beyond it.
+    const bool farAhead = v.haveCurrent && !v.ended && wanted > v.current.start + kLongestWalk;
     if (!v.running || behind || farAhead || (!v.haveCurrent && v.ended)) {
         // The decoder starts at a key frame at or after the place sought,
         // so the place is moved back until the first frame comes before

@@ -49,6 +49,8 @@ echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)
 wine "$win/bench_videofx.exe" 60 | tr -d '\r' || echo "benchmark failed: bench_videofx.exe"
 echo "== timeline render into Motion-JPEG vs ffmpeg (native, one thread)"
 bash bench/editengine/render_bench.sh "$bin/bench_timeline_render" || echo "benchmark failed: bench/editengine/render_bench.sh"
+echo "== a 60 s 640x480 MPEG-1 clip read frame by frame and rendered to Motion-JPEG vs ffmpeg (one thread, Wine)"
+bash bench/media/media_bench.sh "$win/bench_media.exe" || echo "benchmark failed: bench/media/media_bench.sh"
 echo "== GIF, BMP and TGA vs ImageMagick"
 bash bench/imagecodecs/codec_bench.sh "$bin/bench_imagecodecs" || echo "benchmark failed: bench/imagecodecs/codec_bench.sh"
 echo "== ciphers vs openssl"

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         long frames = 0;
         double shown = -1.0, at = 0.0;
         for (long i = 0;; ++i) {
-            if (!reader.FrameAt((i + 0.5) / fps, &at) || (i > 0 && at <= shown))
+            if (!reader.FrameAt(i / fps, &at) || (i > 0 && at <= shown))
                 break;  // past the last frame the last one stays
             shown = at;
             ++frames;

@@ -30,3 +30,5 @@ t1=$(date +%s%N)
 ff_render=$(ms "$t0" "$t1")
 echo "render the MPEG-1 clip with a fade and grey to Motion-JPEG: ours ${ours_render} ms, ffmpeg (1 thread) ${ff_render} ms," \
   "ratio $(python3 -c "print(f'{$ours_render / $ff_render:.2f}')")"
+echo "BENCH-ROW|MPEG read: 60 s 640x480 MPEG-1 frame by frame through the graph reader (Wine)|$ours_read|ms|ffmpeg -threads 1 -f null|$ff_read|<= 1.5"
+echo "BENCH-ROW|render: 60 s 640x480 MPEG-1 clip, fade and grey, to Motion-JPEG (Wine)|$ours_render|ms|ffmpeg, same graph, one thread|$ff_render|<= 1.5"

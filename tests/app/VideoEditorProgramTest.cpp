@@ -645,6 +645,42 @@ private:
     double m_rate = 0.0;
 };
 
+// MP3 sound laid over the MPEG clip in the editor is decoded and saved with it: the AVI that replaces the clip
+// carries a sound stream, the MP3's level from its mark on.
+TEST_F(VideoEditorMpegTest, Mp3SoundIsAddedAndSavedWithTheClip)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    if (!editor->GetTimeline().Get() || !editor->GetRenderEngine().Get())
+        GTEST_SKIP() << "no editing timeline and render engine on this system";
+    const std::string mp3 = m_folder.Path() + "\\level.mp3";
+    // A tone louder than the clip's own (a steady level does not survive the MP3's coding).
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=f=440:r=22050:d=4", "-filter:a", "volume=3", "-c:a", "libmp3lame",
+                           UnixPathOf(mp3)}));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(CString(mp3.c_str()));
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    editor->SetMark(IDC_EDITVIDEO_MARKSOUND, 1.0);
+    Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetOverlaySoundTimes(1, start, stop));
+    EXPECT_NEAR(1.0, start, 0.11);
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_SAVE);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    CSavedClip saved(m_avi);
+    ASSERT_EQ(16, saved.SoundFormat().wBitsPerSample);
+    EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.25);
+    double mean = 0.0;
+    int before = 0, after = 0;
+    ASSERT_TRUE(saved.SoundLevel(0.1, 0.9, mean, before));
+    ASSERT_TRUE(saved.SoundLevel(1.3, 2.5, mean, after));
+    EXPECT_GT(before, 4000);  // the clip's own tone
+    EXPECT_GT(after, before + 1500) << before;  // the MP3's tone laid over it
+}
+
 COLORREF Mix(COLORREF a, COLORREF b)
 {
     return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2,

@@ -206,6 +206,45 @@ TEST_F(EngineMpegMedia, MpegClipHasItsLengthFramesAndSound)
     EXPECT_GT(loudest, 1000);
 }
 
+// A clip at a camera's size with its sound: every picture follows in turn to the end (the splitter keeps both
+// streams flowing), a time past the end keeps the last picture, and the reader goes back to the start.
+TEST_F(EngineMpegMedia, CameraSizedClipReadsToItsEnd)
+{
+    const std::string big = folder.Path() + "\\big.avi", bigMpeg = folder.Path() + "\\big.mpg";
+    ASSERT_TRUE(WriteNumberedClip(big.c_str(), 640, 480, 20, true));
+    ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(big), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ar",
+                           "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(bigMpeg)}));
+    CMediaReader reader;
+    ASSERT_TRUE(reader.Open(Wide(bigMpeg)));
+    ASSERT_TRUE(reader.HasVideo());
+    ASSERT_TRUE(reader.HasAudio());
+    EXPECT_EQ(640, reader.Width());
+    EXPECT_EQ(480, reader.Height());
+    EXPECT_NEAR(2.0, reader.VideoDuration(), 0.1);
+    auto frameAt = [&](double time) {
+        const std::vector<uint32_t>* pixels = reader.NativeFrame(time);
+        if (!pixels || pixels->size() != 640u * 480u)
+            return -2;
+        const uint32_t p = (*pixels)[240 * 640 + 320];
+        return ClipFrameOfColour(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), 20, 12);
+    };
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(k, frameAt(k / 10.0 + 0.05)) << "at " << k / 10.0 + 0.05;
+    // Times past the end (a clip shorter than its place in a timeline) keep the last picture without the
+    // clip being sought and decoded again for each of them.
+    const DWORD pastEnd = GetTickCount();
+    for (int second = 6; second <= 30; ++second)
+        EXPECT_EQ(19, frameAt(second)) << "at " << second;
+    EXPECT_LT(GetTickCount() - pastEnd, 3000u);
+    EXPECT_EQ(3, frameAt(0.35));
+    std::vector<int16_t> samples(800);
+    ASSERT_TRUE(reader.Audio(1.6, 8000, 1, samples.size(), samples.data()));
+    int loudest = 0;
+    for (int16_t s : samples)
+        loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    EXPECT_GT(loudest, 1000);
+}
+
 TEST_F(EngineMpegMedia, Mp3SoundAndUndecodableFiles)
 {
     Detector d;
