@@ -13,6 +13,7 @@
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
 #include "import/SoundIn.h"
+#include "media/GrabberGraph.h"
 #include "media/GraphClock.h"
 #include "media/GraphFilters.h"
 #include "media/GraphPins.h"
@@ -55,23 +56,10 @@ double RecordingClock()
 // Takes what a grabber hands over on the streaming thread: keeps the latest
 // frame (the picture), or gives each frame or block of sound to the clip
 // (recording).
-struct CCaptureVideo::FrameSink : public ISampleGrabberCB {
+struct CCaptureVideo::FrameSink : public CGrabberCallback {
     enum Kind { kPicture, kFrames, kSound };
-    FrameSink(Kind kind, CCaptureClipWriter* writer) : m_kind(kind), m_writer(writer) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISampleGrabberCB) {
-            *out = static_cast<ISampleGrabberCB*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
     // The capture window owns the sink and outlives the graphs that use it.
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    FrameSink(Kind kind, CCaptureClipWriter* writer) : m_kind(kind), m_writer(writer) {}
     STDMETHODIMP SampleCB(double, IMediaSample*) override { return 0; }
     STDMETHODIMP BufferCB(double, BYTE* buffer, long length) override
     {

@@ -11,6 +11,31 @@
 #include <qedit.h>
 #include <wrl/client.h>
 
+// The sample grabber's callback as the program's graphs use it: a plain
+// object its owner keeps alive for as long as a graph may call it (so it
+// counts no references), taking whole samples (SampleCB) or copies of their
+// bytes (BufferCB) on the streaming thread; a subclass overrides the one it
+// asked the grabber for.
+class CGrabberCallback : public ISampleGrabberCB {
+public:
+    virtual ~CGrabberCallback() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_ISampleGrabberCB) {
+            *out = static_cast<ISampleGrabberCB*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP SampleCB(double, IMediaSample*) override { return E_NOTIMPL; }
+    STDMETHODIMP BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
+};
+
 class CGrabberGraph {
 public:
     CGrabberGraph() = default;

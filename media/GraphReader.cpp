@@ -20,28 +20,8 @@ constexpr double kLongestWalk = 3.0;
 // How long the sound may take to decode, at most.
 constexpr DWORD kSoundTimeoutMs = 120000;
 
-// A plain COM object the grabber calls on its streaming thread; the reader
-// owns it and outlives the graph's use of it.
-class CSampleSink : public ISampleGrabberCB {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISampleGrabberCB) {
-            *out = static_cast<ISampleGrabberCB*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP BufferCB(double, BYTE*, long) override { return E_NOTIMPL; }
-};
-
 // Collects the whole sound stream.
-class CSoundSink : public CSampleSink {
+class CSoundSink : public CGrabberCallback {
 public:
     STDMETHODIMP SampleCB(double time, IMediaSample* sample) override
     {
@@ -63,7 +43,7 @@ public:
 
 // The picture stream: the graph's streaming thread fills a short queue of
 // decoded frames, the reader takes them in order.
-struct CGraphReader::VideoStream : public CSampleSink {
+struct CGraphReader::VideoStream : public CGrabberCallback {
     struct Frame {
         double start = 0.0;
         std::vector<uint32_t> pixels;
