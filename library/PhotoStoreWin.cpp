@@ -27,5 +27,16 @@ bool CopyStoreFile(const char* from, const char* to)
 
 bool MoveStoreFile(const char* from, const char* to)
 {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+    // A clip just written or read by the system's media filters can stay
+    // open in them for a moment after their graph is let go; the move waits
+    // for that briefly rather than failing at once.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+            return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) || GetTickCount() - start >= 3000)
+            return false;
+        Sleep(50);
+    }
 }

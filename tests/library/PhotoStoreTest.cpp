@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "base/FileHelpers.h"
 #include "library/PhotoStore.h"
@@ -56,3 +61,30 @@ TEST(PhotoStoreFiles, MovePhotoAndVideoFilesAsATable)
     EXPECT_TRUE(IsExistingFile(StoreThumbFolder(root, "V", 4) + "\\8.avi"));
     EXPECT_FALSE(IsExistingFile(video));
 }
+
+#ifdef _WIN32
+// A reader that has the file open (as a thumbnail loader does, without
+// sharing its deletion) holds the move up only while it reads; a file kept
+// open throughout still fails the move.
+TEST(PhotoStoreFiles, MoveWaitsBrieflyForAReaderOfTheFile)
+{
+    CTempFolder folder;
+    const CString from = (folder.Path() + "\\clip.avi").c_str();
+    const CString to = (folder.Path() + "\\moved.avi").c_str();
+    WriteTextFile(std::string(from), "clip");
+    for (const DWORD heldMs : {300u, 4500u}) {
+        SCOPED_TRACE(heldMs);
+        FILE* reader = fopen(from, "rb");
+        ASSERT_NE(nullptr, reader);
+        std::thread release([reader, heldMs]() {
+            ::Sleep(heldMs);
+            fclose(reader);
+        });
+        const bool moved = MoveStoreFile(from, to);
+        release.join();
+        EXPECT_EQ(heldMs < 1000, moved);
+        if (moved)
+            EXPECT_TRUE(MoveStoreFile(to, from));
+    }
+}
+#endif
