@@ -96,7 +96,9 @@ void DriveOptions(const std::function<void()>& open, const std::function<void(HW
         found = true;
         script(search.found);
         SendMessageA(GetDlgItem(search.found, closeWith), BM_CLICK, 0, 0);
-        const DWORD closeUntil = GetTickCount() + 10000;
+        // Applying every page (wallpaper, screen saver, registry) took over
+        // ten seconds once with eight Wine sessions busy beside it.
+        const DWORD closeUntil = GetTickCount() + 30000;
         while (IsWindow(search.found) && IsWindowVisible(search.found) && GetTickCount() < closeUntil)
             Sleep(20);
         closed = !IsWindow(search.found) || !IsWindowVisible(search.found);
