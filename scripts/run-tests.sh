@@ -30,6 +30,10 @@ t0=$SECONDS
 ctest --test-dir build/win --output-on-failure -j "$jobs" --resource-spec-file "$VL_TEST_ROOT/slots.json" || status=1
 echo "== Windows tests: $((SECONDS - t0)) s wall"
 if [ $status -ne 0 ]; then
+  # What each failed test printed last, again here where a run's log is read.
+  for tree in build/native build/win; do
+    python3 scripts/failed-test-output.py "$tree" 60
+  done
   echo "make test: FAILED"
 else
   echo "make test: all tests passed"

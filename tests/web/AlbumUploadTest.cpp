@@ -155,7 +155,8 @@ protected:
         Control("user?name=ann&pwd=pw");
         session.reset(new CWebSession);
         session->WaitForLinksThread();
-        ASSERT_TRUE(session->Login("ann", "pw", true));
+        ASSERT_TRUE(session->Login("ann", "pw", true))
+            << "service port " << ServicePort() << ", message: " << (Boxes().empty() ? "none" : Boxes().back());
         TakeReceived();
 
         host.session = session.get();

@@ -221,7 +221,7 @@ void WebTest::SetUp()
     });
     SetLangTextSource(nullptr);
     if (!killChild) {
-        ASSERT_TRUE(Control("reset"));
+        ASSERT_TRUE(Control("reset")) << "no answer from the loopback service on port " << ServicePort();
     }
 }
 
