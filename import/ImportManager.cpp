@@ -5,6 +5,9 @@
 #include <msxml.h>
 #include <comdef.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/DateHelpers.h"
 #include "base/DebugLog.h"
 #include "base/FileHelpers.h"
@@ -19,6 +22,9 @@ namespace {
 
 const UINT kNotifyMessage = WM_APP + 0x41;
 const char kNotifyClass[] = "VellumarImportNotify";
+// The names of the only copies staged, a line each, beside them in the temp
+// folder: what a run that never ended leaves to the next start.
+const char kOnlyCopiesList[] = "OnlyCopies.lst";
 
 // The album database object's document, which every list is made on.
 IXMLDOMDocument* SharedDocument()
@@ -93,7 +99,8 @@ CImportManager::CImportManager()
     m_strTempFolder = GetSpecialFolderPath(CSIDL_APPDATA, "\\Vellumar\\Tem");
     m_strThumbFolder = m_strTempFolder + "\\Th";
     CreateDirectoryRecursive(m_strThumbFolder);
-    DeleteTempFolder();
+    if (RecoverOnlyCopies())
+        DeleteTempFolder();
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = NotifyWndProc;
@@ -127,6 +134,60 @@ CImportManager::~CImportManager()
 void CImportManager::DeleteTempFolder()
 {
     DeleteFolderRecursive(m_strTempFolder, true);
+}
+
+bool CImportManager::RecoverOnlyCopies()
+{
+    std::vector<CString> names;
+    {
+        FILE* list = fopen(JoinPath(m_strTempFolder, kOnlyCopiesList), "rb");
+        if (!list)
+            return true;
+        char line[MAX_PATH + 2];
+        while (fgets(line, sizeof(line), list)) {
+            CString name(line);
+            name.TrimRight("\r\n");
+            // Filed or deleted since, or named twice: nothing to keep.
+            if (name.IsEmpty() || name.FindOneOf("\\/:") >= 0 ||
+                !IsExistingFile(JoinPath(m_strTempFolder, name)) ||
+                std::any_of(names.begin(), names.end(), [&](const CString& n) { return n.CompareNoCase(name) == 0; }))
+                continue;
+            names.push_back(name);
+        }
+        fclose(list);
+    }
+    if (names.empty())
+        return true;
+
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    CString suffix;
+    suffix.Format("\\Vellumar recovered %04u-%02u-%02u %02u.%02u.%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    const CString folder = GetSpecialFolderPath(CSIDL_MYPICTURES, suffix);
+    bool all = CreateDirectoryRecursive(folder);
+    int32_t moved = 0;
+    for (const CString& name : names) {
+        if (all && MoveFileExA(JoinPath(m_strTempFolder, name), JoinPath(folder, name),
+                               MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+            ++moved;
+        else
+            all = false;
+    }
+    CString text;
+    text.Format("Import: %d of %d unfiled only copies moved to %s", moved, static_cast<int>(names.size()),
+                static_cast<const char*>(folder));
+    DebugLog(text);
+    if (all) {
+        text.Format(LangString("IDS_IMPORT_RECOVERED"), moved, static_cast<const char*>(folder));
+    } else {
+        // Left where they are, the list with them, for the next start.
+        RemoveDirectoryA(folder);
+        text.Format(LangString("IDS_IMPORT_RECOVERED"), static_cast<int32_t>(names.size()),
+                    static_cast<const char*>(m_strTempFolder));
+    }
+    AfxShowMessageBox(m_hMessageOwner, text, "Vellumar", MB_OK | MB_ICONINFORMATION);
+    return all;
 }
 
 void CImportManager::StopImport()
@@ -387,6 +448,12 @@ void CImportManager::NoteOnlyCopy(const CString& name)
         if (noted.CompareNoCase(name) == 0)
             return;
     m_onlyCopies.push_back(name);
+    // Also on disk, so that a run that never ends leaves them to the next
+    // start rather than to the emptying of the temp folder.
+    if (FILE* list = fopen(JoinPath(m_strTempFolder, kOnlyCopiesList), "ab")) {
+        fprintf(list, "%s\r\n", static_cast<const char*>(name));
+        fclose(list);
+    }
 }
 
 int32_t CImportManager::CountOnlyCopies() const

@@ -55,6 +55,11 @@ public:
     // Deletes the files staged in the temp folder and in "Th" (read-only
     // ones too); the folders stay.
     void DeleteTempFolder();
+    // Moves the only copies a run left in the temp folder without filing
+    // or discarding them (it crashed, or the session ended under it) into a
+    // new folder among the user's pictures, and says where. False when one
+    // could not be moved: the temp folder must then be left as it is.
+    bool RecoverOnlyCopies();
 
     // The staging folder, without a trailing backslash.
     const CString& GetTempFolder() const { return m_strTempFolder; }
