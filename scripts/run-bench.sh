@@ -42,6 +42,8 @@ wine "$win/bench_camera_record.exe" "$(winepath -w build/benchwin/tests/TestCame
   "$(winepath -w "$top/build/benchrun/camera.avi")" 10 | tr -d '\r' || echo "benchmark failed: bench_camera_record"
 echo "== photo editor actions on a 12-megapixel photo vs ImageMagick (Wine)"
 bash bench/edit/edit_bench.sh "$win/bench_editor.exe" || echo "benchmark failed: bench/edit/edit_bench.sh"
+echo "== the slide show's next 12-megapixel picture on a 1280x1024 screen vs vipsthumbnail (Wine)"
+bash bench/show/show_bench.sh "$win/bench_show.exe" 24 || echo "benchmark failed: bench/show/show_bench.sh"
 echo "== Motion-JPEG compression of a 60 s 640x480 clip vs ffmpeg (one thread)"
 bash bench/video/video_bench.sh "$bin/bench_video_compress" || echo "benchmark failed: bench/video/video_bench.sh"
 echo "== video effects and transitions, ms per 640x480 frame (native, then Wine)"
