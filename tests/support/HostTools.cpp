@@ -86,3 +86,9 @@ bool RunFfmpeg(const std::vector<std::string>& arguments)
     all.insert(all.end(), arguments.begin(), arguments.end());
     return RunHostProgram("/usr/bin/ffmpeg", all);
 }
+
+bool WriteMpegClip(const std::string& clip, const std::string& mpeg)
+{
+    return RunFfmpeg({"-i", UnixPathOf(clip), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ar",
+                      "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(mpeg)});
+}
