@@ -466,6 +466,22 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
     EXPECT_NEAR(1.5, editor->GetPosition(), 0.11);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-seeked.bmp");
 
+    // Played on from there to its end, the editor goes back to the start as
+    // a player does: the slider and the position at 0, the first frame
+    // shown, and there it stays.
+    Click(editor, IDC_EDITVIDEO_PLAY);
+    int furthest = 0;
+    EXPECT_TRUE(Pump([&] {
+        const int pos = static_cast<int>(::SendMessageA(slider, TBM_GETPOS, 0, 0));
+        furthest = std::max(furthest, pos);
+        return furthest >= 800 && pos == 0;
+    }, 8000)) << "the slider reached " << furthest << " and stands at " << ::SendMessageA(slider, TBM_GETPOS, 0, 0);
+    Pump([] { return false; }, 500);
+    EXPECT_EQ(0, ::SendMessageA(slider, TBM_GETPOS, 0, 0));
+    EXPECT_NEAR(0.0, editor->GetPosition(), 0.05);
+    EXPECT_TRUE(Pump([&] { return shown(centre) == 0 && shown(corner) == 0; }, 3000))
+        << "at the end: frame " << shown(centre);
+
     // The whole timeline previewed anew plays in the same screen (not in a
     // window of its own): its frames follow one another there.
     Click(editor, IDC_EDITVIDEO_PREVIEW);
