@@ -151,6 +151,31 @@ protected:
         m_library.reset();
     }
 
+    // The video tab on the album with its two clips listed: its thumbnail
+    // list and photo view, or false.
+    bool OpenVideoTab()
+    {
+        m_frame->SelectTab(kVideoRow);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        m_grid = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
+        m_view = pane ? DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()) : nullptr;
+        return m_grid && m_view &&
+               Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 2; });
+    }
+
+    // A click on the clip's thumbnail, as a person makes it.
+    void ClickClip(int index)
+    {
+        CRect cell;
+        m_grid->GetListCtrl().GetItemRect(index, &cell, LVIR_ICON);
+        CPoint at = cell.CenterPoint();
+        m_grid->ClientToScreen(&at);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(at);
+        MouseButton(true);
+        MouseButton(false);
+    }
+
     int32_t AddVideoAlbum(const char* name)
     {
         const int32_t uid = g_pAlbumDB->ExecSQL(
@@ -166,18 +191,16 @@ protected:
     int32_t m_album = 0;
     std::vector<int32_t> m_videos;
     CMainFrame* m_frame = nullptr;
+    CListViewEx* m_grid = nullptr;
+    CShowImageFormView* m_view = nullptr;
     std::vector<std::string>& m_messages = m_main.messages;
 };
 
 TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
 {
-    m_frame->SelectTab(kVideoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    ASSERT_TRUE(OpenVideoTab());
+    CListViewEx* grid = m_grid;
+    CShowImageFormView* view = m_view;
     COcx1& player = view->GetPlayer();
     ASSERT_TRUE(::IsWindow(player.m_hWnd));
     if (!player.HasPlayer())
@@ -188,14 +211,7 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     HWND size = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 1);
 
     // A click on the second clip plays it and shows its properties.
-    CRect cell;
-    grid->GetListCtrl().GetItemRect(1, &cell, LVIR_ICON);
-    CPoint at = cell.CenterPoint();
-    grid->ClientToScreen(&at);
-    ::SetForegroundWindow(m_frame->GetSafeHwnd());
-    MoveMouseTo(at);
-    MouseButton(true);
-    MouseButton(false);
+    ClickClip(1);
     const CString second = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[1], "avi");
     ASSERT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(second) == 0; }))
         << "playing " << static_cast<const char*>(player.GetURL());
@@ -278,13 +294,9 @@ TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLoc
 TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
 {
     ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
-    m_frame->SelectTab(kVideoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    ASSERT_TRUE(OpenVideoTab());
+    CListViewEx* grid = m_grid;
+    CShowImageFormView* view = m_view;
     grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Pump([] { return false; }, 300);
     const CString clip = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[0], "avi");
@@ -405,13 +417,9 @@ protected:
 // and the view plays it.
 TEST_F(VideoTabMpegTest, PlaysInThePhotoViewAndTheCompressorMakesItAnAviOfTheLibrary)
 {
-    m_frame->SelectTab(kVideoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    ASSERT_TRUE(OpenVideoTab());
+    CListViewEx* grid = m_grid;
+    CShowImageFormView* view = m_view;
     COcx1& player = view->GetPlayer();
     if (!player.HasPlayer())
         GTEST_SKIP() << "no player on this system";
@@ -420,14 +428,7 @@ TEST_F(VideoTabMpegTest, PlaysInThePhotoViewAndTheCompressorMakesItAnAviOfTheLib
 
     // A click on the clip plays it: the player knows its length, and its
     // pictures follow one another in the view.
-    CRect cell;
-    grid->GetListCtrl().GetItemRect(0, &cell, LVIR_ICON);
-    CPoint at = cell.CenterPoint();
-    grid->ClientToScreen(&at);
-    ::SetForegroundWindow(m_frame->GetSafeHwnd());
-    MoveMouseTo(at);
-    MouseButton(true);
-    MouseButton(false);
+    ClickClip(0);
     ASSERT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(m_mpeg) == 0; }))
         << "playing " << static_cast<const char*>(player.GetURL());
     EXPECT_EQ("First.mpg", WindowText(title));
@@ -492,6 +493,7 @@ TEST_F(VideoTabMpegTest, PlaysInThePhotoViewAndTheCompressorMakesItAnAviOfTheLib
     char sizeText[32];
     std::snprintf(sizeText, sizeof(sizeText), "%0.1fM", avi.size() / 1048576.0);
     EXPECT_EQ(sizeText, WindowText(size));
+    CRect cell;
     ASSERT_TRUE(ListView_GetItemRect(grid->GetListCtrl().GetSafeHwnd(), 0, &cell, LVIR_ICON));
     Pump([] { return false; }, 300);
     const COLORREF thumbnail = ScreenPixelOf(grid->GetListCtrl().GetSafeHwnd(), cell.CenterPoint());
