@@ -505,9 +505,7 @@ protected:
         if (HasFatalFailure())
             return;
         const CString mpeg = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
-        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-r", "25", "-c:v", "mpeg1video",
-                               "-q:v", "2", "-c:a", "mp2", "-ar", "32000", "-muxdelay", "0", "-muxpreload", "0", "-f",
-                               "mpeg", UnixPathOf(static_cast<const char*>(mpeg))}));
+        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_file), static_cast<const char*>(mpeg)));
         ::DeleteFileA(m_file);
         m_avi = m_file;
         m_aviThumb = m_thumb;

@@ -58,8 +58,9 @@ bool RunHostProgram(const std::string& program, const std::vector<std::string>& 
     PROCESS_INFORMATION process = {};
     if (!::CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    // Nor does it fill in the process information: its thread handle came
+    // back as 0x4, by then the test library's database file, and closing it
+    // failed the library's next write. They are not closed.
     std::string code;
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < timeoutMs) {
