@@ -16,6 +16,7 @@ BEGIN_MESSAGE_MAP(COcx1, CWnd)
     ON_WM_TIMER()
     ON_WM_HSCROLL()
     ON_WM_DESTROY()
+    ON_WM_RBUTTONDOWN()
     ON_BN_CLICKED(kPlayButtonId, &COcx1::OnPlayButton)
     ON_BN_CLICKED(kPauseButtonId, &COcx1::OnPauseButton)
     ON_BN_CLICKED(kStopButtonId, &COcx1::OnStopButton)
@@ -475,6 +476,20 @@ void COcx1::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
         return;
     const LRESULT pos = ::SendMessageA(m_hPositionBar, TBM_GETPOS, 0, 0);
     m_graph.SetPosition(m_graph.GetDuration() * pos / kPositionRange);
+}
+
+void COcx1::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    // The window around the player offers its menu where the player
+    // stands: a right click on the picture (the renderer's window hands
+    // its clicks here) or on the empty pane goes on to it at that place.
+    CWnd* parent = GetParent();
+    if (!parent) {
+        CWnd::OnRButtonDown(nFlags, point);
+        return;
+    }
+    ::MapWindowPoints(m_hWnd, parent->GetSafeHwnd(), &point, 1);
+    parent->SendMessage(WM_RBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
 }
 
 void COcx1::OnDestroy()

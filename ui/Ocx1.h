@@ -4,7 +4,8 @@
 // play, pause and stop buttons and a position bar under the picture. The
 // views use one interface for both. A player that cannot be made at all is
 // said to the user once, a clip that cannot be played each time; the window
-// stays as an empty pane so the screen around it goes on working.
+// stays as an empty pane so the screen around it goes on working. A right
+// click on it reaches the window around it, whose menu serves the clip.
 #pragma once
 
 #include <windows.h>
@@ -78,6 +79,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnDestroy();
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnPlayButton() { Play(); }
     afx_msg void OnPauseButton() { Pause(); }
     afx_msg void OnStopButton() { Stop(); }

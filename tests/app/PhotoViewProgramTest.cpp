@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -38,6 +37,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestWindows.h"
 #include "ui/AutoHideBar.h"
 #include "ui/TopView.h"
@@ -208,73 +208,11 @@ TEST_F(PhotoViewProgramTest, TheSignatureButtonAsksForTheTextAndTheEditorPlacesI
 
 namespace {
 
-
 CRect WindowRectOf(CWnd* window)
 {
     CRect rect;
     window->GetWindowRect(&rect);
     return rect;
-}
-
-// A right click as a person makes it: the button goes down, and comes up a
-// moment later (the list waits for it before it opens its menu).
-void RightClickAt(CPoint screen)
-{
-    MoveMouseTo(screen);
-    INPUT down = {};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    ::SendInput(1, &down, sizeof(INPUT));
-    std::thread([] {
-        ::Sleep(150);
-        INPUT up = {};
-        up.type = INPUT_MOUSE;
-        up.mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-        ::SendInput(1, &up, sizeof(INPUT));
-    }).detach();
-}
-
-// What a pop-up menu showed while it was tracked, read from its window by
-// a timer that runs inside the menu's loop; the menu then chooses the item
-// of the command (by the keyboard, as a person would) or is closed.
-struct TrackedMenu {
-    std::vector<UINT> ids;  // 0 for a separator
-    std::vector<bool> greyed;
-    UINT choose = 0;
-    bool seen = false;
-};
-TrackedMenu* g_trackedMenu = nullptr;
-
-void CALLBACK ReadTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    HWND popup = ::FindWindowA("#32768", nullptr);
-    if (!popup || !::IsWindowVisible(popup) || !g_trackedMenu)
-        return;
-    HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
-    if (!menu)
-        return;
-    ::KillTimer(nullptr, timer);
-    TrackedMenu& seen = *g_trackedMenu;
-    seen.seen = true;
-    int downs = 0, target = -1;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        const bool separator = (state & MF_SEPARATOR) != 0;
-        seen.ids.push_back(separator ? 0 : ::GetMenuItemID(menu, i));
-        seen.greyed.push_back((state & MF_GRAYED) != 0);
-        if (!separator && target < 0) {
-            ++downs;
-            if (seen.ids.back() == seen.choose)
-                target = i;
-        }
-    }
-    if (seen.choose && target >= 0) {
-        for (int i = 0; i < downs; ++i)
-            ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
-        ::PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
-    } else {
-        ::PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
-    }
 }
 
 }  // namespace
@@ -322,12 +260,10 @@ TEST_F(PhotoViewProgramTest, RightClickOnAThumbnailShowsThePhotosMenuAndItsComma
         grid->ClientToScreen(&at);
         TrackedMenu tracked;
         tracked.choose = c.choose;
-        g_trackedMenu = &tracked;
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, &ReadTrackedMenu);
+        ReadNextMenu(&tracked);
         RightClickAt(at);
         Pump([&] { return tracked.seen && ::FindWindowA("#32768", nullptr) == nullptr; }, c.menu ? 8000 : 1500);
-        ::KillTimer(nullptr, timer);
-        g_trackedMenu = nullptr;
+        StopReadingMenus();
         EXPECT_EQ(tracked.seen, c.menu);
         EXPECT_EQ(WindowText(title), c.shown);
         if (!c.menu)

@@ -466,6 +466,22 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
     EXPECT_NEAR(1.5, editor->GetPosition(), 0.11);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-editor-seeked.bmp");
 
+    // Played on from there to its end, the editor goes back to the start as
+    // a player does: the slider and the position at 0, the first frame
+    // shown, and there it stays.
+    Click(editor, IDC_EDITVIDEO_PLAY);
+    int furthest = 0;
+    EXPECT_TRUE(Pump([&] {
+        const int pos = static_cast<int>(::SendMessageA(slider, TBM_GETPOS, 0, 0));
+        furthest = std::max(furthest, pos);
+        return furthest >= 800 && pos == 0;
+    }, 8000)) << "the slider reached " << furthest << " and stands at " << ::SendMessageA(slider, TBM_GETPOS, 0, 0);
+    Pump([] { return false; }, 500);
+    EXPECT_EQ(0, ::SendMessageA(slider, TBM_GETPOS, 0, 0));
+    EXPECT_NEAR(0.0, editor->GetPosition(), 0.05);
+    EXPECT_TRUE(Pump([&] { return shown(centre) == 0 && shown(corner) == 0; }, 3000))
+        << "at the end: frame " << shown(centre);
+
     // The whole timeline previewed anew plays in the same screen (not in a
     // window of its own): its frames follow one another there.
     Click(editor, IDC_EDITVIDEO_PREVIEW);
@@ -489,9 +505,7 @@ protected:
         if (HasFatalFailure())
             return;
         const CString mpeg = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
-        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-r", "25", "-c:v", "mpeg1video",
-                               "-q:v", "2", "-c:a", "mp2", "-ar", "32000", "-muxdelay", "0", "-muxpreload", "0", "-f",
-                               "mpeg", UnixPathOf(static_cast<const char*>(mpeg))}));
+        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_file), static_cast<const char*>(mpeg)));
         ::DeleteFileA(m_file);
         m_avi = m_file;
         m_aviThumb = m_thumb;

@@ -2,7 +2,8 @@
 // clip of the thumbnail list plays it in the photo view's player (its
 // picture on the screen) and shows its properties; videos filed by the
 // import open the video tab on their album and leave the local photo tab's
-// remembered place as it was.
+// remembered place as it was; the compressor replaces a clip only with a
+// whole result, and makes an MPEG clip an AVI of its album.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <vfw.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,10 +34,12 @@
 #include "resources/resource.h"
 #include "library/SqlText.h"
 #include "tests/support/ClipFixture.h"
+#include "tests/support/HostTools.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 
@@ -147,6 +151,31 @@ protected:
         m_library.reset();
     }
 
+    // The video tab on the album with its two clips listed: its thumbnail
+    // list and photo view, or false.
+    bool OpenVideoTab()
+    {
+        m_frame->SelectTab(kVideoRow);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        m_grid = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
+        m_view = pane ? DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()) : nullptr;
+        return m_grid && m_view &&
+               Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 2; });
+    }
+
+    // A click on the clip's thumbnail, as a person makes it.
+    void ClickClip(int index)
+    {
+        CRect cell;
+        m_grid->GetListCtrl().GetItemRect(index, &cell, LVIR_ICON);
+        CPoint at = cell.CenterPoint();
+        m_grid->ClientToScreen(&at);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(at);
+        MouseButton(true);
+        MouseButton(false);
+    }
+
     int32_t AddVideoAlbum(const char* name)
     {
         const int32_t uid = g_pAlbumDB->ExecSQL(
@@ -162,18 +191,16 @@ protected:
     int32_t m_album = 0;
     std::vector<int32_t> m_videos;
     CMainFrame* m_frame = nullptr;
+    CListViewEx* m_grid = nullptr;
+    CShowImageFormView* m_view = nullptr;
     std::vector<std::string>& m_messages = m_main.messages;
 };
 
 TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
 {
-    m_frame->SelectTab(kVideoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    ASSERT_TRUE(OpenVideoTab());
+    CListViewEx* grid = m_grid;
+    CShowImageFormView* view = m_view;
     COcx1& player = view->GetPlayer();
     ASSERT_TRUE(::IsWindow(player.m_hWnd));
     if (!player.HasPlayer())
@@ -184,14 +211,7 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     HWND size = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 1);
 
     // A click on the second clip plays it and shows its properties.
-    CRect cell;
-    grid->GetListCtrl().GetItemRect(1, &cell, LVIR_ICON);
-    CPoint at = cell.CenterPoint();
-    grid->ClientToScreen(&at);
-    ::SetForegroundWindow(m_frame->GetSafeHwnd());
-    MoveMouseTo(at);
-    MouseButton(true);
-    MouseButton(false);
+    ClickClip(1);
     const CString second = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[1], "avi");
     ASSERT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(second) == 0; }))
         << "playing " << static_cast<const char*>(player.GetURL());
@@ -274,13 +294,9 @@ TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLoc
 TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
 {
     ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
-    m_frame->SelectTab(kVideoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
+    ASSERT_TRUE(OpenVideoTab());
+    CListViewEx* grid = m_grid;
+    CShowImageFormView* view = m_view;
     grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Pump([] { return false; }, 300);
     const CString clip = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[0], "avi");
@@ -354,3 +370,146 @@ TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
     }
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-video-compressed.bmp");
 }
+
+namespace {
+
+// The album's first clip as an MPEG-1 program stream with MPEG audio, as
+// cameras and discs wrote them (made by ffmpeg from the numbered clip), in
+// the program as its installer leaves it: its texts, its menus and the
+// Motion-JPEG codec.
+class VideoTabMpegTest : public VideoTabProgramTest {
+protected:
+    void SetUp() override
+    {
+        m_previousTexts = SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });
+        ASSERT_TRUE(InstallMjpegCodec(BuiltDriver().c_str()));
+        VideoTabProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        theApp.BuildTrayMenu();
+        const CString folder = g_pAlbumDB->GetDataFolder();
+        m_avi = StoreVideoFile(folder, "V", m_album, m_videos[0], "avi");
+        m_aviThumb = StoreVideoThumb(folder, "V", m_album, m_videos[0], "avi");
+        m_mpeg = StoreVideoFile(folder, "V", m_album, m_videos[0], "mpg");
+        m_mpegThumb = StoreVideoThumb(folder, "V", m_album, m_videos[0], "mpg");
+        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_avi), static_cast<const char*>(m_mpeg)));
+        ASSERT_TRUE(::DeleteFileA(m_avi));
+        ASSERT_TRUE(::MoveFileA(m_aviThumb, m_mpegThumb));
+        g_pAlbumDB->ExecSQL(SqlText("Update Video Set ExName='mpg', FileSize=%d Where UID=%d",
+                                    static_cast<int>(ReadFileBytes(static_cast<const char*>(m_mpeg)).size()),
+                                    m_videos[0]));
+    }
+    void TearDown() override
+    {
+        VideoTabProgramTest::TearDown();
+        SetLangTextSource(m_previousTexts);
+        RemoveMjpegCodec();
+    }
+
+    CString m_avi, m_aviThumb, m_mpeg, m_mpegThumb;
+    LangTextSource m_previousTexts = nullptr;
+};
+
+// The clip plays in the photo view as it is; the view's menu on the player
+// opens the compressor, whose Start with the compressor it chose writes
+// the clip as Motion-JPEG AVI: the album's clip is that file under its own
+// name and extension, with its size and a thumbnail of its first frame,
+// and the view plays it.
+TEST_F(VideoTabMpegTest, PlaysInThePhotoViewAndTheCompressorMakesItAnAviOfTheLibrary)
+{
+    ASSERT_TRUE(OpenVideoTab());
+    CListViewEx* grid = m_grid;
+    CShowImageFormView* view = m_view;
+    COcx1& player = view->GetPlayer();
+    if (!player.HasPlayer())
+        GTEST_SKIP() << "no player on this system";
+    HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+    HWND size = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 1);
+
+    // A click on the clip plays it: the player knows its length, and its
+    // pictures follow one another in the view.
+    ClickClip(0);
+    ASSERT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(m_mpeg) == 0; }))
+        << "playing " << static_cast<const char*>(player.GetURL());
+    EXPECT_EQ("First.mpg", WindowText(title));
+    EXPECT_NEAR(3.0, player.GetDuration(), 0.25);
+    const CRect picture = player.GetPictureRect();
+    auto shown = [&] { return ClipFrameOfColour(ScreenPixelOf(player.m_hWnd, picture.CenterPoint()), kFrames, 20); };
+    int first = -1, later = -1;
+    EXPECT_TRUE(Pump([&] { return (first = shown()) >= 0; }, 5000)) << "no frame of the clip in the view";
+    EXPECT_TRUE(Pump([&] { return (later = shown()) > first + 2 && player.GetPosition() > 0.3; }, 10000))
+        << "the clip does not advance: frame " << first << " then " << later;
+    const std::vector<unsigned char> mpeg = ReadFileBytes(static_cast<const char*>(m_mpeg));
+    m_messages.clear();
+
+    // The view's menu on the playing clip: "Video compressor", then Start
+    // with the compressor the dialog chose.
+    CPoint onPlayer = picture.CenterPoint();
+    player.ClientToScreen(&onPlayer);
+    TrackedMenu menu;
+    menu.choose = ID_VIDEO_COMPRESS;
+    std::string chosen;
+    WithCompressDialog({[&](HWND d) {
+                           ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                           return true;
+                       },
+                       [&](HWND d) {
+                           HWND combo = GetDlgItem(d, IDC_COMPRESSVIDEO_COMPRESSOR);
+                           chosen = WindowText(combo);
+                           SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-compress-mpeg.bmp");
+                           PressButton(d, IDC_COMPRESSVIDEO_START);
+                           return true;
+                       }},
+                       [&] {
+                           ReadNextMenu(&menu);
+                           RightClickAt(onPlayer);
+                           Pump([&] { return menu.seen && !::FindWindowA("#32768", nullptr); }, 8000);
+                           StopReadingMenus();
+                       });
+    ASSERT_TRUE(menu.seen) << "no menu on the player";
+    ASSERT_GE(menu.ids.size(), 3u);
+    EXPECT_EQ(static_cast<UINT>(ID_VIDEO_COMPRESS), menu.ids[2]);
+    EXPECT_FALSE(menu.greyed[2]);
+    EXPECT_EQ("Vellumar Motion-JPEG", chosen) << "the first compressor that takes the clip's frames";
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+
+    // The clip and its thumbnail under the old name are gone; the AVI
+    // stands under the clip's name with a thumbnail of its own.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_mpeg));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_mpegThumb));
+    const std::vector<unsigned char> avi = ReadFileBytes(static_cast<const char*>(m_avi));
+    ASSERT_GT(avi.size(), 12u);
+    EXPECT_EQ(0, std::memcmp(avi.data(), "RIFF", 4));
+    EXPECT_EQ(0, std::memcmp(avi.data() + 8, "AVI ", 4));
+    EXPECT_GT(ReadFileBytes(static_cast<const char*>(m_aviThumb)).size(), 0u);
+    // The album's row: the new extension, size and picture size.
+    EXPECT_EQ("avi", std::string(g_pAlbumDB->QueryString(SqlText("Select ExName From Video Where UID=%d", m_videos[0]))));
+    EXPECT_EQ(static_cast<int>(avi.size()),
+              g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_videos[0])));
+    EXPECT_EQ(160, g_pAlbumDB->QueryInt(SqlText("Select Width From Video Where UID=%d", m_videos[0])));
+    EXPECT_EQ(120, g_pAlbumDB->QueryInt(SqlText("Select Height From Video Where UID=%d", m_videos[0])));
+    // The panel names the AVI; the clip's cell shows its first frame.
+    EXPECT_EQ("First.avi", WindowText(title));
+    char sizeText[32];
+    std::snprintf(sizeText, sizeof(sizeText), "%0.1fM", avi.size() / 1048576.0);
+    EXPECT_EQ(sizeText, WindowText(size));
+    CRect cell;
+    ASSERT_TRUE(ListView_GetItemRect(grid->GetListCtrl().GetSafeHwnd(), 0, &cell, LVIR_ICON));
+    Pump([] { return false; }, 300);
+    const COLORREF thumbnail = ScreenPixelOf(grid->GetListCtrl().GetSafeHwnd(), cell.CenterPoint());
+    EXPECT_EQ(0, ClipFrameOfColour(thumbnail, kFrames, 20)) << std::hex << thumbnail;
+
+    // The view plays the AVI, and finds it again when the clip is chosen
+    // anew after another.
+    EXPECT_EQ(0, player.GetURL().CompareNoCase(m_avi)) << static_cast<const char*>(player.GetURL());
+    EXPECT_TRUE(Pump([&] { return player.GetPosition() > 0.3; }, 10000)) << "the compressed clip does not play";
+    EXPECT_TRUE(Pump([&] { return shown() >= 0; }, 5000)) << "no frame of the compressed clip in the view";
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-compressed-mpeg.bmp");
+    ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_NEXT), BM_CLICK, 0, 0);
+    ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_PREVIOUS), BM_CLICK, 0, 0);
+    EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(m_avi) == 0; }, 5000))
+        << static_cast<const char*>(player.GetURL());
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+}
+
+}  // namespace

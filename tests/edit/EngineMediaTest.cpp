@@ -141,10 +141,7 @@ protected:
         mpeg = folder.Path() + "\\numbered.mpg";
         mp3 = folder.Path() + "\\numbered.mp3";
         ASSERT_TRUE(WriteNumberedClip(numbered.c_str(), 64, 48, 12, true));
-        // Packs written as their pictures are due (no multiplexer delay): Wine's splitter ends a program
-        // stream half a second early when its packs run half a second ahead of their pictures.
-        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(numbered), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2",
-                               "-ar", "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(mpeg)}));
+        ASSERT_TRUE(WriteMpegClip(numbered, mpeg));
         ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(numbered), "-vn", "-c:a", "libmp3lame", "-ar", "32000", UnixPathOf(mp3)}));
     }
     CTempFolder folder;
@@ -212,8 +209,7 @@ TEST_F(EngineMpegMedia, CameraSizedClipReadsToItsEnd)
 {
     const std::string big = folder.Path() + "\\big.avi", bigMpeg = folder.Path() + "\\big.mpg";
     ASSERT_TRUE(WriteNumberedClip(big.c_str(), 640, 480, 20, true));
-    ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(big), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ar",
-                           "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(bigMpeg)}));
+    ASSERT_TRUE(WriteMpegClip(big, bigMpeg));
     CMediaReader reader;
     ASSERT_TRUE(reader.Open(Wide(bigMpeg)));
     ASSERT_TRUE(reader.HasVideo());

@@ -58,8 +58,9 @@ bool RunHostProgram(const std::string& program, const std::vector<std::string>& 
     PROCESS_INFORMATION process = {};
     if (!::CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    // Nor does it fill in the process information: its thread handle came
+    // back as 0x4, by then the test library's database file, and closing it
+    // failed the library's next write. They are not closed.
     std::string code;
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < timeoutMs) {
@@ -85,4 +86,10 @@ bool RunFfmpeg(const std::vector<std::string>& arguments)
     std::vector<std::string> all = {"-v", "error", "-y", "-nostdin"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return RunHostProgram("/usr/bin/ffmpeg", all);
+}
+
+bool WriteMpegClip(const std::string& clip, const std::string& mpeg)
+{
+    return RunFfmpeg({"-i", UnixPathOf(clip), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ar",
+                      "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(mpeg)});
 }

@@ -16,3 +16,8 @@ bool RunHostProgram(const std::string& program, const std::vector<std::string>& 
 // ffmpeg with `arguments` between "-v error -y" and nothing else; Windows
 // paths among them must be given through UnixPathOf.
 bool RunFfmpeg(const std::vector<std::string>& arguments);
+// The clip at the Windows path `clip` written by ffmpeg as an MPEG-1 program
+// stream with MPEG audio at `mpeg`, as cameras and discs wrote them: 25
+// pictures a second, its packs written as their pictures are due (Wine's
+// splitter ends a stream early by as much as its packs run ahead).
+bool WriteMpegClip(const std::string& clip, const std::string& mpeg);
