@@ -49,12 +49,32 @@ public:
     // the graph lives); otherwise the grabber keeps the first sample and ends
     // the stream. VFW_E_INVALIDMEDIATYPE when the file has no stream the
     // system decodes to that format; nothing stays open on failure.
-    HRESULT Open(const wchar_t* path, const GUID& major, const GUID& subtype, ISampleGrabberCB* callback);
+    // `splitter`, when given, is the class of the filter that splits this
+    // file (another graph's SplitterClass()): it is tried first, which spares
+    // the system's search through every filter it knows.
+    HRESULT Open(const wchar_t* path, const GUID& major, const GUID& subtype, ISampleGrabberCB* callback,
+                 const CLSID* splitter = nullptr);
     void Close();
     bool IsOpen() const { return m_graph != nullptr; }
 
     // The format the grabber was connected with (its format block included).
     const AM_MEDIA_TYPE& Format() const { return m_format; }
+    // The class of the filter the file's source feeds (the splitter); false
+    // without one.
+    bool SplitterClass(CLSID* clsid) const;
+    // Connects the grabber afresh with the first of `subtypes` that the
+    // filter before it offers as it is (no converter put between): a
+    // decoder's own format spares a conversion. S_FALSE, the connection as it
+    // was, when it offers none of them.
+    HRESULT Reconnect(const GUID* subtypes, size_t count);
+
+    // A second stream of the file (a splitter's other output of `major`,
+    // sound beside the pictures) into a grabber of its own asking for
+    // `subtype`, its samples to `callback`; it runs with the graph until
+    // RemoveStream. Only while the graph is stopped.
+    HRESULT AddStream(const GUID& major, const GUID& subtype, ISampleGrabberCB* callback);
+    const AM_MEDIA_TYPE& StreamFormat() const { return m_streamFormat; }
+    void RemoveStream();
     // The stream's length in 100-nanosecond units, 0 when it is not known.
     LONGLONG Duration() const;
     // Moves the stream to `position` (100 ns); samples then start there and
@@ -75,5 +95,11 @@ private:
     Microsoft::WRL::ComPtr<IMediaControl> m_control;
     Microsoft::WRL::ComPtr<IMediaEvent> m_events;
     Microsoft::WRL::ComPtr<IMediaSeeking> m_seeking;
+    Microsoft::WRL::ComPtr<IBaseFilter> m_splitter;
     AM_MEDIA_TYPE m_format{};
+    // The second stream: the splitter's pin, its grabber and renderer.
+    Microsoft::WRL::ComPtr<IPin> m_streamPin;
+    Microsoft::WRL::ComPtr<ISampleGrabber> m_streamGrabber;
+    Microsoft::WRL::ComPtr<IBaseFilter> m_streamFilters[2];
+    AM_MEDIA_TYPE m_streamFormat{};
 };

@@ -1,10 +1,13 @@
 // Class ids of the editing services' filters and objects the program's
-// graphs use, as their documentation gives them; the system headers here
-// declare the interfaces only.
+// graphs use, as their documentation gives them, and the media types the
+// system headers here lack; those headers declare the interfaces only.
 #pragma once
 
 #include <windows.h>
 
 inline constexpr CLSID kClsidSampleGrabber = {0xc1f400a0, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
 inline constexpr CLSID kClsidNullRenderer = {0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
+// Planar 4:2:0 pictures with the Cb plane first (the FOURCC I420), as
+// video decoders deliver them.
+inline constexpr GUID kMediaSubtypeI420 = {0x30323449, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 inline constexpr CLSID kClsidMediaDet = {0x65bd0711, 0x24d2, 0x4ff7, {0x93, 0x24, 0xed, 0x2e, 0x5d, 0x3a, 0xba, 0xfa}};

@@ -1,6 +1,8 @@
 #include "media/GraphReader.h"
 
+#include "image/codecs/Yuv420Frame.h"
 #include "media/GrabberGraph.h"
+#include "media/GraphFilters.h"
 #include "media/GraphPins.h"
 
 #include <algorithm>
@@ -19,6 +21,55 @@ constexpr size_t kFramesAhead = 6;
 constexpr double kLongestWalk = 3.0;
 // How long the sound may take to decode, at most.
 constexpr DWORD kSoundTimeoutMs = 120000;
+// How long the sound's first samples may come after the first picture's.
+constexpr DWORD kSoundProbeMs = 3000;
+
+// The wave format of a connected sound stream: PCM of 8 or 16 bits.
+bool PcmFormat(const AM_MEDIA_TYPE& format, WAVEFORMATEX* wave)
+{
+    if (format.formattype != FORMAT_WaveFormatEx || format.cbFormat < 16 || !format.pbFormat)
+        return false;
+    *wave = WAVEFORMATEX{};
+    std::memcpy(wave, format.pbFormat, 16);
+    if (wave->nChannels == 0 || wave->nSamplesPerSec == 0 || (wave->wBitsPerSample != 8 && wave->wBitsPerSample != 16))
+        return false;
+    wave->wFormatTag = WAVE_FORMAT_PCM;
+    wave->nBlockAlign = static_cast<WORD>(wave->nChannels * wave->wBitsPerSample / 8);
+    wave->nAvgBytesPerSec = wave->nSamplesPerSec * wave->nBlockAlign;
+    return true;
+}
+
+// Notes when the sound's first sample comes, and lets the rest go.
+class CSoundProbe : public CGrabberCallback {
+public:
+    STDMETHODIMP SampleCB(double time, IMediaSample* sample) override
+    {
+        if (sample->GetActualDataLength() <= 0)
+            return S_OK;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_seen) {
+            m_seen = true;
+            m_first = time;
+            m_came.notify_all();
+        }
+        return S_OK;
+    }
+    // The first sample's time, waiting up to timeoutMs for it.
+    bool First(DWORD timeoutMs, double* time)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_came.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_seen; }))
+            return false;
+        *time = m_first;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_came;
+    bool m_seen = false;
+    double m_first = 0.0;
+};
 
 // Collects the whole sound stream.
 class CSoundSink : public CGrabberCallback {
@@ -42,19 +93,27 @@ public:
 }  // namespace
 
 // The picture stream: the graph's streaming thread fills a short queue of
-// decoded frames, the reader takes them in order.
+// decoded samples as they come, the reader takes them in order and turns the
+// one it shows into pixels. The splitter waits for each sample's delivery to
+// end before it decodes the next, so the thread does no more than copy.
 struct CGraphReader::VideoStream : public CGrabberCallback {
     struct Frame {
         double start = 0.0;
-        std::vector<uint32_t> pixels;
+        std::vector<uint8_t> sample;  // the picture as the decoder gave it
     };
+
+    // The bytes of one picture as it comes.
+    size_t SampleBytes() const
+    {
+        const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+        return layout == kRgb32 ? w * 4 * h : w * h + 2 * (w / 2) * (h / 2);
+    }
 
     STDMETHODIMP SampleCB(double time, IMediaSample* sample) override
     {
         BYTE* data = nullptr;
-        const size_t rowBytes = static_cast<size_t>(width) * 4;
-        if (FAILED(sample->GetPointer(&data)) ||
-            static_cast<size_t>(sample->GetActualDataLength()) < rowBytes * static_cast<size_t>(height))
+        const size_t bytes = SampleBytes();
+        if (FAILED(sample->GetPointer(&data)) || static_cast<size_t>(sample->GetActualDataLength()) < bytes)
             return S_OK;
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return flushing || queue.size() < kFramesAhead; });
@@ -62,30 +121,55 @@ struct CGraphReader::VideoStream : public CGrabberCallback {
             return S_OK;
         Frame frame;
         if (!spare.empty()) {
-            frame.pixels.swap(spare.back());
+            frame.sample.swap(spare.back());
             spare.pop_back();
         }
         lock.unlock();
         frame.start = origin + time;
-        frame.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        // 32-bit RGB rows come bottom-up unless the height is negative; the
-        // fourth byte is not alpha, so every pixel is made opaque.
-        for (int32_t row = 0; row < height; ++row) {
-            const uint32_t* src =
-                reinterpret_cast<const uint32_t*>(data + rowBytes * static_cast<size_t>(bottomUp ? height - 1 - row : row));
-            uint32_t* dst = &frame.pixels[static_cast<size_t>(row) * width];
-            for (int32_t x = 0; x < width; ++x)
-                dst[x] = src[x] | 0xFF000000u;
-        }
+        frame.sample.assign(data, data + bytes);
         lock.lock();
         queue.push_back(std::move(frame));
         changed.notify_all();
         return S_OK;
     }
 
-    // Starts the stream from `time` seconds of its own, dropping what was
-    // queued. Samples then carry their times from there.
-    bool Restart(double time)
+    // The current frame's pixels, made from its sample the first time.
+    const std::vector<uint32_t>& Picture()
+    {
+        if (pictureMade)
+            return picture;
+        const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+        const uint8_t* data = current.sample.data();
+        picture.resize(w * h);
+        if (layout == kRgb32) {
+            // 32-bit RGB rows come bottom-up unless the height is negative;
+            // the fourth byte is not alpha, so every pixel is made opaque.
+            for (size_t row = 0; row < h; ++row) {
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(data + w * 4 * (bottomUp ? h - 1 - row : row));
+                uint32_t* dst = &picture[row * w];
+                for (size_t x = 0; x < w; ++x)
+                    dst[x] = src[x] | 0xFF000000u;
+            }
+        } else {
+            // The planes follow each other without padding: the luma, then
+            // Cb and Cr (I420) or Cr and Cb (YV12).
+            const uint8_t* first = data + w * h;
+            const uint8_t* second = first + (w / 2) * (h / 2);
+            Yuv420Planes planes;
+            planes.y = data;
+            planes.u = layout == kI420 ? first : second;
+            planes.v = layout == kI420 ? second : first;
+            planes.yStride = w;
+            planes.chromaStride = w / 2;
+            Yuv420ToBgra(planes, width, height, DefaultYuvMatrix(height), picture.data(), w);
+        }
+        pictureMade = true;
+        return picture;
+    }
+
+    // Stops the graph (the streaming thread let out of a wait for room
+    // first), dropping what was queued.
+    void Stop()
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -93,13 +177,18 @@ struct CGraphReader::VideoStream : public CGrabberCallback {
             changed.notify_all();
         }
         graph.Stop();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            for (Frame& frame : queue)
-                spare.push_back(std::move(frame.pixels));
-            queue.clear();
-            flushing = false;
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        for (Frame& frame : queue)
+            spare.push_back(std::move(frame.sample));
+        queue.clear();
+        flushing = false;
+    }
+
+    // Starts the stream from `time` seconds of its own, dropping what was
+    // queued. Samples then carry their times from there.
+    bool Restart(double time)
+    {
+        Stop();
         const double at = std::max(0.0, time);
         origin = at;
         if (FAILED(graph.Seek(static_cast<LONGLONG>(at * kUnits + 0.5))))
@@ -110,18 +199,19 @@ struct CGraphReader::VideoStream : public CGrabberCallback {
         return running;
     }
 
-    // Takes the next frame into `out`; false at the stream's end.
-    bool Next(Frame* out)
+    // Makes the next frame the current one; false at the stream's end.
+    bool Next()
     {
         double start = 0.0;
         if (!PeekStart(&start))
             return false;
         std::lock_guard<std::mutex> lock(mutex);
-        if (!out->pixels.empty())
-            spare.push_back(std::move(out->pixels));
-        *out = std::move(queue.front());
+        if (!current.sample.empty())
+            spare.push_back(std::move(current.sample));
+        current = std::move(queue.front());
         queue.pop_front();
         changed.notify_all();
+        pictureMade = false;
         return true;
     }
 
@@ -148,17 +238,19 @@ struct CGraphReader::VideoStream : public CGrabberCallback {
     }
 
     CGrabberGraph graph;
+    enum Layout { kRgb32, kI420, kYv12 } layout = kRgb32;
     int32_t width = 0, height = 0;
     bool bottomUp = true;
     double origin = 0.0;  // where the stream was started; sample times count from it
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Frame> queue;
-    std::vector<std::vector<uint32_t>> spare;
+    std::vector<std::vector<uint8_t>> spare;
     bool flushing = false;
     // Used by the reader's thread only.
-    bool running = false, ended = false, haveCurrent = false;
+    bool running = false, ended = false, haveCurrent = false, pictureMade = false;
     Frame current;
+    std::vector<uint32_t> picture;
 };
 
 CGraphReader::CGraphReader() = default;
@@ -173,9 +265,10 @@ bool CGraphReader::HasVideo() const
     return m_video != nullptr;
 }
 
-double CGraphReader::AudioDuration() const
+double CGraphReader::AudioDuration()
 {
-    return m_wave.nAvgBytesPerSec ? static_cast<double>(m_sound.size()) / m_wave.nAvgBytesPerSec : 0.0;
+    const std::vector<uint8_t>& sound = Sound();
+    return m_wave.nAvgBytesPerSec ? static_cast<double>(sound.size()) / m_wave.nAvgBytesPerSec : 0.0;
 }
 
 void CGraphReader::Close()
@@ -189,6 +282,9 @@ void CGraphReader::Close()
         m_video->graph.Close();
         m_video.reset();
     }
+    m_path.clear();
+    m_haveSplitter = false;
+    m_hasSound = m_soundDecoded = false;
     m_sound.clear();
     m_wave = WAVEFORMATEX{};
     m_width = m_height = 0;
@@ -202,8 +298,13 @@ HRESULT CGraphReader::Open(const std::wstring& path)
 {
     Close();
     m_com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    m_path = path;
     auto video = std::make_unique<VideoStream>();
     HRESULT hr = video->graph.Open(path.c_str(), MEDIATYPE_Video, MEDIASUBTYPE_RGB32, video.get());
+    // The sound is learnt from its first samples in the pictures' graph; a
+    // clip whose sound did not tell that way has it decoded whole now.
+    bool soundKnown = false, soundProbed = false;
+    double soundStart = 0.0;
     if (SUCCEEDED(hr)) {
         const AM_MEDIA_TYPE& format = video->graph.Format();
         if (format.formattype == FORMAT_VideoInfo && format.cbFormat >= sizeof(VIDEOINFOHEADER) && format.pbFormat) {
@@ -213,54 +314,99 @@ HRESULT CGraphReader::Open(const std::wstring& path)
             video->bottomUp = info->bmiHeader.biHeight > 0;
             m_fps = info->AvgTimePerFrame > 0 ? kUnits / static_cast<double>(info->AvgTimePerFrame) : 25.0;
         }
+        const bool sized =
+            video->width > 0 && video->height > 0 && video->width <= 16384 && video->height <= 16384;
+        // The decoder's planar pictures where their rows and planes follow
+        // each other unpadded (any stride convention gives that layout for
+        // such sizes).
+        if (sized && video->width % 8 == 0 && video->height % 2 == 0) {
+            const GUID planar[] = {kMediaSubtypeI420, MEDIASUBTYPE_YV12};
+            if (video->graph.Reconnect(planar, 2) == S_OK) {
+                const GUID& subtype = video->graph.Format().subtype;
+                video->layout = IsEqualGUID(subtype, kMediaSubtypeI420) ? VideoStream::kI420
+                                : IsEqualGUID(subtype, MEDIASUBTYPE_YV12) ? VideoStream::kYv12
+                                                                          : VideoStream::kRgb32;
+            }
+        }
+        CSoundProbe probe;
+        const bool probing = sized && SUCCEEDED(video->graph.AddStream(MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &probe)) &&
+                             PcmFormat(video->graph.StreamFormat(), &m_wave);
+        if (!probing)
+            video->graph.RemoveStream();
         // The first frame tells where the stream's times start (an MPEG
         // program stream's are seldom 0); a stream that gives none has no
         // picture to read.
         double first = 0.0;
-        if (video->width > 0 && video->height > 0 && video->width <= 16384 && video->height <= 16384 &&
-            video->Restart(0.0) && video->PeekStart(&first)) {
+        bool started = sized && video->Restart(0.0) && video->PeekStart(&first);
+        if (started && probing) {
+            soundProbed = probe.First(kSoundProbeMs, &soundStart);
+            // The pictures run on alone from the start again.
+            video->Stop();
+            video->graph.RemoveStream();
+            started = video->Restart(0.0) && video->PeekStart(&first);
+        }
+        if (started) {
             m_width = video->width;
             m_height = video->height;
             m_videoStart = first;
             // The graph's length counts from the clip's start already.
             m_videoDuration = static_cast<double>(video->graph.Duration()) / kUnits;
+            m_haveSplitter = video->graph.SplitterClass(&m_splitter);
             m_video = std::move(video);
+            // A splitter without a sound stream, or whose sound no decoder
+            // takes, has none to decode later either.
+            soundKnown = soundProbed || !probing;
         } else {
             hr = VFW_E_INVALIDMEDIATYPE;
+            video->graph.Close();
         }
     }
-    double soundStart = 0.0;
-    const bool sound = OpenSound(path, &soundStart);
-    // The clip starts with whichever stream starts first.
-    m_base = m_video && sound ? std::min(m_videoStart, soundStart) : m_video ? m_videoStart : soundStart;
-    if (sound) {
-        // A stream that starts late starts with silence.
-        const size_t lead = static_cast<size_t>((soundStart - m_base) * m_wave.nSamplesPerSec + 0.5) * m_wave.nBlockAlign;
-        m_sound.insert(m_sound.begin(), lead, m_wave.wBitsPerSample == 8 ? 0x80 : 0);
+    if (soundProbed) {
+        m_hasSound = true;
+    } else if (!soundKnown) {
+        m_hasSound = DecodeSound(nullptr, &soundStart);
+        m_soundDecoded = true;
     }
-    if (!m_video && !sound) {
+    // The clip starts with whichever stream starts first.
+    m_base = m_video && m_hasSound ? std::min(m_videoStart, soundStart) : m_video ? m_videoStart : soundStart;
+    if (m_soundDecoded && m_hasSound)
+        PlaceSound(soundStart);
+    if (!m_video && !m_hasSound) {
         Close();
         return FAILED(hr) ? hr : VFW_E_INVALIDMEDIATYPE;
     }
     return S_OK;
 }
 
-bool CGraphReader::OpenSound(const std::wstring& path, double* start)
+const std::vector<uint8_t>& CGraphReader::Sound()
+{
+    if (m_hasSound && !m_soundDecoded) {
+        m_soundDecoded = true;
+        // Asked for on any thread: the graph needs COM there.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const WAVEFORMATEX wave = m_wave;
+        double start = 0.0;
+        if (DecodeSound(&wave, &start))
+            PlaceSound(start);
+        else
+            m_sound.clear();
+        if (SUCCEEDED(com))
+            CoUninitialize();
+    }
+    return m_sound;
+}
+
+bool CGraphReader::DecodeSound(const WAVEFORMATEX* expected, double* start)
 {
     CSoundSink sink;
     CGrabberGraph graph;
-    if (FAILED(graph.Open(path.c_str(), MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &sink)))
-        return false;
-    const AM_MEDIA_TYPE& format = graph.Format();
-    if (format.formattype != FORMAT_WaveFormatEx || format.cbFormat < 16 || !format.pbFormat)
+    if (FAILED(graph.Open(m_path.c_str(), MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &sink,
+                          m_haveSplitter ? &m_splitter : nullptr)))
         return false;
     WAVEFORMATEX wave{};
-    std::memcpy(&wave, format.pbFormat, 16);
-    if (wave.nChannels == 0 || wave.nSamplesPerSec == 0 || (wave.wBitsPerSample != 8 && wave.wBitsPerSample != 16))
+    // The format told when the clip opened is the one its readers expect.
+    if (!PcmFormat(graph.Format(), &wave) || (expected && std::memcmp(&wave, expected, 16) != 0))
         return false;
-    wave.wFormatTag = WAVE_FORMAT_PCM;
-    wave.nBlockAlign = static_cast<WORD>(wave.nChannels * wave.wBitsPerSample / 8);
-    wave.nAvgBytesPerSec = wave.nSamplesPerSec * wave.nBlockAlign;
     long code = 0;
     if (FAILED(graph.Run()) || graph.WaitForEnd(kSoundTimeoutMs, &code) != S_OK || code != EC_COMPLETE) {
         graph.Close();
@@ -274,6 +420,21 @@ bool CGraphReader::OpenSound(const std::wstring& path, double* start)
     m_sound.resize(m_sound.size() - m_sound.size() % wave.nBlockAlign);
     m_wave = wave;
     return !m_sound.empty();
+}
+
+void CGraphReader::PlaceSound(double start)
+{
+    // A stream that starts late starts with silence; one that starts earlier
+    // than the clip (which a sound decoded apart from the pictures might)
+    // loses its head.
+    const double lead = (start - m_base) * m_wave.nSamplesPerSec;
+    if (lead >= 0) {
+        const size_t bytes = static_cast<size_t>(lead + 0.5) * m_wave.nBlockAlign;
+        m_sound.insert(m_sound.begin(), bytes, m_wave.wBitsPerSample == 8 ? 0x80 : 0);
+    } else {
+        const size_t bytes = std::min(m_sound.size(), static_cast<size_t>(-lead + 0.5) * m_wave.nBlockAlign);
+        m_sound.erase(m_sound.begin(), m_sound.begin() + static_cast<std::ptrdiff_t>(bytes));
+    }
 }
 
 const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
@@ -304,7 +465,7 @@ const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
     }
     double next = 0.0;
     while (!v.haveCurrent || (v.PeekStart(&next) && next <= wanted)) {
-        if (!v.Next(&v.current))
+        if (!v.Next())
             break;
         v.haveCurrent = true;
     }
@@ -312,5 +473,5 @@ const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
         return nullptr;
     if (start)
         *start = v.current.start - m_base;
-    return &v.current.pixels;
+    return &v.Picture();
 }

@@ -4,8 +4,12 @@
 // their own size with their exact start times, sound as PCM.
 //
 // The pictures come from a grabber graph that runs ahead of the reader by a
-// few frames and is moved when the reader jumps back or far ahead; the sound
-// is decoded whole when the clip opens (a second graph on the same file).
+// few frames and is moved when the reader jumps back or far ahead, in the
+// decoder's own planar format where it has one (converted here, in one pass
+// into the frame), else as 32-bit RGB. The sound's format and start are
+// learnt from its first samples as the clip opens; the sound itself is
+// decoded whole, by a second graph on the same file, when it is first asked
+// for, so that a clip read for its pictures never pays for it.
 #pragma once
 
 #include <windows.h>
@@ -30,15 +34,20 @@ public:
     void Close();
 
     bool HasVideo() const;
-    bool HasAudio() const { return !m_sound.empty(); }
+    // A sound stream that decodes (its first samples did).
+    bool HasAudio() const { return m_hasSound; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
     double FrameRate() const { return m_fps; }
     double VideoDuration() const { return m_videoDuration; }
-    double AudioDuration() const;
-    // The sound's format (PCM, 8 or 16 bits) and all of its data.
+    // The sound's length; decodes the sound when it is not yet.
+    double AudioDuration();
+    // The sound's format (PCM, 8 or 16 bits), and all of its data, placed on
+    // the clip's time (silence before a sound that starts late); the data is
+    // decoded the first time it is asked for, and is empty when it then does
+    // not decode after all.
     const WAVEFORMATEX& SoundFormat() const { return m_wave; }
-    const std::vector<uint8_t>& Sound() const { return m_sound; }
+    const std::vector<uint8_t>& Sound();
 
     // The picture showing at `time` seconds (the last frame starting at or
     // before it), BGRA rows top-down, width x height; null without one. The
@@ -47,15 +56,25 @@ public:
 
 private:
     struct VideoStream;
-    // Decodes the whole sound; *start gets its first sample's time.
-    bool OpenSound(const std::wstring& path, double* start);
+    // Decodes the whole sound into m_sound in the format `wave` (taken as it
+    // comes when null); *start gets its first sample's time.
+    bool DecodeSound(const WAVEFORMATEX* wave, double* start);
+    // Puts the decoded sound on the clip's time: silence before it when it
+    // starts after the clip.
+    void PlaceSound(double start);
 
+    std::wstring m_path;
+    // The class of the filter that split the file for the pictures, which
+    // splits it for the sound too.
+    CLSID m_splitter{};
+    bool m_haveSplitter = false;
     std::unique_ptr<VideoStream> m_video;
     int32_t m_width = 0, m_height = 0;
     double m_fps = 0.0, m_videoDuration = 0.0;
     // The stream's own time of the first frame, and of the clip's start.
     double m_videoStart = 0.0, m_base = 0.0;
     WAVEFORMATEX m_wave{};
+    bool m_hasSound = false, m_soundDecoded = false;
     std::vector<uint8_t> m_sound;
     HRESULT m_com = E_FAIL;
 };

@@ -1,7 +1,8 @@
 // A clip read frame by frame through the graph reader, or rendered through the editing engine: the clip for
 // 30 s, then the clip again from 29 s with a 1 s fade from the first, the whole picture grey, to Motion-JPEG at
 // the clip's size, 25 frames a second.
-//   bench_media read CLIP            -> prints the frames read and the wall time in ms
+//   bench_media read CLIP            -> prints the frames read, the wall time and the time to the first frame
+//                                       (the reader open, the system's decoders started) in ms
 //   bench_media render CLIP OUT.avi  -> prints the wall time in ms
 #include <windows.h>
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot read %s\n", argv[2]);
             return 1;
         }
+        const long long opened = Since(start);
         const double fps = reader.FrameRate();
         long frames = 0;
         double shown = -1.0, at = 0.0;
@@ -54,7 +56,7 @@ int main(int argc, char** argv)
             shown = at;
             ++frames;
         }
-        std::printf("%ld %lld\n", frames, Since(start));
+        std::printf("%ld %lld %lld\n", frames, Since(start), opened);
         return 0;
     }
     CTimelineNode group(kTimelineGroup), one(kTimelineTrack), two(kTimelineTrack), a(kTimelineSource),

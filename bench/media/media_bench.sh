@@ -13,12 +13,13 @@ ffmpeg -v error -y -f lavfi -i "testsrc2=s=640x480:r=25:d=60" -f lavfi -i "sine=
   -c:v mpeg1video -q:v 4 -c:a mp2 -b:a 128k -muxdelay 0 -muxpreload 0 -f mpeg "$clip"
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 
-read -r frames ours_read < <(wine "$ours" read "Z:${clip//\//\\}" | tr -d '\r')
+read -r frames ours_read ours_open < <(wine "$ours" read "Z:${clip//\//\\}" | tr -d '\r')
 t0=$(date +%s%N)
 ffmpeg -v error -threads 1 -i "$clip" -f null -
 t1=$(date +%s%N)
 ff_read=$(ms "$t0" "$t1")
-echo "read 60 s 640x480 MPEG-1 frame by frame: ours ${ours_read} ms (${frames} frames), ffmpeg (1 thread) ${ff_read} ms," \
+echo "read 60 s 640x480 MPEG-1 frame by frame: ours ${ours_read} ms (${frames} frames; the first after ${ours_open} ms)," \
+  "ffmpeg (1 thread) ${ff_read} ms," \
   "ratio $(python3 -c "print(f'{$ours_read / $ff_read:.2f}')")"
 
 ours_render=$(wine "$ours" render "Z:${clip//\//\\}" "Z:${work//\//\\}\\ours.avi" | tr -d '\r')

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/effects/FrameBuffer.h"
 #include "edit/effects/VideoEffects.h"
 
 namespace vfx {
@@ -57,11 +58,7 @@ Rgb ColorProp(const std::vector<CEffectProperty>& props, const char* name, uint3
 
 // A frame-sized copy owned by the caller, used when the target is also an
 // input, so no effect reads pixels it has already written.
-struct OwnedFrame {
-    std::vector<uint8_t> bytes;
-    CVideoFrameRef ref{};
-};
-void CopyFrame(const CVideoFrameRef& from, OwnedFrame& copy);
+void CopyFrame(const CVideoFrameRef& from, CFrameBuffer& copy);
 bool SameBits(const CVideoFrameRef& a, const CVideoFrameRef& b);
 
 // The pixel as it is, made opaque.

@@ -148,7 +148,7 @@ bool ApplyVideoEffect(const CVideoEffectInfo& info, const std::vector<CEffectPro
         return false;
     if (!ValidFrame(source) || !ValidFrame(target) || !SameSize(source, target))
         return false;
-    vfx::OwnedFrame copy;
+    CFrameBuffer copy;
     const CVideoFrameRef* in = &source;
     if (vfx::SameBits(source, target)) {
         vfx::CopyFrame(source, copy);
@@ -166,7 +166,7 @@ bool ApplyVideoTransition(const CVideoEffectInfo& info, const std::vector<CEffec
     if (!ValidFrame(from) || !ValidFrame(to) || !ValidFrame(target) || !SameSize(from, target) ||
         !SameSize(to, target))
         return false;
-    vfx::OwnedFrame fromCopy, toCopy;
+    CFrameBuffer fromCopy, toCopy;
     const CVideoFrameRef* a = &from;
     const CVideoFrameRef* b = &to;
     if (vfx::SameBits(from, target)) {
@@ -199,13 +199,12 @@ Rgb ColorProp(const std::vector<CEffectProperty>& props, const char* name, uint3
     return Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 
-void CopyFrame(const CVideoFrameRef& from, OwnedFrame& copy)
+void CopyFrame(const CVideoFrameRef& from, CFrameBuffer& copy)
 {
+    copy.Resize(from.width, from.height);
     const size_t rowBytes = static_cast<size_t>(from.width) * 4;
-    copy.bytes.resize(rowBytes * static_cast<size_t>(from.height));
     for (int32_t y = 0; y < from.height; ++y)
-        std::memcpy(&copy.bytes[rowBytes * static_cast<size_t>(y)], Row(from, y), rowBytes);
-    copy.ref = CVideoFrameRef{copy.bytes.data(), from.width, from.height, static_cast<int32_t>(rowBytes)};
+        std::memcpy(Row(copy.ref, y), Row(from, y), rowBytes);
 }
 
 // Any overlap counts, so a target that shares rows with an input is copied too.

@@ -1,54 +1,16 @@
 #include "edit/engine/FrameComposer.h"
 
+#include "edit/effects/FrameBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <strings.h>
 #include <vector>
 
 const char* const kCompositorClassId = "{BB44391D-6ABD-422F-9E2E-385C9DFF51FC}";
 
 namespace {
-// Frame-sized scratch buffers are kept between frames: allocating (and the system zeroing) a fresh megabyte
-// for every layer of every frame took most of a render's time. One pool for all threads, under a lock: a
-// thread_local pool is destroyed at thread exit, which MinGW's emulated thread-local storage does after
-// freeing that storage on threads the C runtime starts (a double free that brought the program down).
-std::mutex g_spareLock;
-std::vector<std::vector<uint8_t>>& SpareBuffers()
-{
-    static auto* const spares = new std::vector<std::vector<uint8_t>>;  // never destroyed
-    return *spares;
-}
-const size_t kMostSpareBuffers = 16;
-
-struct CFrameBuffer {
-    std::vector<uint8_t> bits;
-    CVideoFrameRef ref{};
-    CFrameBuffer(int32_t width, int32_t height)
-    {
-        {
-            std::lock_guard<std::mutex> guard(g_spareLock);
-            std::vector<std::vector<uint8_t>>& spares = SpareBuffers();
-            if (!spares.empty()) {
-                bits.swap(spares.back());
-                spares.pop_back();
-            }
-        }
-        bits.resize(static_cast<size_t>(width) * height * 4);
-        ref = {bits.data(), width, height, width * 4};
-    }
-    ~CFrameBuffer()
-    {
-        std::lock_guard<std::mutex> guard(g_spareLock);
-        std::vector<std::vector<uint8_t>>& spares = SpareBuffers();
-        if (spares.size() < kMostSpareBuffers)
-            spares.push_back(std::move(bits));
-    }
-    CFrameBuffer(const CFrameBuffer&) = delete;
-    CFrameBuffer& operator=(const CFrameBuffer&) = delete;
-};
-
 void FillBlack(const CVideoFrameRef& frame)
 {
     for (int32_t y = 0; y < frame.height; ++y) {
@@ -253,6 +215,14 @@ void PlaceFrame(const CVideoFrameRef& src, const CVideoFrameRef& dst, int32_t x,
         return;
     int32_t y0 = std::max(0, y), y1 = std::min(dst.height, y + height);
     int32_t x0 = std::max(0, x), x1 = std::min(dst.width, x + width);
+    if (width == src.width && height == src.height) {
+        // Unscaled (every clip in a timeline of its own size): rows as they are.
+        for (int32_t dy = y0; dy < y1 && x0 < x1; ++dy)
+            std::memcpy(dst.bits + static_cast<ptrdiff_t>(dy) * dst.stride + static_cast<ptrdiff_t>(x0) * 4,
+                        src.bits + static_cast<ptrdiff_t>(dy - y) * src.stride + static_cast<ptrdiff_t>(x0 - x) * 4,
+                        static_cast<size_t>(x1 - x0) * 4);
+        return;
+    }
     for (int32_t dy = y0; dy < y1; ++dy) {
         int32_t sy = static_cast<int32_t>(static_cast<int64_t>(dy - y) * src.height / height);
         const uint32_t* srow = reinterpret_cast<const uint32_t*>(src.bits + static_cast<ptrdiff_t>(sy) * src.stride);

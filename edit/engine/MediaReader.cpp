@@ -95,20 +95,29 @@ bool CMediaReader::OpenThroughGraph(const std::wstring& path)
         m_videoDuration = graph->VideoDuration();
     }
     if (graph->HasAudio()) {
+        // The sound itself is decoded when it is first needed.
         m_wave = graph->SoundFormat();
-        m_samples = graph->Sound();
-        m_audioDuration = graph->AudioDuration();
         // A graph that knows no length for the pictures goes by the sound's.
         if (graph->HasVideo() && m_videoDuration <= 0)
-            m_videoDuration = m_audioDuration;
+            m_videoDuration = graph->AudioDuration();
     }
     m_graph = std::move(graph);
     return true;
 }
 
-double CMediaReader::Duration() const
+double CMediaReader::Duration()
 {
-    return std::max(m_videoDuration, m_audioDuration);
+    return std::max(m_videoDuration, AudioDuration());
+}
+
+double CMediaReader::AudioDuration()
+{
+    return m_graph ? m_graph->AudioDuration() : m_audioDuration;
+}
+
+const std::vector<uint8_t>& CMediaReader::Pcm()
+{
+    return m_graph ? m_graph->Sound() : m_samples;
 }
 
 bool CMediaReader::OpenPicture(const std::wstring& path)
@@ -286,22 +295,23 @@ bool CMediaReader::Frame(double time, const CVideoFrameRef& target)
     return true;
 }
 
-int16_t CMediaReader::Sample(int64_t index, int channel)
+int16_t CMediaReader::Sample(const std::vector<uint8_t>& pcm, int64_t index, int channel) const
 {
     if (index < 0)
         return 0;
     size_t at = static_cast<size_t>(index) * m_wave.nBlockAlign +
                 static_cast<size_t>(std::min<int>(channel, m_wave.nChannels - 1)) * (m_wave.wBitsPerSample / 8);
-    if (at + m_wave.wBitsPerSample / 8 > m_samples.size())
+    if (at + m_wave.wBitsPerSample / 8 > pcm.size())
         return 0;
     if (m_wave.wBitsPerSample == 8)
-        return static_cast<int16_t>((int(m_samples[at]) - 128) << 8);
-    return static_cast<int16_t>(m_samples[at] | (m_samples[at + 1] << 8));
+        return static_cast<int16_t>((int(pcm[at]) - 128) << 8);
+    return static_cast<int16_t>(pcm[at] | (pcm[at + 1] << 8));
 }
 
 bool CMediaReader::Audio(double time, int rate, int channels, size_t count, int16_t* out)
 {
-    if (m_samples.empty() || rate <= 0 || channels <= 0)
+    const std::vector<uint8_t>& pcm = Pcm();
+    if (pcm.empty() || rate <= 0 || channels <= 0)
         return false;
     // Nearest sample of the source's own rate; a mono source feeds every channel.
     double step = static_cast<double>(m_wave.nSamplesPerSec) / rate;
@@ -309,7 +319,7 @@ bool CMediaReader::Audio(double time, int rate, int channels, size_t count, int1
     for (size_t i = 0; i < count; ++i) {
         int64_t index = static_cast<int64_t>(std::floor(first + i * step + 1e-6));
         for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = Sample(index, m_wave.nChannels == 1 ? 0 : c);
+            out[i * channels + c] = Sample(pcm, index, m_wave.nChannels == 1 ? 0 : c);
     }
     return true;
 }

@@ -27,12 +27,13 @@ public:
     void Close();
 
     bool HasVideo() const { return m_still || m_frames != nullptr || (m_graph && m_graph->HasVideo()); }
-    bool HasAudio() const { return !m_samples.empty() || m_audio != nullptr; }
+    bool HasAudio() const { return !m_samples.empty() || m_audio != nullptr || (m_graph && m_graph->HasAudio()); }
     bool IsStill() const { return m_still; }
-    // Seconds of the longest stream (0 for a still picture, which lasts as long as it is shown).
-    double Duration() const;
+    // Seconds of the longest stream (0 for a still picture, which lasts as long as it is shown). A clip read
+    // through the system's graph has its sound decoded when its length or samples are first asked for.
+    double Duration();
     double VideoDuration() const { return m_videoDuration; }
-    double AudioDuration() const { return m_audioDuration; }
+    double AudioDuration();
     double FrameRate() const { return m_fps; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
@@ -51,8 +52,10 @@ private:
     bool OpenWave(const std::wstring& path);
     bool OpenAvi(const std::wstring& path);
     bool OpenThroughGraph(const std::wstring& path);
-    // One source sample (channel `channel`) as 16 bits, 0 past the end.
-    int16_t Sample(int64_t index, int channel);
+    // All PCM data (a graph's decoded on first use).
+    const std::vector<uint8_t>& Pcm();
+    // One sample of `pcm` (channel `channel`) as 16 bits, 0 past the end.
+    int16_t Sample(const std::vector<uint8_t>& pcm, int64_t index, int channel) const;
 
     bool m_still = false;
     PAVIFILE m_file = nullptr;
@@ -65,6 +68,6 @@ private:
     std::vector<uint32_t> m_picture;  // the current frame in its own size
     LONG m_pictureIndex = -1;
     WAVEFORMATEX m_wave{};
-    std::vector<uint8_t> m_samples;  // all PCM data, read once
+    std::vector<uint8_t> m_samples;  // all PCM data of a WAV or AVI file, read once
     std::unique_ptr<CGraphReader> m_graph;  // a clip the AVI functions do not read
 };

@@ -266,3 +266,37 @@ TEST_F(EngineMpegMedia, Mp3SoundAndUndecodableFiles)
     LONG none = 0;
     EXPECT_FALSE(SUCCEEDED(d.det->get_OutputStreams(&none)));
 }
+
+// The decoder's planar pictures (widths a multiple of eight) and its 32-bit RGB ones (other widths) both come out
+// upright and in their colours: the clip's white corner mark top left, each frame's colour in the middle.
+TEST_F(EngineMpegMedia, PicturesComeUprightInEitherOfTheDecodersFormats)
+{
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{64, 48}, {100, 60}};
+    for (const Size& size : sizes) {
+        const std::string name = folder.Path() + "\\sized" + std::to_string(size.width);
+        ASSERT_TRUE(WriteNumberedClip((name + ".avi").c_str(), size.width, size.height, 12, false));
+        ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(name + ".avi"), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2",
+                               "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(name + ".mpg")}));
+        CMediaReader reader;
+        ASSERT_TRUE(reader.Open(Wide(name + ".mpg"))) << size.width;
+        ASSERT_EQ(size.width, reader.Width());
+        ASSERT_EQ(size.height, reader.Height());
+        for (int frame : {0, 5}) {
+            const std::vector<uint32_t>* pixels = reader.NativeFrame(frame / 10.0 + 0.05);
+            ASSERT_TRUE(pixels && pixels->size() == static_cast<size_t>(size.width * size.height)) << size.width;
+            auto at = [&](int x, int y) {
+                const uint32_t p = (*pixels)[static_cast<size_t>(y) * size.width + x];
+                EXPECT_EQ(0xFF000000u, p & 0xFF000000u);
+                return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            };
+            const COLORREF middle = at(size.width / 2, size.height / 2);
+            EXPECT_TRUE(ColoursClose(ClipFrameColour(frame), middle, 12))
+                << size.width << " frame " << frame << " reads as " << ClipFrameOfColour(middle, 12, 12);
+            EXPECT_TRUE(ColoursClose(RGB(255, 255, 255), at(3, 3), 24)) << size.width << " frame " << frame;
+            EXPECT_FALSE(ColoursClose(RGB(255, 255, 255), at(3, size.height - 4), 24)) << size.width;
+        }
+    }
+}
