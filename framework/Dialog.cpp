@@ -25,7 +25,18 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
         CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
         if (pWnd && pWnd->IsKindOf(RUNTIME_CLASS(CDialog))) {
             try {
-                return static_cast<CDialog*>(pWnd)->OnInitDialog();
+                RECT before = {};
+                ::GetWindowRect(hWnd, &before);
+                const BOOL result = static_cast<CDialog*>(pWnd)->OnInitDialog();
+                // A dialog of its own (not a pane) that OnInitDialog left
+                // where the template put it opens over its owner, as
+                // dialogs do, rather than in the screen's corner.
+                RECT after = {};
+                if (::IsWindow(hWnd) && !(pWnd->GetStyle() & (WS_CHILD | WS_VISIBLE)) &&
+                    !(pWnd->GetStyle() & DS_ABSALIGN) && ::GetWindowRect(hWnd, &after) &&
+                    ::EqualRect(&before, &after))
+                    pWnd->CenterWindow();
+                return result;
             } catch (...) {
                 AfxProcessWndProcException(hWnd, message);
                 return FALSE;

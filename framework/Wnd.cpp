@@ -1,5 +1,6 @@
 #include "framework/Wnd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -461,6 +462,16 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     int w = self.right - self.left;
     int h = self.bottom - self.top;
     POINT p = {(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
+    if (!(GetStyle() & WS_CHILD)) {
+        // Kept on the work area of the owner's screen, its top-left corner
+        // first when it is larger.
+        MONITORINFO monitor = {sizeof(monitor)};
+        if (::GetMonitorInfoA(::MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            p.x = std::max<LONG>(work.left, std::min<LONG>(p.x, work.right - w));
+            p.y = std::max<LONG>(work.top, std::min<LONG>(p.y, work.bottom - h));
+        }
+    }
     if (GetStyle() & WS_CHILD)
         ::ScreenToClient(::GetParent(m_hWnd), &p);
     ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
