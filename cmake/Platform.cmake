@@ -4,6 +4,10 @@ if(WIN32)
   set(VL_WINDOWS TRUE)
   # Programs and tests carry their runtime with them, so Wine needs no MinGW DLLs.
   add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX)
+  # strsafe.h (which dshow.h includes) otherwise turns the C string
+  # functions into errors until the next include of <cwchar> or <cstdio>
+  # takes them back: whether a source compiled hung on its include order.
+  add_compile_definitions(STRSAFE_NO_DEPRECATE)
   add_link_options(-static -static-libgcc -static-libstdc++)
 else()
   set(VL_WINDOWS FALSE)
@@ -72,6 +76,30 @@ function(vl_unity_build target)
   endif()
 endfunction()
 
+# vl_use_library_pch(target): in the x86_64 Windows tree the target's
+# sources start from one precompiled header: windows.h with the common
+# controls' and the sockets' headers, and the standard headers most
+# sources use. Those were still read again by every unit of every library
+# (the tests have headers of their own, vl_use_test_pch). The i686 compile
+# check and the native tree read each source's own includes as they stand.
+# Loaded before any of a source's includes, windows.h comes first (and
+# winsock2.h before it) in every source of the Windows libraries, and so
+# the Win32 names are the same in every source that sees a header.
+function(vl_use_library_pch target)
+  if(NOT VL_WINDOWS OR VL_PORTABLE_ONLY)
+    return()
+  endif()
+  if(NOT TARGET vl_library_pch)
+    set(source ${CMAKE_BINARY_DIR}/pch/vl_library_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The libraries' precompiled header is made with this empty source.\n")
+    add_library(vl_library_pch OBJECT ${source})
+    target_compile_options(vl_library_pch PRIVATE -Wno-subobject-linkage)
+    target_precompile_headers(vl_library_pch PRIVATE <winsock2.h> <windows.h> <commctrl.h>
+      <algorithm> <cstdio> <cstring> <functional> <map> <memory> <string> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vl_library_pch)
+endfunction()
+
 # vl_portable_library(name FOLDER dir SOURCES ... [POSIX_SOURCES ...]
 #                     [WINDOWS_SOURCES ...] [LIBS ...] [POSIX_LIBS ...] [WINDOWS_LIBS ...])
 # A static library that builds in every tree; WINDOWS_SOURCES and
@@ -91,6 +119,7 @@ function(vl_portable_library name)
   add_library(${name} STATIC ${srcs})
   vl_expose(${name} ${A_FOLDER})
   vl_unity_build(${name})
+  vl_use_library_pch(${name})
   if(libs)
     target_link_libraries(${name} PUBLIC ${libs})
   endif()
@@ -107,6 +136,7 @@ function(vl_windows_library name)
   add_library(${name} STATIC ${A_SOURCES})
   vl_expose(${name} ${A_FOLDER})
   vl_unity_build(${name})
+  vl_use_library_pch(${name})
   if(A_LIBS)
     target_link_libraries(${name} PUBLIC ${A_LIBS})
   endif()

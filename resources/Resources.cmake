@@ -1,4 +1,4 @@
-# vl_add_program_resources(target): compiles Vellumar.rc into target. The
+# vl_add_program_resources(target): links the compiled Vellumar.rc into target. The
 # built-in language files come from resources/language/Texts.txt through
 # MakeLanguageFiles.py, so both files always carry the same keys.
 set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
@@ -58,16 +58,24 @@ if(NOT TARGET vl_view_icons)
   add_custom_target(vl_view_icons DEPENDS ${VL_VIEW_ICONS})
 endif()
 
-function(vl_add_program_resources target)
-  set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
-  set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
-  target_sources(${target} PRIVATE ${VL_RESOURCE_DIR}/Vellumar.rc)
-  target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
-  add_dependencies(${target} vl_language_files vl_tree_bitmaps vl_view_icons)
+# The program's resources compile once; the program and every test that
+# shows its dialogs link that one object.
+if(NOT TARGET vl_program_resources)
+  add_library(vl_program_resources OBJECT ${VL_RESOURCE_DIR}/Vellumar.rc)
+  target_include_directories(vl_program_resources PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
+  add_dependencies(vl_program_resources vl_language_files vl_tree_bitmaps vl_view_icons)
   set_property(SOURCE ${VL_RESOURCE_DIR}/Vellumar.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
     ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h
     ${VL_TREE_BITMAPS} ${VL_VIEW_ICONS})
+endif()
+
+function(vl_add_program_resources target)
+  set(VL_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/resources)
+  set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:vl_program_resources>)
+  target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
+  add_dependencies(${target} vl_program_resources vl_language_files vl_tree_bitmaps vl_view_icons)
 endfunction()
 
 # vl_add_saver_resources(target): compiles VLSaver.rc (the screen saver's

@@ -32,14 +32,9 @@ rm -rf "$seeds"
 mkdir -p "$seeds/made/container-raw" "$seeds/made/container-plain"
 "$bin/fuzz_container_seeds" "$seeds/made/container-raw" "$seeds/made/container-plain" >/dev/null
 python3 tests/image/codecs/make_jpeg_fixtures.py "$seeds/made/jpeg"
-# ImageMagick takes most of a minute for the codec pictures: the native
-# test tree's copy serves when it is up to date (CI has just built it).
-codec_made=build/native/tests/image/fixtures/codecs
-if [ "build/native/tests/image/fixtures/stamp" -nt tests/image/codecs/make_codec_fixtures.py ]; then
-  cp -r "$codec_made" "$seeds/made/codec"
-else
-  python3 tests/image/codecs/make_codec_fixtures.py "$seeds/made/codec"
-fi
+# The native test tree's codec pictures serve when they are up to date (CI
+# has just built it).
+bash tests/image/codecs/codec_fixtures.sh "$seeds/made/codec" build/native/tests/image/fixtures
 cp tests/image/codecs/regression/* "$seeds/made/codec/"
 mkdir -p "$seeds/made/dib"
 for f in "$seeds"/made/codec/*.bmp; do
