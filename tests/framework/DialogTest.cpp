@@ -188,6 +188,54 @@ TEST(Dialog, ModalDialogDisablesItsOwnerOnlyWhileItRuns)
     owner.DestroyWindow();
 }
 
+// Records where the dialog stood when it was cancelled.
+class CPlacedDlg : public CDataDlg {
+public:
+    using CDataDlg::CDataDlg;
+    RECT placed = {};
+
+protected:
+    void OnCancel() override
+    {
+        GetWindowRect(&placed);
+        CDataDlg::OnCancel();
+    }
+};
+
+TEST(Dialog, OpensCentredOverItsOwnerUnlessItsSetUpPlacedIt)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 500, 300, 600, 500, nullptr, nullptr));
+    {
+        CPlacedDlg dlg(&owner);
+        dlg.onInit = [](CDataDlg& d) { d.PostMessage(WM_COMMAND, IDCANCEL); };
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        const RECT& r = dlg.placed;
+        EXPECT_NEAR(500 + 600 / 2, (r.left + r.right) / 2, 1);
+        EXPECT_NEAR(300 + 500 / 2, (r.top + r.bottom) / 2, 1);
+    }
+    {
+        // An owner near the screen's edge: the dialog stays on the screen.
+        owner.SetWindowPos(nullptr, -250, -200, 300, 250, SWP_NOZORDER | SWP_NOACTIVATE);
+        CPlacedDlg dlg(&owner);
+        dlg.onInit = [](CDataDlg& d) { d.PostMessage(WM_COMMAND, IDCANCEL); };
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_GE(dlg.placed.left, 0);
+        EXPECT_GE(dlg.placed.top, 0);
+    }
+    {
+        CPlacedDlg dlg(&owner);
+        dlg.onInit = [](CDataDlg& d) {
+            d.SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        };
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_EQ(20, dlg.placed.left);
+        EXPECT_EQ(30, dlg.placed.top);
+    }
+    owner.DestroyWindow();
+}
+
 TEST(Dialog, EndDialogDuringInitialisationEndsWithoutALoop)
 {
     CDataDlg dlg;
