@@ -99,6 +99,7 @@ def figure(value, unit):
 
 def main():
     rows = []
+    unread = []
     with open(sys.argv[1], errors="replace") as log:
         for line in log:
             at = line.find(PREFIX)
@@ -106,6 +107,8 @@ def main():
                 row = parse(line[at:])
                 if row:
                     rows.append(row)
+                else:
+                    unread.append(line[at:].strip())
     table = []
     for row in rows:
         ratio = None
@@ -121,6 +124,8 @@ def main():
     print("  ".join(h.ljust(w) for h, w in zip(heads, widths)).rstrip())
     for r in table:
         print("  ".join(c.ljust(w) for c, w in zip(r, widths)).rstrip())
+    for line in unread:
+        print("a row not of six fields (a \"|\" in a text?): " + line)
     missing = [name for name, pattern in EXPECTED if not any(re.search(pattern, r["what"]) for r in rows)]
     if missing:
         print("not measured in this run: " + ", ".join(missing))

@@ -109,4 +109,4 @@ print_ratio synchronisation "${ours_all[*]}" "${curl_all[*]}" 0.50 \
   "curl, one kept-alive connection, no decode" "-"
 print_ratio synchronisation "${ours_all[*]}" "${tools_all[*]}" - \
   "download: the same, beside the same work by Debian's tools" \
-  "curl | djpeg -scale 1/8 on $workers workers" "-"
+  "curl piped to djpeg -scale 1/8 on $workers workers" "-"
