@@ -25,6 +25,7 @@
 #include "import/ImportPhotoTopFormView.h"
 #include "resources/resource.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TestWindows.h"
 #include "ReceivedPictureTestUtil.h"
 
@@ -84,11 +85,8 @@ public:
         std::string commandLine = "\"" + program + "\"";
         if (!arguments.empty())
             commandLine += " " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
         m_started = std::chrono::steady_clock::now();
-        return CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &m_process) != FALSE;
+        return StartTestProcess(program.c_str(), commandLine, &m_process);
     }
 
     // The main frame (titled "Vellumar"), visible or not; null on time-out.

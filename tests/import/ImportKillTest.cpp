@@ -15,6 +15,7 @@
 #include "image/codecs/PixImageJPG.h"
 #include "import/ImportManager.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/TestProcess.h"
 
 namespace {
 
@@ -93,10 +94,8 @@ TEST_F(ImportKillTest, KillInTheMiddleOfFilingLeavesAConsistentLibrary)
     std::string command = std::string("\"") + self + "\" --gtest_filter=ImportKillChild.FilesStagedPictures";
     SetEnvironmentVariableA(kFolderVariable, m_folder.c_str());
     SetEnvironmentVariableA(kAlbumVariable, std::to_string(album).c_str());
-    STARTUPINFOA startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const bool started = StartTestProcess(nullptr, command, &process);
     SetEnvironmentVariableA(kFolderVariable, nullptr);
     SetEnvironmentVariableA(kAlbumVariable, nullptr);
     ASSERT_TRUE(started);

@@ -22,6 +22,7 @@
 #include "resources/VLSaverResource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/TestWindows.h"
 
 namespace {
@@ -70,11 +71,7 @@ public:
     }
     bool Start(const std::string& arguments, const std::string& program = SaverPath())
     {
-        std::string commandLine = "\"" + program + "\" " + arguments;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        return ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                &m_info) != FALSE;
+        return StartTestProcess(nullptr, "\"" + program + "\" " + arguments, &m_info);
     }
     bool IsRunning() const { return ::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
     // The exit code once the process ended within timeoutMs, else -1.

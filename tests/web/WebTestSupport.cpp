@@ -14,6 +14,7 @@
 #include "image/PixImage.h"
 #include "web/WebSession.h"
 #include "web/WebMessages.h"
+#include "tests/support/TestProcess.h"
 
 namespace webtest {
 
@@ -265,10 +266,8 @@ ChildRun RunAndKillChildOnce(const char* test, const std::string& library, const
     }
     std::string command = std::string("\"") + self + "\" --gtest_filter=" + test;
     SetEnvironmentVariableA(kKillChildVariable, library.c_str());
-    STARTUPINFOA startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
-    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                       &process);
+    const bool started = StartTestProcess(nullptr, command, &process);
     const DWORD startError = started ? 0 : GetLastError();
     SetEnvironmentVariableA(kKillChildVariable, nullptr);
     if (!started) {
