@@ -39,6 +39,14 @@ wineserver_running() {
   return 1
 }
 
+# The DLLs a session leaves out: Mono and Gecko (never installed; the
+# program detects the missing HTML engine), and the HID and USB bus drivers.
+# Those run in a driver host process of every session, which polls in a loop
+# for the whole session (about 200 CPU-s of a Windows test run of 280 s on
+# eight processors); the programs use no joystick, raw input or USB device,
+# and SendInput does not go through them.
+wine_session_overrides="mscoree,mshtml=;winebus.sys,wineusb.sys=d"
+
 # wine_session_make DIR: a session in the empty folder DIR: a copy of the
 # template prefix whose user folders (Desktop, Documents, ...) point into
 # DIR/home rather than at the home folder of whoever made the template, a
@@ -56,7 +64,7 @@ wine_session_make() {
   done
   export WINEPREFIX="$dir/prefix"
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDLLOVERRIDES="$wine_session_overrides"
   unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
   # Wine's sound goes to a null ALSA device.
   printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$dir/asound.conf"
@@ -99,7 +107,7 @@ wine_session_slot() {
       "$WINEPREFIX" "$DISPLAY" "$XENVIRONMENT" "$ALSA_CONFIG_PATH" "$wine_session_xvfb" >"$dir/env"
   fi
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDLLOVERRIDES="$wine_session_overrides"
   unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
   . "$dir/env"
 }
