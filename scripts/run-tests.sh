@@ -21,25 +21,14 @@ done
 printf '{"version":{"major":1,"minor":0},"local":[{"sessions":[%s]}]}\n' "$slots" >"$VL_TEST_ROOT/slots.json"
 
 status=0
-# The native tests (under a minute of processor time) run on two processors
-# beside the Windows tests, whose run is bound by the processors anyway;
-# their output is shown once they end.
-echo "== native tests, beside the Windows tests"
+echo "== native tests"
 t0=$SECONDS
-native_log="$VL_TEST_ROOT/native-tests.log"
-(
-  ctest --test-dir build/native --output-on-failure -j 2 >"$native_log" 2>&1
-  native_status=$?
-  echo "== native tests: $((SECONDS - t0)) s wall" >>"$native_log"
-  exit $native_status
-) &
-native_pid=$!
+ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+echo "== native tests: $((SECONDS - t0)) s wall"
 echo "== Windows tests (Wine)"
+t0=$SECONDS
 ctest --test-dir build/win --output-on-failure -j "$jobs" --resource-spec-file "$VL_TEST_ROOT/slots.json" || status=1
 echo "== Windows tests: $((SECONDS - t0)) s wall"
-wait "$native_pid" || status=1
-echo "== output of the native tests"
-cat "$native_log"
 if [ $status -ne 0 ]; then
   # What each failed test printed last, again here where a run's log is read.
   for tree in build/native build/win; do
