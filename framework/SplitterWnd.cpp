@@ -169,7 +169,7 @@ void CSplitterWnd::RecalcLayout()
         return;
     CRect inside;
     GetInsideRect(inside);
-    int ideal[kMaxGrid], minimum[kMaxGrid], cur[kMaxGrid];
+    int ideal[kMaxGrid] = {}, minimum[kMaxGrid] = {}, cur[kMaxGrid] = {};
     for (int i = 0; i < m_nRows; ++i) {
         ideal[i] = m_pRowInfo[i].nIdealSize;
         minimum[i] = m_pRowInfo[i].nMinSize;

@@ -38,10 +38,6 @@ bool LinkLayer(CTimelineNode& parent, CTimelineNode& child, long priority)
 {
     return TimelineInsertLayer(parent, child, priority);
 }
-bool LinkSource(CTimelineNode& parent, CTimelineNode& child, long)
-{
-    return TimelineAddSource(parent, child);
-}
 bool LinkEffect(CTimelineNode& parent, CTimelineNode& child, long priority)
 {
     return TimelineInsertEffect(parent, child, priority);

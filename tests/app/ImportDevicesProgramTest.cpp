@@ -666,8 +666,9 @@ TEST_F(ImportDevicesProgramTest, TheImportProgressWindowFollowsTheFrameIntoTheTr
     EXPECT_FALSE(::IsWindowVisible(progress)) << "left on the desktop";
     m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
     ASSERT_TRUE(m_frame->IsWindowVisible());
-    if (manager->IsImportRunning())
+    if (manager->IsImportRunning()) {
         EXPECT_TRUE(atCorner()) << "back with the frame";
+    }
     manager->RequestStop();
     ASSERT_TRUE(Pump([&] { return !manager->IsImportRunning(); }, 10000));
     EXPECT_TRUE(Pump([&] { return !::IsWindowVisible(progress); }, 3000));

@@ -83,8 +83,9 @@ TEST(PhotoStoreFiles, MoveWaitsBrieflyForAReaderOfTheFile)
         const bool moved = MoveStoreFile(from, to);
         release.join();
         EXPECT_EQ(heldMs < 1000, moved);
-        if (moved)
+        if (moved) {
             EXPECT_TRUE(MoveStoreFile(to, from));
+        }
     }
 }
 #endif
