@@ -239,7 +239,9 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     EXPECT_EQ("First.avi", WindowText(title));
 
     // A clip whose file is gone is said, and nothing plays.
-    ::DeleteFileA(second);
+    // The list's loader may still be reading the clip for its picture.
+    ASSERT_TRUE(Pump([&] { return ::DeleteFileA(second) || ::GetLastError() == ERROR_FILE_NOT_FOUND; }, 10000))
+        << "the clip's file cannot be removed: " << ::GetLastError();
     player.Close();
     m_messages.clear();
     grid->GetListCtrl().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
