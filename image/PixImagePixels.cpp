@@ -2,6 +2,7 @@
 // the image operations stand on.
 #include "image/PixImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -709,25 +710,52 @@ void CPixImage::DrawLine(int StartX, int EndX, int StartY, int EndY, RGBQUAD col
 {
     if (!m_pDib)
         return;
-    // 64-bit steps: far-away end points must not overflow the error term.
-    int64_t x = StartX, y = StartY;
-    int64_t dx = static_cast<int64_t>(EndX) - StartX, dy = static_cast<int64_t>(EndY) - StartY;
-    int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    dx = dx < 0 ? -dx : dx;
-    dy = dy < 0 ? -dy : dy;
-    int64_t n = (dx > dy ? dx : dy) + 1;
-    int64_t err = (dx > dy ? dx : -dy) / 2;
-    for (int64_t i = 0; i < n; i++) {
+    // Bresenham's line: the major axis advances one pixel a step, the minor
+    // one whenever the error term wraps below zero. 64-bit terms: far-away
+    // end points must not overflow them.
+    const int64_t dx = static_cast<int64_t>(EndX) - StartX, dy = static_cast<int64_t>(EndY) - StartY;
+    const bool xMajor = (dx < 0 ? -dx : dx) > (dy < 0 ? -dy : dy);
+    int64_t major = xMajor ? StartX : StartY, minor = xMajor ? StartY : StartX;
+    const int64_t majorDelta = xMajor ? dx : dy, minorDelta = xMajor ? dy : dx;
+    const int64_t majorStep = majorDelta < 0 ? -1 : 1, minorStep = minorDelta < 0 ? -1 : 1;
+    const int64_t along = majorDelta < 0 ? -majorDelta : majorDelta;
+    const int64_t across = minorDelta < 0 ? -minorDelta : minorDelta;
+    const int64_t majorSize = xMajor ? m_head.biWidth : m_head.biHeight;
+    // Only the steps whose major coordinate lies inside the picture can
+    // draw: a line from far outside starts at its first such step, with the
+    // minor coordinate and error term it has there, instead of walking up
+    // to billions of steps outside.
+    int64_t first = 0, last = along;
+    if (majorStep > 0) {
+        first = (std::max)(first, -major);
+        last = (std::min)(last, majorSize - 1 - major);
+    } else {
+        first = (std::max)(first, major - (majorSize - 1));
+        last = (std::min)(last, major);
+    }
+    if (first > last)
+        return;
+    int64_t error = along / 2;
+    if (first > 0) {
+        // After k steps the error term has lost k * across and gained along
+        // once per minor step, staying within [0, along). Unsigned: k and
+        // across are below 2^32 each, so their product fits.
+        const uint64_t lost = static_cast<uint64_t>(first) * static_cast<uint64_t>(across);
+        const uint64_t start = static_cast<uint64_t>(error), span = static_cast<uint64_t>(along);
+        const uint64_t wraps = lost > start ? (lost - start + span - 1) / span : 0;
+        error = static_cast<int64_t>(start + wraps * span - lost);
+        major += first * majorStep;
+        minor += static_cast<int64_t>(wraps) * minorStep;
+    }
+    for (int64_t i = first; i <= last; i++) {
+        const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
         if (x >= 0 && y >= 0 && x < m_head.biWidth && y < m_head.biHeight)
             SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y), color, bSetAlpha);
-        int64_t e2 = err;
-        if (e2 > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dy) {
-            err += dx;
-            y += sy;
+        major += majorStep;
+        error -= across;
+        if (error < 0) {
+            error += along;
+            minor += minorStep;
         }
     }
 }

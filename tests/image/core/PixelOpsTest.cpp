@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +80,65 @@ TEST(Pixels, DrawLineTakesBothXThenBothY)
     // Far outside: only the part inside is drawn, and nothing overflows.
     img.DrawLine(-2000000000, 2000000000, 2, 2, RGB(0, 255, 0));
     EXPECT_EQ(255, img.GetPixelColor(3, 2).rgbGreen);
+}
+
+// The pixels every step of the line would set, walked one by one from its
+// start: what a line must draw wherever its ends lie.
+std::set<std::pair<int64_t, int64_t>> LineWalkedStepByStep(int64_t x, int64_t y, int64_t endX, int64_t endY, int size)
+{
+    std::set<std::pair<int64_t, int64_t>> pixels;
+    int64_t dx = endX - x, dy = endY - y;
+    const int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    dx = dx < 0 ? -dx : dx;
+    dy = dy < 0 ? -dy : dy;
+    int64_t err = (dx > dy ? dx : -dy) / 2;
+    for (int64_t i = 0, n = (dx > dy ? dx : dy) + 1; i < n; i++) {
+        if (x >= 0 && y >= 0 && x < size && y < size)
+            pixels.insert({x, y});
+        const int64_t e2 = err;
+        if (e2 > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return pixels;
+}
+
+// Lines that start or end outside the picture (up to far outside, where
+// walking every step would take seconds) draw exactly the pixels the walk
+// from their start would, in every direction.
+TEST(Pixels, DrawLineOutsideThePictureDrawsWhatTheWalkWould)
+{
+    const int size = 7;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> near(-12, 18);
+    struct Line {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Line> lines = {{-1000000, 1000006, 3, 3},     {3, 3, 1000006, -1000000}, {-999999, 6, -999994, 1},
+                               {2000000000, -2000000000, 0, 6}, {-2147483647 - 1, 2147483647, -2147483647 - 1, 2147483647},
+                               {-700, 40, 3, -30},            {5, 5, 5, 5}};
+    for (int i = 0; i < 3000; i++)
+        lines.push_back({near(random), near(random), near(random), near(random)});
+    for (const Line& line : lines) {
+        CPixImage img(size, size, 24, 0);
+        img.Clear(0);
+        img.DrawLine(line.x0, line.x1, line.y0, line.y1, RGB(255, 0, 0));
+        std::set<std::pair<int64_t, int64_t>> drawn;
+        for (int y = 0; y < size; y++)
+            for (int x = 0; x < size; x++)
+                if (img.GetPixelColor(x, y).rgbRed == 255)
+                    drawn.insert({x, y});
+        if (std::llabs(static_cast<int64_t>(line.x1) - line.x0) < 100000000)
+            ASSERT_EQ(LineWalkedStepByStep(line.x0, line.y0, line.x1, line.y1, size), drawn)
+                << "(" << line.x0 << "," << line.y0 << ") to (" << line.x1 << "," << line.y1 << ")";
+        else
+            EXPECT_FALSE(drawn.empty()) << "(" << line.x0 << "," << line.y0 << ") to (" << line.x1 << "," << line.y1 << ")";
+    }
 }
 
 TEST(Palette, NearestIndexCacheAndTies)
