@@ -6,7 +6,7 @@ std::string UnixPathOf(const std::string& windowsPath)
 {
     using UnixName = char*(__cdecl*)(const wchar_t*);
     const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-    const UnixName unixName = kernel ? reinterpret_cast<UnixName>(::GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+    const UnixName unixName = kernel ? reinterpret_cast<UnixName>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name"))) : nullptr;
     if (!unixName)
         return std::string();
     const int length = ::MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);

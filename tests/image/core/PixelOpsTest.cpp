@@ -115,7 +115,7 @@ TEST(Pixels, DrawLineOutsideThePictureDrawsWhatTheWalkWould)
 {
     const int size = 7;
     std::mt19937 random(11);
-    std::uniform_int_distribution<int> near(-12, 18);
+    std::uniform_int_distribution<int> around(-12, 18);
     struct Line {
         int x0, x1, y0, y1;
     };
@@ -123,7 +123,7 @@ TEST(Pixels, DrawLineOutsideThePictureDrawsWhatTheWalkWould)
                                {2000000000, -2000000000, 0, 6}, {-2147483647 - 1, 2147483647, -2147483647 - 1, 2147483647},
                                {-700, 40, 3, -30},            {5, 5, 5, 5}};
     for (int i = 0; i < 3000; i++)
-        lines.push_back({near(random), near(random), near(random), near(random)});
+        lines.push_back({around(random), around(random), around(random), around(random)});
     for (const Line& line : lines) {
         CPixImage img(size, size, 24, 0);
         img.Clear(0);
