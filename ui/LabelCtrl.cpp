@@ -73,6 +73,10 @@ void CLabelCtrl::Repaint()
 
 void CLabelCtrl::SetText(const char* text)
 {
+    // Progress lines are set again and again to what they already show; a
+    // repaint then (twice over for a transparent label) only flickers.
+    if (GetSafeHwnd() && m_strText == (text ? text : ""))
+        return;
     m_strText = text ? text : "";
     // The window text follows, so that readers of the control see it.
     CStatic::WindowProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(m_strText)));

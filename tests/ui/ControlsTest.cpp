@@ -279,6 +279,38 @@ TEST_F(ControlsTest, TransparentLabelLeavesNoTraceOfItsOldText)
     SaveWindowShot(m_host.GetSafeHwnd(), "label_ctrl.bmp");
 }
 
+// A label set to the text it shows does not paint again; a new text does.
+TEST_F(ControlsTest, LabelSetToItsOwnTextDoesNotRepaint)
+{
+    struct CountingLabel : CLabelCtrl {
+        int paints = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_PAINT)
+                ++paints;
+            return CLabelCtrl::WindowProc(message, wParam, lParam);
+        }
+    };
+    for (BOOL transparent : {FALSE, TRUE}) {
+        SCOPED_TRACE(transparent ? "transparent" : "opaque");
+        CountingLabel label;
+        ASSERT_TRUE(label.SubclassWindow(MakeControl("STATIC", "", 0, CRect(10, 10, 300, 40), kLabelId)));
+        label.SetTransparent(transparent);
+        label.SetText("Uploading photo(1/2): 100%");
+        PumpPending();
+        EXPECT_GT(label.paints, 0);
+        label.paints = 0;
+        label.SetText("Uploading photo(1/2): 100%");
+        PumpPending();
+        EXPECT_EQ(label.paints, 0);
+        label.SetText("Uploading photo(2/2): 100%");
+        PumpPending();
+        EXPECT_GT(label.paints, 0);
+        EXPECT_STREQ(label.GetText(), "Uploading photo(2/2): 100%");
+        label.DestroyWindow();
+    }
+}
+
 TEST(PictureBox, FitsThePictureWithoutEnlargingIt)
 {
     struct Case {
