@@ -217,7 +217,10 @@ BOOL CShowImageFormView::OnEraseBkgnd(CDC* pDC)
 
 void CShowImageFormView::OnSize(UINT nType, int cx, int cy)
 {
-    CFormView::OnSize(nType, cx, cy);
+    // The view lays its controls out to fit and never scrolls (the layout
+    // hides the bars): the form's own sizing would show its scroll bars
+    // again, sizing the view anew, a dozen layouts for one resize.
+    CView::OnSize(nType, cx, cy);
     RecalcLayout();
 }
 

@@ -146,8 +146,17 @@ CPoint CFormView::GetScrollPosition() const
 
 void CFormView::UpdateBars()
 {
-    if (!m_hWnd)
+    // Showing or hiding a bar resizes the client, which comes back here
+    // through WM_SIZE; a view that hides its bars in its own OnSize (it lays
+    // its controls out to fit) would otherwise have them shown and hidden
+    // again, the controls laid out each time, until the nesting wore off.
+    if (!m_hWnd || m_bInsideUpdate)
         return;
+    struct Inside {
+        bool& flag;
+        explicit Inside(bool& f) : flag(f) { flag = true; }
+        ~Inside() { flag = false; }
+    } inside(m_bInsideUpdate);
     CRect client;
     GetClientRect(&client);
     // With a bar showing the client shrinks; measure without both.

@@ -51,4 +51,5 @@ private:
     CCreateContext* m_pCreateContext = nullptr;
     HWND m_hWndFocus = nullptr;  // the control to give the focus back to
     CSize m_totalDev;
+    bool m_bInsideUpdate = false;  // UpdateBars is running
 };

@@ -106,7 +106,7 @@ bool CSaverWnd::VerifyPassword()
     if (!library)
         return true;
     using VerifyFunction = BOOL(WINAPI*)(HWND);
-    auto verify = reinterpret_cast<VerifyFunction>(::GetProcAddress(library, "VerifyScreenSavePwd"));
+    auto verify = reinterpret_cast<VerifyFunction>(reinterpret_cast<void*>(::GetProcAddress(library, "VerifyScreenSavePwd")));
     const bool passed = !verify || verify(m_hWnd);
     ::FreeLibrary(library);
     return passed;
@@ -176,7 +176,7 @@ void ChangeSaverPassword(HWND parent)
     if (!library)
         return;
     using ChangeFunction = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
-    auto change = reinterpret_cast<ChangeFunction>(::GetProcAddress(library, "PwdChangePasswordA"));
+    auto change = reinterpret_cast<ChangeFunction>(reinterpret_cast<void*>(::GetProcAddress(library, "PwdChangePasswordA")));
     if (change)
         change("SCRSAVE", parent, 0, nullptr);
     ::FreeLibrary(library);

@@ -165,6 +165,44 @@ TEST_F(Views, FormIsAChildDialogWhoseDataRoundTrips)
     EXPECT_EQ(42, m_form->m_count);
 }
 
+// A form that lays its controls out to fit its pane hides its scroll bars
+// when it is sized; in a pane smaller than its template the form showed
+// them again from the size that hiding them sent, and so on until the stack
+// ran out.
+class CFittingForm : public CFormView {
+public:
+    CFittingForm() : CFormView(IDD_FORM) {}
+    int sizes = 0;
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy)
+    {
+        ++sizes;
+        CFormView::OnSize(nType, cx, cy);
+        ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CFittingForm, CFormView)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+TEST_F(Views, AFormThatHidesItsBarsIsNotSizedWithoutEnd)
+{
+    CFittingForm* form = new CFittingForm;  // a view deletes itself with its window
+    ASSERT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 60), m_frame, 0x7F00));
+    form->sizes = 0;
+    form->SetWindowPos(nullptr, 0, 0, 120, 70, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpPending();
+    EXPECT_LE(form->sizes, 12) << "the bars came and went again and again";
+    const DWORD style = form->GetStyle();
+    EXPECT_FALSE(style & (WS_HSCROLL | WS_VSCROLL));
+    CRect client;
+    form->GetClientRect(&client);
+    EXPECT_EQ(CSize(120, 70), client.Size());
+    form->DestroyWindow();
+}
+
 TEST_F(Views, FormTakesItsControlsAndTheFramesCommands)
 {
     m_form->m_name = "Gamma";
