@@ -103,6 +103,14 @@ void DriveOptions(const std::function<void()>& open, const std::function<void(HW
             Sleep(20);
         closed = !IsWindow(search.found) || !IsWindowVisible(search.found);
         if (!closed) {
+            EnumThreadWindows(uiThread, [](HWND window, LPARAM) -> BOOL {
+                char caption[64] = {0}, kind[64] = {0};
+                GetWindowTextA(window, caption, sizeof(caption));
+                GetClassNameA(window, kind, sizeof(kind));
+                std::fprintf(stderr, "still open: window \"%s\" of class %s, %s\n", caption, kind,
+                             IsWindowVisible(window) ? "visible" : "hidden");
+                return TRUE;
+            }, 0);
             // The modal loop takes a quit message as the end of the sheet.
             PostThreadMessageA(uiThread, WM_QUIT, 0, 0);
         }

@@ -508,14 +508,9 @@ TEST_F(PhotoViewTest, ButtonsAndCaptionsShowTheChosenLanguageWhole)
             ::RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             CRect client;
             ::GetClientRect(button, &client);
-            // Wine hands a window's drawing to the X server a little later;
-            // until then the screen shows the button's plain background.
-            std::vector<DWORD> pixels;
-            Pump([&] {
-                pixels = ScreenPixelsOf(button, client);
-                return std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<DWORD>()) != pixels.end();
-            }, 3000);
-            shown[language].push_back(pixels);
+            // What the button drew: the screen itself showed its plain
+            // background on busy machines, even seconds later.
+            shown[language].push_back(WindowPixelsOf(button, client));
         }
         // The captions' own font: Arial of 14 pixels, bold, 8 pixels of
         // margin either side.

@@ -124,7 +124,10 @@ std::vector<DWORD> ScreenPixelsOf(HWND window, const CRect& client)
     return ScreenPixels(rect);
 }
 
-std::vector<DWORD> ScreenPixels(const RECT& rect)
+namespace {
+
+// The pixels of the rectangle of the device context, row by row.
+std::vector<DWORD> PixelsOfDC(HDC source, const RECT& rect)
 {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     std::vector<DWORD> pixels;
@@ -137,13 +140,12 @@ std::vector<DWORD> ScreenPixels(const RECT& rect)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = ::GetDC(nullptr);
-    HDC memory = ::CreateCompatibleDC(screen);
+    HDC memory = ::CreateCompatibleDC(source);
     void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap && bits) {
         HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        ::BitBlt(memory, 0, 0, width, height, source, rect.left, rect.top, SRCCOPY);
         ::GdiFlush();
         const DWORD* first = static_cast<const DWORD*>(bits);
         pixels.assign(first, first + static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -154,7 +156,25 @@ std::vector<DWORD> ScreenPixels(const RECT& rect)
     if (bitmap)
         ::DeleteObject(bitmap);
     ::DeleteDC(memory);
+    return pixels;
+}
+
+}  // namespace
+
+std::vector<DWORD> ScreenPixels(const RECT& rect)
+{
+    HDC screen = ::GetDC(nullptr);
+    std::vector<DWORD> pixels = PixelsOfDC(screen, rect);
     ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::vector<DWORD> WindowPixelsOf(HWND window, const CRect& client)
+{
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
+    std::vector<DWORD> pixels = PixelsOfDC(dc, client);
+    ::ReleaseDC(window, dc);
     return pixels;
 }
 

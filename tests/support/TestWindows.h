@@ -35,6 +35,10 @@ COLORREF ScreenPixelOf(HWND window, CPoint client);
 std::vector<DWORD> ScreenPixels(const RECT& screen);
 // The same for the client rectangle of the window.
 std::vector<DWORD> ScreenPixelsOf(HWND window, const CRect& client);
+// The client rectangle as the window itself has drawn it (painting what is
+// pending first), whatever covers it on the screen and however late Wine
+// hands the drawing to the X server.
+std::vector<DWORD> WindowPixelsOf(HWND window, const CRect& client);
 // The test program's folder, ending in a backslash.
 std::string ProgramFolder();
 // A 24-bit bitmap file of one colour.
