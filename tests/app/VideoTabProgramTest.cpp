@@ -239,10 +239,14 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     EXPECT_EQ("First.avi", WindowText(title));
 
     // A clip whose file is gone is said, and nothing plays.
-    // The list's loader may still be reading the clip for its picture.
-    ASSERT_TRUE(Pump([&] { return ::DeleteFileA(second) || ::GetLastError() == ERROR_FILE_NOT_FOUND; }, 10000))
-        << "the clip's file cannot be removed: " << ::GetLastError();
+    // The list's loader may still be reading the clip for its picture. A
+    // file removed while another handle holds it stays until that handle
+    // closes, so wait until it is really gone.
     player.Close();
+    ASSERT_TRUE(Pump([&] {
+        ::DeleteFileA(second);
+        return ::GetFileAttributesA(second) == INVALID_FILE_ATTRIBUTES;
+    }, 10000)) << "the clip's file cannot be removed: " << ::GetLastError();
     m_messages.clear();
     grid->GetListCtrl().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     Pump([] { return false; }, 200);
