@@ -11,11 +11,15 @@
 #include <process.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "browser/ListViewEx.h"
 #include "browser/ThumbnailRender.h"
@@ -134,6 +138,152 @@ struct CListViewEx::LoaderChannel {
 
 namespace {
 
+// Reads the items' picture files ahead of the loader, in item order, on a
+// thread of its own. Under Wine, opening, reading and closing a thumbnail's
+// file costs about four times decoding it (each is a request to the Wine
+// server): with the files read ahead, the loader decodes one picture while
+// the next ones are opened. It runs only where the process has a third
+// processor for it: on two, the reader, the loader and the view share them,
+// and the fill took longer than with the loader reading each file itself.
+class CFileReadAhead {
+public:
+    // Files read and not yet taken, at most, and their bytes: enough that
+    // the reader goes on while the loader waits for the view to take its
+    // pictures. A file larger than kMaxBytes is left to the loader.
+    static const size_t kAhead = 512;
+    static const size_t kMaxHeldBytes = 16u << 20;
+    static const DWORD kMaxBytes = 4u << 20;
+
+    // True when the process may run on three processors or more.
+    static bool Worthwhile()
+    {
+        DWORD_PTR process = 0, system = 0;
+        if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+            return false;
+        int processors = 0;
+        for (; process; process &= process - 1)
+            ++processors;
+        return processors >= 3;
+    }
+
+    struct File {
+        int item = -1;
+        bool read = false;  // false: the loader opens the file itself
+        std::vector<unsigned char> bytes;
+    };
+
+    CFileReadAhead(const CListViewEx::LoaderJob& job, int count, const std::atomic<bool>& stop)
+        : m_job(job), m_count(count), m_stop(stop)
+    {
+    }
+
+    ~CFileReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // False when no thread could be made: the loader then reads each file.
+    bool Start()
+    {
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The file of `item`, items taken in increasing order; a file the
+    // reader left (or has not reached when asked to stop) comes back not
+    // read.
+    void Take(int item, File* file)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            while (!m_ready.empty() && m_ready.front().item < item) {
+                m_heldBytes -= m_ready.front().bytes.size();
+                m_ready.pop_front();
+            }
+            if (!m_ready.empty() || m_next > item || m_stop.load() || m_quit)
+                break;
+            m_changed.wait_for(hold, std::chrono::milliseconds(20));
+        }
+        if (!m_ready.empty() && m_ready.front().item == item) {
+            *file = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_heldBytes -= file->bytes.size();
+            hold.unlock();
+            m_changed.notify_all();
+        } else {
+            file->item = item;
+            file->read = false;
+        }
+    }
+
+private:
+    void Run()
+    {
+        for (int item = 0; item < m_count; ++item) {
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_changed.wait(hold, [this] {
+                    return (m_ready.size() < kAhead && m_heldBytes < kMaxHeldBytes) || m_quit || m_stop.load();
+                });
+                if (m_quit || m_stop.load())
+                    return;
+            }
+            File file;
+            file.item = item;
+            Read(item, &file);
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_heldBytes += file.bytes.size();
+                m_ready.push_back(std::move(file));
+                m_next = item + 1;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    void Read(int item, File* file) const
+    {
+        const CString& name = m_job.fileNames[static_cast<size_t>(item)];
+        if (CListViewEx::GetPictureFormat(name) <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
+            return;
+        HANDLE handle = ::CreateFileA(m_job.folder + "\\" + name, GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return;
+        const DWORD size = ::GetFileSize(handle, nullptr);
+        if (size != INVALID_FILE_SIZE && size > 0 && size <= kMaxBytes) {
+            file->bytes.resize(size);
+            DWORD got = 0;
+            file->read = ::ReadFile(handle, file->bytes.data(), size, &got, nullptr) && got == size;
+            if (!file->read)
+                file->bytes.clear();
+        }
+        ::CloseHandle(handle);
+    }
+
+    const CListViewEx::LoaderJob& m_job;
+    const int m_count;
+    const std::atomic<bool>& m_stop;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<File> m_ready;
+    size_t m_heldBytes = 0;
+    int m_next = 0;  // the first item not yet in m_ready or taken
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
 class CLoaderRun {
 public:
     explicit CLoaderRun(CListViewEx::LoaderJob& job) : m_job(job), m_channel(*job.channel) {}
@@ -156,6 +306,11 @@ public:
             // The first screen comes first, pictures and all; the rest of
             // the items follow, then their pictures.
             const int firstScreen = std::min(count, std::max(1, m_job.firstScreen));
+            if (CFileReadAhead::Worthwhile()) {
+                m_reader = std::make_unique<CFileReadAhead>(m_job, count, m_channel.stop);
+                if (!m_reader->Start())
+                    m_reader.reset();
+            }
             if (Insert(0, firstScreen) && Load(0, firstScreen) && Insert(firstScreen, count) && Load(firstScreen, count)) {
                 auto end = std::make_unique<CListViewEx::LoaderBatch>();
                 end->kind = CListViewEx::LoaderBatch::kEnd;
@@ -166,6 +321,7 @@ public:
                     ::SendMessageA(m_job.window, UWM_THUMBNAILS_LOADED, 0, 0);
             }
         }
+        m_reader.reset();
         ::SelectObject(m_dc, oldFont);
         ::DeleteDC(m_dc);
     }
@@ -354,7 +510,23 @@ private:
         if (format <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
             return;
         CPixImage image;
-        if (image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format)))
+        CFileReadAhead::File file;
+        if (m_reader) {
+            m_reader->Take(item, &file);
+            if (!file.read && Stopped())
+                return;
+        }
+        bool loaded = false;
+        if (file.read) {
+            // As a load from the file: the named format, else any.
+            BYTE* bytes = file.bytes.data();
+            const uint32_t size = static_cast<uint32_t>(file.bytes.size());
+            loaded = image.Decode(bytes, size, static_cast<uint32_t>(format)) ||
+                     image.Decode(bytes, size, PIXIMAGE_FORMAT_UNKNOWN);
+        } else {
+            loaded = image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format));
+        }
+        if (loaded)
             m_canvas.RenderTo(image, at, kScratchStride);
     }
 
@@ -365,6 +537,7 @@ private:
     int m_select = 0;
     bool m_found = false;
     CThumbnailCanvas m_canvas;
+    std::unique_ptr<CFileReadAhead> m_reader;
     // One batch of images side by side, as wide as the largest batch.
     std::vector<unsigned char> m_scratch;
 };

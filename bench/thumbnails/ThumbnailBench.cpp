@@ -161,7 +161,10 @@ int main(int argc, char** argv)
         CSQLiteCursor rows = CAlbumDB::QueryAlbumPhotos("L", album);
         grid->FillFromQuery(rows, StoreThumbFolder(db.GetDataFolder(), "L", album), 0);
         const auto filled = Clock::now();
-        HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageA(target, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+        // The grid makes its image list anew when the loader's run begins.
+        auto images = [target] {
+            return reinterpret_cast<HIMAGELIST>(::SendMessageA(target, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+        };
         const int perPage = 40;  // a 1280 x 900 grid shows 11 x 4 thumbnails and more
         double firstScreen = -1;
         while (grid->IsLoaderRunning()) {
@@ -173,7 +176,7 @@ int main(int argc, char** argv)
                 ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
             }
             if (firstScreen < 0 && ::SendMessageA(target, LVM_GETITEMCOUNT, 0, 0) >= perPage &&
-                HasThumbnail(images, perPage - 1))
+                HasThumbnail(images(), perPage - 1))
                 firstScreen = Ms(start, Clock::now());
         }
         const double loaded = Ms(start, Clock::now());
@@ -220,7 +223,7 @@ int main(int argc, char** argv)
         const double decodeSecond = DecodeLoop(files);
         const double decode = std::min(decodeFirst, decodeSecond);
         const int items = static_cast<int>(::SendMessageA(target, LVM_GETITEMCOUNT, 0, 0));
-        const bool allThere = items == photos && HasThumbnail(images, photos - 1) && HasThumbnail(images, 0);
+        const bool allThere = items == photos && HasThumbnail(images(), photos - 1) && HasThumbnail(images(), 0);
 
         std::printf("photos                          %d (items %d, all thumbnails drawn: %s)\n", photos, items,
                     allThere ? "yes" : "NO");

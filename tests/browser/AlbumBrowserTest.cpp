@@ -404,6 +404,71 @@ TEST_F(AlbumBrowserTest, TheLoaderHandlesEmptyAlbumsFoldersAndASecondFill)
     EXPECT_EQ(ReadItems(grid->GetSafeHwnd()).size(), 0u);
 }
 
+// The loader reads the files ahead on a thread of its own where the process
+// has three processors or more, and reads each itself on fewer (or when a
+// file is too large to hold ahead): either way, every item gets its own
+// picture, one whose ending names the wrong format included, and a file
+// that holds no picture gives a white square.
+TEST_F(AlbumBrowserTest, EveryItemGetsItsOwnPictureWhicheverWayItsFileIsRead)
+{
+    const std::string folder = m_library->Folder() + "\\pictures";
+    std::filesystem::create_directories(folder);
+    auto save = [&](const char* name, uint32_t width, uint32_t height, COLORREF colour, uint32_t format) {
+        CPixImage picture;
+        ASSERT_NE(picture.Create(width, height, 24), nullptr);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                picture.SetPixelColor(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
+        ASSERT_TRUE(picture.Save((folder + "\\" + name).c_str(), format));
+    };
+    const COLORREF white = RGB(255, 255, 255);
+    struct Case {
+        const char* name;
+        COLORREF shown;
+    } cases[] = {
+        {"a.jpg", RGB(200, 40, 40)},
+        {"b.jpg", RGB(30, 160, 60)},   // a BMP under a JPEG's ending
+        {"c.bmp", RGB(20, 60, 210)},   // 1,600 x 1,000: larger than what is read ahead
+        {"d.jpg", white},              // no picture in it
+        {"e.jpg", white},              // empty
+    };
+    save("a.jpg", 100, 100, cases[0].shown, PIXIMAGE_FORMAT_JPG);
+    save("b.jpg", 100, 100, cases[1].shown, PIXIMAGE_FORMAT_BMP);
+    save("c.bmp", 1600, 1000, cases[2].shown, PIXIMAGE_FORMAT_BMP);
+    std::ofstream(folder + "\\d.jpg", std::ios::binary) << std::string(3000, 'x');
+    std::ofstream(folder + "\\e.jpg", std::ios::binary);
+    ASSERT_GT(std::filesystem::file_size(folder + "\\c.bmp"), 4u << 20);
+
+    CTabView1* pane = OpenTab(2);
+    CVellumarView* grid = Grid(pane);
+    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+    HWND list = grid->GetSafeHwnd();
+    DWORD_PTR allowed = 0, system = 0;
+    ASSERT_TRUE(::GetProcessAffinityMask(::GetCurrentProcess(), &allowed, &system));
+    for (const DWORD_PTR processors : {static_cast<DWORD_PTR>(1), allowed}) {
+        SCOPED_TRACE(testing::Message() << "processors 0x" << std::hex << processors);
+        ASSERT_TRUE(::SetProcessAffinityMask(::GetCurrentProcess(), processors));
+        grid->FillFromFolder(folder.c_str(), 0);
+        const bool loaded = Pump([&] { return Loaded(grid); });
+        ::SetProcessAffinityMask(::GetCurrentProcess(), allowed);
+        ASSERT_TRUE(loaded);
+        const std::vector<Item> items = ReadItems(list);
+        ASSERT_EQ(items.size(), std::size(cases));
+        HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+        for (const Item& item : items) {
+            const Case* c = std::find_if(std::begin(cases), std::end(cases),
+                                         [&](const Case& k) { return item.text == k.name; });
+            ASSERT_NE(c, std::end(cases)) << item.text;
+            const COLORREF pixel = ImagePixel(images, item.image, 50, 50);
+            // The JPEG's colour comes back within its rounding.
+            EXPECT_NEAR(GetRValue(pixel), GetRValue(c->shown), 3) << item.text;
+            EXPECT_NEAR(GetGValue(pixel), GetGValue(c->shown), 3) << item.text;
+            EXPECT_NEAR(GetBValue(pixel), GetBValue(c->shown), 3) << item.text;
+            EXPECT_EQ(ImagePixel(images, item.image, 0, 0), c->shown == white ? white : RGB(192, 0, 0)) << item.text;
+        }
+    }
+}
+
 // The grid holds its scroll bars while the loader inserts items (every
 // change of the scroll range is costly under Wine): the rows must show
 // meanwhile, and every way a run ends, by itself or stopped by the next
