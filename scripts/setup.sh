@@ -38,6 +38,13 @@ set -euo pipefail
 # the pin; the next run fetches it and rebuilds what came from it).
 SQLITE_VERSION=3.40.1-2+deb12u2
 JPEG_VERSION=1:2.1.5-2
+# SQLite's Windows build reads and writes each page at an offset it passes
+# in the call (an OVERLAPPED structure), and Wine then asks its server about
+# a completion port after every page; seeking first costs no request. A
+# library's stamp holds the source's version and this choice, so a change of
+# either builds it again.
+SQLITE_WIN_FLAGS="-DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_WIN32_NO_OVERLAPPED"
+SQLITE_CROSS="$SQLITE_VERSION+no-overlapped"
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/.deps"
@@ -82,8 +89,8 @@ missing_of() {
 # The steps built from a source package: step, package, pinned version.
 versioned=(
   "sqlite-amalgamation sqlite3 $SQLITE_VERSION"
-  "sqlite-x86_64 sqlite3 $SQLITE_VERSION"
-  "sqlite-i686 sqlite3 $SQLITE_VERSION"
+  "sqlite-x86_64 sqlite3 $SQLITE_CROSS"
+  "sqlite-i686 sqlite3 $SQLITE_CROSS"
   "jpeg-x86_64 libjpeg-turbo $JPEG_VERSION"
   "jpeg-i686 libjpeg-turbo $JPEG_VERSION"
 )
@@ -254,13 +261,13 @@ sqlite_cross() {   # $1 = arch
   # of a small machine's set-up.
   if [ "$arch" != i686 ]; then
     obj="$deps/build/sqlite-$arch.o"
-    "$arch-w64-mingw32-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
-      -c "$deps/build/sqlite-amal/sqlite3.c" -o "$obj"
+    # shellcheck disable=SC2086
+    "$arch-w64-mingw32-gcc-posix" -O2 $SQLITE_WIN_FLAGS -c "$deps/build/sqlite-amal/sqlite3.c" -o "$obj"
     rm -f "$prefix/lib/libsqlite3.a"
     "$arch-w64-mingw32-ar" rcs "$prefix/lib/libsqlite3.a" "$obj"
   fi
   cp "$deps/build/sqlite-amal/sqlite3.h" "$deps/build/sqlite-amal/sqlite3ext.h" "$prefix/include/"
-  mark "sqlite-$arch" "$SQLITE_VERSION"
+  mark "sqlite-$arch" "$SQLITE_CROSS"
 }
 sqlite_all() {
   if ! done_ sqlite-amalgamation "$SQLITE_VERSION"; then
@@ -276,7 +283,7 @@ sqlite_all() {
   fi
   local arch pids=() status=0 pid
   for arch in x86_64 i686; do
-    if ! done_ "sqlite-$arch" "$SQLITE_VERSION"; then
+    if ! done_ "sqlite-$arch" "$SQLITE_CROSS"; then
       sqlite_cross "$arch" &
       pids+=($!)
     fi
@@ -335,8 +342,8 @@ make_prefix() {
 }
 
 if wants libraries; then
-  if ! done_ sqlite-amalgamation "$SQLITE_VERSION" || ! done_ sqlite-x86_64 "$SQLITE_VERSION" ||
-     ! done_ sqlite-i686 "$SQLITE_VERSION"; then
+  if ! done_ sqlite-amalgamation "$SQLITE_VERSION" || ! done_ sqlite-x86_64 "$SQLITE_CROSS" ||
+     ! done_ sqlite-i686 "$SQLITE_CROSS"; then
     in_background sqlite sqlite_all
   fi
   for arch in x86_64 i686; do
