@@ -19,74 +19,21 @@ function(vl_use_test_headers target)
 endfunction()
 
 # vl_use_test_pch(target [WINDOWS]): the target's sources start from one of
-# the tests' precompiled headers. GoogleTest's headers, and windows.h with
-# the common controls' header in a window test, were most of a test
-# source's compile time, read again by every test program; each header,
-# compiled once, serves them all. A portable test takes the one without
-# windows.h even in the Windows trees: loading the larger header costs a
-# small source more than it saves. A Windows test that links the window
-# framework takes the one that also holds the framework's headers, which
-# were about a second of each such source's compile; the choice waits for
-# the end of the configuration, when every folder has added the target's
-# links. The precompiling targets take the tests' own libraries and flags
-# so that the compiler accepts their headers (a header it refuses it reads
-# as text, with a warning).
+# the tests' precompiled headers. GoogleTest's headers, and windows.h, the
+# common controls' header and the window framework's headers in a window
+# test, were most of a test source's compile time, read again by every test
+# program; each header, compiled once, serves them all. A portable test
+# takes the one without windows.h even in the Windows trees: loading the
+# larger header costs a small source more than it saves. Every Windows test
+# links the window framework. The precompiling targets take the tests' own
+# libraries and flags so that the compiler accepts their headers (a header
+# it refuses it reads as text, with a warning).
 function(vl_use_test_pch target)
   if(VL_WINDOWS AND "WINDOWS" IN_LIST ARGN)
-    # A deferred call reads its arguments when it runs: the name goes in
-    # as text.
-    cmake_language(EVAL CODE
-      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL vl_choose_windows_test_pch [[${target}]])")
+    vl_reuse_test_pch(${target} vl_test_pch_win)
   else()
     vl_reuse_test_pch(${target} vl_test_pch)
   endif()
-endfunction()
-
-function(vl_choose_windows_test_pch target)
-  vl_links_to(${target} vl_framework framework)
-  if(framework)
-    vl_reuse_test_pch(${target} vl_test_pch_frame)
-  else()
-    vl_reuse_test_pch(${target} vl_test_pch_win)
-  endif()
-endfunction()
-
-# vl_links_to(target wanted result): whether the target links `wanted`,
-# directly or through the libraries it links.
-function(vl_links_to target wanted result)
-  set(queue ${target})
-  set(seen "")
-  set(found FALSE)
-  while(queue)
-    list(POP_FRONT queue current)
-    if(current IN_LIST seen OR NOT TARGET ${current})
-      continue()
-    endif()
-    list(APPEND seen ${current})
-    if(current STREQUAL wanted)
-      set(found TRUE)
-      break()
-    endif()
-    get_target_property(type ${current} TYPE)
-    set(links "")
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(direct ${current} LINK_LIBRARIES)
-      if(direct)
-        list(APPEND links ${direct})
-      endif()
-    endif()
-    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
-    if(interface)
-      list(APPEND links ${interface})
-    endif()
-    foreach(link ${links})
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      if(NOT link MATCHES "\\$<")
-        list(APPEND queue ${link})
-      endif()
-    endforeach()
-  endwhile()
-  set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
 function(vl_reuse_test_pch target pch)
@@ -96,11 +43,9 @@ function(vl_reuse_test_pch target pch)
     add_library(${pch} OBJECT ${source})
     target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
     set(headers <gtest/gtest.h> <algorithm> <cstdio> <cstring> <functional> <memory> <string> <vector>)
-    if(NOT pch STREQUAL "vl_test_pch")
-      list(PREPEND headers <winsock2.h> <windows.h> <commctrl.h>)
-    endif()
-    if(pch STREQUAL "vl_test_pch_frame")
+    if(pch STREQUAL "vl_test_pch_win")
       target_link_libraries(${pch} PRIVATE vl_framework)
+      list(PREPEND headers <winsock2.h> <windows.h> <commctrl.h>)
       list(APPEND headers <framework/Afx.h>)
     endif()
     target_precompile_headers(${pch} PRIVATE ${headers})
