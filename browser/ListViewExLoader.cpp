@@ -138,6 +138,18 @@ struct CListViewEx::LoaderChannel {
 
 namespace {
 
+// The item's picture file and its format, or an empty path when the grid
+// does not read the file: not a picture it knows, or a path longer than the
+// system's limit (not formed at all).
+CString PictureFileOf(const CListViewEx::LoaderJob& job, int item, int* format)
+{
+    const CString& name = job.fileNames[static_cast<size_t>(item)];
+    *format = CListViewEx::GetPictureFormat(name);
+    if (*format <= 0 || job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
+        return CString();
+    return job.folder + "\\" + name;
+}
+
 // Reads the items' picture files ahead of the loader, in item order, on a
 // thread of its own. Under Wine, opening, reading and closing a thumbnail's
 // file costs about four times decoding it (each is a request to the Wine
@@ -253,10 +265,11 @@ private:
 
     void Read(int item, File* file) const
     {
-        const CString& name = m_job.fileNames[static_cast<size_t>(item)];
-        if (CListViewEx::GetPictureFormat(name) <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
+        int format = 0;
+        const CString path = PictureFileOf(m_job, item, &format);
+        if (path.IsEmpty())
             return;
-        HANDLE handle = ::CreateFileA(m_job.folder + "\\" + name, GENERIC_READ,
+        HANDLE handle = ::CreateFileA(path, GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
@@ -504,10 +517,9 @@ private:
 
     void RenderInto(int item, unsigned char* at)
     {
-        const CString& name = m_job.fileNames[static_cast<size_t>(item)];
-        const int format = CListViewEx::GetPictureFormat(name);
-        // Longer paths than the system's limit are not formed at all.
-        if (format <= 0 || m_job.folder.GetLength() + 1 + name.GetLength() >= MAX_PATH)
+        int format = 0;
+        const CString path = PictureFileOf(m_job, item, &format);
+        if (path.IsEmpty())
             return;
         CPixImage image;
         CFileReadAhead::File file;
@@ -524,7 +536,7 @@ private:
             loaded = image.Decode(bytes, size, static_cast<uint32_t>(format)) ||
                      image.Decode(bytes, size, PIXIMAGE_FORMAT_UNKNOWN);
         } else {
-            loaded = image.Load(m_job.folder + "\\" + name, static_cast<uint32_t>(format));
+            loaded = image.Load(path, static_cast<uint32_t>(format));
         }
         if (loaded)
             m_canvas.RenderTo(image, at, kScratchStride);
