@@ -58,12 +58,17 @@ done_() { [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "${2:-}" ]; }
 mark() { printf '%s' "${2:-}" >"$stamps/$1"; }
 
 # What the builds need: compilers, build tools, the native libraries'
-# headers, and what fetches and builds the source packages.
+# headers, what fetches and builds the source packages, and every tool a
+# build runs. The native tree makes its test pictures with cjpeg, djpeg and
+# ImageMagick; the Windows tree draws the program's button and tab pictures
+# with ImageMagick, its captions in DejaVu and, for the Chinese pictures,
+# WenQuanYi (without that font they silently carry the English captions).
 tool_packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev tcl nasm git
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
+  libjpeg-turbo-progs imagemagick fonts-dejavu-core fonts-wqy-microhei
 )
 # What the programs, the tests and the benchmarks need to run: Wine and a
 # display, fonts, the GStreamer plugins behind Wine's DirectShow, Chromium
@@ -78,6 +83,8 @@ run_packages=(
   sqlite3 libjpeg-turbo-progs libvips-tools ffmpeg
   chromium
 )
+# The run tools above that the builds run too (tool_packages) stay in this
+# list: the prefix part alone still has all a run needs.
 # missing_of PACKAGE...: those not installed, one a line. One query for all
 # of them: the check runs before every build.
 missing_of() {
@@ -152,9 +159,11 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 # 1. Packages ---------------------------------------------------------------
 # The deb-src entry for step 2 goes in before apt reads its lists, so that
-# one update serves both; a part started within the hour of another's
-# update (CI runs the parts side by side) does not update again, which
-# would rewrite the lists under the other's feet.
+# one update serves both. CI runs the parts side by side: each part holds
+# a lock file of ours for its whole use of apt (apt-get does not wait for
+# another's lock, it fails), and a part that finds the lists updated within
+# the hour, after the deb-src entry went in, does not update them again
+# under the other's feet.
 srclist=/etc/apt/sources.list.d/vellumar-src.sources
 add_src_list() {
   say "adding deb-src for bookworm main"
@@ -166,34 +175,41 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
 }
-apt_update() {   # apt_update [force]
-  local now last
+apt_lock() { exec 9>"$deps/apt.lock"; flock 9; }
+apt_unlock() { flock -u 9; exec 9>&-; }
+apt_update() {   # with apt's lock held
+  local now last listed=0
   now=$(date +%s)
   last=$(cat "$stamps/apt-lists" 2>/dev/null || echo 0)
-  if [ $((now - last)) -lt 3600 ] && [ "${1:-}" != force ]; then return 0; fi
+  if [ -f "$srclist" ]; then listed=$(stat -c %Y "$srclist"); fi
+  if [ $((now - last)) -lt 3600 ] && [ "$last" -ge "$listed" ]; then return 0; fi
   $SUDO apt-get update -qq
   printf '%s' "$now" >"$stamps/apt-lists"
 }
 if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$part" != prefix ] && [ ! -f "$srclist" ]; then
-    add_src_list
-    apt_update force
-  else
-    apt_update
+  apt_lock
+  if [ "$part" != prefix ] && [ ! -f "$srclist" ]; then add_src_list; fi
+  apt_update
+  # Another part may have installed some of them while this one waited.
+  mapfile -t missing < <(missing_of "${missing[@]}")
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing packages: ${missing[*]}"
+    # dpkg syncs each file it unpacks, for a machine that may lose power
+    # mid-install; on a fresh machine that was a good part of the step.
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+      -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
   fi
-  say "installing packages: ${missing[*]}"
-  # dpkg syncs each file it unpacks, for a machine that may lose power
-  # mid-install; on a fresh machine that was a good part of the step.
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-    -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
+  apt_unlock
 fi
 
 [ "$part" = packages ] && exit 0
 
 # 2. Source packages --------------------------------------------------------
 if wants libraries && [ ! -f "$srclist" ]; then
-  add_src_list
-  apt_update force
+  apt_lock
+  [ -f "$srclist" ] || add_src_list
+  apt_update
+  apt_unlock
 fi
 
 fetch_source() {   # $1 = source package, $2 = version; prints the unpacked folder
@@ -204,7 +220,7 @@ fetch_source() {   # $1 = source package, $2 = version; prints the unpacked fold
   if [ ! -f "$(src_dsc "$pkg" "$version")" ] || [ ! -d "$dir" ]; then
     say "fetching source package $pkg $version"
     rm -rf "${deps:?}/src/$pkg"-[0-9]* "$deps/src/$pkg"_*
-    if ! (cd "$deps/src" && apt-get source -qq "$pkg=$version" >/dev/null); then
+    if ! (cd "$deps/src" && apt_lock && apt-get source -qq "$pkg=$version" >/dev/null); then
       echo "setup: the source package $pkg $version cannot be fetched; Debian offers:" >&2
       apt-cache showsrc "$pkg" | sed -n 's/^Version: /  /p' >&2
       echo "setup: pin one of them in scripts/setup.sh" >&2
