@@ -20,6 +20,7 @@
 #include "framework/FormView.h"
 #include "framework/CtrlView.h"
 #include "framework/FrameWnd.h"
+#include "framework/MDIFrameWnd.h"
 #include "framework/SplitterWnd.h"
 #include "framework/ControlBar.h"
 #include "framework/DockBar.h"

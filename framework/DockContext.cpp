@@ -1,7 +1,5 @@
 #include "framework/DockContext.h"
 
-#include <windowsx.h>
-
 #include "framework/DockBar.h"
 #include "framework/FrameWnd.h"
 #include "framework/MiniDockFrameWnd.h"
@@ -185,7 +183,7 @@ BOOL CDockContext::Track()
         }
         switch (msg.message) {
         case WM_MOUSEMOVE: {
-            CPoint pt(GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam));
+            CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
             ::ClientToScreen(msg.hwnd, &pt);
             Move(pt);
             break;

@@ -4,24 +4,14 @@
 #pragma once
 
 #include "framework/Afx.h"
+#include "ui/AutoHideSite.h"
 
-class CAutoHideBar;
-class CTabbedPaneBar;
-
-class CAutoHideFrame : public CFrameWnd {
+class CAutoHideFrame : public CFrameWnd, public CAutoHideSite {
     DECLARE_DYNCREATE(CAutoHideFrame)
 public:
-    // Makes the auto-hide bar of each side the style allows (once), then
-    // the frame's docking on those sides.
-    void EnableDocking(DWORD dwDockStyle);
-    // The auto-hide bar of a side (CBRS_ALIGN_* bit), or null.
-    CAutoHideBar* GetAutoHideBar(DWORD dwSide) const;
-    // Shows or hides a page bar as ShowControlBar does (delay as there). A
-    // bar pinned away to an auto-hide bar is put back first when it hides,
-    // so that nothing of it stays on the frame's sides.
-    void ShowPageBar(CTabbedPaneBar* pBar, BOOL bShow, BOOL bDelay);
-    // The frame's client area, screen coordinates: where the panes are.
-    virtual CRect GetClientAreaRect() const;
+    using CAutoHideSite::EnableDocking;
+    // The window of the first pane, where the views are.
+    CRect GetClientAreaRect() const override;
 
 protected:
     afx_msg void OnDestroy();

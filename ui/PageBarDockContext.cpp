@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/AutoHideFrame.h"
+#include "ui/AutoHideSite.h"
 #include "ui/TabbedPaneBar.h"
 
 CPageBarDockContext::CPageBarDockContext(CTabbedPaneBar* pBar) : CDockContext(pBar) {}
@@ -62,7 +62,7 @@ DWORD CPageBarDockContext::PickZone(const CRect& target, CPoint pt, CSize dragge
 CRect CPageBarDockContext::ClientAreaRect() const
 {
     CFrameWnd* site = m_pBar->m_pDockSite;
-    if (auto* autoHide = DYNAMIC_DOWNCAST(CAutoHideFrame, site))
+    if (auto* autoHide = dynamic_cast<CAutoHideSite*>(site))
         return autoHide->GetClientAreaRect();
     CRect rect(0, 0, 0, 0);
     if (site) {

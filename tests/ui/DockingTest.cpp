@@ -3,7 +3,8 @@
 // codes of its edges, caption, buttons and tabs; dragging its inner edge;
 // dropping it in the zone under the pointer (and Ctrl keeping it floating);
 // pinning it away so it slides out of the auto-hide bar on hover and back
-// when the pointer leaves; its sizes and place kept in the profile.
+// when the pointer leaves, in an SDI frame and over an MDI frame's client;
+// its sizes and place kept in the profile.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +20,7 @@
 #include "ui/AutoHideBar.h"
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
+#include "ui/MDIAutoHideFrame.h"
 
 namespace {
 
@@ -63,17 +65,26 @@ protected:
     void SetUp() override { MakeFrame(); }
     void TearDown() override { DestroyFrame(); }
 
-    void MakeFrame(bool pageBarOfTheProgram = false)
+    // A frame of the class made by its run-time class; an MDI frame's pane
+    // is its MDI client, an SDI frame gets one of the test's.
+    void MakeFrame(bool pageBarOfTheProgram = false, const char* frameClass = "CAutoHideFrame")
     {
-        m_frame = new CAutoHideFrame;
+        CRuntimeClass* frameType = CRuntimeClass::FromName(frameClass);
+        ASSERT_NE(frameType, nullptr) << frameClass;
+        CObject* made = frameType->CreateObject();
+        m_frame = DYNAMIC_DOWNCAST(CFrameWnd, made);
+        m_site = dynamic_cast<CAutoHideSite*>(m_frame);
+        ASSERT_NE(m_site, nullptr) << frameClass;
         ASSERT_TRUE(m_frame->Create(nullptr, "docking", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CRect(0, 0, 900, 640)));
-        m_pane = new CWnd;
-        ASSERT_TRUE(m_pane->Create(nullptr, "pane", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 10, 10), m_frame,
-                                   kPaneFirst));
+        if (!m_frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) {
+            m_pane = new CWnd;
+            ASSERT_TRUE(m_pane->Create(nullptr, "pane", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 10, 10),
+                                       m_frame, kPaneFirst));
+        }
         m_bar = pageBarOfTheProgram ? new CAutoHidePageBar : new CTabbedPaneBar;
         ASSERT_TRUE(m_bar->Create("TabbedPaneBar", m_frame, CSize(160, 260), TRUE, kBarId, WS_CHILD | WS_VISIBLE));
         m_bar->EnableDocking(pageBarOfTheProgram ? CBRS_ALIGN_LEFT : CBRS_ALIGN_ANY);
-        m_frame->EnableDocking(CBRS_ALIGN_ANY);
+        m_site->EnableDocking(CBRS_ALIGN_ANY);
         ASSERT_TRUE(m_frame->DockControlBar(m_bar, AFX_IDW_DOCKBAR_LEFT));
         for (const char* title : {"Edit", "Effects"}) {
             auto* page = new CWnd;
@@ -91,32 +102,36 @@ protected:
         if (m_frame)
             m_frame->DestroyWindow();
         m_frame = nullptr;
+        m_site = nullptr;
         delete m_pane;
+        m_pane = nullptr;
         delete m_bar;
         for (CWnd* page : m_pages)
             delete page;
         m_pages.clear();
     }
 
-    CRect InFrame(CWnd* child) const
+    CRect InFrame(HWND child) const
     {
         CRect rect;
-        child->GetWindowRect(&rect);
+        ::GetWindowRect(child, &rect);
         m_frame->ScreenToClient(&rect);
         return rect;
     }
+    CRect InFrame(const CWnd* child) const { return InFrame(child->m_hWnd); }
     CRect Client() const
     {
         CRect client;
         m_frame->GetClientRect(&client);
         return client;
     }
-    CRect Screen(CWnd* wnd) const
+    static CRect Screen(HWND wnd)
     {
         CRect rect;
-        wnd->GetWindowRect(&rect);
+        ::GetWindowRect(wnd, &rect);
         return rect;
     }
+    static CRect Screen(const CWnd* wnd) { return Screen(wnd->m_hWnd); }
     UINT DockedOn() const
     {
         return m_bar->m_pDockBar && !m_bar->IsFloating() ? static_cast<UINT>(m_bar->m_pDockBar->GetDlgCtrlID()) : 0;
@@ -132,8 +147,47 @@ protected:
         CRect window = Screen(m_bar);
         return CPoint(window.left + inWindow.x, window.top + inWindow.y);
     }
+    static void ClickAt(CPoint screen)
+    {
+        MoveMouseTo(screen);
+        PumpPending();
+        MouseButton(true);
+        MouseButton(false);
+    }
+    // The docked bar's pin: the bar goes to the auto-hide bar of its side.
+    CAutoHideBar* PinAway(DWORD side)
+    {
+        ClickAt(OnBar(m_bar->GetPinButton().GetRect().CenterPoint()));
+        CAutoHideBar* bar = m_site->GetAutoHideBar(side);
+        EXPECT_TRUE(PumpUntil([&] { return !m_bar->IsWindowVisible(); }));
+        return bar;
+    }
+    // Points at an item of the auto-hide bar (a second, small move starts
+    // the hover) until its page has slid out; FALSE when it never did.
+    static bool SlideOut(CAutoHideBar* side, CAutoHideGroup* group, int item, CPoint nudge = CPoint(0, 1))
+    {
+        side->LayoutItems();
+        CRect rect = group->m_items[static_cast<size_t>(item)]->m_rect;
+        side->ClientToScreen(&rect);
+        MoveMouseTo(rect.CenterPoint());
+        MoveMouseTo(CPoint(rect.CenterPoint().x + nudge.x, rect.CenterPoint().y + nudge.y));
+        CAutoHidePopup& popup = group->m_wndPopup;
+        return PumpUntil([&] { return popup.IsWindowVisible() && !popup.IsSliding(); }, 4000);
+    }
+    // The pop-out's pin: the page bar comes back to its dock bar.
+    void PinBack(CAutoHideBar* side, CAutoHidePopup& popup)
+    {
+        const CRect popupRect = Screen(&popup);
+        const CPoint popupPin(popupRect.right - 30 + 6, popupRect.top + 2 + 6);
+        ASSERT_EQ(popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(popupPin.x, popupPin.y)),
+                  static_cast<LRESULT>(CAutoHidePopup::kHitPin));
+        ClickAt(popupPin);
+        ASSERT_TRUE(PumpUntil([&] { return m_bar->IsWindowVisible() && side->m_groups.empty(); }));
+        PumpUntil([&] { return !side->IsWindowVisible(); }, 500);
+    }
 
-    CAutoHideFrame* m_frame = nullptr;
+    CFrameWnd* m_frame = nullptr;
+    CAutoHideSite* m_site = nullptr;
     CWnd* m_pane = nullptr;
     CTabbedPaneBar* m_bar = nullptr;
     std::vector<CWnd*> m_pages;
@@ -302,14 +356,9 @@ TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
 {
     DestroyFrame();
     MakeFrame(true);
-    const CPoint pin = OnBar(m_bar->GetPinButton().GetRect().CenterPoint());
-    MoveMouseTo(pin);
-    PumpPending();
-    MouseButton(true);
-    MouseButton(false);
-    CAutoHideBar* side = m_frame->GetAutoHideBar(CBRS_ALIGN_LEFT);
+    CAutoHideBar* side = PinAway(CBRS_ALIGN_LEFT);
     ASSERT_NE(side, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return !m_bar->IsWindowVisible(); }));
+    ASSERT_FALSE(m_bar->IsWindowVisible());
     EXPECT_TRUE(side->IsWindowVisible());
     EXPECT_EQ(InFrame(side), CRect(0, 0, 24, Client().bottom));
     EXPECT_EQ(InFrame(m_pane).left, 24);
@@ -318,13 +367,8 @@ TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
     ASSERT_EQ(group->m_items.size(), 2u);
 
     // Pointing at the second item slides its page out beside the bar.
-    side->LayoutItems();
-    CRect item = group->m_items[1]->m_rect;
-    side->ClientToScreen(&item);
-    MoveMouseTo(item.CenterPoint());
-    MoveMouseTo(CPoint(item.CenterPoint().x, item.CenterPoint().y + 1));
+    ASSERT_TRUE(SlideOut(side, group, 1));
     CAutoHidePopup& popup = group->m_wndPopup;
-    ASSERT_TRUE(PumpUntil([&] { return popup.IsWindowVisible() && !popup.IsSliding(); }, 4000));
     EXPECT_EQ(InFrame(&popup).left, 24);
     EXPECT_EQ(InFrame(&popup).Width(), 160);
     EXPECT_EQ(m_pages[1]->GetParent(), &popup);
@@ -343,22 +387,100 @@ TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
     EXPECT_TRUE(PumpUntil([&] { return !popup.IsWindowVisible(); }, 3000));
 
     // Out again, and its pin puts the page bar back in place.
-    MoveMouseTo(item.CenterPoint());
-    MoveMouseTo(CPoint(item.CenterPoint().x + 1, item.CenterPoint().y));
-    ASSERT_TRUE(PumpUntil([&] { return popup.IsWindowVisible() && !popup.IsSliding(); }, 4000));
-    const CRect popupRect = Screen(&popup);
-    const CPoint popupPin(popupRect.right - 30 + 6, popupRect.top + 2 + 6);
-    ASSERT_EQ(popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(popupPin.x, popupPin.y)),
-              static_cast<LRESULT>(CAutoHidePopup::kHitPin));
-    MoveMouseTo(popupPin);
-    PumpPending();
-    MouseButton(true);
-    MouseButton(false);
-    ASSERT_TRUE(PumpUntil([&] { return m_bar->IsWindowVisible() && side->m_groups.empty(); }));
-    PumpUntil([&] { return !side->IsWindowVisible(); }, 500);
+    ASSERT_TRUE(SlideOut(side, group, 1, CPoint(1, 0)));
+    PinBack(side, popup);
     EXPECT_FALSE(side->IsWindowVisible());
     EXPECT_EQ(InFrame(m_bar), CRect(0, 0, 160, Client().bottom));
     EXPECT_EQ(m_pages[1]->GetParent(), m_bar);
+}
+
+// An MDI child of the tests' own, so that something lies in the MDI client.
+HWND MakeMdiChild(HWND client)
+{
+    const char* className = "VlDockingTestMdiChild";
+    WNDCLASSA wc = {};
+    if (!::GetClassInfoA(::GetModuleHandleA(nullptr), className, &wc)) {
+        wc.lpfnWndProc = ::DefMDIChildProcA;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = className;
+        ::RegisterClassA(&wc);
+    }
+    return ::CreateMDIWindowA(className, "Album", WS_VISIBLE, 0, 0, 500, 400, client, ::GetModuleHandleA(nullptr), 0);
+}
+
+TEST_F(DockingTest, AnMdiFrameMadeByRunTimeClassSlidesAPinnedBarOutOverItsMdiClientAndPutsItBack)
+{
+    DestroyFrame();
+    MakeFrame(true, "CMDIAutoHideFrame");
+    ASSERT_TRUE(m_frame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)));
+    const HWND client = static_cast<CMDIFrameWnd*>(m_frame)->m_hWndMDIClient;
+    ASSERT_TRUE(::IsWindow(client));
+    char className[32] = {};
+    ::GetClassNameA(client, className, static_cast<int>(sizeof(className)));
+    EXPECT_EQ(::lstrcmpiA(className, "MDIClient"), 0) << className;
+    EXPECT_EQ(::GetParent(client), m_frame->m_hWnd);
+    EXPECT_EQ(static_cast<UINT>(::GetDlgCtrlID(client)), kPaneFirst);
+    EXPECT_TRUE(::IsWindowVisible(client));
+    // The client takes what the docked bar leaves, and is the client area
+    // the drop zones lie on.
+    EXPECT_EQ(InFrame(client), CRect(160, 0, Client().right, Client().bottom));
+    EXPECT_EQ(m_site->GetClientAreaRect(), Screen(client));
+
+    // The frame's messages reach the system's MDI handling: focus given to
+    // the frame goes on to the active child.
+    const HWND child = MakeMdiChild(client);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(::SendMessageA(client, WM_MDIGETACTIVE, 0, 0)), child);
+    ::SetFocus(m_frame->m_hWnd);
+    EXPECT_EQ(::GetFocus(), child);
+
+    // Pinned away: the auto-hide bar takes the left side, the client the rest.
+    CAutoHideBar* side = PinAway(CBRS_ALIGN_LEFT);
+    ASSERT_NE(side, nullptr);
+    ASSERT_FALSE(m_bar->IsWindowVisible());
+    EXPECT_TRUE(::IsWindowVisible(side->m_hWnd));
+    EXPECT_EQ(InFrame(side), CRect(0, 0, 24, Client().bottom));
+    EXPECT_EQ(InFrame(client), CRect(24, 0, Client().right, Client().bottom));
+    EXPECT_EQ(m_site->GetClientAreaRect(), Screen(client));
+    ASSERT_EQ(side->m_groups.size(), 1u);
+    CAutoHideGroup* group = side->m_groups[0];
+
+    // Slid out, the page lies over the client and its child: a point of
+    // both finds the page.
+    ASSERT_TRUE(SlideOut(side, group, 0));
+    CAutoHidePopup& popup = group->m_wndPopup;
+    const CRect out = InFrame(&popup);
+    EXPECT_EQ(out, CRect(24, 0, 24 + 160, Client().bottom));
+    EXPECT_EQ(m_pages[0]->GetParent(), &popup);
+    const CPoint over(Screen(&popup).left + 80, Screen(&popup).top + 100);
+    ASSERT_TRUE(Screen(child).PtInRect(over));
+    ASSERT_TRUE(Screen(client).PtInRect(over));
+    EXPECT_EQ(::WindowFromPoint(over), m_pages[0]->m_hWnd);
+    SaveWindowImage(m_frame->m_hWnd, "docking-mdi-slid-out.png");
+
+    // Its pin puts the bar back on the left; the client gives the room back.
+    PinBack(side, popup);
+    EXPECT_FALSE(::IsWindowVisible(side->m_hWnd));
+    EXPECT_EQ(InFrame(m_bar), CRect(0, 0, 160, Client().bottom));
+    EXPECT_EQ(InFrame(client), CRect(160, 0, Client().right, Client().bottom));
+    EXPECT_EQ(m_pages[0]->GetParent(), m_bar);
+    EXPECT_TRUE(::IsWindowVisible(child));
+
+    // Floating over the client, the bar docks again when dropped in the
+    // client's left zone; the client's middle is no zone.
+    m_frame->FloatControlBar(m_bar, Screen(client).CenterPoint());
+    ASSERT_TRUE(m_bar->IsFloating());
+    EXPECT_EQ(InFrame(client), Client());
+    const CRect area = Screen(client);
+    const CPoint leftZone(area.left + 6, area.CenterPoint().y);
+    EXPECT_EQ(m_bar->m_pDockContext->CanDock(leftZone), static_cast<DWORD>(CBRS_ALIGN_LEFT));
+    EXPECT_EQ(m_bar->m_pDockContext->CanDock(CPoint(area.left + 40, area.CenterPoint().y)), 0u);
+    const CRect mini = Screen(MiniFrame());
+    Drag(CPoint(mini.left + 30, mini.top + 8), leftZone);
+    EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(InFrame(client).left, InFrame(m_bar).right);
 }
 
 TEST_F(DockingTest, TheCloseButtonHidesTheBar)
