@@ -34,6 +34,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Collections.h"
 #include "framework/File.h"
+#include "framework/ResourceException.h"
 #include "framework/Time.h"
 #include "framework/WaitCursor.h"
 #include "framework/OccManager.h"

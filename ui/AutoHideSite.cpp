@@ -29,8 +29,10 @@ void CAutoHideSite::EnableDocking(DWORD dwDockStyle)
                 continue;
             auto* bar = new CAutoHideBar;
             if (!bar->Create(frame, side.style | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, side.id)) {
+                // A frame without one of its sides' bars would lose a page
+                // bar pinned to that side: the frame's making fails instead.
                 delete bar;
-                continue;
+                AfxThrowResourceException();
             }
             // Outside every dock bar: laid out first of the bars.
             ::SetWindowPos(bar->m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -15,7 +15,8 @@ public:
     virtual ~CAutoHideSite() = default;
 
     // Makes the auto-hide bar of each side the style allows (once), then
-    // the frame's docking on those sides.
+    // the frame's docking on those sides. Throws CResourceException when a
+    // bar's window cannot be made.
     void EnableDocking(DWORD dwDockStyle);
     // The auto-hide bar of a side (CBRS_ALIGN_* bit), or null.
     CAutoHideBar* GetAutoHideBar(DWORD dwSide) const;

@@ -4,7 +4,8 @@
 // dropping it in the zone under the pointer (and Ctrl keeping it floating);
 // pinning it away so it slides out of the auto-hide bar on hover and back
 // when the pointer leaves, in an SDI frame and over an MDI frame's client;
-// its sizes and place kept in the profile.
+// its sizes and place kept in the profile; a frame whose side bar cannot
+// be made fails with the framework's resource error.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -481,6 +482,37 @@ TEST_F(DockingTest, AnMdiFrameMadeByRunTimeClassSlidesAPinnedBarOutOverItsMdiCli
     Drag(CPoint(mini.left + 30, mini.top + 8), leftZone);
     EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
     EXPECT_EQ(InFrame(client).left, InFrame(m_bar).right);
+}
+
+// Refuses the making of one side's auto-hide bar, as a system out of
+// window resources would.
+HHOOK g_refuseHook = nullptr;
+LRESULT CALLBACK RefuseLeftAutoHideBar(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+        if ((create->lpcs->style & WS_CHILD) &&
+            reinterpret_cast<UINT_PTR>(create->lpcs->hMenu) == CAutoHideBar::kIdLeft)
+            return 1;
+    }
+    return ::CallNextHookEx(g_refuseHook, code, wParam, lParam);
+}
+
+TEST_F(DockingTest, EitherFrameFailsWithAResourceErrorWhenASideBarCannotBeMade)
+{
+    DestroyFrame();
+    for (const char* frameClass : {"CAutoHideFrame", "CMDIAutoHideFrame"}) {
+        SCOPED_TRACE(frameClass);
+        auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, CRuntimeClass::FromName(frameClass)->CreateObject());
+        ASSERT_TRUE(frame->Create(nullptr, "docking", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+        g_refuseHook = ::SetWindowsHookExA(WH_CBT, RefuseLeftAutoHideBar, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(g_refuseHook, nullptr);
+        EXPECT_THROW(dynamic_cast<CAutoHideSite*>(frame)->EnableDocking(CBRS_ALIGN_ANY), CResourceException);
+        ::UnhookWindowsHookEx(g_refuseHook);
+        // The sides made before the refused one go with the frame.
+        frame->DestroyWindow();
+        PumpPending();
+    }
 }
 
 TEST_F(DockingTest, TheCloseButtonHidesTheBar)
