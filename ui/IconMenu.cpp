@@ -193,6 +193,24 @@ BOOL CIconMenu::DestroyMenu()
     return CMenu::DestroyMenu();
 }
 
+BOOL CIconMenu::CreateMenu()
+{
+    DestroyMenu();
+    if (!CMenu::CreateMenu())
+        return FALSE;
+    Register();
+    return TRUE;
+}
+
+BOOL CIconMenu::CreatePopupMenu()
+{
+    DestroyMenu();
+    if (!CMenu::CreatePopupMenu())
+        return FALSE;
+    Register();
+    return TRUE;
+}
+
 void CIconMenu::Register()
 {
     if (m_hMenu && !IsIconMenu(m_hMenu))

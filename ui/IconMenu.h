@@ -24,6 +24,10 @@ public:
     // resource text. FALSE when the resource is missing.
     BOOL LoadMenu(UINT nIDResource);
     BOOL LoadMenu(LPCSTR lpszResourceName);
+    // An empty menu or pop-up for AppendOwnerDrawnItem, listed among the
+    // owner-drawn menus.
+    BOOL CreateMenu();
+    BOOL CreatePopupMenu();
     // Frees the item records and pop-ups, then the menu.
     BOOL DestroyMenu();
 

@@ -557,6 +557,7 @@ TEST(IconMenu, AppendedItemsAreOwnerDrawnAndAPopupIsTakenOver)
     // Refused: no menu, the menu itself, a pop-up another object holds.
     CIconMenu other;
     ASSERT_TRUE(other.CreatePopupMenu());
+    EXPECT_TRUE(CIconMenu::IsIconMenu(other));
     EXPECT_FALSE(menu.AppendOwnerDrawnItem(L"x", MF_POPUP, 0x1234));
     EXPECT_FALSE(menu.AppendOwnerDrawnItem(L"x", MF_POPUP, reinterpret_cast<UINT_PTR>(menu.GetSafeHmenu())));
     EXPECT_FALSE(menu.AppendOwnerDrawnItem(L"x", MF_POPUP, reinterpret_cast<UINT_PTR>(other.GetSafeHmenu())));
