@@ -43,21 +43,16 @@ bool IsClassicTheme()
     return classic;
 }
 
-// XP (5.1) is the one system whose own menus are flat when themed.
-bool IsXpSystem()
+// The handles of every live CIconMenu, roots and pop-ups alike: menus are
+// made and shown on the user-interface thread only.
+std::vector<HMENU>& LiveMenus()
 {
-    static const bool xp = [] {
-        OSVERSIONINFOA info = {};
-        info.dwOSVersionInfoSize = sizeof(info);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        if (!GetVersionExA(&info))
-            return false;
-#pragma GCC diagnostic pop
-        return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion == 5 && info.dwMinorVersion == 1;
-    }();
-    return xp;
+    static std::vector<HMENU> menus;
+    return menus;
 }
+
+// XP is the one system whose own menus are flat when themed.
+bool IsThemedXp() { return CIconMenu::GetSystemVersionClass() == CIconMenu::kWindowsXp && !IsClassicTheme(); }
 
 HFONT CreateMenuFont()
 {
@@ -141,6 +136,7 @@ BOOL CIconMenu::LoadMenu(LPCSTR lpszResourceName)
         hMenu = ::LoadMenuA(::GetModuleHandleA(nullptr), lpszResourceName);
     if (!hMenu || !Attach(hMenu))
         return FALSE;
+    Register();
     TakeOverItems();
     return TRUE;
 }
@@ -167,6 +163,7 @@ void CIconMenu::TakeOverItems()
             auto sub = std::make_unique<CIconMenu>();
             sub->m_pParent = this;
             sub->Attach(info.hSubMenu);
+            sub->Register();
             sub->TakeOverItems();
             m_subMenus.push_back(std::move(sub));
         }
@@ -187,12 +184,122 @@ BOOL CIconMenu::DestroyMenu()
     m_imageList.DeleteImageList();
     if (!m_hMenu)
         return FALSE;
+    Unregister();
     // A pop-up's handle belongs to its parent menu, which destroys it.
     if (m_pParent) {
         Detach();
         return TRUE;
     }
     return CMenu::DestroyMenu();
+}
+
+BOOL CIconMenu::CreateMenu()
+{
+    DestroyMenu();
+    if (!CMenu::CreateMenu())
+        return FALSE;
+    Register();
+    return TRUE;
+}
+
+BOOL CIconMenu::CreatePopupMenu()
+{
+    DestroyMenu();
+    if (!CMenu::CreatePopupMenu())
+        return FALSE;
+    Register();
+    return TRUE;
+}
+
+void CIconMenu::Register()
+{
+    if (m_hMenu && !IsIconMenu(m_hMenu))
+        LiveMenus().push_back(m_hMenu);
+}
+
+void CIconMenu::Unregister()
+{
+    std::vector<HMENU>& menus = LiveMenus();
+    menus.erase(std::remove(menus.begin(), menus.end(), m_hMenu), menus.end());
+}
+
+bool CIconMenu::IsIconMenu(HMENU hMenu)
+{
+    const std::vector<HMENU>& menus = LiveMenus();
+    return hMenu && std::find(menus.begin(), menus.end(), hMenu) != menus.end();
+}
+
+CIconMenu::SystemVersionClass CIconMenu::ClassOfVersion(DWORD platformId, DWORD major, DWORD minor)
+{
+    if (platformId == VER_PLATFORM_WIN32_NT) {
+        if (major == 4)
+            return kWindowsNt4;
+        if (major == 5 && minor == 0)
+            return kWindows2000;
+        if (major == 5 && minor == 1)
+            return kWindowsXp;
+        return kOtherNt;
+    }
+    if (major < 4)
+        return kOlderSystem;
+    if (major == 4 && minor == 10)
+        return kWindows98;
+    if (major == 4 && minor == 90)
+        return kWindowsMe;
+    return kWindows95;
+}
+
+CIconMenu::SystemVersionClass CIconMenu::GetSystemVersionClass()
+{
+    static const SystemVersionClass running = [] {
+        OSVERSIONINFOA info = {};
+        info.dwOSVersionInfoSize = sizeof(info);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        // The version the system tells this program, as its menus were
+        // made for: without a manifest later systems tell an older one.
+        if (!GetVersionExA(&info))
+            return kOtherNt;
+#pragma GCC diagnostic pop
+        return ClassOfVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
+    }();
+    return running;
+}
+
+BOOL CIconMenu::AppendOwnerDrawnItem(const wchar_t* text, UINT nFlags, UINT_PTR nID, int nImage)
+{
+    if (!m_hMenu)
+        return FALSE;
+    const bool popup = (nFlags & MF_POPUP) != 0;
+    HMENU hPopup = popup ? reinterpret_cast<HMENU>(nID) : nullptr;
+    if (popup && (!::IsMenu(hPopup) || hPopup == m_hMenu || CMenu::FromHandlePermanent(hPopup)))
+        return FALSE;
+    auto item = std::make_unique<Item>();
+    item->pOwner = this;
+    item->nFlags = nFlags;
+    item->nID = popup ? static_cast<UINT>(-1) : static_cast<UINT>(nID);
+    if (text && !(nFlags & MF_SEPARATOR))
+        item->text = text;
+    CImageList& images = GetRoot()->m_imageList;
+    if (nImage >= 0 && images.GetSafeHandle() && nImage < images.GetImageCount()) {
+        item->hImageList = images.GetSafeHandle();
+        item->nImage = nImage;
+    }
+    // An owner-drawn item's data is its record; a bitmap item cannot be both.
+    if (!::AppendMenuW(m_hMenu, (nFlags & ~static_cast<UINT>(MF_BITMAP)) | MF_OWNERDRAW, nID,
+                       reinterpret_cast<LPCWSTR>(item.get())))
+        return FALSE;
+    Register();
+    if (popup) {
+        auto sub = std::make_unique<CIconMenu>();
+        sub->m_pParent = this;
+        sub->Attach(hPopup);
+        sub->Register();
+        sub->TakeOverItems();
+        m_subMenus.push_back(std::move(sub));
+    }
+    m_items.push_back(std::move(item));
+    return TRUE;
 }
 
 void CIconMenu::SetBitmapBackColor(COLORREF colour)
@@ -463,7 +570,7 @@ bool CIconMenu::UsesXpLook(HDC hDC)
 {
     if (hDC && (::GetDeviceCaps(hDC, RASTERCAPS) & RC_PALETTE))
         return false;
-    if (IsXpSystem() && !IsClassicTheme())
+    if (IsThemedXp())
         return m_bXpLookOnThemedXp != FALSE;
     return m_bXpLookElsewhere != FALSE;
 }
@@ -539,7 +646,7 @@ void CIconMenu::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     }
 }
 
-void CIconMenu::DrawPicture(HDC hDC, const Item& item, int x, int y, bool disabled)
+void CIconMenu::DrawPicture(HDC hDC, const Item& item, int x, int y, bool disabled, COLORREF background)
 {
     if (!item.hImageList || item.nImage < 0)
         return;
@@ -547,12 +654,65 @@ void CIconMenu::DrawPicture(HDC hDC, const Item& item, int x, int y, bool disabl
         ImageList_Draw(item.hImageList, item.nImage, hDC, x, y, ILD_TRANSPARENT);
         return;
     }
-    HICON icon = ImageList_GetIcon(item.hImageList, item.nImage, ILD_NORMAL);
-    if (!icon)
+    // Embossed: the picture's shape, without its colours, raised out of the
+    // background. Its pixels of the face colour it is copied onto and its
+    // white ones are the background; every other pixel is the shape.
+    const int width = s_iconSize.cx;
+    const int height = s_iconSize.cy;
+    HDC colourDC = ::CreateCompatibleDC(hDC);
+    HBITMAP colour = ::CreateCompatibleBitmap(hDC, width, height);
+    HDC maskDC = ::CreateCompatibleDC(hDC);
+    HBITMAP mask = ::CreateBitmap(width, height, 1, 1, nullptr);
+    if (!colourDC || !colour || !maskDC || !mask) {
+        if (colour)
+            ::DeleteObject(colour);
+        if (mask)
+            ::DeleteObject(mask);
+        if (colourDC)
+            ::DeleteDC(colourDC);
+        if (maskDC)
+            ::DeleteDC(maskDC);
         return;
-    ::DrawStateW(hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(icon), 0, x, y, s_iconSize.cx, s_iconSize.cy,
-                 DST_ICON | DSS_DISABLED);
-    ::DestroyIcon(icon);
+    }
+    HGDIOBJ oldColour = ::SelectObject(colourDC, colour);
+    HGDIOBJ oldMask = ::SelectObject(maskDC, mask);
+    const RECT picture = {0, 0, width, height};
+    FillSolid(colourDC, picture, ::GetSysColor(COLOR_BTNFACE));
+    ImageList_Draw(item.hImageList, item.nImage, colourDC, 0, 0, ILD_TRANSPARENT);
+    // A colour bitmap copied to a monochrome one gives white where it has
+    // its background colour, black elsewhere.
+    ::SetBkColor(colourDC, ::GetSysColor(COLOR_BTNFACE));
+    ::BitBlt(maskDC, 0, 0, width, height, colourDC, 0, 0, SRCCOPY);
+    ::SetBkColor(colourDC, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    ::BitBlt(maskDC, 0, 0, width, height, colourDC, 0, 0, SRCPAINT);
+
+    const RECT area = {x, y, x + width, y + height};
+    FillSolid(hDC, area, background);
+    // 0xB8074A paints the brush where the source is black (the shape) and
+    // keeps the destination where it is white.
+    const COLORREF oldBack = ::SetBkColor(hDC, RGB(255, 255, 255));
+    const COLORREF oldText = ::SetTextColor(hDC, RGB(0, 0, 0));
+    const DWORD kPaintBrushWhereSource = 0xB8074A;
+    const struct {
+        int index;
+        int offset;
+    } passes[] = {{COLOR_BTNHIGHLIGHT, 1}, {COLOR_BTNSHADOW, 0}};
+    for (const auto& pass : passes) {
+        HBRUSH brush = ::CreateSolidBrush(::GetSysColor(pass.index));
+        HGDIOBJ oldBrush = ::SelectObject(hDC, brush);
+        ::BitBlt(hDC, x + pass.offset, y + pass.offset, width, height, maskDC, 0, 0, kPaintBrushWhereSource);
+        ::SelectObject(hDC, oldBrush);
+        ::DeleteObject(brush);
+    }
+    ::SetBkColor(hDC, oldBack);
+    ::SetTextColor(hDC, oldText);
+
+    ::SelectObject(colourDC, oldColour);
+    ::SelectObject(maskDC, oldMask);
+    ::DeleteObject(colour);
+    ::DeleteObject(mask);
+    ::DeleteDC(colourDC);
+    ::DeleteDC(maskDC);
 }
 
 namespace {
@@ -581,7 +741,7 @@ void DrawItemText(HDC hDC, const std::wstring& text, RECT rc, COLORREF colour)
 
 void CIconMenu::DrawXpItem(HDC hDC, const RECT& rc, const Item& item, UINT state)
 {
-    const bool themedXp = IsXpSystem() && !IsClassicTheme();
+    const bool themedXp = IsThemedXp();
     const int margin = m_bWideXpMargins ? 7 : 4;
     const COLORREF background = Darken(::GetSysColor(COLOR_WINDOW), 0.02);
     const COLORREF column =
@@ -611,15 +771,17 @@ void CIconMenu::DrawXpItem(HDC hDC, const RECT& rc, const Item& item, UINT state
     }
     const int pictureX = rc.left + (columnWidth - s_iconSize.cx) / 2;
     const int pictureY = rc.top + (rc.bottom - rc.top - s_iconSize.cy) / 2;
+    COLORREF underPicture = selected ? selection : column;
     if (checked) {
         RECT box = {pictureX - 1, pictureY - 1, pictureX + s_iconSize.cx + 1, pictureY + s_iconSize.cy + 1};
-        FillSolid(hDC, box, Lighten(::GetSysColor(COLOR_HIGHLIGHT), selected ? 0.55 : 0.85));
+        underPicture = Lighten(::GetSysColor(COLOR_HIGHLIGHT), selected ? 0.55 : 0.85);
+        FillSolid(hDC, box, underPicture);
         HBRUSH frame = ::CreateSolidBrush(Lighten(::GetSysColor(COLOR_HIGHLIGHT), 0.4));
         ::FrameRect(hDC, &box, frame);
         ::DeleteObject(frame);
     }
     if (item.hImageList && item.nImage >= 0) {
-        DrawPicture(hDC, item, pictureX, pictureY, disabled);
+        DrawPicture(hDC, item, pictureX, pictureY, disabled, underPicture);
     } else if (checked) {
         const COLORREF mark = ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_MENUTEXT);
         if (item.nFlags & MFT_RADIOCHECK)
@@ -654,7 +816,7 @@ void CIconMenu::DrawClassicItem(HDC hDC, const RECT& rc, const Item& item, UINT 
     const int pictureY = rc.top + (rc.bottom - rc.top - s_iconSize.cy) / 2;
     RECT pictureBox = {rc.left, rc.top, rc.left + pictureWidth, rc.bottom};
     if (item.hImageList && item.nImage >= 0) {
-        DrawPicture(hDC, item, pictureX, pictureY, disabled);
+        DrawPicture(hDC, item, pictureX, pictureY, disabled, ::GetSysColor(COLOR_MENU));
         if ((selected || checked) && !disabled)
             ::DrawEdge(hDC, &pictureBox, checked ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
     } else if (checked) {

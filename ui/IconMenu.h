@@ -24,6 +24,10 @@ public:
     // resource text. FALSE when the resource is missing.
     BOOL LoadMenu(UINT nIDResource);
     BOOL LoadMenu(LPCSTR lpszResourceName);
+    // An empty menu or pop-up for AppendOwnerDrawnItem, listed among the
+    // owner-drawn menus.
+    BOOL CreateMenu();
+    BOOL CreatePopupMenu();
     // Frees the item records and pop-ups, then the menu.
     BOOL DestroyMenu();
 
@@ -43,6 +47,15 @@ public:
     BOOL SetMenuText(UINT nIDOrPosition, const char* text, UINT nFlags);
     // The item's text (empty when the item is not there).
     CString GetMenuText(UINT nIDOrPosition, UINT nFlags) const;
+    // Appends an owner-drawn item with text and picture nImage of the menu's
+    // image list (-1, or an index the list does not have: none). A separator
+    // (MF_SEPARATOR) stays a separator. With MF_POPUP, nID is the handle of a
+    // pop-up made by plain menu calls: this menu takes it over, makes its
+    // items owner-drawn too and destroys it with itself; a handle that is no
+    // menu, or that a menu object already holds, is refused. TRUE when the
+    // item is there.
+    BOOL AppendOwnerDrawnItem(const wchar_t* text, UINT nFlags, UINT_PTR nID, int nImage = -1);
+
     // Gives the item of command id (here or in a pop-up) a text (null keeps
     // the current one) and picture nImage of pImageList; a picture of
     // another list is copied into this menu's list. TRUE on success.
@@ -72,6 +85,27 @@ public:
     // Wider margins around the pictures in the flat look.
     static BOOL m_bWideXpMargins;
 
+    // Whether hMenu is the handle of a live CIconMenu (a root or a pop-up),
+    // whose items are drawn by the program.
+    static bool IsIconMenu(HMENU hMenu);
+
+    // The system families the look tells apart.
+    enum SystemVersionClass {
+        kOlderSystem = 0,  // outside the NT family, below version 4
+        kOtherNt = 1,      // an NT version not named below
+        kWindows95 = 2,
+        kWindows98 = 3,    // 4.10
+        kWindowsMe = 4,    // 4.90
+        kWindowsNt4 = 5,
+        kWindows2000 = 6,  // 5.0
+        kWindowsXp = 7,    // 5.1
+    };
+    // The class of a system by its platform id (VER_PLATFORM_WIN32_...) and
+    // version numbers.
+    static SystemVersionClass ClassOfVersion(DWORD platformId, DWORD major, DWORD minor);
+    // The class of the running system, taken once.
+    static SystemVersionClass GetSystemVersionClass();
+
     // Whether the flat look applies to a device of this kind.
     static bool UsesXpLook(HDC hDC);
     // lighten moves each channel towards 255 by factor, darken towards 0;
@@ -100,7 +134,12 @@ private:
     const Item* FindRecord(ULONG_PTR data) const;
     void DrawXpItem(HDC hDC, const RECT& rc, const Item& item, UINT state);
     void DrawClassicItem(HDC hDC, const RECT& rc, const Item& item, UINT state);
-    void DrawPicture(HDC hDC, const Item& item, int x, int y, bool disabled);
+    // Draws the item's picture at (x, y); a disabled one embossed on the
+    // background colour, the colour under the picture.
+    void DrawPicture(HDC hDC, const Item& item, int x, int y, bool disabled, COLORREF background);
+    // Lists this menu's handle among the live ones; Unregister takes it out.
+    void Register();
+    void Unregister();
 
     CImageList m_imageList;
     std::vector<std::unique_ptr<Item>> m_items;

@@ -8,8 +8,9 @@ it shows: a picture named below, or else a short text drawn as it stands.
 A picture is a rounded face on magenta, the buttons' transparent colour;
 the face is drawn without smoothing, so no edge pixel mixes with the
 magenta and shows as a coloured seam on the screen, and the picture on it
-with smoothing. Pictures are drawn in a 24 x 24 box centred on the face,
-(0, 0) in its middle, y downwards.
+with smoothing, cut to the face. Pictures are drawn in a 24 x 24 box
+centred on the face, (0, 0) in its middle, y downwards; on the low buttons
+the box is taller than the face.
 """
 import math
 import os
@@ -160,8 +161,10 @@ def scene(sky, hill, sun, frame=EDGE, relief=False):
 
 
 def signature_text():
-    """Handwriting on a line."""
-    ops = "stroke none fill '%s' font DejaVu-Serif-Italic font-size 15 text -10,4 'Ab' " % INK
+    """Handwriting on a line: the upright serif face slanted, as the set-up
+    installs no italic one."""
+    ops = "push graphic-context skewX -14 stroke none fill '%s' font DejaVu-Serif font-size 15 text -9,4 'Ab' " \
+        "pop graphic-context " % INK
     curve = [(-10 + 20 * t, 8 + 1.5 * math.sin(t * 12)) for t in [i / 20 for i in range(21)]]
     return ops + polyline(curve, RED, 1.4)
 
@@ -373,10 +376,15 @@ PICTURES = {
 
 
 def draw(path, width, height, face, what):
-    right, bottom = width - 2, height - 2
-    args = [CONVERT, "-size", "%dx%d" % (width, height), "+antialias", "xc:#ff00ff",
-            "-fill", face, "-stroke", EDGE, "-draw", "roundrectangle 1,1 %d,%d 5,5" % (right, bottom),
-            "-stroke", "none", "-antialias"]
+    size = "%dx%d" % (width, height)
+    face_shape = "roundrectangle 1,1 %d,%d 5,5" % (width - 2, height - 2)
+    args = [CONVERT, "-size", size, "+antialias", "xc:#ff00ff",
+            "-fill", face, "-stroke", EDGE, "-draw", face_shape]
+    # The picture goes on a layer of its own that is laid on the face only:
+    # a smoothed pixel beyond the face would mix with the magenta and be
+    # drawn as a pinkish seam, as the pictures of the low buttons did along
+    # their bottom row.
+    args += ["(", "-size", size, "xc:none", "-antialias"]
     if what in PICTURES:
         args += ["-draw", "translate %.1f,%.1f %s" % (width / 2.0, height / 2.0, PICTURES[what]())]
     else:
@@ -389,6 +397,8 @@ def draw(path, width, height, face, what):
                 print("make_button_bitmaps.py: no CJK font at %s for %s" % (CJK_FONT, path), file=sys.stderr)
         args += ["-fill", text, "-font", font, "-pointsize", "10", "-gravity", "center",
                  "-annotate", "+0+0", what]
+    args += [")", "(", "-size", size, "xc:black", "+antialias", "-fill", "white", "-stroke", "white",
+             "-draw", face_shape, ")", "-compose", "over", "-composite"]
     args += ["-type", "TrueColor", "BMP3:" + path]
     subprocess.run(args, check=True)
 

@@ -264,16 +264,28 @@ TEST_F(PhotoEditorTest, EveryButtonShowsItsPictureAndSaysWhatItDoesInBothLanguag
             {RUNTIME_CLASS(CEidtPhotoEffect), 187, 8},
             {RUNTIME_CLASS(CEidtPhotoNamed), 188, 2},
         };
+        std::vector<CWnd*> pages;
         for (const auto& p : panels) {
             CWnd* page = bar->AddPage(p.panel, p.page, p.panel->m_lpszClassName, 0);
             ASSERT_NE(page, nullptr) << p.panel->m_lpszClassName;
             ExpectPictureButtonsWithTooltips(page->m_hWnd, p.buttons, p.panel->m_lpszClassName);
+            pages.push_back(page);
         }
+        // Every button shown, read back from its window: the see-through
+        // colour shows nowhere (the Exit button once had a magenta line
+        // along its bottom edge).
+        auto expectNoMagenta = [](HWND parent, const std::string& what) {
+            for (CImageButton* button : PictureButtonsOf(parent))
+                if (button->IsWindowVisible())
+                    ExpectNoSeeThroughColourShows(button, what + " button " + std::to_string(button->GetDlgCtrlID()));
+        };
         for (int i = 0; i < 4; ++i) {
             bar->SetActivePage(i);
             PumpUntil([] { return false; }, 200);
             SaveWindowShot(frame->m_hWnd, (std::string("editor-buttons-") + name + "-" + std::to_string(i) + ".bmp").c_str());
+            expectNoMagenta(pages[static_cast<size_t>(i)]->m_hWnd, panels[i].panel->m_lpszClassName);
         }
+        expectNoMagenta(view->m_hWnd, "editor");
         frame->DestroyWindow();
     }
 }

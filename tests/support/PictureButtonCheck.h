@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/Afx.h"
+#include "tests/support/TestWindows.h"
 #include "ui/ImageButton.h"
 
 // The picture buttons among the direct children of parent, in Z order.
@@ -65,4 +66,28 @@ inline void ExpectPictureButtonsWithTooltips(HWND parent, size_t count, const st
     ASSERT_EQ(buttons.size(), count) << what;
     for (CImageButton* button : buttons)
         ExpectPictureAndTooltip(button, what + " button " + std::to_string(button->GetDlgCtrlID()));
+}
+
+// The pictures' see-through colour, magenta, must never show: no pixel of
+// the button as it has drawn itself on the screen may be magenta or a mix
+// that is mostly magenta (a smoothed edge of the picture over the magenta
+// shows as a pink seam).
+inline void ExpectNoSeeThroughColourShows(CImageButton* button, const std::string& what)
+{
+    ASSERT_NE(button, nullptr) << what;
+    CRect client;
+    button->GetClientRect(&client);
+    const std::vector<DWORD> pixels = WindowPixelsOf(button->GetSafeHwnd(), client);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(client.Width()) * client.Height()) << what;
+    int count = 0;
+    std::string first;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int red = (pixels[i] >> 16) & 0xFF, green = (pixels[i] >> 8) & 0xFF, blue = pixels[i] & 0xFF;
+        if ((std::min)(red, blue) - green < 100)
+            continue;
+        if (count++ == 0)
+            first = "(" + std::to_string(i % client.Width()) + ", " + std::to_string(i / client.Width()) + ")";
+    }
+    EXPECT_EQ(count, 0) << what << ": " << count << " magenta pixels of " << client.Width() << " x "
+                        << client.Height() << ", the first at " << first;
 }
