@@ -107,6 +107,7 @@ protected:
         delete m_pane;
         m_pane = nullptr;
         delete m_bar;
+        m_bar = nullptr;
         for (CWnd* page : m_pages)
             delete page;
         m_pages.clear();
