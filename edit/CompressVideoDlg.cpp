@@ -131,7 +131,7 @@ bool CCompressVideoDlg::ProbeMediaFile(const char* tempFolder)
     if (::GetFileAttributesA(m_strOutput) != INVALID_FILE_ATTRIBUTES)
         ::DeleteFileA(m_strOutput);
     CString error;
-    if (!CVideoCompressor::ProbeMediaFile(m_strSource, &error, &m_nSourceWidth, &m_nSourceHeight)) {
+    if (!CVideoCompressor::ProbeMediaFile(m_strSource, &error, &m_nSourceWidth, &m_nSourceHeight, &m_sourceSound)) {
         ShowMessage(error);
         return false;
     }

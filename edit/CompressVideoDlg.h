@@ -6,6 +6,10 @@
 // otherwise no file is there.
 #pragma once
 
+#include <windows.h>
+
+#include <mmreg.h>
+
 #include <cstdint>
 
 #include "framework/Afx.h"
@@ -38,6 +42,9 @@ public:
     // The source's picture size, as ProbeMediaFile read it (0 unknown).
     long m_nSourceWidth = 0;
     long m_nSourceHeight = 0;
+    // The source's sound as it decodes, as ProbeMediaFile read it
+    // (nChannels 0 without sound).
+    WAVEFORMATEX m_sourceSound = {};
     // The compressed clip's size, read back after a whole run.
     int32_t m_nOutputWidth = 0;
     int32_t m_nOutputHeight = 0;

@@ -5,6 +5,7 @@
 #include <comdef.h>
 #include <wrl/client.h>
 
+#include <cstring>
 #include <string>
 #include <vfw.h>
 
@@ -154,12 +155,15 @@ bool CVideoCompressor::CompressorAccepts(int index, long width, long height)
     return accepts;
 }
 
-bool CVideoCompressor::ProbeMediaFile(const char* path, CString* error, long* width, long* height)
+bool CVideoCompressor::ProbeMediaFile(const char* path, CString* error, long* width, long* height,
+                                      WAVEFORMATEX* sound)
 {
     if (width)
         *width = 0;
     if (height)
         *height = 0;
+    if (sound)
+        *sound = WAVEFORMATEX{};
     // The system's detector where its editing services work, else the
     // editing engine's, which reads whatever the system's graph decodes.
     ComPtr<IMediaDet> detector;
@@ -194,6 +198,13 @@ bool CVideoCompressor::ProbeMediaFile(const char* path, CString* error, long* wi
                 *width = info->bmiHeader.biWidth;
                 *height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
             }
+            FreeMediaType(format);
+        }
+        if (type == MEDIATYPE_Audio && sound && !sound->nChannels &&
+            SUCCEEDED(detector->get_StreamMediaType(&format))) {
+            if (format.formattype == FORMAT_WaveFormatEx && format.cbFormat >= sizeof(PCMWAVEFORMAT) &&
+                format.pbFormat)
+                std::memcpy(sound, format.pbFormat, sizeof(PCMWAVEFORMAT));
             FreeMediaType(format);
         }
     }

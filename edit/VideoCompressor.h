@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <mmreg.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -33,8 +35,11 @@ public:
     static IBaseFilter* BindCompressor(int index, CString* error, uint32_t* fourcc = nullptr);
     // Reads the source's streams through the media detector: false with
     // the failing step's message in *error. *width and *height (when given)
-    // get the picture's size, 0 when the detector gives none.
-    static bool ProbeMediaFile(const char* path, CString* error, long* width = nullptr, long* height = nullptr);
+    // get the picture's size, 0 when the detector gives none; *sound (when
+    // given) the sound's format as it decodes, all 0 without a sound
+    // stream. Nothing of the clip is decoded for it.
+    static bool ProbeMediaFile(const char* path, CString* error, long* width = nullptr, long* height = nullptr,
+                               WAVEFORMATEX* sound = nullptr);
     // Whether the compressor at `index` of the list takes the 24-bit frames
     // of a width x height clip the run hands it. A compressor that is no
     // codec driver is asked by the graph only, so it counts as taking them.

@@ -24,6 +24,8 @@ constexpr DWORD kSoundTimeoutMs = 120000;
 // How long the sound's first samples may come after the first picture's.
 constexpr DWORD kSoundProbeMs = 3000;
 
+std::atomic<long> g_soundSamples{0};
+
 // The wave format of a connected sound stream: PCM of 8 or 16 bits.
 bool PcmFormat(const AM_MEDIA_TYPE& format, WAVEFORMATEX* wave)
 {
@@ -46,6 +48,7 @@ public:
     {
         if (sample->GetActualDataLength() <= 0)
             return S_OK;
+        ++g_soundSamples;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_seen) {
             m_seen = true;
@@ -80,6 +83,7 @@ public:
         const long size = sample->GetActualDataLength();
         if (FAILED(sample->GetPointer(&data)) || size <= 0)
             return S_OK;
+        ++g_soundSamples;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bytes.empty())
             m_first = time;
@@ -260,6 +264,11 @@ CGraphReader::~CGraphReader()
     Close();
 }
 
+long CGraphReader::SoundSamplesRead()
+{
+    return g_soundSamples;
+}
+
 bool CGraphReader::HasVideo() const
 {
     return m_video != nullptr;
@@ -285,6 +294,7 @@ void CGraphReader::Close()
     m_path.clear();
     m_haveSplitter = false;
     m_hasSound = m_soundDecoded = false;
+    m_baseKnown = true;
     m_sound.clear();
     m_wave = WAVEFORMATEX{};
     m_width = m_height = 0;
@@ -301,10 +311,6 @@ HRESULT CGraphReader::Open(const std::wstring& path)
     m_path = path;
     auto video = std::make_unique<VideoStream>();
     HRESULT hr = video->graph.Open(path.c_str(), MEDIATYPE_Video, MEDIASUBTYPE_RGB32, video.get());
-    // The sound is learnt from its first samples in the pictures' graph; a
-    // clip whose sound did not tell that way has it decoded whole now.
-    bool soundKnown = false, soundProbed = false;
-    double soundStart = 0.0;
     if (SUCCEEDED(hr)) {
         const AM_MEDIA_TYPE& format = video->graph.Format();
         if (format.formattype == FORMAT_VideoInfo && format.cbFormat >= sizeof(VIDEOINFOHEADER) && format.pbFormat) {
@@ -328,24 +334,18 @@ HRESULT CGraphReader::Open(const std::wstring& path)
                                                                           : VideoStream::kRgb32;
             }
         }
-        CSoundProbe probe;
-        const bool probing = sized && SUCCEEDED(video->graph.AddStream(MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &probe)) &&
-                             PcmFormat(video->graph.StreamFormat(), &m_wave);
-        if (!probing)
-            video->graph.RemoveStream();
+        // The sound's format is the one its decoder's output was connected
+        // with: connecting decodes nothing. Its start waits for the first
+        // picture or sound asked for (LearnSoundStart).
+        const bool soundConnects = sized &&
+                                   SUCCEEDED(video->graph.AddStream(MEDIATYPE_Audio, MEDIASUBTYPE_PCM, nullptr)) &&
+                                   PcmFormat(video->graph.StreamFormat(), &m_wave);
+        video->graph.RemoveStream();
         // The first frame tells where the stream's times start (an MPEG
         // program stream's are seldom 0); a stream that gives none has no
         // picture to read.
         double first = 0.0;
-        bool started = sized && video->Restart(0.0) && video->PeekStart(&first);
-        if (started && probing) {
-            soundProbed = probe.First(kSoundProbeMs, &soundStart);
-            // The pictures run on alone from the start again.
-            video->Stop();
-            video->graph.RemoveStream();
-            started = video->Restart(0.0) && video->PeekStart(&first);
-        }
-        if (started) {
+        if (sized && video->Restart(0.0) && video->PeekStart(&first)) {
             m_width = video->width;
             m_height = video->height;
             m_videoStart = first;
@@ -355,22 +355,25 @@ HRESULT CGraphReader::Open(const std::wstring& path)
             m_video = std::move(video);
             // A splitter without a sound stream, or whose sound no decoder
             // takes, has none to decode later either.
-            soundKnown = soundProbed || !probing;
+            m_hasSound = soundConnects;
         } else {
             hr = VFW_E_INVALIDMEDIATYPE;
             video->graph.Close();
         }
     }
-    if (soundProbed) {
-        m_hasSound = true;
-    } else if (!soundKnown) {
+    // Until the sound's start is known the clip starts with its pictures.
+    m_base = m_videoStart;
+    m_baseKnown = !m_hasSound;
+    if (!m_video) {
+        // Sound alone: decoded whole now, which tells where it starts.
+        double soundStart = 0.0;
+        m_wave = WAVEFORMATEX{};
         m_hasSound = DecodeSound(nullptr, &soundStart);
-        m_soundDecoded = true;
+        m_soundDecoded = m_baseKnown = true;
+        m_base = soundStart;
+        if (m_hasSound)
+            PlaceSound(soundStart);
     }
-    // The clip starts with whichever stream starts first.
-    m_base = m_video && m_hasSound ? std::min(m_videoStart, soundStart) : m_video ? m_videoStart : soundStart;
-    if (m_soundDecoded && m_hasSound)
-        PlaceSound(soundStart);
     if (!m_video && !m_hasSound) {
         Close();
         return FAILED(hr) ? hr : VFW_E_INVALIDMEDIATYPE;
@@ -378,12 +381,35 @@ HRESULT CGraphReader::Open(const std::wstring& path)
     return S_OK;
 }
 
+void CGraphReader::LearnSoundStart()
+{
+    if (m_baseKnown || !m_video)
+        return;
+    m_baseKnown = true;
+    // The sound's first samples beside the pictures' first, in the pictures'
+    // graph; the pictures then run on alone from the start again.
+    VideoStream& v = *m_video;
+    v.Stop();
+    CSoundProbe probe;
+    double first = 0.0, soundStart = 0.0;
+    if (SUCCEEDED(v.graph.AddStream(MEDIATYPE_Audio, MEDIASUBTYPE_PCM, &probe)) && v.Restart(0.0) &&
+        v.PeekStart(&first) && probe.First(kSoundProbeMs, &soundStart))
+        m_base = std::min(m_videoStart, soundStart);
+    // A sound that did not tell in time is placed by its own start when it
+    // is decoded; the clip then starts with its pictures.
+    v.Stop();
+    v.graph.RemoveStream();
+    v.running = false;
+    v.haveCurrent = false;
+}
+
 const std::vector<uint8_t>& CGraphReader::Sound()
 {
     if (m_hasSound && !m_soundDecoded) {
         m_soundDecoded = true;
-        // Asked for on any thread: the graph needs COM there.
+        // Asked for on any thread: the graphs need COM there.
         const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        LearnSoundStart();
         const WAVEFORMATEX wave = m_wave;
         double start = 0.0;
         if (DecodeSound(&wave, &start))
@@ -441,6 +467,7 @@ const std::vector<uint32_t>* CGraphReader::FrameAt(double time, double* start)
 {
     if (!m_video)
         return nullptr;
+    LearnSoundStart();
     VideoStream& v = *m_video;
     // Half a frame of slack: times that land on a frame's start count as it.
     const double slack = m_fps > 0 ? 0.5 / m_fps : 0.02;

@@ -6,10 +6,13 @@
 // The pictures come from a grabber graph that runs ahead of the reader by a
 // few frames and is moved when the reader jumps back or far ahead, in the
 // decoder's own planar format where it has one (converted here, in one pass
-// into the frame), else as 32-bit RGB. The sound's format and start are
-// learnt from its first samples as the clip opens; the sound itself is
-// decoded whole, by a second graph on the same file, when it is first asked
-// for, so that a clip read for its pictures never pays for it.
+// into the frame), else as 32-bit RGB. The sound's format is the one its
+// decoder's output connects with as the clip opens, which decodes nothing;
+// its start is learnt from its first samples beside the first pictures when
+// a picture or the sound is first asked for; the sound itself is decoded
+// whole, by a second graph on the same file, when it is first asked for, so
+// that a clip opened to learn its streams pays for no decoding of its sound,
+// and one read for its pictures never pays for the whole of it.
 #pragma once
 
 #include <windows.h>
@@ -34,7 +37,8 @@ public:
     void Close();
 
     bool HasVideo() const;
-    // A sound stream that decodes (its first samples did).
+    // A sound stream that a decoder takes to PCM (a sound-only file's
+    // decoded when it opened).
     bool HasAudio() const { return m_hasSound; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
@@ -49,6 +53,10 @@ public:
     const WAVEFORMATEX& SoundFormat() const { return m_wave; }
     const std::vector<uint8_t>& Sound();
 
+    // How many sound samples the graphs of this process's readers have handed
+    // over so far: what reading clips' sound has cost.
+    static long SoundSamplesRead();
+
     // The picture showing at `time` seconds (the last frame starting at or
     // before it), BGRA rows top-down, width x height; null without one. The
     // pointer is good until the next call.
@@ -59,6 +67,10 @@ private:
     // Decodes the whole sound into m_sound in the format `wave` (taken as it
     // comes when null); *start gets its first sample's time.
     bool DecodeSound(const WAVEFORMATEX* wave, double* start);
+    // Where the clip starts when its pictures have sound beside them: the
+    // earlier of the two streams' first samples, learnt once before the
+    // first picture or the sound is read.
+    void LearnSoundStart();
     // Puts the decoded sound on the clip's time: silence before it when it
     // starts after the clip.
     void PlaceSound(double start);
@@ -75,6 +87,8 @@ private:
     double m_videoStart = 0.0, m_base = 0.0;
     WAVEFORMATEX m_wave{};
     bool m_hasSound = false, m_soundDecoded = false;
+    // Whether m_base counts the sound's start already.
+    bool m_baseKnown = true;
     std::vector<uint8_t> m_sound;
     HRESULT m_com = E_FAIL;
 };

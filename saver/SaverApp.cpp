@@ -48,11 +48,14 @@ CSaverApp::~CSaverApp()
     delete m_pOccManager;
 }
 
-void CSaverApp::Tell(const char* key, const char* first, const char* second)
+void CSaverApp::Tell(const char* key, const char* first, const char* second, HWND owner)
 {
     CString text;
     text.Format(LangString(key), first, second);
-    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    if (owner)
+        AfxShowMessageBox(owner, text, AfxGetAppName(), MB_OK | MB_ICONWARNING);
+    else
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 CString CSaverApp::DataFolder()
@@ -115,7 +118,7 @@ BOOL CSaverApp::Start()
     const SaverCommand command = ParseSaverCommandLine(commandLine);
     switch (command.mode) {
     case SaverMode::Settings:
-        RunSettings();
+        RunSettings(SettingsOwner(command));
         return FALSE;
     case SaverMode::PasswordChange:
         ChangeSaverPassword(reinterpret_cast<HWND>(command.window));
@@ -126,12 +129,29 @@ BOOL CSaverApp::Start()
         return StartShow();
     case SaverMode::Unknown:
     default: {
-        const char letter[2] = {command.letter, 0};
-        Tell("IDS_SAVER_BADSWITCH", letter);
+        // The system starts the saver with its own switches only: another
+        // one shows nothing, so no window comes up over whatever started it.
+        CString reason;
+        reason.Format("VLSaver: unknown switch \"%c\", nothing done", command.letter);
+        DebugLog(reason);
         m_nExitCode = 1;
         return FALSE;
     }
     }
+}
+
+HWND CSaverApp::SettingsOwner(const SaverCommand& command)
+{
+    // The window the settings were asked from, which waits behind them:
+    // the number given, else (a "/c" alone) the window in front now.
+    HWND owner = nullptr;
+    if (command.hasWindow)
+        owner = reinterpret_cast<HWND>(command.window);
+    else if (command.letter)
+        owner = ::GetForegroundWindow();
+    if (!owner || !::IsWindow(owner) || owner == ::GetDesktopWindow())
+        return nullptr;
+    return owner;
 }
 
 void CSaverApp::SetUpLanguage()
@@ -149,13 +169,15 @@ void CSaverApp::SetUpLanguage()
     SetLangDialogTranslator(&SaverTranslateDialog);
 }
 
-void CSaverApp::RunSettings()
+void CSaverApp::RunSettings(HWND owner)
 {
     try {
         m_pLibrary = new CSaverLibrary(DataFolder());
         if (m_pLibrary->GetState() == CSaverLibrary::State::Unusable)
-            Tell("IDS_SAVER_UNUSABLE", m_pLibrary->GetFileName(), m_pLibrary->GetError());
-        CSaverConfigDlg dialog(m_pLibrary);
+            Tell("IDS_SAVER_UNUSABLE", m_pLibrary->GetFileName(), m_pLibrary->GetError(), owner);
+        // Modal over its owner, which stays disabled behind it until it
+        // closes.
+        CSaverConfigDlg dialog(m_pLibrary, owner ? CWnd::FromHandle(owner) : nullptr);
         dialog.DoModal();
     } catch (...) {
         DebugLog("Error when display config dialog");

@@ -7,6 +7,7 @@
 
 #include "base/Language.h"
 #include "framework/Afx.h"
+#include "saver/SaverCommandLine.h"
 #include "saver/SaverComModule.h"
 #include "saver/SaverPageCallback.h"
 
@@ -33,11 +34,16 @@ public:
 private:
     BOOL Start();
     void SetUpLanguage();
-    void RunSettings();
+    // The settings dialog, modal over `owner` (none: on its own).
+    void RunSettings(HWND owner);
+    // The window a settings switch names (a "/c" alone: the foreground
+    // window); null when it names none.
+    static HWND SettingsOwner(const SaverCommand& command);
     BOOL StartPreview(HWND parent);
     BOOL StartShow();
-    // Shows a message of the language file (a format with up to two texts).
-    void Tell(const char* key, const char* first = "", const char* second = "");
+    // Shows a message of the language file (a format with up to two texts),
+    // owned by `owner` when one is given.
+    void Tell(const char* key, const char* first = "", const char* second = "", HWND owner = nullptr);
     CString DataFolder();
     // The show's one way out for the page's "Close" and the page's keys: the
     // saver window ends (no password), and the program with exit code 1.

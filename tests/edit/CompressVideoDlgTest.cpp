@@ -2,7 +2,9 @@
 // system's compressors (ours among them), writes the compressed clip as an
 // AVI file into the temporary folder and ends with OK; Cancel during the
 // run ends it with no file and the source untouched; a source that is
-// missing or whose name is too long is refused with its message.
+// missing or whose name is too long is refused with its message; an MPEG
+// clip opens it at once, its sound's format known, its sound decoded only
+// by the run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,9 +16,11 @@
 
 #include "edit/CompressVideoDlg.h"
 #include "edit/mjpeg/MjpegCodecSetup.h"
+#include "media/GraphReader.h"
 #include "resources/resource.h"
 #include "tests/edit/BuiltMjpegDriver.h"
 #include "tests/support/ClipFixture.h"
+#include "tests/support/HostTools.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestWindows.h"
 
@@ -191,6 +195,68 @@ TEST_F(CompressVideoDlgTest, StartWritesTheCompressedClipIntoTheTemporaryFolder)
     if (audio)
         AVIStreamRelease(audio);
     AVIStreamRelease(video);
+    AVIFileRelease(file);
+    AVIFileExit();
+}
+
+// Opening the dialog on an MPEG clip once decoded the clip's whole sound
+// before it showed (seconds on a loaded machine): the sound's format now
+// comes from the decoder's output and the sound is decoded by the run.
+TEST_F(CompressVideoDlgTest, AnMpegClipOpensAtOnceWithItsSoundsFormatAndTheRunKeepsItsSound)
+{
+    // 3 seconds with a tone, as MPEG-1 pictures and MPEG sound at 32 kHz.
+    const std::string numbered = m_folder.Path() + "\\V\\numbered.avi";
+    ASSERT_TRUE(WriteNumberedClip(numbered.c_str(), 160, 120, 30, true));
+    const std::string mpeg = m_folder.Path() + "\\V\\9.mpg";
+    ASSERT_TRUE(WriteMpegClip(numbered, mpeg));
+    const long soundBefore = CGraphReader::SoundSamplesRead();
+    CCompressVideoDlg dialog;
+    dialog.m_strSource = mpeg.c_str();
+    const DWORD opened = GetTickCount();
+    ASSERT_TRUE(dialog.ProbeMediaFile(m_temp.c_str()));
+    DWORD upAfter = 0;
+    long soundWhenUp = -1;
+    std::string chosen;
+    const INT_PTR result = RunDialog(dialog, {[&](HWND d) {
+                                                  upAfter = GetTickCount() - opened;
+                                                  soundWhenUp = CGraphReader::SoundSamplesRead() - soundBefore;
+                                                  char text[256] = {0};
+                                                  GetDlgItemTextA(d, IDC_COMPRESSVIDEO_COMPRESSOR, text, sizeof(text));
+                                                  chosen = text;
+                                                  Press(d, IDC_COMPRESSVIDEO_START);
+                                                  return true;
+                                              }});
+    EXPECT_EQ(0, soundWhenUp) << "the clip's sound was decoded before the dialog showed";
+    // What shows that the sound waits for the run is the count above; the
+    // time leaves a loaded machine room (it took a few hundred ms here).
+    EXPECT_LT(upAfter, 3000u) << "the dialog took " << upAfter << " ms to show";
+    EXPECT_EQ(160, dialog.m_nSourceWidth);
+    EXPECT_EQ(120, dialog.m_nSourceHeight);
+    EXPECT_EQ(WAVE_FORMAT_PCM, dialog.m_sourceSound.wFormatTag);
+    EXPECT_EQ(1, dialog.m_sourceSound.nChannels);
+    EXPECT_EQ(32000u, dialog.m_sourceSound.nSamplesPerSec);
+    EXPECT_EQ(16, dialog.m_sourceSound.wBitsPerSample);
+    EXPECT_EQ(kOurs, chosen);
+
+    EXPECT_EQ(IDOK, result);
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+    EXPECT_GT(CGraphReader::SoundSamplesRead() - soundBefore, 0) << "the run decoded no sound";
+    AVIFileInit();
+    PAVIFILE file = nullptr;
+    ASSERT_EQ(0, AVIFileOpenA(&file, dialog.m_strOutput, OF_READ, nullptr));
+    PAVISTREAM audio = nullptr;
+    EXPECT_EQ(0, AVIFileGetStream(file, &audio, streamtypeAUDIO, 0)) << "the sound was dropped";
+    if (audio) {
+        WAVEFORMATEX wave[2] = {};
+        LONG size = sizeof(wave);
+        EXPECT_EQ(0, AVIStreamReadFormat(audio, 0, wave, &size));
+        EXPECT_EQ(1, wave[0].nChannels);
+        EXPECT_EQ(32000u, wave[0].nSamplesPerSec);
+        EXPECT_EQ(16, wave[0].wBitsPerSample);
+        // About the clip's 3 seconds of sound.
+        EXPECT_NEAR(3.0, static_cast<double>(AVIStreamLength(audio)) / 32000.0, 0.6);
+        AVIStreamRelease(audio);
+    }
     AVIFileRelease(file);
     AVIFileExit();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/DesktopHelpers.h"
 #include "base/FileHelpers.h"
@@ -539,14 +540,78 @@ TEST(SaverProgram, SettingsOfADamagedLibrarySaySoBeforeShowingTheDefaults)
     EXPECT_EQ(0, saver.WaitForExit(10000));
 }
 
-TEST(SaverProgram, ABadSwitchAndAMissingLibraryEndWithAMessage)
+// The display settings start "/c:<window>" (or "/c" with their window in
+// front): the dialog is owned by that window and modal over it, which is
+// disabled while it runs and enabled again once it closes.
+TEST(SaverProgram, SettingsAreModalOverTheWindowThatAskedForThem)
+{
+    CTestLibrary library("vl-saver-owner-");
+    library.Close();
+    // A window of the test's own stands in for the display settings.
+    HWND owner = ::CreateWindowExA(0, "STATIC", "Display Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 60, 560,
+                                   440, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, owner);
+    const std::string number = std::to_string(reinterpret_cast<uintptr_t>(owner));
+    const struct {
+        std::string arguments;
+        const char* shot;
+    } cases[] = {{"/c:" + number, "saver_settings_over_owner.bmp"}, {"/c", nullptr}};
+    for (const auto& run : cases) {
+        SCOPED_TRACE(run.arguments);
+        ::SetForegroundWindow(owner);
+        WaitFor([] { return false; }, 100);
+        if (run.arguments == "/c")
+            ASSERT_EQ(owner, ::GetForegroundWindow()) << "the stand-in is not in front";
+        CSaverProcess saver;
+        ASSERT_TRUE(saver.Start(run.arguments));
+        HWND dialog = WaitForWindow(saver.Id(), "#32770");
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(owner, ::GetWindow(dialog, GW_OWNER));
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowEnabled(owner); }, 5000)) << "the owner stayed enabled";
+        if (run.shot) {
+            WaitFor([] { return false; }, 800);
+            SaveScreenAsShown(dialog, run.shot);
+        }
+        ::PostMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        EXPECT_EQ(0, saver.WaitForExit(10000));
+        EXPECT_TRUE(::IsWindowEnabled(owner)) << "the owner stayed disabled after the dialog";
+    }
+    ::DestroyWindow(owner);
+}
+
+// Whether the process ended within timeoutMs without ever showing a window
+// (a window that comes is answered, so the process can end).
+bool EndsWithoutAWindow(CSaverProcess& saver, DWORD timeoutMs)
+{
+    bool shown = false;
+    const bool ended = WaitFor(
+        [&] {
+            WindowSearch search = {saver.Id(), nullptr, nullptr};
+            ::EnumWindows(&FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+            if (search.found) {
+                shown = true;
+                ::PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+            }
+            return !saver.IsRunning();
+        },
+        timeoutMs);
+    return ended && !shown;
+}
+
+TEST(SaverProgram, AnUnknownSwitchEndsWithoutAWindowAndAMissingLibraryWithAMessage)
 {
     {
-        CSaverProcess saver;
-        ASSERT_TRUE(saver.Start("/x"));
-        const std::string texts = AnswerMessage(saver);
-        EXPECT_NE(std::string::npos, texts.find("\"x\"")) << texts;
-        EXPECT_EQ(1, saver.WaitForExit(10000));
+        // Unknown switches: the program ends, with only a line in the debug
+        // log.
+        for (const char* arguments : {"/x", "z 1234"}) {
+            SCOPED_TRACE(arguments);
+            CSaverProcess saver;
+            ASSERT_TRUE(saver.Start(arguments));
+            EXPECT_TRUE(EndsWithoutAWindow(saver, 10000)) << "a window came up";
+            EXPECT_EQ(1, saver.WaitForExit(1000));
+        }
+        const std::vector<unsigned char> log = ReadFileBytes("C:\\temp\\VLDebugLog.txt");
+        EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("unknown switch \"z\""));
     }
     {
         CSaverProcess saver;
