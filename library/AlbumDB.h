@@ -194,6 +194,8 @@ public:
     // category does not exist.
     bool MoveAlbum(int32_t albumUID, int32_t categoryUID, const char* type);
     bool DeleteCategory(int32_t categoryUID, const char* type, bool fixBranch);
+    // The category's row alone; with fixBranch, a branch that remembered it
+    // remembers its first remaining category by name (0 when none).
     bool DeleteCategoryRow(int32_t categoryUID, const char* type, bool fixBranch);
     // Lists are joined with ";" (blanks also separate on the way in).
     void SetKeywords(int32_t uid, const char* list, bool album, bool isNew);
