@@ -951,7 +951,7 @@ TEST_F(ProgramStartTest, DamagedLibraryAtStartIsReportedAndLeftAsItWas)
         ASSERT_TRUE(program.Start(m_program, ""));
         const std::string text = AnswerMessageBox(program.Pid(), 20000);
         EXPECT_NE(std::string::npos, text.find(DatabasePath())) << text;
-        EXPECT_NE(std::string::npos, text.find("damaged")) << text;
+        EXPECT_NE(std::string::npos, text.find("is damaged and cannot be read. The file has been left as it is")) << text;
         EXPECT_NE(-1, program.WaitForExit(10000)) << "start-up ends after the message";
         EXPECT_EQ(before, FileDigest(DatabasePath())) << "the damaged library is not replaced or changed";
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((DatabasePath() + "-journal").c_str()))
