@@ -252,8 +252,13 @@ BOOL CVellumarApp::StartUp()
     try {
         g_pAlbumDB = new CAlbumDB;
     } catch (const CSQLiteException& e) {
+        // A damaged file is told as at any later use of it, with what the
+        // person can do about it.
         CString text;
-        text.Format("The photo library cannot be opened.\n\n%s", e.GetErrorMessage() ? e.GetErrorMessage() : "");
+        if (IsDamagedLibraryFailure(e))
+            text = DescribeLibraryFailure(e, LibraryFilePath());
+        else
+            text.Format("The photo library cannot be opened.\n\n%s", e.GetErrorMessage() ? e.GetErrorMessage() : "");
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return FALSE;
     } catch (const _com_error&) {

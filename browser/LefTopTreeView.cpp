@@ -250,8 +250,12 @@ void CLefTopTreeView::DeleteCategory(HTREEITEM item)
             m_bConfirmDeletes = FALSE;
     }
     CRightTopSortListView* list = AlbumListOf(pane);
-    // The albums go first, each with its files (and on the service): when
-    // one cannot go, the category stays with the albums not reached.
+    // The albums go first, each on the service and then here with its
+    // files, and the category last. The service deletes a category with
+    // its albums, so a web category deleted there first would leave its
+    // albums here with nothing on the service to delete them from. In this
+    // order, whichever call fails, the library and the service hold the
+    // same albums and the same category.
     const CString albums = g_pAlbumDB->GetCategoryAlbumUIDList(type, category);
     std::vector<int32_t> uids;
     for (int start = 0; start < albums.GetLength();) {
@@ -261,15 +265,25 @@ void CLefTopTreeView::DeleteCategory(HTREEITEM item)
         uids.push_back(std::atoi(albums.Mid(start + 1, end - start - 1)));
         start = end;
     }
-    for (auto uid = uids.rbegin(); uid != uids.rend(); ++uid)
-        if (!list || !list->DeleteAlbum(type, *uid, false, false))
-            return;
-    if (type == "O") {
+    size_t deleted = 0;
+    bool whole = true;
+    for (auto uid = uids.rbegin(); uid != uids.rend() && whole; ++uid) {
+        if (list && list->DeleteAlbum(type, *uid, false, false))
+            ++deleted;
+        else
+            whole = false;
+    }
+    if (whole && type == "O") {
         const int32_t serviceId = g_pAlbumDB->GetVLUID(category, "Category");
         if (serviceId > 0 && (!host || !host->DeleteOnService("C", serviceId)))
-            return;
+            whole = false;
     }
-    g_pAlbumDB->DeleteCategoryRow(category, type, true);
+    if (!whole && deleted == 0)
+        return;
+    // A category that stays keeps only the albums not reached: the lists
+    // are filled anew either way, so none shows an album that is gone.
+    if (whole)
+        g_pAlbumDB->DeleteCategoryRow(category, type, true);
     if (CShowImageFormView* view = PhotoViewOf(pane))
         view->ClearShownItem(CShowImageFormView::Player::kClosed);
     tree.DeleteAllItems();

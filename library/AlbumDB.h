@@ -25,8 +25,9 @@ class CXmlAttributeSource;
 class CAlbumDB {
 public:
     // Opens (and when new, creates) the library. Throws CSQLiteException when
-    // the folder cannot be made, the file is not a library, or the schema
-    // cannot be written; the file is left as it was.
+    // the folder cannot be made, the file is not a library, the schema
+    // cannot be written, or a library that is to gain indexes is damaged;
+    // the file is left as it was.
     CAlbumDB();
     virtual ~CAlbumDB();
 
@@ -193,6 +194,8 @@ public:
     // category does not exist.
     bool MoveAlbum(int32_t albumUID, int32_t categoryUID, const char* type);
     bool DeleteCategory(int32_t categoryUID, const char* type, bool fixBranch);
+    // The category's row alone; with fixBranch, a branch that remembered it
+    // remembers its first remaining category by name (0 when none).
     bool DeleteCategoryRow(int32_t categoryUID, const char* type, bool fixBranch);
     // Lists are joined with ";" (blanks also separate on the way in).
     void SetKeywords(int32_t uid, const char* list, bool album, bool isNew);
@@ -252,8 +255,12 @@ private:
     // file holds no tables at all, so the schema must still be created.
     bool CheckExistingLibrary(const CString& path);
     void CreateSchema();
-    // Adds the indexes for reading an album in its order when missing.
-    void AddOrderIndexes();
+    // Adds the indexes for reading an album in its order when missing. The
+    // whole file is read first: a damaged one is refused (CSQLiteException,
+    // SQLITE_CORRUPT, naming path) with nothing written to it.
+    void AddOrderIndexes(const CString& path);
+    // Reads every page of the file; throws as above when one is damaged.
+    void CheckWholeLibrary(const CString& path);
     void InsertDefaultBranches();
     void InsertBranchPair(CSQLiteCommand& insert, const char* name, const char* type);
     void InsertTimeBranch(CSQLiteCommand& insert, const char* name, const char* type);

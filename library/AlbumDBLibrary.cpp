@@ -567,12 +567,13 @@ bool CAlbumDB::DeleteCategory(int32_t categoryUID, const char* type, bool fixBra
 
 bool CAlbumDB::DeleteCategoryRow(int32_t categoryUID, const char* type, bool fixBranch)
 {
-    (void)type;
     CLibraryTransaction transaction(*this);
     const int32_t branch = GetParentUID(categoryUID, "Category");
     ExecSQL(SqlText("Delete From Category Where UID=%d", categoryUID));
     if (fixBranch && QueryInt(SqlText("Select DUID from Branch Where UID=%d", branch)) == categoryUID) {
-        const int32_t first = QueryInt(SqlText("Select UID From Category Where PUID=%d LIMIT 1", branch));
+        // The first the tree lists, so the refilled tree opens where a
+        // person looks first.
+        const int32_t first = GetFirstCategoryUID(type, branch);
         ExecSQL(SqlText("Update Branch Set DUID=%d where UID=%d", first < 0 ? 0 : first, branch));
     }
     transaction.Commit();

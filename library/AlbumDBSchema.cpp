@@ -1,6 +1,10 @@
 // The library's schema and default rows, created once for a new library.
 #include "library/AlbumDB.h"
 
+#include <sqlite3.h>
+
+#include <vector>
+
 #include "library/SqlText.h"
 #include "library/WebAddresses.h"
 #include "resources/resource.h"
@@ -183,19 +187,52 @@ const OrderIndex kOrderIndexes[] = {
 
 }  // namespace
 
-void CAlbumDB::AddOrderIndexes()
+void CAlbumDB::AddOrderIndexes(const CString& path)
 {
+    std::vector<const OrderIndex*> missing;
     for (const OrderIndex& index : kOrderIndexes) {
-        if (QueryInt(SqlText("select count(*) from sqlite_master where type='index' and name='%q'", index.name)) > 0)
-            continue;
+        if (QueryInt(SqlText("select count(*) from sqlite_master where type='index' and name='%q'", index.name)) <= 0)
+            missing.push_back(&index);
+    }
+    // A file this connection cannot write keeps its rows as they are; it is
+    // not read whole at every open for indexes that could not be added.
+    if (missing.empty() || sqlite3_db_readonly(m_pDatabase->GetHandle(), "main") == 1)
+        return;
+    // Until here only the file's schema was read. A damaged page elsewhere
+    // would refuse the library at its first use, and writing into it first
+    // could spread the damage and leave the person a file other than
+    // theirs: it is read whole before anything is added.
+    CheckWholeLibrary(path);
+    for (const OrderIndex* index : missing) {
         try {
-            m_pDatabase->ExecuteUpdate(index.create);
+            m_pDatabase->ExecuteUpdate(index->create);
         } catch (const CSQLiteException&) {
             // A file this connection may not write (read-only, or held by
             // another writer past the wait) opens without it: the queries
             // give the same rows, only slower, and the next open tries again.
         }
     }
+}
+
+void CAlbumDB::CheckWholeLibrary(const CString& path)
+{
+    CString problem;
+    try {
+        // The first problem is enough to refuse the file.
+        CSQLiteCursor rows = m_pDatabase->ExecuteQuery("PRAGMA quick_check(1)");
+        const CString first = rows.AtEnd() ? CString() : CString(rows.GetTextColumn(0, ""));
+        if (first != "ok")
+            problem = first;
+    } catch (const CSQLiteException& e) {
+        // A page too damaged for the check itself to pass.
+        const int code = e.GetErrorCode() & 0xFF;
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+            throw;
+        problem = e.GetErrorMessage() ? e.GetErrorMessage() : "";
+    }
+    if (!problem.IsEmpty())
+        throw CSQLiteException(SQLITE_CORRUPT,
+                               SqlText("%s is damaged: %s", (const char*)path, (const char*)problem));
 }
 
 void CAlbumDB::CreateSchema()

@@ -27,6 +27,12 @@ CString LibraryFilePath()
     return JoinPath(folder, CAlbumDB::kDatabaseFileName);
 }
 
+bool IsDamagedLibraryFailure(const CSQLiteException& error)
+{
+    const int code = error.GetErrorCode() & 0xFF;
+    return code == kCorrupt || code == kNotADb;
+}
+
 CString DescribeLibraryFailure(const CSQLiteException& error, const CString& libraryFile)
 {
     const char* detail = error.GetErrorMessage() ? error.GetErrorMessage() : "";

@@ -11,5 +11,8 @@
 // or of the data folder the registry names when there is none yet.
 CString LibraryFilePath();
 
+// True when the error says the file is damaged or is no database at all.
+bool IsDamagedLibraryFailure(const CSQLiteException& error);
+
 // The message for a failed library statement on the given file.
 CString DescribeLibraryFailure(const CSQLiteException& error, const CString& libraryFile);

@@ -20,6 +20,7 @@
 #include "bench/fill/LibraryFill.h"
 #include "base/Language.h"
 #include "base/RegistryHelpers.h"
+#include "crypt/Sha256.h"
 #include "sqlite/SQLiteDatabase.h"
 #include "image/PixImage.h"
 #include "import/ImportPhotoTopFormView.h"
@@ -258,6 +259,21 @@ std::string ReadWholeFile(const std::string& path)
         bytes.append(buffer, got);
     CloseHandle(file);
     return bytes;
+}
+
+// The SHA-256 of a whole file in hex; of no bytes when it cannot be read.
+std::string FileDigest(const std::string& path)
+{
+    const std::string bytes = ReadWholeFile(path);
+    uint8_t digest[CSha256::DigestSize];
+    CSha256::Digest(bytes.data(), static_cast<int32_t>(bytes.size()), digest);
+    std::string hex;
+    char pair[3];
+    for (uint8_t byte : digest) {
+        std::snprintf(pair, sizeof(pair), "%02x", byte);
+        hex += pair;
+    }
+    return hex;
 }
 
 // Makes a new library in the test's data folder, as the program would.
@@ -898,39 +914,49 @@ TEST_F(ProgramStartTest, LibraryHeldBusyByAnotherProgramIsReportedAndLeftAsItWas
 
 TEST_F(ProgramStartTest, DamagedLibraryAtStartIsReportedAndLeftAsItWas)
 {
-    CreateLibrary();
-    int pageSize = 0;
-    int configPage = 0;
-    {
-        CSQLiteDatabase db;
-        db.Open(DatabasePath().c_str());
-        CSQLiteCursor size = db.ExecuteQuery("PRAGMA page_size");
-        pageSize = size.GetIntColumn(0);
-        CSQLiteCursor root = db.ExecuteQuery("Select rootpage from sqlite_master where name='Config'");
-        ASSERT_FALSE(root.AtEnd());
-        configPage = root.GetIntColumn(0);
-    }
-    ASSERT_GT(pageSize, 0);
-    ASSERT_GT(configPage, 1);
-    // The Config table's page, read first at every start, is overwritten.
-    {
-        HANDLE file = CreateFileA(DatabasePath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, file);
-        SetFilePointer(file, (configPage - 1) * pageSize, nullptr, FILE_BEGIN);
-        const std::string junk(static_cast<size_t>(pageSize), '\x5A');
-        DWORD written = 0;
-        WriteFile(file, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
-        CloseHandle(file);
-    }
-    const std::string before = ReadWholeFile(DatabasePath());
+    // A library of this version, and one of an older version, which an
+    // accepted start would give its order indexes: neither is written.
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older library" : "current library");
+        DeleteFileA(DatabasePath().c_str());
+        CreateLibrary();
+        int pageSize = 0;
+        int configPage = 0;
+        {
+            CSQLiteDatabase db;
+            db.Open(DatabasePath().c_str());
+            if (older)
+                db.ExecuteUpdate("drop index Photo_TypePUIDOrderNum; drop index Video_PUIDOrderNum;");
+            CSQLiteCursor size = db.ExecuteQuery("PRAGMA page_size");
+            pageSize = size.GetIntColumn(0);
+            CSQLiteCursor root = db.ExecuteQuery("Select rootpage from sqlite_master where name='Config'");
+            ASSERT_FALSE(root.AtEnd());
+            configPage = root.GetIntColumn(0);
+        }
+        ASSERT_GT(pageSize, 0);
+        ASSERT_GT(configPage, 1);
+        // The Config table's page, read first at every start, is overwritten.
+        {
+            HANDLE file = CreateFileA(DatabasePath().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, file);
+            SetFilePointer(file, (configPage - 1) * pageSize, nullptr, FILE_BEGIN);
+            const std::string junk(static_cast<size_t>(pageSize), '\x5A');
+            DWORD written = 0;
+            WriteFile(file, junk.data(), static_cast<DWORD>(junk.size()), &written, nullptr);
+            CloseHandle(file);
+        }
+        const std::string before = FileDigest(DatabasePath());
 
-    CProgram program;
-    ASSERT_TRUE(program.Start(m_program, ""));
-    const std::string text = AnswerMessageBox(program.Pid(), 20000);
-    EXPECT_NE(std::string::npos, text.find(DatabasePath())) << text;
-    EXPECT_NE(std::string::npos, text.find("damaged")) << text;
-    EXPECT_NE(-1, program.WaitForExit(10000)) << "start-up ends after the message";
-    EXPECT_EQ(before, ReadWholeFile(DatabasePath())) << "the damaged library is not replaced or changed";
+        CProgram program;
+        ASSERT_TRUE(program.Start(m_program, ""));
+        const std::string text = AnswerMessageBox(program.Pid(), 20000);
+        EXPECT_NE(std::string::npos, text.find(DatabasePath())) << text;
+        EXPECT_NE(std::string::npos, text.find("is damaged and cannot be read. The file has been left as it is")) << text;
+        EXPECT_NE(-1, program.WaitForExit(10000)) << "start-up ends after the message";
+        EXPECT_EQ(before, FileDigest(DatabasePath())) << "the damaged library is not replaced or changed";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((DatabasePath() + "-journal").c_str()))
+            << "no journal is left beside it";
+    }
 }
 
 TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)

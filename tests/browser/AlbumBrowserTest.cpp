@@ -906,4 +906,44 @@ TEST_F(AlbumBrowserTest, TheWallpaperCheckBoxesChooseTheActiveAlbums)
     }
 }
 
+
+// The remembered category, deleted through its zone in the tree: the tree
+// reopens on the first category left by name, as it lists them, whatever
+// order they were stored in. (The deleted one is the last row, so the
+// click's own handling afterwards finds no item where it was.)
+TEST_F(AlbumBrowserTest, DeletingTheChosenCategoryReopensTheTreeOnTheFirstByName)
+{
+    const int32_t nut = Category("W", "Nut");
+    const int32_t art = Category("W", "Art");
+    const int32_t zed = Category("W", "Zed");
+    Album("W", nut, "Shells", 1);
+    const int32_t sketches = Album("W", art, "Sketches", 1);
+    const int32_t last = Album("W", zed, "Last", 1);
+    const int32_t branch = m_db->GetBranchUID(0, "W");
+    m_db->SetDUID(branch, "Branch", zed);
+    CTabView1* pane = OpenTab(1);
+    ASSERT_NE(pane, nullptr);
+    CLefTopTreeView* tree = Tree(pane);
+    CTreeCtrl& control = tree->GetTreeCtrl();
+    HWND treeWindow = tree->GetSafeHwnd();
+    HTREEITEM item = tree->FindChildByData(control.GetRootItem(), zed);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(control.GetSelectedItem(), item);
+    RECT rect = {};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    ::SendMessageA(treeWindow, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    LeftClickAt(m_rows.Frame()->GetSafeHwnd(), treeWindow, {25, (rect.top + rect.bottom) / 2});
+    ASSERT_TRUE(Pump([&] { return !CAlbumDB::CategoryExists(zed); }));
+    Pump([] { return false; }, 200);
+    EXPECT_FALSE(CAlbumDB::AlbumExists("W", last));
+
+    EXPECT_EQ(m_db->GetBranchDUID("W", branch), art);
+    HTREEITEM selected = control.GetSelectedItem();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(std::string(control.GetItemText(selected)), "Art");
+    HWND list = Albums(pane)->GetSafeHwnd();
+    ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(Albums(pane)->GetItemKey(0), sketches);
+}
+
 }  // namespace

@@ -316,6 +316,50 @@ TEST_F(AlbumDBTest, DamagedOrForeignFilesAreRefusedAndLeftAlone)
     EXPECT_EQ(ReadTextFile(dbPath), foreign);
 }
 
+// A library of an older version gains its order indexes at the open; a
+// damaged one must not: writing into it could spread the damage, and the
+// file refused at start would no longer be the one the person had.
+TEST_F(AlbumDBTest, DamagedOlderLibraryIsRefusedBeforeAnythingIsWrittenToIt)
+{
+    {
+        CAlbumDB db;
+        db.ExecSQL("drop index Photo_TypePUIDOrderNum");
+        db.ExecSQL("drop index Video_PUIDOrderNum");
+        db.ExecSQL("insert into Category(Name, Type, PUID) values('Trips', 'L', 11)");
+    }
+    int pageSize = 0;
+    int categoryPage = 0;
+    {
+        CSQLiteDatabase other;
+        other.Open(dbPath.c_str());
+        pageSize = other.ExecuteQuery("PRAGMA page_size").GetIntColumn(0);
+        categoryPage = other.ExecuteQuery("select rootpage from sqlite_master where name='Category'").GetIntColumn(0);
+    }
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(categoryPage, 1);
+    // A page that opening the library does not read by itself.
+    {
+        std::fstream file(dbPath, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file.is_open());
+        file.seekp(static_cast<std::streamoff>(categoryPage - 1) * pageSize);
+        const std::string junk(static_cast<size_t>(pageSize), '\x5a');
+        file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    const std::string before = ReadTextFile(dbPath);
+
+    try {
+        CAlbumDB db;
+        ADD_FAILURE() << "a damaged library was opened";
+    } catch (const CSQLiteException& e) {
+        EXPECT_EQ(e.GetErrorCode() & 0xFF, 11);  // SQLITE_CORRUPT
+        const std::string message = e.GetErrorMessage() ? e.GetErrorMessage() : "";
+        EXPECT_NE(message.find(dbPath), std::string::npos) << message;
+        EXPECT_NE(message.find("damaged"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(ReadTextFile(dbPath) == before) << "the damaged library is not written";
+    EXPECT_FALSE(IsExistingFile((dbPath + "-journal").c_str()));
+}
+
 TEST_F(AlbumDBTest, InterruptedFirstStartIsCompletedNotLeftHalfDone)
 {
     // An empty file is what an interrupted first start leaves: it is completed.

@@ -133,6 +133,26 @@ TEST_F(LibraryOperationsTest, AlbumAndCategoryDeletesTakeRowsFilesAndRepairDefau
     }
 }
 
+// The branch's remembered category, once deleted, becomes the first one
+// left by name, as the tree lists them, not the first one stored.
+TEST_F(LibraryOperationsTest, DeletedDefaultCategoryGivesWayToTheFirstByName)
+{
+    const int32_t branch = db().GetBranchUID(0, "L");
+    const int32_t zoo = AddCategory("L", "Zoo");
+    const int32_t mid = AddCategory("L", "Mid");
+    const int32_t art = AddCategory("L", "Art");
+    ASSERT_EQ(db().GetFirstCategoryUID("L", branch), art);
+    db().SetDUID(branch, "Branch", mid);
+    EXPECT_TRUE(db().DeleteCategoryRow(mid, "L", true));
+    EXPECT_EQ(db().GetDUID(branch, "Branch"), art);
+    // Another category's delete leaves the choice alone; the last one's
+    // leaves none.
+    EXPECT_TRUE(db().DeleteCategoryRow(zoo, "L", true));
+    EXPECT_EQ(db().GetDUID(branch, "Branch"), art);
+    EXPECT_TRUE(db().DeleteCategoryRow(art, "L", true));
+    EXPECT_EQ(db().GetDUID(branch, "Branch"), 0);
+}
+
 // A failing statement in the middle of a delete leaves every row and file
 // as it was, and no transaction open.
 TEST_F(LibraryOperationsTest, FailedDeletesLeaveRowsAndFilesAsTheyWere)

@@ -26,6 +26,7 @@
 #include "bench/fill/LibraryFill.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/BrowserHost.h"
+#include "browser/LefTopTreeView.h"
 #include "browser/ProgressDlg.h"
 #include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
@@ -576,6 +577,113 @@ TEST_F(AlbumUploadTest, RenameAndDeleteOfAWebAlbumReachTheServiceFirst)
     EXPECT_EQ(0u, ServiceItems("A").size());
     EXPECT_EQ(0, Count(SqlText("Select count(*) From AlbumG Where UID=%d", webAlbum)));
     EXPECT_EQ(0, Count("Select count(*) From Photo Where Type='O'"));
+}
+
+// A web category's delete from the tree: the albums go on the service and
+// here one by one, the category last. Whichever delete the service
+// refuses, the library and the service hold the same albums and category
+// afterwards, and the album list shows the library's.
+TEST_F(AlbumUploadTest, DeleteOfAWebCategoryLeavesTheLibraryAndTheServiceAgreeingWhicheverCallFails)
+{
+    const int32_t rome = LocalAlbum(1);
+    const int32_t trips = CAlbumDB::GetAlbumParent("L", rome);
+    const int32_t naples = library->Album("L", trips, "Naples", 1, "Bay");
+    const int32_t venice = library->Album("L", trips, "Venice", 1, "Canal");
+    for (int32_t album : {rome, naples, venice}) {
+        // Only this album's row is selected, as a click leaves it.
+        LVITEMA none = {};
+        none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageA(Albums(OpenTab(2))->GetListCtrl().m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(&none));
+        ASSERT_TRUE(UploadFromStrip(album));
+    }
+    // The albums' one web category (beside the year categories of the
+    // time-ordered branch, which the service does not know).
+    const int32_t branch = g_pAlbumDB->GetBranchUID(0, "O");
+    ASSERT_EQ(1, Count(SqlText("Select count(*) From Category Where Type='O' and PUID=%d", branch)));
+    const int32_t category = g_pAlbumDB->QueryInt(SqlText("Select UID From Category Where PUID=%d", branch));
+    ASSERT_EQ(3, Count(SqlText("Select count(*) From AlbumG Where Type='O' and PUID=%d", category)));
+
+    // The service ids each side holds, of categories and of albums.
+    auto libraryIds = [&](const char* table) {
+        std::set<std::string> ids;
+        for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery(SqlText("Select VLUID From %s Where Type='O' and VLUID>0", table));
+             !rows.AtEnd(); rows.MoveNext())
+            ids.insert(rows.GetTextColumn(0, ""));
+        return ids;
+    };
+    auto serviceIds = [&](const char* tag) {
+        std::set<std::string> ids;
+        for (const XmlElementPtr& item : ServiceItems(tag))
+            ids.insert(Attr(item.Get(), "UID"));
+        return ids;
+    };
+    auto expectAgreement = [&](size_t categories, size_t albums) {
+        EXPECT_EQ(libraryIds("Category"), serviceIds("C"));
+        EXPECT_EQ(libraryIds("AlbumG"), serviceIds("A"));
+        EXPECT_EQ(categories, serviceIds("C").size());
+        EXPECT_EQ(albums, serviceIds("A").size());
+        ExpectConsistentWebAlbums();
+    };
+    CTabView1* web = OpenTab(3);
+    CLefTopTreeView* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, web->GetTreeView());
+    ASSERT_NE(tree, nullptr);
+    CRightTopSortListView* list = Albums(web);
+    // The album list shows the category, as it does once the person chose it.
+    auto showCategory = [&] {
+        HTREEITEM item = tree->FindChildByData(tree->GetTreeCtrl().GetRootItem(), category);
+        tree->GetTreeCtrl().SelectItem(item);
+        tree->SelectNode(item, TRUE);
+        return item;
+    };
+    auto listedAlbums = [&] {
+        std::set<int32_t> keys;
+        for (int row = 0; row < list->GetListCtrl().GetItemCount(); ++row)
+            keys.insert(list->GetItemKey(row));
+        return keys;
+    };
+    auto libraryAlbums = [&] {
+        std::set<int32_t> uids;
+        for (CSQLiteCursor rows = g_pAlbumDB->ExecuteQuery(
+                 SqlText("Select UID From AlbumG Where Type='O' and PUID=%d", category));
+             !rows.AtEnd(); rows.MoveNext())
+            uids.insert(rows.GetIntColumn(0));
+        return uids;
+    };
+
+    // Refused at the first album (the last listed goes first), at the
+    // next one, and at the category once its last album went.
+    struct Case {
+        const char* what;
+        int skip;  // deletes the service takes before it refuses
+        size_t albumsLeft;
+    };
+    const Case refusals[] = {{"first album", 0, 3}, {"second album", 1, 2}, {"category", 2, 0}};
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.what);
+        showCategory();
+        ASSERT_EQ(libraryAlbums(), listedAlbums());
+        Control("fault?path=/synch.aspx&kind=refuse&error=Locked&skip=" + std::to_string(c.skip));
+        const size_t boxesBefore = Boxes().size();
+        HTREEITEM item = tree->FindChildByData(tree->GetTreeCtrl().GetRootItem(), category);
+        ASSERT_NE(item, nullptr);
+        tree->DeleteCategory(item);
+        Control("clearfaults");
+        EXPECT_TRUE(CAlbumDB::CategoryExists(category));
+        EXPECT_EQ(c.albumsLeft, libraryAlbums().size());
+        expectAgreement(1, c.albumsLeft);
+        ASSERT_EQ(boxesBefore + 1, Boxes().size()) << "the refusal is reported";
+        EXPECT_EQ("Locked", Boxes().back());
+        EXPECT_EQ(libraryAlbums(), listedAlbums()) << "the list shows no album that is gone";
+    }
+
+    // Accepted: the category is gone on both sides, and from the tree.
+    HTREEITEM item = showCategory();
+    ASSERT_NE(item, nullptr);
+    tree->DeleteCategory(item);
+    EXPECT_FALSE(CAlbumDB::CategoryExists(category));
+    expectAgreement(0, 0);
+    EXPECT_EQ(nullptr, tree->FindChildByData(tree->GetTreeCtrl().GetRootItem(), category));
 }
 
 // The child of the kill test below: uploads the parent's album "Rome".
