@@ -88,5 +88,9 @@ HBRUSH CEditPanel::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
             m_hBackground = ::CreateSolidBrush(RGB(0xE7, 0xE7, 0xE7));
         return m_hBackground;
     }
-    return reinterpret_cast<HBRUSH>(Default());
+    // The picture buttons answer for themselves (a hollow brush): the
+    // system's default for a button would fill an owner-drawn one with the
+    // button face before it draws, and a button drawn transparently keeps
+    // that face as the panel's background around its picture.
+    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }

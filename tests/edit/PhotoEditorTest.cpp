@@ -273,19 +273,23 @@ TEST_F(PhotoEditorTest, EveryButtonShowsItsPictureAndSaysWhatItDoesInBothLanguag
         }
         // Every button shown, read back from its window: the see-through
         // colour shows nowhere (the Exit button once had a magenta line
-        // along its bottom edge).
-        auto expectNoMagenta = [](HWND parent, const std::string& what) {
+        // along its bottom edge); and from the screen: its picture shows,
+        // the panels' buttons on the panels' light grey.
+        auto expectShown = [](HWND parent, const std::string& what, COLORREF background) {
             for (CImageButton* button : PictureButtonsOf(parent))
-                if (button->IsWindowVisible())
-                    ExpectNoSeeThroughColourShows(button, what + " button " + std::to_string(button->GetDlgCtrlID()));
+                if (button->IsWindowVisible()) {
+                    const std::string which = what + " button " + std::to_string(button->GetDlgCtrlID());
+                    ExpectNoSeeThroughColourShows(button, which);
+                    ExpectPictureShows(button, which, background);
+                }
         };
         for (int i = 0; i < 4; ++i) {
             bar->SetActivePage(i);
             PumpUntil([] { return false; }, 200);
             SaveWindowShot(frame->m_hWnd, (std::string("editor-buttons-") + name + "-" + std::to_string(i) + ".bmp").c_str());
-            expectNoMagenta(pages[static_cast<size_t>(i)]->m_hWnd, panels[i].panel->m_lpszClassName);
+            expectShown(pages[static_cast<size_t>(i)]->m_hWnd, panels[i].panel->m_lpszClassName, RGB(0xE7, 0xE7, 0xE7));
         }
-        expectNoMagenta(view->m_hWnd, "editor");
+        expectShown(view->m_hWnd, "editor", CImageButton::kNoColour);
         frame->DestroyWindow();
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,4 +91,43 @@ inline void ExpectNoSeeThroughColourShows(CImageButton* button, const std::strin
     }
     EXPECT_EQ(count, 0) << what << ": " << count << " magenta pixels of " << client.Width() << " x "
                         << client.Height() << ", the first at " << first;
+}
+
+// The button as the screen shows it must show its picture: where the
+// button centres it, not one colour nor a face left bare (the Crop button
+// and the last of the other panels' buttons were once shown as empty
+// squares); with parentColour, a button drawn transparently shows that
+// colour of its parent around the picture.
+inline void ExpectPictureShows(CImageButton* button, const std::string& what,
+                               COLORREF parentColour = CImageButton::kNoColour)
+{
+    ASSERT_NE(button, nullptr) << what;
+    ASSERT_TRUE(button->HasPicture()) << what;
+    CRect client;
+    button->GetClientRect(&client);
+    const CSize size = button->GetPictureSize();
+    const CRect picture(CPoint(client.left + (client.Width() - size.cx) / 2, client.top + (client.Height() - size.cy) / 2),
+                        size);
+    const std::vector<DWORD> pixels = ScreenPixelsOf(button->GetSafeHwnd(), picture);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy)) << what;
+    // A picture is a face with its edge and a drawing on it: several
+    // colours, none of them nearly everywhere.
+    std::map<DWORD, size_t> counts;
+    for (DWORD pixel : pixels)
+        ++counts[pixel];
+    size_t most = 0;
+    for (const auto& entry : counts)
+        most = (std::max)(most, entry.second);
+    EXPECT_GE(counts.size(), 4u) << what << ": " << counts.size() << " colours where the picture should be";
+    EXPECT_LT(most * 100, pixels.size() * 95) << what << ": one colour in " << most << " of " << pixels.size()
+                                              << " pixels where the picture should be";
+    if (parentColour == CImageButton::kNoColour)
+        return;
+    // The corner lies outside the picture's rounded face: the parent's own
+    // background shows there.
+    const std::vector<DWORD> corner = ScreenPixelsOf(button->GetSafeHwnd(), CRect(client.TopLeft(), CSize(1, 1)));
+    ASSERT_EQ(corner.size(), 1u) << what;
+    const DWORD expected = (GetRValue(parentColour) << 16) | (GetGValue(parentColour) << 8) | GetBValue(parentColour);
+    EXPECT_EQ(corner[0], expected) << what << ": the corner is " << std::hex << corner[0] << ", the parent "
+                                   << expected;
 }

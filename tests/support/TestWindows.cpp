@@ -43,6 +43,16 @@ bool WriteDib(const std::string& path, HDC dc, HBITMAP bitmap, int width, int he
     std::fclose(out);
     return ok;
 }
+
+// Wine draws a window into a copy of its own and hands that to the X server
+// when the thread next waits, or at most every 50 ms while it does not: the
+// screen is behind the windows' last drawing until then (the last buttons
+// a panel drew were read as the bare panel). A wait, however short, hands
+// it over.
+void HandDrawingToTheScreen()
+{
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
+}
 }  // namespace
 
 void MoveMouseTo(CPoint screen)
@@ -111,6 +121,7 @@ void SaveWindowShot(HWND window, const char* name)
 COLORREF ScreenPixelOf(HWND window, CPoint client)
 {
     ::ClientToScreen(window, &client);
+    HandDrawingToTheScreen();
     HDC screen = ::GetDC(nullptr);
     const COLORREF pixel = ::GetPixel(screen, client.x, client.y);
     ::ReleaseDC(nullptr, screen);
@@ -163,6 +174,7 @@ std::vector<DWORD> PixelsOfDC(HDC source, const RECT& rect)
 
 std::vector<DWORD> ScreenPixels(const RECT& rect)
 {
+    HandDrawingToTheScreen();
     HDC screen = ::GetDC(nullptr);
     std::vector<DWORD> pixels = PixelsOfDC(screen, rect);
     ::ReleaseDC(nullptr, screen);
@@ -184,6 +196,7 @@ void SaveScreenAsShown(HWND window, const char* name)
     ::GetWindowRect(window, &rect);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
+    HandDrawingToTheScreen();
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);

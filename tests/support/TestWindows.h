@@ -25,7 +25,9 @@ int CountPixelsOf(HWND window, const CRect& client, COLORREF colour);
 // test program.
 void SaveWindowShot(HWND window, const char* name);
 // The same as the screen shows it now, without redrawing first: for
-// windows that other threads draw into (a video renderer's).
+// windows that other threads draw into (a video renderer's). The screen
+// readers here first let Wine hand what the windows have drawn to the X
+// server, which it otherwise does only when the thread waits.
 void SaveScreenAsShown(HWND window, const char* name);
 // The pixel of the screen at the client point of the window, whatever
 // window covers it there.
