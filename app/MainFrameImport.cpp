@@ -297,6 +297,10 @@ void CMainFrame::OnLibraryClosing()
     // The import manager goes with the library: the screen lets go of it.
     if (m_bPhotoImportShown || m_bVideoImportShown)
         SetImportScreenManager(nullptr);
+    // So does a clip of the library that plays: its file must move.
+    for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
+        if (CShowImageFormView* view = PhotoViewOf(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row))))
+            view->ClosePlayer();
 }
 
 void CMainFrame::OnLibraryReopened()

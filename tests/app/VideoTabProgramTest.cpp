@@ -332,10 +332,13 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     EXPECT_EQ(std::vector<std::string>{static_cast<const char*>(LangString("ERROR_FILENOT_EXSIT"))}, m_messages);
     EXPECT_STREQ("", player.GetURL());
 
-    // Another tab hides the player and lets go of the clip.
+    // Another tab hides the player and lets go of the clip that plays: it
+    // is not heard behind that tab, and its file is free.
+    ASSERT_TRUE(PlayClip(0, first));
     m_frame->SelectTab(kLocalPhotoRow);
     EXPECT_FALSE(player.IsWindowVisible());
-    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState());
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on behind the other tab";
+    EXPECT_TRUE(Pump([&] { return OpensExclusively(first); }, 3000)) << "the clip's file is held";
 }
 
 TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLocalTabsPlaceAlone)
