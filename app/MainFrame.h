@@ -63,7 +63,8 @@ public:
     bool IsImportRunning();
     // Around closing and opening the shared library anew (the data folder
     // moves): the import screen lets go of the import manager, which goes
-    // with the old library, and then gets the new library's one.
+    // with the old library, and then gets the new library's one; the tabs'
+    // players let go of their clips.
     void OnLibraryClosing();
     void OnLibraryReopened();
     // Shows the import screen and, for a hand-off drive or folder, stages

@@ -95,16 +95,22 @@ int CMainFrame::ImportRow() const
 
 void CMainFrame::ShowImportPhotoView()
 {
-    // The tab left behind shows no photo when it comes back.
+    // The tab left behind shows no photo when it comes back, and plays no
+    // clip behind the import screen.
     if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane())) {
         view->GetPictureBox().Clear();
         view->GetPictureBox().ShowWindow(SW_HIDE);
+        view->ClosePlayer();
     }
     ShowImportScreen(false);
 }
 
 void CMainFrame::ShowImportVideoView()
 {
+    // A clip of the tab left behind would play on behind the import
+    // screen, heard, and hold its file.
+    if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane()))
+        view->ClosePlayer();
     ShowImportScreen(true);
 }
 
@@ -291,6 +297,10 @@ void CMainFrame::OnLibraryClosing()
     // The import manager goes with the library: the screen lets go of it.
     if (m_bPhotoImportShown || m_bVideoImportShown)
         SetImportScreenManager(nullptr);
+    // So does a clip of the library that plays: its file must move.
+    for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
+        if (CShowImageFormView* view = PhotoViewOf(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row))))
+            view->ClosePlayer();
 }
 
 void CMainFrame::OnLibraryReopened()

@@ -8,6 +8,7 @@
 #include "browser/ProgressDlg.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/RightTopFormView.h"
+#include "browser/ShowImageFormView.h"
 #include "app/VellumarApp.h"
 #include "browser/TopFrame.h"
 #include "web/LoginVellumarFormView.h"
@@ -67,6 +68,11 @@ void CMainFrame::SelectTab(int row)
         bar->SetCurrentTab(row - kFirstTabRow);
         bar->Invalidate(TRUE);
     }
+    // The tab left behind plays nothing unseen: its clip, heard and holding
+    // its file, is let go with it.
+    if (row != m_nCurrentRow)
+        if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane()))
+            view->ClosePlayer();
     SwitchMainRow(m_wndSplitter, m_nCurrentRow, row);
     m_nCurrentRow = row;
     PlaceSyncPanes();

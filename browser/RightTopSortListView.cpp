@@ -164,14 +164,26 @@ BOOL CRightTopSortListView::DeleteAlbum(const char* typeLetter, int32_t albumUID
         if (serviceId > 0 && (!host || !host->DeleteOnService("A", serviceId)))
             return FALSE;
     }
-    g_pAlbumDB->DeleteAlbum(albumUID, &category, type, true);
+    // A clip of the album playing in the view holds its file.
+    CTabView1* pane = TabPaneOrCurrent(this);
+    CShowImageFormView* player = type == "V" ? PhotoViewOf(pane) : nullptr;
+    if (player)
+        player->ClosePlayer();
+    if (!g_pAlbumDB->DeleteAlbum(albumUID, &category, type, true)) {
+        // Held by another program: the album stays whole, and is said.
+        CString text;
+        text.Format(LangString("IDS_DELETEVIDEOALBUM_INUSE"), static_cast<const char*>(name));
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+        if (player)
+            player->RefreshSelectedItem();
+        return FALSE;
+    }
     if (g_nLastShownAlbum == albumUID)
         g_nLastShownAlbum = 0;
     if (m_nShownAlbum == albumUID)
         m_nShownAlbum = 0;
     if (!refresh)
         return TRUE;
-    CTabView1* pane = TabPaneOrCurrent(this);
     CListViewEx* thumbnails = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
     if (CShowImageFormView* view = PhotoViewOf(pane))
         view->ClearShownItem(CShowImageFormView::Player::kClosed);

@@ -170,14 +170,27 @@ void CShowImageFormView::DeleteSelectedVideo(int uid, int album, const CString& 
 {
     if (!g_pAlbumDB)
         return;
+    // The player lets go of the clip first: a file it holds would stay
+    // behind, and the clip play on, after its row is gone.
+    ClosePlayer();
     int index = -1;
-    GetSelectedItem(&index, nullptr, nullptr, nullptr);
+    CString fileName;
+    GetSelectedItem(&index, &fileName, nullptr, nullptr);
+    const CString path = StorePath(type, album, fileName);
     try {
         const int neighbour = g_pAlbumDB->GetAdjacentVideo(type, album, uid);
-        if (!ConfirmDelete(FormatText("IDS_CONFIRM_DELETEVIDEO", g_pAlbumDB->GetVideoName(uid))))
+        const CString name = g_pAlbumDB->GetVideoName(uid);
+        if (!ConfirmDelete(FormatText("IDS_CONFIRM_DELETEVIDEO", name))) {
+            PlayVideo(path, uid);
             return;
+        }
         CWaitCursor wait;
-        g_pAlbumDB->DeleteVideo(uid, album, type, false, true);
+        if (!g_pAlbumDB->DeleteVideo(uid, album, type, false, true)) {
+            // Held by another program: the video stays, and is said.
+            AfxMessageBox(FormatText("IDS_DELETEVIDEO_INUSE", name), MB_OK | MB_ICONWARNING);
+            PlayVideo(path, uid);
+            return;
+        }
         AfterItemDeleted(index, neighbour, album, type);
     } catch (const CSQLiteException& error) {
         ShowFailure(error);
@@ -205,8 +218,8 @@ void CShowImageFormView::AfterItemDeleted(int index, int neighbour, int album, c
             list->StopLoader();
             list->GetListCtrl().DeleteAllItems();
         }
-        ClearPreview();
-        ClearPropertyTexts(TRUE);
+        // Nothing is left to show: the deleted clip must not play on.
+        ClearShownItem(Player::kClosed);
     }
     if (albums) {
         CListCtrl& rows = albums->GetListCtrl();
@@ -254,8 +267,15 @@ void CShowImageFormView::OnEditProperties()
         return;
     CBrowserHost* host = GetBrowserHost();
     const int32_t category = CAlbumDB::GetAlbumParent(type, album);
-    if (!host || !host->EditItemProperties(type, album, uid))
+    // A clip moved to another album takes its file along: the player lets
+    // go of it first, and takes it again where it stays.
+    if (type == "V")
+        ClosePlayer();
+    if (!host || !host->EditItemProperties(type, album, uid)) {
+        if (type == "V")
+            RefreshSelectedItem();
         return;
+    }
     // The dialog may have moved the item to another album: the tree then
     // reopens on that album, so that the item leaves this grid and both
     // albums' counts are read anew.

@@ -180,8 +180,12 @@ public:
     int32_t UpdateYearCategory(const char* type, const char* year, int32_t albumUID);
     int32_t RepairYearCategory(const char* type, int32_t categoryUID, int32_t albumUID);
     bool DeletePhoto(int32_t photoUID, int32_t albumUID, const char* type, bool fixCover, bool closeGap);
+    // False, with the row and the files as they were, when the clip or its
+    // thumbnail is held open so that it could not be removed.
     bool DeleteVideo(int32_t videoUID, int32_t albumUID, const char* type, bool fixCover, bool closeGap);
-    // *categoryUID 0: read from the album and handed back.
+    // *categoryUID 0: read from the album and handed back. False, with
+    // nothing changed, when a clip of a video album (or its thumbnail) is
+    // held open so that it could not be removed.
     bool DeleteAlbum(int32_t albumUID, int32_t* categoryUID, const char* type, bool fixCover);
     // Files a JPEG photo (IsJPG "Y") as the album's last photo, counted,
     // and its cover when the album has none; the new UID. The caller puts

@@ -436,6 +436,11 @@ bool CAlbumDB::DeleteVideo(int32_t videoUID, int32_t albumUID, const char* type,
     std::vector<CString> files;
     CLibraryTransaction transaction(*this);
     DeleteVideoRows(videoUID, albumUID, type, fixCover, closeGap, files);
+    // A clip held open by a program that keeps it (a player) would stay
+    // behind with no row to find it by: the video stays whole instead.
+    for (const CString& file : files)
+        if (!StoreFileRemovable(file))
+            return false;
     transaction.Commit();
     RemoveFiles(files);
     return true;
@@ -492,6 +497,17 @@ void CAlbumDB::DeleteAlbumRows(int32_t albumUID, int32_t* categoryUID, const cha
 
 bool CAlbumDB::DeleteAlbum(int32_t albumUID, int32_t* categoryUID, const char* type, bool fixCover)
 {
+    // As for a single video: a clip held open would outlive its row.
+    if (AlbumTableSuffix(type)[0] == 'V') {
+        CSQLiteCursor clips = ExecuteQuery(SqlText("Select UID,ExName From video Where PUID=%d", albumUID));
+        for (; !clips.AtEnd(); clips.MoveNext()) {
+            const CString exName = clips.GetTextColumn(1);
+            const int32_t clip = clips.GetIntColumn(0);
+            if (!StoreFileRemovable(StoreVideoFile(GetDataFolder(), type, albumUID, clip, exName)) ||
+                !StoreFileRemovable(StoreVideoThumb(GetDataFolder(), type, albumUID, clip, exName)))
+                return false;
+        }
+    }
     std::vector<CString> folders;
     CLibraryTransaction transaction(*this);
     DeleteAlbumRows(albumUID, categoryUID, type, fixCover, folders);

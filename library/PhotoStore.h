@@ -30,6 +30,9 @@ int32_t StoreFileUid(const char* fileName);
 
 // True when the file is gone afterwards (a missing file counts as gone).
 bool RemoveStoreFile(const char* path);
+// Whether RemoveStoreFile could take the file now: true when it is missing
+// or nothing holds it open in a way that keeps it (nothing is removed).
+bool StoreFileRemovable(const char* path);
 // Removes the folder with everything in it; true when it is gone afterwards.
 bool RemoveStoreFolder(const char* folder);
 // Copies over an existing target; false when the copy failed.

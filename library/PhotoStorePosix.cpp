@@ -23,6 +23,12 @@ bool RemoveStoreFile(const char* path)
     return !std::filesystem::exists(Native(path), error);
 }
 
+bool StoreFileRemovable(const char*)
+{
+    // An open file does not keep its name here.
+    return true;
+}
+
 bool RemoveStoreFolder(const char* folder)
 {
     std::error_code error;

@@ -15,6 +15,21 @@ bool RemoveStoreFile(const char* path)
     return DeleteFileA(path) || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
 }
 
+bool StoreFileRemovable(const char* path)
+{
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    // The delete's own access and sharing: a handle that does not share
+    // deleting (a player, another program) refuses it as it would the
+    // delete.
+    HANDLE file = CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    CloseHandle(file);
+    return true;
+}
+
 bool RemoveStoreFolder(const char* folder)
 {
     return DeleteFolderRecursive(folder, false);

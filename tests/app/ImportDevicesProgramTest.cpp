@@ -4,8 +4,9 @@
 // it, then scans a page from the scanner source; Import files both into an
 // album through the album picker and the local tab opens on it. In the
 // video import screen the camera records a clip (Motion-JPEG frames with the
-// camera microphone's tone beside them) that files into a video album and
-// the video tab opens on it. An import of 200 photos stops from
+// camera microphone's tone beside them) that files into a video album, with
+// an MPEG clip chosen in the file dialog beside it, and the video tab opens
+// on it. An import of 200 photos stops from
 // the progress window over the import screen, and what was staged files.
 // Ending the program while a still and a scan are staged asks first, and
 // the data folder does not move away from under them.
@@ -30,11 +31,13 @@
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
 #include "framework/MessageBox.h"
+#include "import/ImportFileDlg.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
 #include "import/SelectAlbumDlg.h"
 #include "image/PixImage.h"
+#include "image/codecs/PixImageJPG.h"
 #include "image/codecs/AviWriter.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
@@ -44,6 +47,7 @@
 #include "tests/import/AviFixture.h"
 #include "tests/support/AviContents.h"
 #include "tests/support/ConditionWatch.h"
+#include "tests/support/HostTools.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
@@ -522,13 +526,62 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     EXPECT_EQ(1, manager->GetStagedTotal());
     ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kStopCameraId));
 
+    // Beside it a clip from a file, an MPEG one as cameras and discs wrote
+    // them: the device menu's "Files", its name typed and opened, stages it
+    // with a thumbnail of its first frame made through the frame grabber.
+    const std::string mpeg = m_folder.Path() + "\\holiday.mpg";
+    ASSERT_TRUE(WriteMpegClip(m_footage, mpeg));
+    HWND device = ::GetDlgItem(strip->GetSafeHwnd(), CImportPhotoTopFormView::kSelectDeviceId);
+    MenuPick pick;
+    ASSERT_TRUE(WithModalStep([device]() { ::SendMessageA(device, BM_CLICK, 0, 0); },
+                              [&pick, &mpeg]() {
+                                  if (!PickMenuItem(pick, CImportPhotoTopFormView::kFilesId, CString()))
+                                      return false;
+                                  CImportFileDlg* files = CImportFileDlg::GetRunning();
+                                  HWND window = files ? files->GetFileDialog() : nullptr;
+                                  if (!window || !::IsWindowVisible(window))
+                                      return false;
+                                  HWND name = ::GetDlgItem(window, 1148);  // the name combo box
+                                  if (!name)
+                                      name = ::GetDlgItem(window, 1152);  // or the plain field
+                                  if (!name)
+                                      return false;
+                                  ::SetWindowTextA(name, mpeg.c_str());
+                                  ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                                 reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
+                                  return true;
+                              }))
+        << "the file dialog did not open";
+    EXPECT_TRUE(Pump([&] { return !manager->IsImportRunning() && manager->GetStagedTotal() == 2; }, 30000))
+        << manager->GetStagedTotal() << " staged" << (m_messages.empty() ? "" : ": " + m_messages.back());
+
     ASSERT_TRUE(ImportInto(strip, album)) << "the album picker did not show the album";
     EXPECT_TRUE(Pump([&] { return !m_frame->IsImportMode(); }, 20000));
     EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
-    EXPECT_EQ(1, Count(SqlText("select count(*) from Video where PUID=%d", album)));
-    // The filed clip: Motion-JPEG frames at the camera's 14 a second, and the
-    // microphone's tone beside them for as long.
-    const int32_t video = Count(SqlText("select UID from Video where PUID=%d", album));
+    EXPECT_EQ(2, Count(SqlText("select count(*) from Video where PUID=%d", album)));
+    // The filed MPEG clip: the file as it was, under its own extension, its
+    // size and name in the row, and the thumbnail of its first frame (the
+    // footage's red quarter at the top left).
+    const int32_t mpegVideo = Count(SqlText("select UID from Video where PUID=%d and ExName='mpg'", album));
+    ASSERT_GT(mpegVideo, 0) << "no MPEG clip was filed";
+    EXPECT_STREQ("holiday", g_pAlbumDB->QueryString(SqlText("select Name from Video where UID=%d", mpegVideo)));
+    EXPECT_EQ(160, Count(SqlText("select Width from Video where UID=%d", mpegVideo)));
+    EXPECT_EQ(120, Count(SqlText("select Height from Video where UID=%d", mpegVideo)));
+    const std::vector<unsigned char> source = ReadFileBytes(mpeg);
+    EXPECT_EQ(source, ReadFileBytes(static_cast<const char*>(
+                          StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, mpegVideo, "mpg"))));
+    EXPECT_EQ(static_cast<int>(source.size()), Count(SqlText("select FileSize from Video where UID=%d", mpegVideo)));
+    CPixImageJPG thumb;
+    ASSERT_TRUE(thumb.Load(StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", album, mpegVideo, "mpg")));
+    EXPECT_EQ(100u, thumb.GetWidth());
+    // Inside the picture's top left quarter, clear of the square's margins
+    // (rows count from the bottom).
+    const RGBQUAD corner = thumb.GetPixelColor(25, static_cast<int32_t>(thumb.GetHeight()) / 2 + 18);
+    EXPECT_TRUE(corner.rgbRed > 150 && corner.rgbGreen < 80 && corner.rgbBlue < 80)
+        << "thumbnail corner " << int(corner.rgbRed) << "," << int(corner.rgbGreen) << "," << int(corner.rgbBlue);
+    // The recorded clip: Motion-JPEG frames at the camera's 14 a second, and
+    // the microphone's tone beside them for as long.
+    const int32_t video = Count(SqlText("select UID from Video where PUID=%d and ExName<>'mpg'", album));
     CString exName = g_pAlbumDB->QueryString(SqlText("select ExName from Video where UID=%d", video));
     AviContents clip;
     ASSERT_TRUE(ReadAviContents(static_cast<const char*>(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album,
@@ -546,7 +599,7 @@ TEST_F(ImportDevicesProgramTest, AClipRecordedInTheVideoScreenReachesAVideoAlbum
     CTabView1* videos = m_frame->GetCurrentTabPane();
     auto* grid = videos ? DYNAMIC_DOWNCAST(CListViewEx, videos->GetListView()) : nullptr;
     ASSERT_NE(nullptr, grid);
-    EXPECT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 1; }));
+    EXPECT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 2; }));
     SaveWindowShot(m_frame->GetSafeHwnd(), "program-import-clip-filed.bmp");
     ExpectLibraryConsistent(*g_pAlbumDB);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();

@@ -20,6 +20,8 @@
 #include "app/MainFrameRows.h"
 #include "app/OptionsPages.h"
 #include "app/VellumarApp.h"
+#include "browser/ListViewEx.h"
+#include "browser/ShowImageFormView.h"
 #include "base/FileHelpers.h"
 #include "base/RegistryHelpers.h"
 #include "library/AlbumDB.h"
@@ -29,8 +31,12 @@
 #include "import/ImportPhotoShowImageFormView.h"
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
+#include "tests/support/ClipFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
+#include "tests/support/TestWindows.h"
+#include "ui/TabView1.h"
 #include "tests/app/ReceivedPictureTestUtil.h"
 
 namespace {
@@ -551,10 +557,27 @@ TEST_F(MainFrameTrayTest, MovingTheDataFolderKeepsEveryFileAndRow)
             WriteTextFile(folder + "\\TH\\" + std::to_string(photo) + ".jpg", "thumb");
         }
     }
+    // And a video album of one clip, which the video tab plays while the
+    // folder moves.
+    const int32_t clips = g_pAlbumDB->GetOrAddCategory(&created, "V", "Clips", 0, true, true);
+    const int32_t videoAlbum =
+        g_pAlbumDB->ExecSQL(SqlText("Insert into AlbumV(Name,Type,PUID) values('Trip','V',%d)", clips), true);
+    g_pAlbumDB->CreateAlbumThumbFolder(videoAlbum, "V");
+    const int32_t clip = g_pAlbumDB->ExecSQL(
+        SqlText("Insert into Video(Name,ExName,Type,PUID,OrderNum,Width,Height) values('Clip','avi','V',%d,1,160,120)",
+                videoAlbum),
+        true);
+    g_pAlbumDB->AddVideoAlbumCount(videoAlbum, 1);
+    g_pAlbumDB->UpdateNodeDUID(videoAlbum, clip, 3, "V");
+    g_pAlbumDB->SetDUID(clips, "Category", videoAlbum);
+    const std::string clipFile = "V\\" + std::to_string(videoAlbum) + "\\" + std::to_string(clip) + ".avi";
+    const std::string clipThumb = "V\\" + std::to_string(videoAlbum) + "\\TH\\" + std::to_string(clip) + ".avi";
+    ASSERT_TRUE(WriteNumberedClip((m_data + "\\" + clipFile).c_str(), 160, 120, 30, false));
+    ASSERT_TRUE(WriteBitmapFile(m_data + "\\" + clipThumb, 100, 75, RGB(90, 120, 200)));
     std::map<std::string, DWORD> filesBefore;
     ListFiles(m_data, "", filesBefore);
     const std::map<std::string, int> rowsBefore = RowCounts();
-    ASSERT_GE(filesBefore.size(), 13u);
+    ASSERT_GE(filesBefore.size(), 15u);
 
     auto moveTo = [&](const std::string& parent) {
         m_messages.clear();
@@ -587,6 +610,35 @@ TEST_F(MainFrameTrayTest, MovingTheDataFolderKeepsEveryFileAndRow)
     ListFiles(m_data, "", filesNow);
     EXPECT_EQ(filesBefore, filesNow);
     EXPECT_EQ(rowsBefore, RowCounts()) << "the library stays open and whole";
+
+    // Moved while the video tab plays the clip, from the options sheet over
+    // it: the player lets go of the clip, which moves with the rest.
+    m_frame->SelectTab(kVideoRow);
+    CTabView1* videoPane = m_frame->GetCurrentTabPane();
+    auto* grid = videoPane ? DYNAMIC_DOWNCAST(CListViewEx, videoPane->GetListView()) : nullptr;
+    auto* view = videoPane ? DYNAMIC_DOWNCAST(CShowImageFormView, videoPane->GetPhotoView()) : nullptr;
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 1; },
+                                  10000, true));
+    COcx1& player = view->GetPlayer();
+    if (player.HasPlayer()) {
+        grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return player.GetPosition() > 0.3; }, 10000, true));
+        const std::string first = m_folder.Path() + "\\first place";
+        moveTo(first);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_STREQ((first + "\\Vellumar").c_str(), GetDataBasePath());
+        EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on from the moved folder";
+        const std::string moved = first + "\\Vellumar\\" + clipFile;
+        HANDLE file = ::CreateFileA(moved.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(INVALID_HANDLE_VALUE, file) << "the moved clip is held";
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+        filesNow.clear();
+        ListFiles(first + "\\Vellumar", "", filesNow);
+        EXPECT_EQ(filesBefore, filesNow);
+        m_data = first + "\\Vellumar";
+    }
 
     // Moved, with the import screen open: it lets go of the old library's
     // import manager and works with the new one's.

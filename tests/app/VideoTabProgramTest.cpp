@@ -2,8 +2,10 @@
 // clip of the thumbnail list plays it in the photo view's player (its
 // picture on the screen) and shows its properties; videos filed by the
 // import open the video tab on their album and leave the local photo tab's
-// remembered place as it was; the compressor replaces a clip only with a
-// whole result, and makes an MPEG clip an AVI of its album.
+// remembered place as it was; the import screens, a delete of the clip, of
+// its album or category and a move to another album let go of the clip
+// that plays; the compressor replaces a clip only with a whole result, and
+// makes an MPEG clip an AVI of its album.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,7 +28,9 @@
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
+#include "browser/BrowserIds.h"
 #include "browser/ShowImageFormView.h"
+#include "browser/TopFrame.h"
 #include "edit/mjpeg/MjpegCodecSetup.h"
 #include "framework/MessageBox.h"
 #include "library/AlbumDB.h"
@@ -57,22 +61,23 @@ std::string WindowText(HWND window)
     return text;
 }
 
-// Runs `steps` one by one on the shown video compression dialog from a
-// thread timer while `open` runs its modal loop.
+// Runs `steps` one by one on the shown dialog that has the control
+// `marker` from a thread timer while `open` runs its modal loop.
 struct DialogScript {
+    int marker = 0;
     std::vector<std::function<bool(HWND)>> steps;
     size_t next = 0;
     bool busy = false;
 };
 DialogScript* g_dialogScript = nullptr;
 
-void CALLBACK RunCompressDialogStep(HWND, UINT, UINT_PTR, DWORD)
+void CALLBACK RunDialogStep(HWND, UINT, UINT_PTR, DWORD)
 {
     if (!g_dialogScript || g_dialogScript->busy || g_dialogScript->next >= g_dialogScript->steps.size())
         return;
     HWND dialog = nullptr;
     while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr)
-        if (GetDlgItem(dialog, IDC_COMPRESSVIDEO_START) && IsWindowVisible(dialog))
+        if (GetDlgItem(dialog, g_dialogScript->marker) && IsWindowVisible(dialog))
             break;
     if (!dialog)
         return;
@@ -82,21 +87,43 @@ void CALLBACK RunCompressDialogStep(HWND, UINT, UINT_PTR, DWORD)
     g_dialogScript->busy = false;
 }
 
-void WithCompressDialog(std::vector<std::function<bool(HWND)>> steps, const std::function<void()>& open)
+void WithDialog(int marker, std::vector<std::function<bool(HWND)>> steps, const std::function<void()>& open)
 {
     DialogScript script;
+    script.marker = marker;
     script.steps = std::move(steps);
     g_dialogScript = &script;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, RunCompressDialogStep);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, RunDialogStep);
     open();
     KillTimer(nullptr, timer);
     g_dialogScript = nullptr;
     EXPECT_EQ(script.steps.size(), script.next) << "the dialog did not run all its steps";
 }
 
+void WithCompressDialog(std::vector<std::function<bool(HWND)>> steps, const std::function<void()>& open)
+{
+    WithDialog(IDC_COMPRESSVIDEO_START, std::move(steps), open);
+}
+
 void PressButton(HWND dialog, int id)
 {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Whether a program could open the file for writing with no one else
+// let in: nothing holds it any more.
+bool OpensExclusively(const CString& path)
+{
+    HANDLE file = ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+bool FileExists(const CString& path)
+{
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string BuiltDriver()
@@ -163,6 +190,19 @@ protected:
                Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 2; });
     }
 
+    // The video tab reopened on the album, with `count` clips listed.
+    bool OpenVideoTabOn(int32_t album, int count)
+    {
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        auto* tree = pane ? DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()) : nullptr;
+        if (!tree)
+            return false;
+        g_pAlbumDB->SetDUID(m_category, "Category", album);
+        tree->GetTreeCtrl().DeleteAllItems();
+        tree->RefillTree(TRUE, pane);
+        return Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == count; });
+    }
+
     // A click on the clip's thumbnail, as a person makes it.
     void ClickClip(int index)
     {
@@ -175,6 +215,45 @@ protected:
         MouseButton(true);
         MouseButton(false);
     }
+
+    // Plays the clip with a click on its cell, until it has begun.
+    bool PlayClip(int index, const CString& path)
+    {
+        COcx1& player = m_view->GetPlayer();
+        ClickClip(index);
+        return Pump([&] { return player.GetURL().CompareNoCase(path) == 0 && player.GetPosition() > 0.3; });
+    }
+
+    // The view's delete button, its question answered with OK.
+    void DeleteShownClip()
+    {
+        WithDialog(IDC_CONFIRM_NOMORE, {[](HWND d) {
+                                            PressButton(d, IDOK);
+                                            return true;
+                                        }},
+                   [&] { ::SendMessageA(::GetDlgItem(m_view->GetSafeHwnd(), IDC_PHOTO_DELETE), BM_CLICK, 0, 0); });
+    }
+
+    // The album list's delete of the shown album, its question answered
+    // with OK.
+    void DeleteShownAlbum()
+    {
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        CWnd* albums = pane ? pane->GetAlbumList() : nullptr;
+        ASSERT_NE(nullptr, albums);
+        WithDialog(IDC_CONFIRM_NOMORE, {[](HWND d) {
+                                            PressButton(d, IDOK);
+                                            return true;
+                                        }},
+                   [&] { ::SendMessageA(albums->GetSafeHwnd(), WM_COMMAND, kCmdAlbumDelete, 0); });
+    }
+
+    CString ClipPath(int32_t album, int32_t video) const
+    {
+        return StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi");
+    }
+
+    int Count(const CString& sql) { return g_pAlbumDB->QueryInt(sql); }
 
     int32_t AddVideoAlbum(const char* name)
     {
@@ -253,10 +332,13 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     EXPECT_EQ(std::vector<std::string>{static_cast<const char*>(LangString("ERROR_FILENOT_EXSIT"))}, m_messages);
     EXPECT_STREQ("", player.GetURL());
 
-    // Another tab hides the player and lets go of the clip.
+    // Another tab hides the player and lets go of the clip that plays: it
+    // is not heard behind that tab, and its file is free.
+    ASSERT_TRUE(PlayClip(0, first));
     m_frame->SelectTab(kLocalPhotoRow);
     EXPECT_FALSE(player.IsWindowVisible());
-    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState());
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on behind the other tab";
+    EXPECT_TRUE(Pump([&] { return OpensExclusively(first); }, 3000)) << "the clip's file is held";
 }
 
 TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLocalTabsPlaceAlone)
@@ -293,6 +375,233 @@ TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLoc
     auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
     ASSERT_NE(albums, nullptr);
     EXPECT_EQ(target, albums->GetShownAlbum());
+}
+
+// Either import screen, entered while a clip plays on the video tab (the
+// video import from the banner, the photo import as a drive handed over
+// brings it): the tab's player lets go of the clip, so no sound goes on
+// behind the screen and the file is free.
+TEST_F(VideoTabProgramTest, TheImportScreensCloseThePlayerOfTheTabLeftBehind)
+{
+    ASSERT_TRUE(OpenVideoTab());
+    COcx1& player = m_view->GetPlayer();
+    if (!player.HasPlayer())
+        GTEST_SKIP() << "no player on this system";
+    auto* top = DYNAMIC_DOWNCAST(CTopFrame, m_frame->GetSplitter().GetRowPane(0));
+    ASSERT_NE(nullptr, top);
+    struct Screen {
+        const char* name;
+        int row;
+        int clip;
+        std::function<void()> enter;
+    };
+    const Screen screens[] = {
+        {"video import", kVideoImportRow, 1,
+         [&] {
+             CPoint at = top->GetTabBar().GetHotAreaRect(CTopTabBar::kVideoImport).CenterPoint();
+             top->GetTabBar().ClientToScreen(&at);
+             ::SetForegroundWindow(m_frame->GetSafeHwnd());
+             MoveMouseTo(at);
+             MouseButton(true);
+             MouseButton(false);
+         }},
+        // The banner offers the photo import on the local tab only.
+        {"photo import", kPhotoImportRow, 0, [&] { m_frame->ImportDrivePictures(nullptr); }},
+    };
+    // The tab comes back with its clip chosen but not playing: the second
+    // screen is entered from the other clip, which a click plays.
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        const CString clip = ClipPath(m_album, m_videos[static_cast<size_t>(screen.clip)]);
+        ASSERT_TRUE(PlayClip(screen.clip, clip));
+        EXPECT_FALSE(OpensExclusively(clip)) << "the playing clip's file is free: this test shows nothing";
+        screen.enter();
+        ASSERT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == screen.row; }, 5000));
+        EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on behind the import screen";
+        EXPECT_STREQ("", player.GetURL());
+        EXPECT_TRUE(Pump([&] { return OpensExclusively(clip); }, 3000)) << "the clip's file is held";
+        if (screen.row == kVideoImportRow) {
+            Pump([] { return false; }, 300);
+            SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-import-entered.bmp");
+        }
+        m_frame->LeaveImportView(0, 0);
+        ASSERT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+    }
+}
+
+// The view's delete on the clip that plays: the player lets go of it first,
+// so that its file goes with its row; the neighbour plays in its place, and
+// after the album's last clip nothing plays.
+TEST_F(VideoTabProgramTest, DeletingAPlayingClipLetsGoOfItsFile)
+{
+    ASSERT_TRUE(OpenVideoTab());
+    COcx1& player = m_view->GetPlayer();
+    if (!player.HasPlayer())
+        GTEST_SKIP() << "no player on this system";
+    const CString first = ClipPath(m_album, m_videos[0]);
+    const CString second = ClipPath(m_album, m_videos[1]);
+    const CString secondThumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[1], "avi");
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    ASSERT_NE(nullptr, albums);
+    auto countCell = [&] {
+        CListCtrl& rows = albums->GetListCtrl();
+        return std::string(rows.GetItemText(rows.GetNextItem(-1, LVNI_SELECTED), 2));
+    };
+    HWND title = ::GetDlgItem(m_view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+
+    // The clip goes with its file (not merely marked for deleting while
+    // the player reads on), and its neighbour plays.
+    ASSERT_TRUE(PlayClip(1, second));
+    m_messages.clear();
+    DeleteShownClip();
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_TRUE(Pump([&] { return !FileExists(second) && !FileExists(secondThumb); }, 5000))
+        << "the deleted clip's file stays";
+    EXPECT_EQ(0, Count(SqlText("select count(*) from Video where UID=%d", m_videos[1])));
+    EXPECT_EQ(1, m_grid->GetListCtrl().GetItemCount());
+    EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(first) == 0; }, 5000))
+        << "playing " << static_cast<const char*>(player.GetURL());
+    EXPECT_EQ("1", countCell());
+
+    // The album's last clip, playing: nothing plays afterwards, and the
+    // grid, the values and the album's count are empty.
+    ASSERT_TRUE(Pump([&] { return player.GetPosition() > 0.3; }));
+    DeleteShownClip();
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the deleted clip plays on";
+    EXPECT_STREQ("", player.GetURL());
+    EXPECT_TRUE(Pump([&] { return !FileExists(first); }, 5000)) << "the deleted clip's file stays";
+    EXPECT_EQ(0, m_grid->GetListCtrl().GetItemCount());
+    EXPECT_EQ("", WindowText(title));
+    EXPECT_EQ("0", countCell());
+    EXPECT_EQ(0, g_pAlbumDB->GetVideoAlbumCount(m_album));
+    Pump([] { return false; }, 300);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-deleted-last.bmp");
+}
+
+// The other roads that take a playing clip's file away: a move into
+// another album through the clip's dialog, the album's delete and the
+// category's.
+TEST_F(VideoTabProgramTest, AlbumCategoryAndMoveLetGoOfThePlayingClip)
+{
+    const int32_t target = AddVideoAlbum("Holiday");
+    ASSERT_TRUE(OpenVideoTab());
+    COcx1& player = m_view->GetPlayer();
+    if (!player.HasPlayer())
+        GTEST_SKIP() << "no player on this system";
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    auto* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
+    ASSERT_TRUE(albums && tree);
+
+    // Moved into the other album while it plays: the file goes along, no
+    // one holds the old name, and nothing is said.
+    const CString second = ClipPath(m_album, m_videos[1]);
+    const CString moved = ClipPath(target, m_videos[1]);
+    ASSERT_TRUE(PlayClip(1, second));
+    m_messages.clear();
+    WithDialog(kIdcMyphotoSubmit, {[&](HWND d) {
+                   HWND combo = ::GetDlgItem(d, kIdcMyphotoAlbum);
+                   const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+                   for (int i = 0; i < count; ++i)
+                       if (static_cast<int32_t>(::SendMessageA(combo, CB_GETITEMDATA, i, 0)) == target)
+                           ::SendMessageA(combo, CB_SETCURSEL, i, 0);
+                   PressButton(d, kIdcMyphotoSubmit);
+                   return true;
+               }},
+               [&] { ::SendMessageA(::GetDlgItem(m_view->GetSafeHwnd(), IDC_PHOTO_EDITINFO), BM_CLICK, 0, 0); });
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(target, Count(SqlText("select PUID from Video where UID=%d", m_videos[1])));
+    EXPECT_TRUE(Pump([&] { return !FileExists(second) && FileExists(moved); }, 5000)) << "the clip's file did not move";
+    EXPECT_NE(0, player.GetURL().CompareNoCase(second)) << "the player holds the clip's old name";
+
+    // The album of the clip that plays: it goes with its folder, and
+    // nothing plays.
+    ASSERT_TRUE(OpenVideoTabOn(m_album, 1));
+    const CString first = ClipPath(m_album, m_videos[0]);
+    ASSERT_TRUE(PlayClip(0, first));
+    const CString folder = StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), "V", m_album);
+    m_messages.clear();
+    DeleteShownAlbum();
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(0, Count(SqlText("select count(*) from AlbumV where UID=%d", m_album)));
+    EXPECT_TRUE(Pump([&] { return !FileExists(folder); }, 5000)) << "the album's folder stays";
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the deleted clip plays on";
+
+    // The category, from its delete mark in the tree, while the moved clip
+    // plays in the album left in it.
+    ASSERT_TRUE(OpenVideoTabOn(target, 1));
+    ASSERT_TRUE(PlayClip(0, moved));
+    CTreeCtrl& nodes = tree->GetTreeCtrl();
+    HTREEITEM node = nodes.GetSelectedItem();
+    ASSERT_NE(nullptr, node);
+    ASSERT_STREQ("Clips", nodes.GetItemText(node));
+    CRect label;
+    nodes.GetItemRect(node, &label, FALSE);
+    CPoint mark(25, label.CenterPoint().y);
+    nodes.ClientToScreen(&mark);
+    m_messages.clear();
+    WithDialog(IDC_CONFIRM_NOMORE, {[](HWND d) {
+                                        PressButton(d, IDOK);
+                                        return true;
+                                    }},
+               [&] {
+                   MoveMouseTo(mark);
+                   MouseButton(true);
+                   MouseButton(false);
+                   Pump([&] { return Count(SqlText("select count(*) from Category where UID=%d", m_category)) == 0; },
+                        5000);
+               });
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(0, Count(SqlText("select count(*) from Category where UID=%d", m_category)));
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the deleted clip plays on";
+    const CString targetFolder = StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), "V", target);
+    EXPECT_TRUE(Pump([&] { return !FileExists(targetFolder); }, 5000)) << "the deleted album's folder stays";
+}
+
+// A clip that another program holds without sharing its deleting could not
+// go: the view's delete and the album's delete leave the rows, the files and
+// the lists whole, say why, and the view plays the clip again.
+TEST_F(VideoTabProgramTest, AClipHeldByAnotherProgramStaysWithItsRow)
+{
+    ASSERT_TRUE(OpenVideoTab());
+    COcx1& player = m_view->GetPlayer();
+    if (!player.HasPlayer())
+        GTEST_SKIP() << "no player on this system";
+    const CString second = ClipPath(m_album, m_videos[1]);
+    const CString secondThumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_videos[1], "avi");
+    struct Road {
+        const char* name;
+        const char* text;
+        const char* named;
+        std::function<void()> remove;
+    };
+    const Road roads[] = {
+        {"the clip's delete", "IDS_DELETEVIDEO_INUSE", "Second", [&] { DeleteShownClip(); }},
+        {"the album's delete", "IDS_DELETEVIDEOALBUM_INUSE", "Trip", [&] { DeleteShownAlbum(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(PlayClip(1, second));
+        HANDLE holder = ::CreateFileA(second, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+        m_messages.clear();
+        road.remove();
+        ::CloseHandle(holder);
+        CString inUse;
+        inUse.Format(LangString(road.text), road.named);
+        EXPECT_EQ(std::vector<std::string>{static_cast<const char*>(inUse)}, m_messages);
+        EXPECT_EQ(1, Count(SqlText("select count(*) from AlbumV where UID=%d", m_album)));
+        EXPECT_EQ(2, Count(SqlText("select count(*) from Video where PUID=%d", m_album)));
+        EXPECT_EQ(2, g_pAlbumDB->GetVideoAlbumCount(m_album));
+        EXPECT_TRUE(FileExists(second));
+        EXPECT_TRUE(FileExists(secondThumb));
+        EXPECT_EQ(2, m_grid->GetListCtrl().GetItemCount());
+        EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(second) == 0; }, 5000))
+            << "the view does not play the clip again";
+        ClickClip(0);
+    }
 }
 
 }  // namespace
