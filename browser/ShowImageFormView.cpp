@@ -585,9 +585,9 @@ void CShowImageFormView::ClearShownItem(Player player)
         return;
     ClearPreview();
     if (m_player.GetSafeHwnd()) {
-        if (player == Player::kClosed)
-            m_player.Close();
-        else
+        // A hidden clip would play on unseen, heard and holding its file.
+        m_player.Close();
+        if (player == Player::kHidden)
             m_player.ShowWindow(SW_HIDE);
     }
     ClearPropertyTexts(TRUE);

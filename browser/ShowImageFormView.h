@@ -41,7 +41,8 @@ public:
     // Lets go of the playing clip, so its file can be changed.
     void ClosePlayer();
     // Shows no item any more: the preview emptied and hidden, the values
-    // emptied, and the player closed (its clip let go) or only hidden.
+    // emptied, and the player closed (its clip let go), and also hidden
+    // with kHidden.
     enum class Player { kClosed, kHidden };
     void ClearShownItem(Player player);
     COcx1& GetPlayer() { return m_player; }

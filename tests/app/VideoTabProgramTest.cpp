@@ -2,9 +2,9 @@
 // clip of the thumbnail list plays it in the photo view's player (its
 // picture on the screen) and shows its properties; videos filed by the
 // import open the video tab on their album and leave the local photo tab's
-// remembered place as it was; the import screens, a delete of the clip, of
-// its album or category and a move to another album let go of the clip
-// that plays; the compressor replaces a clip only with a whole result, and
+// remembered place as it was; the import screens, another album chosen in
+// the album list, a delete of the clip, of its album or category and a move
+// to another album let go of the clip that plays; the compressor replaces a clip only with a whole result, and
 // makes an MPEG clip an AVI of its album.
 #include <gtest/gtest.h>
 
@@ -480,9 +480,9 @@ TEST_F(VideoTabProgramTest, DeletingAPlayingClipLetsGoOfItsFile)
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-deleted-last.bmp");
 }
 
-// The other roads that take a playing clip's file away: a move into
-// another album through the clip's dialog, the album's delete and the
-// category's.
+// The other roads that take a playing clip away: another album chosen in
+// the album list, a move into another album through the clip's dialog, the
+// album's delete and the category's.
 TEST_F(VideoTabProgramTest, AlbumCategoryAndMoveLetGoOfThePlayingClip)
 {
     const int32_t target = AddVideoAlbum("Holiday");
@@ -494,10 +494,46 @@ TEST_F(VideoTabProgramTest, AlbumCategoryAndMoveLetGoOfThePlayingClip)
     auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
     auto* tree = DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView());
     ASSERT_TRUE(albums && tree);
+    // A click on the album's row, as a person makes it, until the list
+    // shows that album.
+    auto clickAlbum = [&](int32_t album) {
+        CListCtrl& rows = albums->GetListCtrl();
+        int row = rows.GetItemCount() - 1;
+        while (row >= 0 && albums->GetItemKey(row) != album)
+            --row;
+        ASSERT_GE(row, 0) << "no row of album " << album;
+        CRect cell;
+        rows.GetItemRect(row, &cell, LVIR_LABEL);
+        CPoint at = cell.CenterPoint();
+        albums->ClientToScreen(&at);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(at);
+        MouseButton(true);
+        MouseButton(false);
+        ASSERT_TRUE(Pump([&] { return albums->GetShownAlbum() == album; }, 5000)) << "the row click was not taken";
+    };
+
+    // Another album chosen while a clip plays, an empty one: the clip is no
+    // longer shown, so it is not heard behind the empty view and its file
+    // is free.
+    const CString second = ClipPath(m_album, m_videos[1]);
+    ASSERT_TRUE(PlayClip(1, second));
+    clickAlbum(target);
+    EXPECT_FALSE(player.IsWindowVisible());
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on behind the empty album";
+    EXPECT_STREQ("", player.GetURL());
+    EXPECT_TRUE(Pump([&] { return OpensExclusively(second); }, 3000)) << "the clip's file is held";
+    Pump([] { return false; }, 300);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-empty-album.bmp");
+    // Back on its album the clip, still the album's cover, is seen again.
+    clickAlbum(m_album);
+    ASSERT_TRUE(Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 2; }));
+    EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(second) == 0 && player.GetPosition() > 0.3; }))
+        << "playing " << static_cast<const char*>(player.GetURL());
+    EXPECT_TRUE(player.IsWindowVisible()) << "the album's clip plays unseen";
 
     // Moved into the other album while it plays: the file goes along, no
     // one holds the old name, and nothing is said.
-    const CString second = ClipPath(m_album, m_videos[1]);
     const CString moved = ClipPath(target, m_videos[1]);
     ASSERT_TRUE(PlayClip(1, second));
     m_messages.clear();
