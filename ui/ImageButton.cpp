@@ -560,7 +560,10 @@ void CImageButton::PaintBackground(CDC* pDC, const CRect& rect)
     }
     CWnd* parent = GetParent();
     if (!m_hBackDC && parent) {
-        // The parent's pixels under the button, taken once and kept.
+        // The parent's pixels under the button, taken once and kept: the
+        // parent paints what it still owes first, or a button painted ahead
+        // of it (a busy machine) would keep a blank square for good.
+        parent->UpdateWindow();
         CRect place;
         GetWindowRect(&place);
         parent->ScreenToClient(&place);
