@@ -70,7 +70,8 @@ void CMainFrame::SelectTab(int row)
     }
     // The tab left behind plays nothing unseen: its clip, heard and holding
     // its file, is let go with it.
-    if (row != m_nCurrentRow)
+    const bool switched = row != m_nCurrentRow;
+    if (switched)
         if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane()))
             view->ClosePlayer();
     SwitchMainRow(m_wndSplitter, m_nCurrentRow, row);
@@ -86,6 +87,11 @@ void CMainFrame::SelectTab(int row)
     }
     InitTabPane();
     LayoutTabColumns();
+    // Back on the video tab (also from an import screen) its chosen clip,
+    // let go when the tab was left, plays again as a click on it plays it.
+    if (switched)
+        if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane()))
+            view->ShowSelectedClipSoon();
 }
 
 void CMainFrame::ShowAlbumInTab(const char* type, int32_t category, int32_t album)

@@ -22,6 +22,7 @@ const int kVideoPopup = 10;
 }
 
 BEGIN_MESSAGE_MAP(CVellumarView, CListViewEx)
+    ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
     ON_WM_SIZE()
     ON_REGISTERED_MESSAGE(UWM_THUMBNAILS_LOADED, &CVellumarView::OnThumbnailsLoaded)
@@ -189,6 +190,20 @@ void CVellumarView::OnReturn(NMHDR*, LRESULT* pResult)
     *pResult = 0;
     if (!IsImportMode() && TabType() != "V")
         ShowSelectedPhoto();
+}
+
+void CVellumarView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    // A click on the clip already chosen changes no selection, so the list
+    // tells nothing of it: a clip the player let go of plays again.
+    CListCtrl& list = GetListCtrl();
+    const int item = list.HitTest(point);
+    const bool chosen = item >= 0 && (list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED);
+    CListViewEx::OnLButtonDown(nFlags, point);
+    if (!chosen || IsImportMode() || TabType() != "V" || !(list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED))
+        return;
+    if (CShowImageFormView* view = PhotoView())
+        view->ShowSelectedClip();
 }
 
 void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)

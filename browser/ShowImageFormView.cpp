@@ -76,6 +76,8 @@ bool IsPhotoDetailTab(const CString& type) { return type == "L" || type == "O"; 
 
 // What the web client sends the window that follows a transfer.
 static const UINT UWM_REQUEST_STATUS = ::RegisterWindowMessageA("VELLUMAR_91DEE28C96DB41e896E5D9D6D0388CF2");
+// ShowSelectedClipSoon's message to the view itself.
+static const UINT UWM_SHOW_SELECTED_CLIP = WM_APP + 0x131;
 
 BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_WM_ERASEBKGND()
@@ -116,6 +118,8 @@ BEGIN_MESSAGE_MAP(CShowImageFormView, CFormView)
     ON_REGISTERED_MESSAGE(UWM_REQUEST_STATUS, &CShowImageFormView::OnRequestStatus)
     ON_COMMAND(IDC_PHOTO_PREVIOUS, &CShowImageFormView::OnPrevious)
     ON_COMMAND(IDC_PHOTO_NEXT, &CShowImageFormView::OnNext)
+    ON_CONTROL(COcx1::kClipWanted, kPlayerId, &CShowImageFormView::OnPlayerClipWanted)
+    ON_MESSAGE(UWM_SHOW_SELECTED_CLIP, &CShowImageFormView::OnShowSelectedClip)
 END_MESSAGE_MAP()
 
 CShowImageFormView::CShowImageFormView() : CFormView(IDD_SHOWIMAGE_FORM) {}
@@ -577,6 +581,33 @@ void CShowImageFormView::ClosePlayer()
 {
     if (m_player.GetSafeHwnd())
         m_player.Close();
+}
+
+void CShowImageFormView::ShowSelectedClip()
+{
+    if (!m_player.GetSafeHwnd() || m_player.GetPlayState() != COcx1::kNoClip || GetTabType() != "V")
+        return;
+    CListViewEx* list = GetThumbnailList();
+    if (!list || list->IsLoaderRunning())
+        return;
+    int uid = 0, album = 0;
+    CString fileName;
+    if (GetSelectedItem(nullptr, &fileName, &uid, &album))
+        PlayVideo(StorePath("V", album, fileName), uid);
+}
+
+void CShowImageFormView::ShowSelectedClipSoon()
+{
+    if (GetSafeHwnd())
+        PostMessage(UWM_SHOW_SELECTED_CLIP);
+}
+
+LRESULT CShowImageFormView::OnShowSelectedClip(WPARAM, LPARAM)
+{
+    // The tab may have been left again meanwhile: nothing plays unseen.
+    if (IsWindowVisible())
+        ShowSelectedClip();
+    return 0;
 }
 
 void CShowImageFormView::ClearShownItem(Player player)

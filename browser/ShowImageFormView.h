@@ -40,6 +40,14 @@ public:
     void PlayVideo(const CString& path, int uid);
     // Lets go of the playing clip, so its file can be changed.
     void ClosePlayer();
+    // On the video tab, plays the selected clip as a click on it does when
+    // the player holds no clip (it was let go with the tab, for an import
+    // screen or for a change of its file); nothing while the thumbnail list
+    // is being filled, whose end shows its clip. ShowSelectedClipSoon does
+    // it once the messages in hand are handled: a tab shown again may still
+    // be given another album.
+    void ShowSelectedClip();
+    void ShowSelectedClipSoon();
     // Shows no item any more: the preview emptied and hidden, the values
     // emptied, and the player closed (its clip let go), and also hidden
     // with kHidden.
@@ -149,6 +157,8 @@ protected:
     afx_msg void OnCompressVideo();
     afx_msg void OnOnlineOptions();
     afx_msg LRESULT OnRequestStatus(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnPlayerClipWanted() { ShowSelectedClip(); }
+    afx_msg LRESULT OnShowSelectedClip(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -266,6 +266,20 @@ bool COcx1::Play()
     return true;
 }
 
+void COcx1::OnPlayButton()
+{
+    // Play beside a chosen clip plays it, also after the clip was let go
+    // (its tab left, the file changed): a button that does nothing there
+    // looks broken.
+    if (m_bGraph && !m_graph.IsOpen()) {
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), kClipWanted),
+                                reinterpret_cast<LPARAM>(m_hWnd));
+        return;
+    }
+    Play();
+}
+
 bool COcx1::Pause()
 {
     if (!m_bGraph)

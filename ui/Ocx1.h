@@ -27,6 +27,10 @@ public:
         kStripHeight = 28,
         kPositionRange = 1000,
     };
+    // Sent to the parent as a WM_COMMAND notification from this window's
+    // id when the strip's play button is pressed with no clip loaded: the
+    // parent knows which clip is chosen and gives it.
+    enum { kClipWanted = 0x0F01 };
 
     // Makes the window in pParent at rect with nID, playing through the
     // control of clsid. For the media player's class, where the system's
@@ -80,7 +84,7 @@ protected:
     afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     afx_msg void OnDestroy();
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-    afx_msg void OnPlayButton() { Play(); }
+    afx_msg void OnPlayButton();
     afx_msg void OnPauseButton() { Pause(); }
     afx_msg void OnStopButton() { Stop(); }
     afx_msg LRESULT OnGraphEvent(WPARAM wParam, LPARAM lParam);

@@ -4,8 +4,10 @@
 // import open the video tab on their album and leave the local photo tab's
 // remembered place as it was; the import screens, another album chosen in
 // the album list, a delete of the clip, of its album or category and a move
-// to another album let go of the clip that plays; the compressor replaces a clip only with a whole result, and
-// makes an MPEG clip an AVI of its album.
+// to another album let go of the clip that plays; the tab shown again, the
+// player's play button and a click on the chosen clip play it again; the
+// compressor replaces a clip only with a whole result, and makes an MPEG
+// clip an AVI of its album.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -339,6 +341,46 @@ TEST_F(VideoTabProgramTest, AClickOnAClipPlaysItInTheViewAndShowsItsProperties)
     EXPECT_FALSE(player.IsWindowVisible());
     EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on behind the other tab";
     EXPECT_TRUE(Pump([&] { return OpensExclusively(first); }, 3000)) << "the clip's file is held";
+
+    // Back on the video tab its chosen clip plays again, as a click on it
+    // plays it: not its properties over a dead player.
+    auto playsFirst = [&] { return player.GetURL().CompareNoCase(first) == 0 && player.GetPosition() > 0.3; };
+    m_frame->SelectTab(kVideoRow);
+    EXPECT_TRUE(Pump(playsFirst, 10000)) << "the chosen clip is not played again: "
+                                         << static_cast<const char*>(player.GetURL());
+    EXPECT_TRUE(player.IsWindowVisible());
+    EXPECT_EQ("First.avi", WindowText(title));
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-tab-back.bmp");
+    // Left again before it was shown: it does not start behind the other
+    // tab.
+    m_frame->SelectTab(kLocalPhotoRow);
+    m_frame->SelectTab(kVideoRow);
+    m_frame->SelectTab(kLocalPhotoRow);
+    Pump([] { return false; }, 500);
+    EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip starts behind the other tab";
+    EXPECT_TRUE(OpensExclusively(first));
+    m_frame->SelectTab(kVideoRow);
+    ASSERT_TRUE(Pump(playsFirst, 10000));
+
+    // The player without a clip beside the chosen one (it let go of it, as
+    // for a change of its file): its play button plays the chosen clip,
+    // and so does a click on the chosen clip's cell.
+    if (player.PlaysThroughGraph()) {
+        player.Close();
+        HWND play = ::GetDlgItem(player.m_hWnd, COcx1::kPlayButtonId);
+        ASSERT_TRUE(play && ::IsWindowVisible(play));
+        CRect button;
+        ::GetWindowRect(play, &button);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(button.CenterPoint());
+        MouseButton(true);
+        MouseButton(false);
+        EXPECT_TRUE(Pump(playsFirst, 10000)) << "the play button does nothing beside the chosen clip";
+    }
+    player.Close();
+    ClickClip(0);
+    EXPECT_TRUE(Pump(playsFirst, 10000)) << "a click on the chosen clip does not play it";
+    EXPECT_EQ(0, grid->GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
 }
 
 TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLocalTabsPlaceAlone)
@@ -380,7 +422,8 @@ TEST_F(VideoTabProgramTest, FiledVideosOpenTheVideoTabOnTheirAlbumAndLeaveTheLoc
 // Either import screen, entered while a clip plays on the video tab (the
 // video import from the banner, the photo import as a drive handed over
 // brings it): the tab's player lets go of the clip, so no sound goes on
-// behind the screen and the file is free.
+// behind the screen and the file is free; the screen left, the chosen clip
+// plays again.
 TEST_F(VideoTabProgramTest, TheImportScreensCloseThePlayerOfTheTabLeftBehind)
 {
     ASSERT_TRUE(OpenVideoTab());
@@ -408,8 +451,8 @@ TEST_F(VideoTabProgramTest, TheImportScreensCloseThePlayerOfTheTabLeftBehind)
         // The banner offers the photo import on the local tab only.
         {"photo import", kPhotoImportRow, 0, [&] { m_frame->ImportDrivePictures(nullptr); }},
     };
-    // The tab comes back with its clip chosen but not playing: the second
-    // screen is entered from the other clip, which a click plays.
+    // The tab comes back playing its chosen clip again; the second screen
+    // is entered from the other clip, which a click plays.
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
         const CString clip = ClipPath(m_album, m_videos[static_cast<size_t>(screen.clip)]);
@@ -426,6 +469,13 @@ TEST_F(VideoTabProgramTest, TheImportScreensCloseThePlayerOfTheTabLeftBehind)
         }
         m_frame->LeaveImportView(0, 0);
         ASSERT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+        EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(clip) == 0 && player.GetPosition() > 0.3; },
+                         10000))
+            << "the chosen clip is not played again after the import screen: "
+            << static_cast<const char*>(player.GetURL());
+        EXPECT_TRUE(player.IsWindowVisible());
+        if (screen.row == kVideoImportRow)
+            SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-import-left.bmp");
     }
 }
 
