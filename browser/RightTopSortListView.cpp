@@ -175,7 +175,7 @@ BOOL CRightTopSortListView::DeleteAlbum(const char* typeLetter, int32_t albumUID
         text.Format(LangString("IDS_DELETEVIDEOALBUM_INUSE"), static_cast<const char*>(name));
         AfxMessageBox(text, MB_OK | MB_ICONWARNING);
         if (player)
-            player->RefreshSelectedItem();
+            player->ShowSelectedClip();
         return FALSE;
     }
     if (g_nLastShownAlbum == albumUID)

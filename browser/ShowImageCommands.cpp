@@ -174,21 +174,19 @@ void CShowImageFormView::DeleteSelectedVideo(int uid, int album, const CString& 
     // behind, and the clip play on, after its row is gone.
     ClosePlayer();
     int index = -1;
-    CString fileName;
-    GetSelectedItem(&index, &fileName, nullptr, nullptr);
-    const CString path = StorePath(type, album, fileName);
+    GetSelectedItem(&index, nullptr, nullptr, nullptr);
     try {
         const int neighbour = g_pAlbumDB->GetAdjacentVideo(type, album, uid);
         const CString name = g_pAlbumDB->GetVideoName(uid);
         if (!ConfirmDelete(FormatText("IDS_CONFIRM_DELETEVIDEO", name))) {
-            PlayVideo(path, uid);
+            ShowSelectedClip();
             return;
         }
         CWaitCursor wait;
         if (!g_pAlbumDB->DeleteVideo(uid, album, type, false, true)) {
             // Held by another program: the video stays, and is said.
             AfxMessageBox(FormatText("IDS_DELETEVIDEO_INUSE", name), MB_OK | MB_ICONWARNING);
-            PlayVideo(path, uid);
+            ShowSelectedClip();
             return;
         }
         AfterItemDeleted(index, neighbour, album, type);
@@ -272,8 +270,7 @@ void CShowImageFormView::OnEditProperties()
     if (type == "V")
         ClosePlayer();
     if (!host || !host->EditItemProperties(type, album, uid)) {
-        if (type == "V")
-            RefreshSelectedItem();
+        ShowSelectedClip();
         return;
     }
     // The dialog may have moved the item to another album: the tree then

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "library/LibraryFailure.h"
 #include "library/SqlText.h"
 #include "library/WebAddresses.h"
 #include "resources/resource.h"
@@ -225,8 +226,7 @@ void CAlbumDB::CheckWholeLibrary(const CString& path)
             problem = first;
     } catch (const CSQLiteException& e) {
         // A page too damaged for the check itself to pass.
-        const int code = e.GetErrorCode() & 0xFF;
-        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+        if (!IsDamagedLibraryFailure(e))
             throw;
         problem = e.GetErrorMessage() ? e.GetErrorMessage() : "";
     }

@@ -159,14 +159,8 @@ void CIconMenu::TakeOverItems()
             if (::GetMenuStringW(m_hMenu, static_cast<UINT>(position), text, 512, MF_BYPOSITION) > 0)
                 item->text = text;
         }
-        if (info.hSubMenu) {
-            auto sub = std::make_unique<CIconMenu>();
-            sub->m_pParent = this;
-            sub->Attach(info.hSubMenu);
-            sub->Register();
-            sub->TakeOverItems();
-            m_subMenus.push_back(std::move(sub));
-        }
+        if (info.hSubMenu)
+            TakeOverSubMenu(info.hSubMenu);
         MENUITEMINFOW change = {};
         change.cbSize = sizeof(change);
         change.fMask = MIIM_FTYPE | MIIM_DATA;
@@ -175,6 +169,16 @@ void CIconMenu::TakeOverItems()
         ::SetMenuItemInfoW(m_hMenu, static_cast<UINT>(position), TRUE, &change);
         m_items.push_back(std::move(item));
     }
+}
+
+void CIconMenu::TakeOverSubMenu(HMENU hSubMenu)
+{
+    auto sub = std::make_unique<CIconMenu>();
+    sub->m_pParent = this;
+    sub->Attach(hSubMenu);
+    sub->Register();
+    sub->TakeOverItems();
+    m_subMenus.push_back(std::move(sub));
 }
 
 BOOL CIconMenu::DestroyMenu()
@@ -290,14 +294,8 @@ BOOL CIconMenu::AppendOwnerDrawnItem(const wchar_t* text, UINT nFlags, UINT_PTR 
                        reinterpret_cast<LPCWSTR>(item.get())))
         return FALSE;
     Register();
-    if (popup) {
-        auto sub = std::make_unique<CIconMenu>();
-        sub->m_pParent = this;
-        sub->Attach(hPopup);
-        sub->Register();
-        sub->TakeOverItems();
-        m_subMenus.push_back(std::move(sub));
-    }
+    if (popup)
+        TakeOverSubMenu(hPopup);
     m_items.push_back(std::move(item));
     return TRUE;
 }

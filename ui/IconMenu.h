@@ -137,6 +137,9 @@ private:
     // Draws the item's picture at (x, y); a disabled one embossed on the
     // background colour, the colour under the picture.
     void DrawPicture(HDC hDC, const Item& item, int x, int y, bool disabled, COLORREF background);
+    // Makes a pop-up of this menu's a CIconMenu of its own, listed, its
+    // items owner-drawn, destroyed with this menu.
+    void TakeOverSubMenu(HMENU hSubMenu);
     // Lists this menu's handle among the live ones; Unregister takes it out.
     void Register();
     void Unregister();
