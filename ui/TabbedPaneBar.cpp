@@ -363,6 +363,9 @@ void CTabbedPaneBar::OnSize(UINT nType, int cx, int cy)
 {
     CResizableBar::OnSize(nType, cx, cy);
     UpdatePageLayout();
+    // The pages move without a repaint of their own: a grown page would
+    // keep what lay under it (the tab strip's old place) on the screen.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     SendMessage(WM_NCPAINT);
 }
 

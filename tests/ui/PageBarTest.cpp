@@ -1,7 +1,8 @@
 // The photo editor's page bar docked in an auto-hide frame, on real
 // windows: the room it takes beside the frame's pane, its pages made by
 // run-time class, the tab strip that the second page brings, switching
-// pages (also by a click on a tab), and hiding and showing the bar.
+// pages (also by a click on a tab), hiding and showing the bar, and the
+// page drawn anew where the strip was when the bar grows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
 #include "tests/support/TestApp.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 
@@ -180,6 +182,35 @@ TEST_F(PageBarTest, FourPanelsByRunTimeClassSwitchByIndexAndByTab)
     m_bar->SendMessage(WM_NCLBUTTONDOWN, CTabbedPaneBar::kHitTabStrip, at);
     EXPECT_EQ(m_bar->GetActivePage(), 1);
     ExpectOnlyActiveShown();
+}
+
+TEST_F(PageBarTest, AGrownBarShowsItsPageWhereTheTabStripWas)
+{
+    AddFourPanels();
+    ::SetForegroundWindow(m_frame->m_hWnd);
+    m_frame->UpdateWindow();
+    PumpPending();
+    CRect window;
+    m_bar->GetWindowRect(&window);
+    CRect strip = m_bar->GetTabStripRect();
+    strip.OffsetRect(window.TopLeft());
+    // The strip's middle row, within the bar, before the frame grows.
+    const CRect row(strip.left + 2, strip.CenterPoint().y, strip.right - 2, strip.CenterPoint().y + 1);
+    auto stripPixels = [&] {
+        int count = 0;
+        for (DWORD pixel : ScreenPixels(row))
+            count += pixel == 0xF7F3E9;
+        return count;
+    };
+    ASSERT_GT(stripPixels(), row.Width() / 2) << "the strip is not on the screen to begin with";
+
+    m_frame->SetWindowPos(nullptr, 0, 0, 900, 840, SWP_NOMOVE | SWP_NOZORDER);
+    PumpPending();
+    m_bar->GetWindowRect(&window);
+    ASSERT_GT(window.bottom, row.bottom + CTabbedPaneBar::kTabStripHeight);
+    // The page covers the strip's old place now and shows itself there.
+    EXPECT_TRUE(PumpUntil([&] { return stripPixels() == 0; }, 1000))
+        << stripPixels() << " pixels of the old tab strip still show inside the grown page";
 }
 
 TEST_F(PageBarTest, AClassThatMakesNoWindowAddsNoPage)
