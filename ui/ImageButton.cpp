@@ -560,10 +560,7 @@ void CImageButton::PaintBackground(CDC* pDC, const CRect& rect)
     }
     CWnd* parent = GetParent();
     if (!m_hBackDC && parent) {
-        // The parent's pixels under the button, taken once and kept: the
-        // parent paints what it still owes first, or a button painted ahead
-        // of it (a busy machine) would keep a blank square for good.
-        parent->UpdateWindow();
+        // The parent's pixels under the button, taken once and kept.
         CRect place;
         GetWindowRect(&place);
         parent->ScreenToClient(&place);
