@@ -233,6 +233,9 @@ protected:
 // languages; a tooltip once gave the picture's file name.
 TEST_F(PhotoEditorTest, EveryButtonShowsItsPictureAndSaysWhatItDoesInBothLanguages)
 {
+    // Away from the editor: a button under the pointer draws its hover
+    // border, and the pointer stays where the test before left it.
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
     for (const char* name : {"English", "Chinese"}) {
         SCOPED_TRACE(name);
         CBuiltInLanguage language(m_folder + "\\program", name);
