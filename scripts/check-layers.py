@@ -18,6 +18,7 @@ ALLOWED = {
     "framework": [],
     "platform/native": ["framework"],
     "platform/skin": [],
+    "platform/converters": [],
     "resources": [],
     "crypt": [],
     "image": [],
