@@ -200,7 +200,8 @@ SStreamFacts GatherFacts(const CFlvFile& file)
             // carry no picture.
             if (frameType == kCommandFrame || (codec == kAvc && (tag.dataSize < 2 || payload[1] != 1)))
                 continue;
-            facts.firstVideoTime = facts.videoFrames == 0 ? tag.timestamp : std::min(facts.firstVideoTime, tag.timestamp);
+            facts.firstVideoTime =
+                facts.videoFrames == 0 ? tag.timestamp : std::min(facts.firstVideoTime, tag.timestamp);
             facts.lastVideoTime = std::max(facts.lastVideoTime, tag.timestamp);
             facts.lastTime = std::max(facts.lastTime, tag.timestamp);
             ++facts.videoFrames;
@@ -225,7 +226,8 @@ SStreamFacts GatherFacts(const CFlvFile& file)
                 facts.sampleSize = (payload[0] & 2) ? 16 : 8;
                 facts.stereo = payload[0] & 1;
             }
-            facts.firstAudioTime = facts.audioFrames == 0 ? tag.timestamp : std::min(facts.firstAudioTime, tag.timestamp);
+            facts.firstAudioTime =
+                facts.audioFrames == 0 ? tag.timestamp : std::min(facts.firstAudioTime, tag.timestamp);
             facts.lastAudioTime = std::max(facts.lastAudioTime, tag.timestamp);
             facts.lastTime = std::max(facts.lastTime, tag.timestamp);
             ++facts.audioFrames;

@@ -141,7 +141,8 @@ int Run(const CMencoderOptions& options)
         return Report(kProgram, error);
     while (!messages.empty() && (messages.back() == '\n' || messages.back() == '\r'))
         messages.pop_back();
-    std::string report = "cannot convert \"" + options.Source() + "\" (ffmpeg exit code " + std::to_string(exitCode) + ")";
+    std::string report =
+        "cannot convert \"" + options.Source() + "\" (ffmpeg exit code " + std::to_string(exitCode) + ")";
     if (!messages.empty())
         report += ":\n" + messages;
     return Report(kProgram, report);

@@ -205,8 +205,9 @@ TEST_F(ConvertersProgramTest, ConvertsClipsToFlashVideoWithAKeyFrameIndexAndAFra
         const std::string flv = source + ".flv", jpg = source + ".jpg";
         // 11 s at 25 pictures a second: past mencoder's key frame interval
         // of 250 pictures, so that the index has more than the first.
-        std::vector<std::string> make = {"-f", "lavfi", "-i", std::string("testsrc2=size=") + clip.size + ":rate=25:duration=11",
-                                         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=11"};
+        std::vector<std::string> make = {"-f", "lavfi", "-i",
+                                         std::string("testsrc2=size=") + clip.size + ":rate=25:duration=11", "-f",
+                                         "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=11"};
         make.insert(make.end(), clip.ffmpeg.begin(), clip.ffmpeg.end());
         make.push_back(UnixPathOf(source));
         ASSERT_TRUE(RunFfmpeg(make)) << "the build machine's ffmpeg could not make the clip";

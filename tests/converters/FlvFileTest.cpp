@@ -45,7 +45,8 @@ TEST(FlvFileTest, ReadsEveryTagOfAWellFormedFile)
     const SWellFormed cases[] = {
         {"the header alone", CFlvBytes().Get(), {}, {}, {}},
         {"a video and an audio tag", TwoTags(), {13, 37}, {0, 0}, {false, false}},
-        {"a header extension is skipped", CFlvBytes(5, {1, 2, 3}).Tag(9, 40, VideoPayload(2, 2)).Get(), {16}, {40}, {false}},
+        {"a header extension is skipped", CFlvBytes(5, {1, 2, 3}).Tag(9, 40, VideoPayload(2, 2)).Get(), {16}, {40},
+         {false}},
         {"the extended time stamp byte is the top byte",
          CFlvBytes().Tag(8, 0x12345678, Mp3Payload()).Get(), {13}, {0x12345678}, {false}},
         {"an empty payload", CFlvBytes().Tag(9, 7, {}).Get(), {13}, {7}, {false}},
@@ -53,8 +54,8 @@ TEST(FlvFileTest, ReadsEveryTagOfAWellFormedFile)
          CFlvBytes().Tag(9, 0, VideoPayload(1, 2), 99).Tag(9, 40, VideoPayload(2, 2), 0).Get(), {13, 37}, {0, 40},
          {false, false}},
         {"onMetaData and another script tag told apart",
-         CFlvBytes().Tag(18, 0, MetadataPayload()).Tag(18, 5, MetadataPayload("onCuePoint")).Get(), {13, 13 + 15 + MetadataPayload().size()},
-         {0, 5}, {true, false}},
+         CFlvBytes().Tag(18, 0, MetadataPayload()).Tag(18, 5, MetadataPayload("onCuePoint")).Get(),
+         {13, 13 + 15 + MetadataPayload().size()}, {0, 5}, {true, false}},
         {"a name that only starts like onMetaData", CFlvBytes().Tag(18, 0, MetadataPayload("onMetaDataX")).Get(), {13},
          {0}, {false}},
     };

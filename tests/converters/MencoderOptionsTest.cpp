@@ -30,8 +30,8 @@ const char kViewLine[] =
     "C:\\clips\\12.avi -o C:\\temp\\12.avi.flv -of lavf -oac mp3lame -lameopts aq=7:vbr=2:q=3 -srate 22050 "
     "-ovc lavc -lavcopts vcodec=flv:vbitrate=350 -lavfopts i_certify_that_my_video_stream_does_not_use_b_frames";
 
-const char kCommon[] = "-nostdin -hide_banner -nostats -loglevel error -i file:C:\\clips\\12.avi -map 0:v:0 -map 0:a:0? "
-                       "-c:v flv -g 250";
+const char kCommon[] =
+    "-nostdin -hide_banner -nostats -loglevel error -i file:C:\\clips\\12.avi -map 0:v:0 -map 0:a:0? -c:v flv -g 250";
 
 TEST(MencoderOptionsTest, TurnsAcceptedCommandLinesIntoFfmpegArguments)
 {
@@ -43,8 +43,9 @@ TEST(MencoderOptionsTest, TurnsAcceptedCommandLinesIntoFfmpegArguments)
         {"the photo view's line", kViewLine,
          "-b:v 350000 -c:a libmp3lame -q:a 3 -compression_level 7 -ar 22050 -f flv -y file:out.tmp"},
         {"the same options in another order",
-         "-lavfopts i_certify_that_my_video_stream_does_not_use_b_frames -srate 22050 -lavcopts vbitrate=350:vcodec=flv "
-         "-ovc lavc -lameopts q=3:vbr=2:aq=7 -oac mp3lame -of lavf -o C:\\temp\\12.avi.flv C:\\clips\\12.avi",
+         "-lavfopts i_certify_that_my_video_stream_does_not_use_b_frames -srate 22050 "
+         "-lavcopts vbitrate=350:vcodec=flv -ovc lavc -lameopts q=3:vbr=2:aq=7 -oac mp3lame -of lavf "
+         "-o C:\\temp\\12.avi.flv C:\\clips\\12.avi",
          "-b:v 350000 -c:a libmp3lame -q:a 3 -compression_level 7 -ar 22050 -f flv -y file:out.tmp"},
         {"mencoder's defaults: 800 kbit/s, VBR quality 4, the source's rate",
          "C:\\clips\\12.avi -o x.flv -of lavf -oac mp3lame -ovc lavc -lavcopts vcodec=flv",
@@ -84,7 +85,8 @@ TEST(MencoderOptionsTest, RefusesWhatItDoesNotUnderstandWithTheReason)
     } cases[] = {
         {"an unknown option", view + " -ofps 25", "-ofps"},
         {"an unknown option in front", "-quiet " + view, "-quiet"},
-        {"an option without its value", replaced(" -lavfopts i_certify_that_my_video_stream_does_not_use_b_frames", " -lavfopts"), "-lavfopts"},
+        {"an option without its value",
+         replaced(" -lavfopts i_certify_that_my_video_stream_does_not_use_b_frames", " -lavfopts"), "-lavfopts"},
         {"two sources", view + " C:\\clips\\13.avi", "13.avi"},
         {"no source", replaced("C:\\clips\\12.avi ", ""), "source"},
         {"no output", replaced("-o C:\\temp\\12.avi.flv ", ""), "-o"},
@@ -108,7 +110,8 @@ TEST(MencoderOptionsTest, RefusesWhatItDoesNotUnderstandWithTheReason)
         {"an unknown -lameopts suboption", replaced("aq=7", "cbr"), "cbr"},
         {"a sample rate FLV cannot carry for MP3", replaced("22050", "48000"), "48000"},
         {"a sample rate that is no number", replaced("22050", "22k"), "22k"},
-        {"an unknown -lavfopts suboption", replaced("i_certify_that_my_video_stream_does_not_use_b_frames", "format=mp4"), "format"},
+        {"an unknown -lavfopts suboption",
+         replaced("i_certify_that_my_video_stream_does_not_use_b_frames", "format=mp4"), "format"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
