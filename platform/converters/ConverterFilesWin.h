@@ -8,7 +8,7 @@
 
 #include <string>
 
-// The folder part of `path` (up to its last separator), "." when it has none.
+// The folder of `path` (up to its last separator), "." when it has none.
 std::string FolderOf(const std::string& path);
 
 // A new empty file in `folder` with a unique name, made so that no other

@@ -324,7 +324,7 @@ TEST_F(ConvertersProgramTest, AConversionThatCannotBeDoneLeavesNoFlvAndSaysWhy)
     const struct {
         const char* what;
         std::string line;
-        const char* reason;       // a part of the message
+        const char* reason;       // what the message must hold
         bool staleFlv;            // an old .flv is there before the run
         std::string application;  // empty: found on the search path
     } cases[] = {

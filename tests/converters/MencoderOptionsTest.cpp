@@ -81,7 +81,7 @@ TEST(MencoderOptionsTest, RefusesWhatItDoesNotUnderstandWithTheReason)
     const struct {
         const char* what;
         std::string line;
-        const char* reason;  // a part of the message
+        const char* reason;  // what the message must hold
     } cases[] = {
         {"an unknown option", view + " -ofps 25", "-ofps"},
         {"an unknown option in front", "-quiet " + view, "-quiet"},
