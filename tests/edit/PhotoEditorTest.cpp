@@ -746,6 +746,32 @@ std::vector<bool> ScreenInk(const SignatureStamp& s)
     return ink;
 }
 
+// On a picture shown at its size the stamp is the tracker's text pixel for
+// pixel (the stamp takes every pixel the text touches, the screen is read
+// only where the text covers it well).
+void ExpectStampIsTheTrackersText(const SignatureStamp& s)
+{
+    const std::vector<bool> screenInk = ScreenInk(s);
+    const int w = s.area.Width();
+    int strong = 0, missed = 0;
+    for (int y = 0; y < s.area.Height(); ++y)
+        for (int x = 0; x < w; ++x)
+            if (screenInk[static_cast<size_t>(y) * w + x]) {
+                ++strong;
+                if (!s.stamp.At(s.mapped.left + x, s.mapped.top + y))
+                    ++missed;
+            }
+    EXPECT_GT(strong, 30);
+    EXPECT_LE(missed, strong / 50) << strong << " text pixels on the screen";
+    int unseen = 0;
+    for (int y = s.stamp.top; y <= s.stamp.bottom; ++y)
+        for (int x = s.stamp.left; x <= s.stamp.right; ++x)
+            if (s.stamp.At(x, y) && s.mapped.PtInRect(CPoint(x, y)) &&
+                Distance(s.screen[static_cast<size_t>(y - s.mapped.top) * w + (x - s.mapped.left)], kPhotoGrey) < 8)
+                ++unseen;
+    EXPECT_LE(unseen, s.stamp.count / 10) << s.stamp.count << " stamped pixels";
+}
+
 // The signature text is stamped as the editor showed it: the tracker's
 // lines, in its font and colour, at its place, with nothing behind it; on a
 // picture shown smaller than its size, grown as the picture is. It came out
@@ -861,7 +887,7 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
         }
 
         int screenLeft = w, screenTop = s.area.Height(), screenRight = -1, screenBottom = -1;
-        int strong = 0, missed = 0;
+        int strong = 0;
         for (int y = 0; y < s.area.Height(); ++y)
             for (int x = 0; x < w; ++x)
                 if (screenInk[static_cast<size_t>(y) * w + x]) {
@@ -870,23 +896,10 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
                     screenTop = std::min(screenTop, y);
                     screenBottom = std::max(screenBottom, y);
                     ++strong;
-                    if (!s.stamp.At(s.mapped.left + x, s.mapped.top + y))
-                        ++missed;
                 }
         ASSERT_GT(strong, 30);
         if (s.scaleX == 1.0 && s.scaleY == 1.0) {
-            // Shown at its size: the stamp is the tracker's text pixel for
-            // pixel (the stamp takes any pixel the text touches, the screen
-            // check only those it covers well).
-            EXPECT_LE(missed, strong / 50) << strong << " text pixels on the screen";
-            int unseen = 0;
-            for (int y = s.stamp.top; y <= s.stamp.bottom; ++y)
-                for (int x = s.stamp.left; x <= s.stamp.right; ++x)
-                    if (s.stamp.At(x, y) &&
-                        Distance(s.screen[static_cast<size_t>(y - s.mapped.top) * w + (x - s.mapped.left)],
-                                 kPhotoGrey) < 8)
-                        ++unseen;
-            EXPECT_LE(unseen, s.stamp.count / 10) << s.stamp.count << " stamped pixels";
+            ExpectStampIsTheTrackersText(s);
         } else {
             // Shown smaller: the stamp is the tracker's text grown by the
             // picture's scale.
@@ -900,5 +913,94 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
     }
 }
 
-}  // namespace
+// A Chinese signature on a Chinese system (code page 936) is stamped in
+// readable characters: the ones the tracker showed, and the ones GDI draws
+// from the text's own characters in the same font, not the question marks
+// or strange letters of a font with another character set (the stamp's
+// font once said Central European whatever the font was).
+TEST_F(PhotoEditorTest, ChineseSignatureTextIsStampedReadably)
+{
+    if (::GetACP() != 936) {
+        if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE")) {
+            FAIL() << "code page " << ::GetACP() << ", expected " << expected;
+        }
+        GTEST_SKIP() << "needs a Chinese system (code page 936)";
+    }
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    // "夏天 2009 我们在湖边" in code page 936.
+    const char* text = "\xcf\xc4\xcc\xec 2009 \xce\xd2\xc3\xc7\xd4\xda\xba\xfe\xb1\xdf";
+    const wchar_t* characters = L"\u590f\u5929 2009 \u6211\u4eec\u5728\u6e56\u8fb9";
+    const wchar_t* questionMarks = L"?? 2009 ??????";
+    const int32_t photo = AddPlainPhoto(640, 480);
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+    SignatureStamp s;
+    s.shown = m_view->GetShownPictureRect();
+    ASSERT_EQ(s.shown.Width(), 640);
+    TypeSignatureText(text);
+    ASSERT_GT(m_view->GetTracker().m_rect.Width(), 0);
+    s.area = m_view->GetTracker().m_rect;
+    s.area.InflateRect(1, 1);
+    s.screen = ScreenPixelsOf(m_view->m_hWnd, s.area);
+    SaveWindowShot(m_frame->m_hWnd, "signature-tracker-chinese.bmp");
+    const CPixImage before(*m_view->GetWorkingPicture());
+    ::SendMessageA(m_view->GetDlgItem(1173)->m_hWnd, BM_CLICK, 0, 0);
+    SaveWindowShot(m_frame->m_hWnd, "signature-stamped-chinese.bmp");
+    s.stamp = ReadStamp(before, *m_view->GetWorkingPicture(), RGB(0, 0, 0));
+    s.mapped = CRect(s.area.left - s.shown.left, s.area.top - s.shown.top, s.area.right - s.shown.left,
+                     s.area.bottom - s.shown.top);
+    EXPECT_EQ(s.stamp.changedOtherwise, 0);
+    ASSERT_GT(s.stamp.count, 30);
+    ExpectStampIsTheTrackersText(s);
 
+    // The same text drawn by GDI from its characters, in the font the
+    // editor shows it in, white on black in the area's size.
+    auto drawnInk = [&](const wchar_t* drawn) {
+        const int w = s.area.Width(), h = s.area.Height();
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC view = ::GetDC(m_view->m_hWnd);
+        HGDIOBJ font = ::GetCurrentObject(view, OBJ_FONT);
+        HDC memory = ::CreateCompatibleDC(view);
+        void* bits = nullptr;
+        HBITMAP bitmap = ::CreateDIBSection(view, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+        HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+        HGDIOBJ oldFont = ::SelectObject(memory, font);
+        ::SetTextColor(memory, RGB(255, 255, 255));
+        ::SetBkMode(memory, TRANSPARENT);
+        RECT box = {0, 0, w, h};
+        ::DrawTextW(memory, drawn, -1, &box, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        ::GdiFlush();
+        std::vector<bool> ink(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < ink.size(); ++i)
+            ink[i] = (static_cast<const DWORD*>(bits)[i] & 0xFF) != 0;
+        ::SelectObject(memory, oldFont);
+        ::SelectObject(memory, oldBitmap);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(m_view->m_hWnd, view);
+        return ink;
+    };
+    // How much of the stamp and the drawing are the same pixels.
+    auto overlap = [&](const std::vector<bool>& ink) {
+        int both = 0, either = 0;
+        for (int y = 0; y < s.area.Height(); ++y)
+            for (int x = 0; x < s.area.Width(); ++x) {
+                const bool a = ink[static_cast<size_t>(y) * s.area.Width() + x];
+                const bool b = s.stamp.At(s.mapped.left + x, s.mapped.top + y);
+                both += a && b;
+                either += a || b;
+            }
+        return either ? static_cast<double>(both) / either : 0.0;
+    };
+    const double asCharacters = overlap(drawnInk(characters)), asQuestionMarks = overlap(drawnInk(questionMarks));
+    EXPECT_GT(asCharacters, 0.8);
+    EXPECT_LT(asQuestionMarks, 0.5);
+}
+
+}  // namespace
