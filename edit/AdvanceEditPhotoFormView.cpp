@@ -15,6 +15,7 @@
 #include "crypt/ContainerFile.h"
 #include "edit/PhotoEditActions.h"
 #include "edit/PhotoEditorSite.h"
+#include "edit/SignatureText.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
 #include "ui/PictureButton.h"
@@ -333,17 +334,17 @@ bool CAdvanceEditPhotoFormView::ApplyEditAction(const CString& action, const CSt
                                             static_cast<int32_t>(m_pPicture->GetWidth()),
                                             static_cast<int32_t>(m_pPicture->GetHeight()));
     context.showMessage = [](const char* text) { AfxMessageBox(text, MB_OK); };
-    context.drawText = [this](CPixImage& picture, int32_t x, int32_t y) {
-        if (m_strSignatureText.IsEmpty())
+    context.drawText = [this](CPixImage& picture) {
+        const CRect shown = GetShownPictureRect();
+        if (m_strSignatureText.IsEmpty() || shown.IsRectEmpty() || m_tracker.m_rect.Width() <= 0 ||
+            m_tracker.m_rect.Height() <= 0)
             return false;
-        auto info = std::make_unique<CPixImage::tagPixTextInfo>();
-        picture.InitTextInfo(info.get());
-        std::strncpy(info->text, m_strSignatureText, sizeof(info->text) - 1);
-        info->text[sizeof(info->text) - 1] = 0;
-        if (m_pSignatureFont && m_pSignatureFont->GetSafeHandle())
-            m_pSignatureFont->GetLogFont(&info->lfont);
-        info->fcolor = m_crSignatureColor;
-        return picture.DrawStringEx(nullptr, x, y, info.get(), true) != 0;
+        const SignatureTextArea area =
+            MapSignatureTextArea(m_tracker.m_rect, shown, static_cast<int32_t>(picture.GetWidth()),
+                                 static_cast<int32_t>(picture.GetHeight()));
+        CClientDC dc(this);
+        return StampSignatureText(picture, GetSignatureFont(dc.GetSafeHdc()), m_strSignatureText,
+                                  m_crSignatureColor, area);
     };
     const EditOutcome outcome = ApplyPhotoEdit(context, action, value);
     if (action == "RedEye") {
@@ -557,11 +558,11 @@ void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
             return;
         }
         CClientDC dc(this);
-        CFont* old = m_pSignatureFont ? dc.SelectObject(m_pSignatureFont) : nullptr;
+        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), GetSignatureFont(dc.GetSafeHdc()));
         const CSize extent = dc.GetTextExtent(m_strSignatureText, m_strSignatureText.GetLength());
-        if (old)
-            dc.SelectObject(old);
-        FitSignatureText(extent.cx, extent.cy, shown.Width(), width, height);
+        const size_t lines = WrapSignatureText(dc.GetSafeHdc(), m_strSignatureText, shown.Width()).size();
+        ::SelectObject(dc.GetSafeHdc(), old);
+        FitSignatureText(extent.cx, extent.cy, static_cast<int32_t>(lines), shown.Width(), width, height);
         m_tracker.m_sizeMin = CSize(10, 10);
         m_tracker.m_nStyle = CRectTracker::dottedLine;
         break;
@@ -589,6 +590,13 @@ void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
     DrawTracker();
 }
 
+HFONT CAdvanceEditPhotoFormView::GetSignatureFont(HDC dc) const
+{
+    if (m_pSignatureFont && m_pSignatureFont->GetSafeHandle())
+        return static_cast<HFONT>(m_pSignatureFont->GetSafeHandle());
+    return static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+}
+
 void CAdvanceEditPhotoFormView::DrawTracker()
 {
     if (!m_pictureBox.m_bNotify || m_tracker.m_rect.Width() <= 0 || m_tracker.m_rect.Height() <= 0)
@@ -601,15 +609,15 @@ void CAdvanceEditPhotoFormView::DrawTracker()
     CDC dc;
     dc.Attach(hdc);
     if (m_nEditMode == kEditModeSignatureText) {
-        CFont* old = m_pSignatureFont ? dc.SelectObject(m_pSignatureFont) : nullptr;
+        HGDIOBJ old = ::SelectObject(hdc, GetSignatureFont(hdc));
         dc.SetTextColor(m_crSignatureColor);
         dc.SetBkMode(TRANSPARENT);
-        CRect text;
-        m_tracker.GetTrueRect(&text);
-        dc.DrawText(m_strSignatureText, m_strSignatureText.GetLength(), &text,
-                    DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-        if (old)
-            dc.SelectObject(old);
+        // Drawn in the lines the stamp takes: the text's area, wrapped here
+        // rather than by DrawText, whose breaks the stamp could not know.
+        CRect text(SignatureTextRect(m_tracker.m_rect));
+        const CString lines = JoinSignatureLines(WrapSignatureText(hdc, m_strSignatureText, text.Width()));
+        dc.DrawText(lines, lines.GetLength(), &text, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        ::SelectObject(hdc, old);
     } else if (m_nEditMode == kEditModeSignaturePicture && m_pSignature) {
         const CRect r = m_tracker.m_rect;
         HDC memory = ::CreateCompatibleDC(dc.GetSafeHdc());

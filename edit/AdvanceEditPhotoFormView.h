@@ -76,6 +76,10 @@ public:
     // Where the picture is shown, in the view's client coordinates; empty
     // before the box has laid it out.
     CRect GetShownPictureRect() const;
+    // The font the signature text is shown in on dc, one of the view's: the
+    // one chosen in the signature dialog, else the font dc draws with by
+    // default. The tracker, its placement and the stamp all take it here.
+    HFONT GetSignatureFont(HDC dc) const;
 
     void OnInitialUpdate() override;
 

@@ -109,17 +109,39 @@ void FitSignatureSize(int32_t width, int32_t height, int32_t& outWidth, int32_t&
     outHeight = static_cast<int32_t>(h);
 }
 
-void FitSignatureText(int32_t textWidth, int32_t textHeight, int32_t pictureWidth, int32_t& outWidth,
-                      int32_t& outHeight)
+void FitSignatureText(int32_t textWidth, int32_t lineHeight, int32_t wrappedLines, int32_t pictureWidth,
+                      int32_t& outWidth, int32_t& outHeight)
 {
-    if (textWidth <= pictureWidth || pictureWidth <= 0) {
-        outWidth = textWidth;
-        outHeight = textHeight;
-        return;
-    }
-    const int32_t lines = (textWidth + pictureWidth - 1) / pictureWidth;
-    outWidth = pictureWidth;
-    outHeight = textHeight * lines;
+    outWidth = textWidth <= pictureWidth || pictureWidth <= 0 ? textWidth : pictureWidth;
+    outHeight = lineHeight * (wrappedLines > 1 ? wrappedLines : 1);
+}
+
+RECT SignatureTextRect(const RECT& tracker)
+{
+    return RECT{tracker.left - 1, tracker.top - 1, tracker.right + 1, tracker.bottom + 1};
+}
+
+SignatureTextArea MapSignatureTextArea(const RECT& tracker, const RECT& picture, int32_t realWidth,
+                                       int32_t realHeight)
+{
+    const RECT area = SignatureTextRect(tracker);
+    const int32_t shownW = picture.right - picture.left, shownH = picture.bottom - picture.top;
+    SignatureTextArea m{};
+    m.shownWidth = area.right - area.left;
+    m.shownHeight = area.bottom - area.top;
+    m.scaleX = shownW > 0 ? static_cast<double>(realWidth) / shownW : 1.0;
+    m.scaleY = shownH > 0 ? static_cast<double>(realHeight) / shownH : 1.0;
+    // Edges map one by one, so the area keeps to the picture however the
+    // scale rounds.
+    auto mapEdge = [](int32_t shown, double scale, int32_t limit) {
+        int32_t v = static_cast<int32_t>(std::floor(shown * scale));
+        return v < 0 ? 0 : v > limit ? limit : v;
+    };
+    m.x = mapEdge(area.left - picture.left, m.scaleX, realWidth);
+    m.y = mapEdge(area.top - picture.top, m.scaleY, realHeight);
+    m.width = mapEdge(area.right - picture.left, m.scaleX, realWidth) - m.x;
+    m.height = mapEdge(area.bottom - picture.top, m.scaleY, realHeight) - m.y;
+    return m;
 }
 
 RECT PlaceTrackerRect(int32_t mode, const RECT& picture, int32_t contentWidth, int32_t contentHeight)

@@ -50,11 +50,39 @@ TrackerMapping MapTrackerToPicture(int32_t mode, const RECT& tracker, const RECT
 // into 125 x 100, keeping its shape.
 void FitSignatureSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight);
 
-// The signature text's first rectangle size: the text's extent when it fits
-// the picture's width, else the picture's width and as many text lines as
-// the text needs at that width.
-void FitSignatureText(int32_t textWidth, int32_t textHeight, int32_t pictureWidth, int32_t& outWidth,
-                      int32_t& outHeight);
+// The signature text's first rectangle size: the text's width when it fits
+// the picture's width, else the picture's width; as high as the
+// `wrappedLines` lines of lineHeight the text is wrapped into at that width
+// (a word that does not fit moves down whole, so a text may need more lines
+// than its width alone says).
+void FitSignatureText(int32_t textWidth, int32_t lineHeight, int32_t wrappedLines, int32_t pictureWidth,
+                      int32_t& outWidth, int32_t& outHeight);
+
+// The area the signature text is drawn in: the tracker rectangle grown by
+// the pixel its dotted line takes on each side. The rectangle is placed one
+// pixel inside the text's measured extent, so this is the extent itself.
+RECT SignatureTextRect(const RECT& tracker);
+
+// The signature text's area where it is shown and in the picture's own
+// pixels.
+struct SignatureTextArea {
+    // The area's size where it is shown: the text is wrapped at this width.
+    int32_t shownWidth;
+    int32_t shownHeight;
+    // The picture's own size against its shown size.
+    double scaleX;
+    double scaleY;
+    // In the picture's pixels, y from the top: the area's top-left corner
+    // and size, inside the picture.
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+// `tracker` and `picture` (where the picture is shown) in view client
+// coordinates; realWidth x realHeight the picture's own size.
+SignatureTextArea MapSignatureTextArea(const RECT& tracker, const RECT& picture, int32_t realWidth,
+                                       int32_t realHeight);
 
 // The first tracker rectangle of `mode` over `picture`; contentWidth x
 // contentHeight is the text or signature size from the helpers above

@@ -119,7 +119,7 @@ EditOutcome ApplyPhotoEdit(PhotoEditContext& context, const CString& action, con
     if (action == "AddText") {
         if (!context.drawText)
             return EditOutcome::kRefused;
-        return Outcome(context.drawText(picture, context.placement.x, context.placement.y));
+        return Outcome(context.drawText(picture));
     }
     if (action == "Tint")
         return ApplyTint(picture, grey, value);

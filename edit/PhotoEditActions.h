@@ -26,10 +26,9 @@ struct PhotoEditContext {
     TrackerMapping placement{};
     // Shows a plain message to the user.
     std::function<void(const char* text)> showMessage;
-    // Draws the signature text into the picture with its text description,
-    // at x and y (from the top to the rectangle's bottom edge); true when
-    // drawn. Empty where text cannot be drawn.
-    std::function<bool(CPixImage& picture, int32_t x, int32_t y)> drawText;
+    // Stamps the signature text into the picture where and as the tracker
+    // shows it; true when drawn. Empty where text cannot be drawn.
+    std::function<bool(CPixImage& picture)> drawText;
 };
 
 // Applies the edit; see EditOutcome.

@@ -66,13 +66,49 @@ TEST(EditGeometry, FirstPlacementPerMode)
         EXPECT_EQ(w, s.outW) << s.inW << "x" << s.inH;
         EXPECT_EQ(h, s.outH) << s.inW << "x" << s.inH;
     }
-    // A text wider than the picture: the picture's width, lines rounded up.
-    FitSignatureText(1000, 16, 400, w, h);
+    // A text wider than the picture: the picture's width, as many lines as
+    // it was wrapped into (a word that moves down whole may take one more
+    // than the width says).
+    FitSignatureText(1000, 16, 3, 400, w, h);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 48);
-    FitSignatureText(300, 16, 400, w, h);
+    FitSignatureText(1000, 16, 4, 400, w, h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 64);
+    FitSignatureText(300, 16, 1, 400, w, h);
     EXPECT_EQ(w, 300);
     EXPECT_EQ(h, 16);
+}
+
+// The signature text's area is the tracker grown by its dotted line (the
+// extent the text was measured for); on a picture shown smaller than its
+// own size it maps edge by edge and stays inside the picture.
+TEST(EditGeometry, SignatureTextAreaOnThePicturePixels)
+{
+    const RECT shown{100, 50, 500, 350};  // 400 x 300 shown
+    struct Case {
+        const char* what;
+        RECT tracker;
+        int32_t realW, realH;
+        int32_t x, y, width, height;
+    } const cases[] = {
+        {"shown at its size: the text's own extent", {101, 51, 179, 65}, 400, 300, 0, 0, 80, 16},
+        {"shown at a quarter: everything times four", {111, 61, 179, 65}, 1600, 1200, 40, 40, 280, 24},
+        {"shown at 0.4: edges rounded down", {101, 51, 179, 65}, 1000, 750, 0, 0, 200, 40},
+        {"reaching the picture's edges", {101, 333, 499, 349}, 1000, 750, 0, 705, 1000, 45},
+    };
+    for (const Case& c : cases) {
+        const SignatureTextArea a = MapSignatureTextArea(c.tracker, shown, c.realW, c.realH);
+        EXPECT_EQ(a.shownWidth, c.tracker.right - c.tracker.left + 2) << c.what;
+        EXPECT_EQ(a.shownHeight, c.tracker.bottom - c.tracker.top + 2) << c.what;
+        EXPECT_EQ(a.x, c.x) << c.what;
+        EXPECT_EQ(a.y, c.y) << c.what;
+        EXPECT_EQ(a.width, c.width) << c.what;
+        EXPECT_EQ(a.height, c.height) << c.what;
+        EXPECT_LE(a.x + a.width, c.realW) << c.what;
+        EXPECT_LE(a.y + a.height, c.realH) << c.what;
+        EXPECT_DOUBLE_EQ(a.scaleX, c.realW / 400.0) << c.what;
+    }
 }
 
 TEST(EditGeometry, MappingOntoThePicturePixels)

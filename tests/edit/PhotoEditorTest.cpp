@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "image/PixMemFile.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "browser/SignatureDlg.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EidtPhoto.h"
 #include "edit/EidtPhotoColor.h"
@@ -31,6 +35,7 @@
 #include "framework/Afx.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
+#include "resources/resource.h"
 #include "tests/support/BuiltInLanguage.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/PictureButtonCheck.h"
@@ -127,6 +132,80 @@ public:
     std::vector<bool> leaves;
 };
 
+// What the signature panel hands the signature dialog in the program: the
+// dialog writes into the editor and applies the text there.
+class EditorSignatureTarget : public CSignatureTarget {
+public:
+    explicit EditorSignatureTarget(CAdvanceEditPhotoFormView* view) : m_view(view) {}
+    void SetSignatureText(const CString& text) override { m_view->m_strSignatureText = text; }
+    void SetSignatureFont(CFont* font) override
+    {
+        delete m_view->m_pSignatureFont;
+        m_view->m_pSignatureFont = font;
+    }
+    void SetSignatureColor(COLORREF colour) override { m_view->m_crSignatureColor = colour; }
+    void ApplySignatureText() override
+    {
+        m_view->m_nEditMode = 1;  // the signature text
+        m_view->DoCommand("GetSignatureText", "");
+    }
+    void EnableSignatureButtons() override {}
+
+private:
+    CAdvanceEditPhotoFormView* m_view;
+};
+
+// Where the text of a stamped signature lies: the pixels that took the text
+// colour (x, y from the picture's top-left).
+struct StampedInk {
+    int width = 0, height = 0;
+    std::vector<bool> ink;
+    int count = 0;
+    int changedOtherwise = 0;  // pixels that changed to any other colour
+    int left = 0, top = 0, right = -1, bottom = -1;  // the ink's bounds, inclusive
+
+    bool At(int x, int y) const { return ink[static_cast<size_t>(y) * width + x]; }
+};
+
+StampedInk ReadStamp(const CPixImage& before, const CPixImage& after, COLORREF text)
+{
+    StampedInk s;
+    s.width = static_cast<int>(after.GetWidth());
+    s.height = static_cast<int>(after.GetHeight());
+    s.ink.assign(static_cast<size_t>(s.width) * s.height, false);
+    s.left = s.width;
+    s.top = s.height;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            // The library counts rows from the bottom.
+            const int row = s.height - 1 - y;
+            const RGBQUAD was = before.GetPixelColor(x, row, false), now = after.GetPixelColor(x, row, false);
+            if (was.rgbRed == now.rgbRed && was.rgbGreen == now.rgbGreen && was.rgbBlue == now.rgbBlue)
+                continue;
+            if (RGB(now.rgbRed, now.rgbGreen, now.rgbBlue) != text) {
+                ++s.changedOtherwise;
+                continue;
+            }
+            s.ink[static_cast<size_t>(y) * s.width + x] = true;
+            ++s.count;
+            s.left = std::min(s.left, x);
+            s.right = std::max(s.right, x);
+            s.top = std::min(s.top, y);
+            s.bottom = std::max(s.bottom, y);
+        }
+    return s;
+}
+
+// How far a screen pixel (0x00RRGGBB) is from a colour, the largest of the
+// three channels' differences.
+int Distance(DWORD pixel, COLORREF colour)
+{
+    const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+              b = static_cast<int>(pixel & 0xFF);
+    return std::max({std::abs(r - GetRValue(colour)), std::abs(g - GetGValue(colour)),
+                     std::abs(b - GetBValue(colour))});
+}
+
 class PhotoEditorTest : public LibraryTest {
 protected:
     void SetUp() override
@@ -188,6 +267,63 @@ protected:
                                        static_cast<size_t>(memory.Size()), headerText.data(), headerText.size()));
         return photo;
     }
+    // A stored local photo of one light grey, width x height.
+    int32_t AddPlainPhoto(int width, int height)
+    {
+        const int32_t album = AddAlbum("L", AddCategory("L", "c"), "a");
+        const int32_t photo = AddPhoto("L", album, "lake", true);
+        CPixImageJPG picture;
+        picture.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24);
+        RGBQUAD grey{};
+        grey.rgbRed = grey.rgbGreen = grey.rgbBlue = 230;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.SetPixelColor(x, y, grey);
+        m_photoPath = StorePhotoFile(db().GetDataFolder(), "L", album, photo, true);
+        m_album = album;
+        EXPECT_TRUE(picture.Save(m_photoPath));
+        return photo;
+    }
+    // The signature text as a person puts it on: typed into the signature
+    // dialog and saved there, which shows the tracker over the picture.
+    void TypeSignatureText(const char* text)
+    {
+        EditorSignatureTarget target(m_view);
+        auto* dialog = new CSignatureDlg(&target);
+        ASSERT_TRUE(dialog->CreateModeless(nullptr, true));
+        HWND window = dialog->GetSafeHwnd();
+        dialog->ShowWindow(SW_SHOW);
+        ::SendMessageA(::GetDlgItem(window, IDC_SIGNATURE_TEXT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        ::SendMessageA(::GetDlgItem(window, IDC_SIGNATURE_SAVE), BM_CLICK, 0, 0);
+        EXPECT_FALSE(::IsWindow(window));
+        PumpUntil([] { return false; }, 300);
+    }
+    // The font the tracker shows the text in with no font chosen: the one a
+    // device context of the editor draws with.
+    LOGFONTA DefaultViewFont()
+    {
+        LOGFONTA font = {};
+        HDC dc = ::GetDC(m_view->m_hWnd);
+        ::GetObjectA(::GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font);
+        ::ReleaseDC(m_view->m_hWnd, dc);
+        return font;
+    }
+    // The lines and line height DrawText gives the text at `width` in the
+    // font (null: the editor's default), wrapping as the tracker does.
+    std::pair<int, int> LinesDrawTextMakes(const char* text, HFONT font, int width)
+    {
+        HDC dc = ::GetDC(m_view->m_hWnd);
+        HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+        TEXTMETRICA metrics = {};
+        ::GetTextMetricsA(dc, &metrics);
+        RECT box = {0, 0, width, 0};
+        ::DrawTextA(dc, text, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        if (old)
+            ::SelectObject(dc, old);
+        ::ReleaseDC(m_view->m_hWnd, dc);
+        return {static_cast<int>(box.bottom / metrics.tmHeight), static_cast<int>(metrics.tmHeight)};
+    }
+
     // Presses a panel button as a person does: a click's BN_CLICKED from
     // the button itself.
     void Press(CWnd* panel, UINT id)
@@ -579,6 +715,292 @@ TEST_F(PhotoEditorTest, ContainerPhotoIsEditedAndSavedAsTheStoreKeepsIt)
         EXPECT_TRUE(ReadAll(thumb) != oldThumb);
         EXPECT_TRUE(CPixImageJPG().Load(thumb));
     }
+}
+
+// What a stamped signature is checked against: the tracker's area where the
+// picture is shown and in the picture's pixels, the screen under it while
+// the tracker showed the text, and the stamp read back.
+struct SignatureStamp {
+    CRect shown, area;
+    double scaleX = 1, scaleY = 1;
+    CRect mapped;  // the area in the picture's pixels
+    std::vector<DWORD> screen;
+    StampedInk stamp;
+};
+
+const COLORREF kPhotoGrey = RGB(230, 230, 230);
+
+// The text pixels the screen shows in the tracker's area: clearly off the
+// picture's grey, leaving out the tracker's dotted line (one pixel inside
+// the area all round).
+std::vector<bool> ScreenInk(const SignatureStamp& s)
+{
+    const int w = s.area.Width(), h = s.area.Height();
+    std::vector<bool> ink(static_cast<size_t>(w) * h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x == 1 || x == w - 2 || y == 1 || y == h - 2)
+                continue;
+            ink[static_cast<size_t>(y) * w + x] = Distance(s.screen[static_cast<size_t>(y) * w + x], kPhotoGrey) > 60;
+        }
+    return ink;
+}
+
+// On a picture shown at its size the stamp is the tracker's text pixel for
+// pixel (the stamp takes every pixel the text touches, the screen is read
+// only where the text covers it well).
+void ExpectStampIsTheTrackersText(const SignatureStamp& s)
+{
+    const std::vector<bool> screenInk = ScreenInk(s);
+    const int w = s.area.Width();
+    int strong = 0, missed = 0;
+    for (int y = 0; y < s.area.Height(); ++y)
+        for (int x = 0; x < w; ++x)
+            if (screenInk[static_cast<size_t>(y) * w + x]) {
+                ++strong;
+                if (!s.stamp.At(s.mapped.left + x, s.mapped.top + y))
+                    ++missed;
+            }
+    EXPECT_GT(strong, 30);
+    EXPECT_LE(missed, strong / 50) << strong << " text pixels on the screen";
+    int unseen = 0;
+    for (int y = s.stamp.top; y <= s.stamp.bottom; ++y)
+        for (int x = s.stamp.left; x <= s.stamp.right; ++x)
+            if (s.stamp.At(x, y) && s.mapped.PtInRect(CPoint(x, y)) &&
+                Distance(s.screen[static_cast<size_t>(y - s.mapped.top) * w + (x - s.mapped.left)], kPhotoGrey) < 8)
+                ++unseen;
+    EXPECT_LE(unseen, s.stamp.count / 10) << s.stamp.count << " stamped pixels";
+}
+
+// The signature text is stamped as the editor showed it: the tracker's
+// lines, in its font and colour, at its place, with nothing behind it; on a
+// picture shown smaller than its size, grown as the picture is. It came out
+// as 36-pixel Arial on a rounded dark green box, centred on the tracker's
+// left edge and mostly above the picture, and a text wider than the picture
+// on one line cut at its edge.
+TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
+{
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    const char* shortText = "Summer 2009 WWWWWW";
+    const char* longText =
+        "Summer 2009 at the lake house with the whole family, swimming and sailing every day until the sun set";
+    const char* chosenLongText = "Summer 2009 at the lake house, swimming and sailing every day";
+    // Wider than the larger picture is shown.
+    const char* longerText = "Summer 2009 at the lake house with the whole family, swimming and sailing every "
+                             "day and fishing on the jetty until the sun set";
+    struct Case {
+        const char* what;
+        int width, height;
+        bool chooseFont;
+        COLORREF colour;
+        const char* text;
+        int lines;
+    } const cases[] = {
+        {"no font chosen", 640, 480, false, RGB(0, 0, 0), shortText, 1},
+        {"no font chosen, a text wider than the picture", 640, 480, false, RGB(0, 0, 0), longText, 2},
+        {"a font and colour chosen, a text wider than the picture", 640, 480, true, RGB(0, 0, 160), chosenLongText,
+         2},
+        {"shown smaller than its size, no font chosen, a long text", 1600, 1200, false, RGB(0, 0, 0), longerText,
+         2},
+        {"shown smaller than its size, a font chosen", 1600, 1200, true, RGB(0, 0, 160), shortText, 1},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t photo = AddPlainPhoto(c.width, c.height);
+        ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+        ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+        SignatureStamp s;
+        s.shown = m_view->GetShownPictureRect();
+        // The font dialog's choice as the signature dialog hands it over.
+        EditorSignatureTarget target(m_view);
+        if (c.chooseFont) {
+            LOGFONTA chosen = {};
+            chosen.lfHeight = -24;
+            chosen.lfWeight = FW_BOLD;
+            ::lstrcpynA(chosen.lfFaceName, "Times New Roman", LF_FACESIZE);
+            auto* font = new CFont;
+            ASSERT_TRUE(font->CreateFontIndirect(&chosen));
+            target.SetSignatureFont(font);
+        } else {
+            target.SetSignatureFont(nullptr);
+        }
+        target.SetSignatureColor(c.colour);
+        TypeSignatureText(c.text);
+        ASSERT_GT(m_view->GetTracker().m_rect.Width(), 0);
+        ASSERT_TRUE(m_view->GetDlgItem(1173)->IsWindowVisible());
+        // The text's area: the tracker grown by its dotted line, the extent
+        // the text was measured for.
+        s.area = m_view->GetTracker().m_rect;
+        s.area.InflateRect(1, 1);
+        const auto drawn = LinesDrawTextMakes(
+            c.text, c.chooseFont ? static_cast<HFONT>(m_view->m_pSignatureFont->GetSafeHandle()) : nullptr,
+            s.shown.Width());
+        ASSERT_EQ(drawn.first, c.lines) << "the case is not what it says";
+        const int lineHeight = drawn.second;
+        // Placed at the picture's top left, as high as the lines DrawText
+        // wraps the text into, and as wide as the picture when it wraps.
+        EXPECT_EQ(s.area.TopLeft(), s.shown.TopLeft());
+        EXPECT_EQ(s.area.Height(), c.lines * lineHeight);
+        if (c.lines > 1) {
+            EXPECT_EQ(s.area.Width(), s.shown.Width());
+        }
+        s.screen = ScreenPixelsOf(m_view->m_hWnd, s.area);
+        SaveWindowShot(m_frame->m_hWnd, ("signature-tracker-" + std::to_string(shot) + ".bmp").c_str());
+
+        const CPixImage before(*m_view->GetWorkingPicture());
+        ::SendMessageA(m_view->GetDlgItem(1173)->m_hWnd, BM_CLICK, 0, 0);
+        EXPECT_EQ(m_view->GetUndoIndex(), 0);
+        SaveWindowShot(m_frame->m_hWnd, ("signature-stamped-" + std::to_string(shot++) + ".bmp").c_str());
+        s.stamp = ReadStamp(before, *m_view->GetWorkingPicture(), c.colour);
+        // Nothing but the text changed: no box behind it.
+        EXPECT_EQ(s.stamp.changedOtherwise, 0);
+        ASSERT_GT(s.stamp.count, 30);
+
+        // Every text pixel inside the tracker's area in the picture's pixels.
+        s.scaleX = static_cast<double>(c.width) / s.shown.Width();
+        s.scaleY = static_cast<double>(c.height) / s.shown.Height();
+        s.mapped = CRect(static_cast<int>(std::floor((s.area.left - s.shown.left) * s.scaleX)),
+                         static_cast<int>(std::floor((s.area.top - s.shown.top) * s.scaleY)),
+                         static_cast<int>(std::floor((s.area.right - s.shown.left) * s.scaleX)),
+                         static_cast<int>(std::floor((s.area.bottom - s.shown.top) * s.scaleY)));
+        EXPECT_GE(s.stamp.left, s.mapped.left);
+        EXPECT_LT(s.stamp.right, s.mapped.right);
+        EXPECT_GE(s.stamp.top, s.mapped.top);
+        EXPECT_LT(s.stamp.bottom, s.mapped.bottom);
+
+        // Each line shows in the tracker and in the stamp.
+        const std::vector<bool> screenInk = ScreenInk(s);
+        const int w = s.area.Width();
+        for (int line = 0; line < c.lines; ++line) {
+            bool onScreen = false, stamped = false;
+            for (int y = line * lineHeight; y < (line + 1) * lineHeight; ++y)
+                for (int x = 0; x < w; ++x)
+                    onScreen = onScreen || screenInk[static_cast<size_t>(y) * w + x];
+            const int from = s.mapped.top + static_cast<int>(line * lineHeight * s.scaleY);
+            const int to = s.mapped.top + static_cast<int>((line + 1) * lineHeight * s.scaleY);
+            for (int y = from; y < to && y < s.stamp.height; ++y)
+                for (int x = s.mapped.left; x < s.mapped.right; ++x)
+                    stamped = stamped || s.stamp.At(x, y);
+            EXPECT_TRUE(onScreen) << "line " << line << " in the tracker";
+            EXPECT_TRUE(stamped) << "line " << line << " in the stamp";
+        }
+
+        int screenLeft = w, screenTop = s.area.Height(), screenRight = -1, screenBottom = -1;
+        int strong = 0;
+        for (int y = 0; y < s.area.Height(); ++y)
+            for (int x = 0; x < w; ++x)
+                if (screenInk[static_cast<size_t>(y) * w + x]) {
+                    screenLeft = std::min(screenLeft, x);
+                    screenRight = std::max(screenRight, x);
+                    screenTop = std::min(screenTop, y);
+                    screenBottom = std::max(screenBottom, y);
+                    ++strong;
+                }
+        ASSERT_GT(strong, 30);
+        if (s.scaleX == 1.0 && s.scaleY == 1.0) {
+            ExpectStampIsTheTrackersText(s);
+        } else {
+            // Shown smaller: the stamp is the tracker's text grown by the
+            // picture's scale.
+            EXPECT_NEAR(s.stamp.left - s.mapped.left, screenLeft * s.scaleX, s.scaleX + 2);
+            EXPECT_NEAR(s.stamp.top - s.mapped.top, screenTop * s.scaleY, s.scaleY + 2);
+            EXPECT_NEAR(s.stamp.right - s.stamp.left + 1, (screenRight - screenLeft + 1) * s.scaleX,
+                        0.1 * (screenRight - screenLeft + 1) * s.scaleX);
+            EXPECT_NEAR(s.stamp.bottom - s.stamp.top + 1, (screenBottom - screenTop + 1) * s.scaleY,
+                        0.1 * (screenBottom - screenTop + 1) * s.scaleY);
+        }
+    }
+}
+
+// A Chinese signature on a Chinese system (code page 936) is stamped in
+// readable characters: the ones the tracker showed, and the ones GDI draws
+// from the text's own characters in the same font, not the question marks
+// or strange letters of a font with another character set (the stamp's
+// font once said Central European whatever the font was).
+TEST_F(PhotoEditorTest, ChineseSignatureTextIsStampedReadably)
+{
+    if (::GetACP() != 936) {
+        if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE")) {
+            FAIL() << "code page " << ::GetACP() << ", expected " << expected;
+        }
+        GTEST_SKIP() << "needs a Chinese system (code page 936)";
+    }
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    // "夏天 2009 我们在湖边" in code page 936.
+    const char* text = "\xcf\xc4\xcc\xec 2009 \xce\xd2\xc3\xc7\xd4\xda\xba\xfe\xb1\xdf";
+    const wchar_t* characters = L"\u590f\u5929 2009 \u6211\u4eec\u5728\u6e56\u8fb9";
+    const wchar_t* questionMarks = L"?? 2009 ??????";
+    const int32_t photo = AddPlainPhoto(640, 480);
+    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+    SignatureStamp s;
+    s.shown = m_view->GetShownPictureRect();
+    ASSERT_EQ(s.shown.Width(), 640);
+    TypeSignatureText(text);
+    ASSERT_GT(m_view->GetTracker().m_rect.Width(), 0);
+    s.area = m_view->GetTracker().m_rect;
+    s.area.InflateRect(1, 1);
+    s.screen = ScreenPixelsOf(m_view->m_hWnd, s.area);
+    SaveWindowShot(m_frame->m_hWnd, "signature-tracker-chinese.bmp");
+    const CPixImage before(*m_view->GetWorkingPicture());
+    ::SendMessageA(m_view->GetDlgItem(1173)->m_hWnd, BM_CLICK, 0, 0);
+    SaveWindowShot(m_frame->m_hWnd, "signature-stamped-chinese.bmp");
+    s.stamp = ReadStamp(before, *m_view->GetWorkingPicture(), RGB(0, 0, 0));
+    s.mapped = CRect(s.area.left - s.shown.left, s.area.top - s.shown.top, s.area.right - s.shown.left,
+                     s.area.bottom - s.shown.top);
+    EXPECT_EQ(s.stamp.changedOtherwise, 0);
+    ASSERT_GT(s.stamp.count, 30);
+    ExpectStampIsTheTrackersText(s);
+
+    // The same text drawn by GDI from its characters, in the font the
+    // editor shows it in, white on black in the area's size.
+    auto drawnInk = [&](const wchar_t* drawn) {
+        const int w = s.area.Width(), h = s.area.Height();
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC view = ::GetDC(m_view->m_hWnd);
+        HGDIOBJ font = ::GetCurrentObject(view, OBJ_FONT);
+        HDC memory = ::CreateCompatibleDC(view);
+        void* bits = nullptr;
+        HBITMAP bitmap = ::CreateDIBSection(view, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        std::memset(bits, 0, static_cast<size_t>(w) * h * 4);
+        HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+        HGDIOBJ oldFont = ::SelectObject(memory, font);
+        ::SetTextColor(memory, RGB(255, 255, 255));
+        ::SetBkMode(memory, TRANSPARENT);
+        RECT box = {0, 0, w, h};
+        ::DrawTextW(memory, drawn, -1, &box, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        ::GdiFlush();
+        std::vector<bool> ink(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < ink.size(); ++i)
+            ink[i] = (static_cast<const DWORD*>(bits)[i] & 0xFF) != 0;
+        ::SelectObject(memory, oldFont);
+        ::SelectObject(memory, oldBitmap);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(m_view->m_hWnd, view);
+        return ink;
+    };
+    // How much of the stamp and the drawing are the same pixels.
+    auto overlap = [&](const std::vector<bool>& ink) {
+        int both = 0, either = 0;
+        for (int y = 0; y < s.area.Height(); ++y)
+            for (int x = 0; x < s.area.Width(); ++x) {
+                const bool a = ink[static_cast<size_t>(y) * s.area.Width() + x];
+                const bool b = s.stamp.At(s.mapped.left + x, s.mapped.top + y);
+                both += a && b;
+                either += a || b;
+            }
+        return either ? static_cast<double>(both) / either : 0.0;
+    };
+    const double asCharacters = overlap(drawnInk(characters)), asQuestionMarks = overlap(drawnInk(questionMarks));
+    EXPECT_GT(asCharacters, 0.8);
+    EXPECT_LT(asQuestionMarks, 0.5);
 }
 
 }  // namespace
