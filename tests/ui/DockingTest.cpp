@@ -396,6 +396,69 @@ TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
     EXPECT_EQ(m_pages[1]->GetParent(), m_bar);
 }
 
+TEST_F(DockingTest, AGroupsShownItemLeavesRoomAfterItsTitleOnBothKindsOfAutoHideBar)
+{
+    // The title's extent in the auto-hide bars' font, measured here.
+    HDC screen = ::GetDC(nullptr);
+    HFONT font = ::CreateFontA(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+    HGDIOBJ old = ::SelectObject(screen, font);
+    SIZE extent = {};
+    ::GetTextExtentPoint32A(screen, "Edit", 4, &extent);
+    ::SelectObject(screen, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_GT(extent.cx, 0);
+    const int shown = 45 + extent.cx + 24;
+
+    const COLORREF grey = 0x808080;
+    const struct {
+        UINT dockBar;
+        DWORD side;
+        const char* name;
+    } sides[] = {{AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT, "left"}, {AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP, "top"}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.name);
+        DestroyFrame();
+        MakeFrame();
+        ASSERT_TRUE(m_frame->DockControlBar(m_bar, side.dockBar));
+        PumpPending();
+        CAutoHideBar* bar = PinAway(side.side);
+        ASSERT_NE(bar, nullptr);
+        // Away from the items, so that no hover picks another one.
+        MoveMouseTo(CPoint(Screen(m_pane).right - 20, Screen(m_pane).bottom - 20));
+        PumpPending();
+        ASSERT_EQ(bar->m_groups.size(), 1u);
+        const CAutoHideGroup* group = bar->m_groups[0];
+        ASSERT_EQ(group->m_items.size(), 2u);
+        ASSERT_EQ(group->m_nShown, 0);
+        bar->LayoutItems();
+        const bool horz = side.side == CBRS_ALIGN_TOP;
+        auto length = [&](const CRect& r) { return horz ? r.Width() : r.Height(); };
+        const CRect first = group->m_items[0]->m_rect;
+        const CRect second = group->m_items[1]->m_rect;
+        EXPECT_EQ(length(first), shown);
+        EXPECT_EQ(length(second), 21);
+        EXPECT_EQ(horz ? second.left : second.top, horz ? first.right : first.bottom);
+        EXPECT_EQ(length(group->m_rect), shown + 21);
+
+        // On the screen: the shown item's closing line stands at its new
+        // end, and where the title alone would have ended is the face.
+        auto pixelAt = [&](int along) {
+            const CRect one = horz ? CRect(along, first.CenterPoint().y, along + 1, first.CenterPoint().y + 1)
+                                   : CRect(first.CenterPoint().x, along, first.CenterPoint().x + 1, along + 1);
+            const std::vector<DWORD> pixels = WindowPixelsOf(bar->m_hWnd, one);
+            return pixels.empty() ? DWORD(0xFFFFFFFF) : pixels[0];
+        };
+        const int start = horz ? first.left : first.top;
+        EXPECT_EQ(pixelAt(start + shown - 1), grey);
+        const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(pixelAt(start + 45 + extent.cx - 1),
+                  static_cast<DWORD>((GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face)));
+        SaveWindowImage(m_frame->m_hWnd, horz ? "docking-auto-hide-top.png" : "docking-auto-hide-left.png");
+    }
+}
+
 // An MDI child of the tests' own, so that something lies in the MDI client.
 HWND MakeMdiChild(HWND client)
 {
