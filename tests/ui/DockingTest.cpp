@@ -111,6 +111,9 @@ protected:
         for (CWnd* page : m_pages)
             delete page;
         m_pages.clear();
+        for (CWnd* made : m_others)
+            delete made;
+        m_others.clear();
     }
 
     CRect InFrame(HWND child) const
@@ -193,6 +196,8 @@ protected:
     CWnd* m_pane = nullptr;
     CTabbedPaneBar* m_bar = nullptr;
     std::vector<CWnd*> m_pages;
+    // Further bars and pages a test makes on the frame.
+    std::vector<CWnd*> m_others;
 };
 
 TEST_F(DockingTest, EachSideTakesTheBarAndFloatingAndDockingBackKeepItsSize)
@@ -352,6 +357,74 @@ TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloati
     // Without it, the left zone takes it.
     Drag(CPoint(mini.left + 30, mini.top + 8), CPoint(pane.left + 6, pane.CenterPoint().y));
     EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
+}
+
+TEST_F(DockingTest, ABarDroppedOnASideRunsPastTheBarsOfTheNeighbouringSides)
+{
+    // A second bar, docked by the program on a side next to the drop's.
+    auto* other = new CTabbedPaneBar;
+    m_others.push_back(other);
+    ASSERT_TRUE(other->Create("Other", m_frame, CSize(120, 90), TRUE, kBarId + 1, WS_CHILD | WS_VISIBLE));
+    other->EnableDocking(CBRS_ALIGN_ANY);
+    auto* page = new CWnd;
+    m_others.push_back(page);
+    ASSERT_TRUE(page->Create(nullptr, "Album", WS_CHILD, CRect(0, 0, 10, 10), m_frame, 0));
+    other->AddPage(page, "Album", 0);
+
+    // In this order: each drop has to undo what the one before set up.
+    const struct {
+        UINT neighbour;
+        DWORD drop;
+        const char* name;
+        const char* shot;
+    } cases[] = {
+        {AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_LEFT, "left past top", "docking-dropped-left.png"},
+        {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_RIGHT, "right past bottom", nullptr},
+        {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_TOP, "top past left", "docking-dropped-top.png"},
+        {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_BOTTOM, "bottom past right", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_frame->DockControlBar(other, c.neighbour));
+        m_frame->RecalcLayout();
+        PumpPending();
+        const CRect pane = Screen(m_pane);
+        CPoint zone = pane.CenterPoint();
+        switch (c.drop) {
+        case CBRS_ALIGN_LEFT: zone.x = pane.left + 6; break;
+        case CBRS_ALIGN_RIGHT: zone.x = pane.right - 6; break;
+        case CBRS_ALIGN_TOP: zone.y = pane.top + 10; break;
+        default: zone.y = pane.bottom - 10; break;
+        }
+        const CRect caption = m_bar->GetCaptionRect();
+        Drag(OnBar(CPoint(caption.left + 30, caption.CenterPoint().y)), zone);
+        ASSERT_EQ(DockedOn(), AfxDockBarIdOfSide(c.drop));
+
+        const CRect client = Client();
+        const CRect bar = InFrame(m_bar);
+        const CRect beside = InFrame(other);
+        switch (c.drop) {
+        case CBRS_ALIGN_LEFT:
+        case CBRS_ALIGN_RIGHT:
+            EXPECT_EQ(bar.top, 0);
+            EXPECT_EQ(bar.bottom, client.bottom);
+            if (c.drop == CBRS_ALIGN_LEFT)
+                EXPECT_EQ(beside.left, bar.right);
+            else
+                EXPECT_EQ(beside.right, bar.left);
+            break;
+        default:
+            EXPECT_EQ(bar.left, 0);
+            EXPECT_EQ(bar.right, client.right);
+            if (c.drop == CBRS_ALIGN_TOP)
+                EXPECT_EQ(beside.top, bar.bottom);
+            else
+                EXPECT_EQ(beside.bottom, bar.top);
+            break;
+        }
+        if (c.shot)
+            SaveWindowImage(m_frame->m_hWnd, c.shot);
+    }
 }
 
 TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
