@@ -159,6 +159,41 @@ protected:
         MouseButton(true);
         MouseButton(false);
     }
+    // A second page bar on the frame (120 x 90, one page "Album"), not
+    // docked yet; null when it cannot be made.
+    CTabbedPaneBar* MakeOtherBar()
+    {
+        auto* other = new CTabbedPaneBar;
+        m_others.push_back(other);
+        if (!other->Create("Other", m_frame, CSize(120, 90), TRUE, kBarId + 1, WS_CHILD | WS_VISIBLE))
+            return nullptr;
+        other->EnableDocking(CBRS_ALIGN_ANY);
+        auto* page = new CWnd;
+        m_others.push_back(page);
+        if (!page->Create(nullptr, "Album", WS_CHILD, CRect(0, 0, 10, 10), m_frame, 0))
+            return nullptr;
+        other->AddPage(page, "Album", 0);
+        return other;
+    }
+    // Docks bar on m_bar's side, in m_bar's row after it.
+    bool DockAfterBar(CControlBar* bar)
+    {
+        if (!m_bar->m_pDockBar)
+            return false;
+        const UINT side = static_cast<UINT>(m_bar->m_pDockBar->GetDlgCtrlID());
+        const CRect mine = Screen(m_bar);
+        const CRect after = m_bar->IsHorzDocked() ? CRect(mine.CenterPoint().x, mine.top, mine.right, mine.bottom)
+                                                  : CRect(mine.left, mine.CenterPoint().y, mine.right, mine.bottom);
+        if (!m_frame->DockControlBar(bar, side, &after))
+            return false;
+        m_frame->RecalcLayout();
+        PumpPending();
+        CDockBar* dock = m_bar->m_pDockBar;
+        int first = 0, last = 0;
+        dock->GetRowBounds(dock->FindBar(m_bar), first, last);
+        const int at = dock->FindBar(bar);
+        return bar->m_pDockBar == dock && at >= first && at < last;
+    }
     // The docked bar's pin: the bar goes to the auto-hide bar of its side.
     CAutoHideBar* PinAway(DWORD side)
     {
@@ -313,6 +348,111 @@ TEST_F(DockingTest, DraggingTheEdgeResizesTheBarWithinItsLimits)
     EXPECT_EQ(InFrame(m_pane).left, 60);
 }
 
+TEST_F(DockingTest, MeasuringARowShowsItsBarsShownWithADelayAtOnce)
+{
+    CTabbedPaneBar* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(DockAfterBar(other));
+
+    // A bar shown with a delay waits for the frame's next layout, unless a
+    // sizing bar of its row is measured first: then it shows at once. A
+    // delayed hide, and any delay in a mini frame, still wait.
+    const struct {
+        const char* name;
+        bool neighbour;  // else the measured bar itself
+        bool show;
+        bool floating;
+        bool visibleNow;
+    } cases[] = {
+        {"a neighbour's show", true, true, false, true},
+        {"its own show", false, true, false, true},
+        {"a neighbour's hide", true, false, false, true},
+        {"its own show in a mini frame", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.floating)
+            m_frame->FloatControlBar(m_bar, CPoint(300, 200));
+        CTabbedPaneBar* delayed = c.neighbour ? other : m_bar;
+        if (c.show)
+            m_frame->ShowControlBar(delayed, FALSE, FALSE);
+        ASSERT_EQ(delayed->IsWindowVisible() != FALSE, !c.show);
+        m_frame->ShowControlBar(delayed, c.show, TRUE);
+        ASSERT_TRUE(delayed->IsDelayPending());
+
+        m_bar->CalcFixedLayout(FALSE, m_bar->IsHorzDocked());
+        EXPECT_EQ(delayed->IsWindowVisible() != FALSE, c.visibleNow);
+        EXPECT_EQ(delayed->IsDelayPending() != FALSE, c.visibleNow == !c.show);
+
+        // The frame's layout carries out whatever still waits.
+        EXPECT_TRUE(PumpUntil([&] { return (delayed->IsWindowVisible() != FALSE) == c.show; }));
+        if (!c.neighbour && !c.floating) {
+            PumpPending();
+            SaveWindowImage(m_frame->m_hWnd, "docking-row-shown.png");
+        }
+        m_frame->ShowControlBar(delayed, TRUE, FALSE);
+    }
+}
+
+TEST_F(DockingTest, ARowsBarsMovedByTheirNeighboursNewLengthGoUpTwoPixelsInTheTopRowAndInColumns)
+{
+    const struct {
+        UINT side;
+        int up;  // how far a moved bar goes up beside its move along the row
+        const char* shot;
+    } cases[] = {
+        {AFX_IDW_DOCKBAR_TOP, 2, "docking-row-top.png"},
+        {AFX_IDW_DOCKBAR_BOTTOM, 0, nullptr},
+        {AFX_IDW_DOCKBAR_LEFT, 2, "docking-row-left.png"},
+        {AFX_IDW_DOCKBAR_RIGHT, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        // Each side on a new frame, with the bars at their first sizes.
+        DestroyFrame();
+        MakeFrame();
+        CTabbedPaneBar* other = MakeOtherBar();
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(m_frame->DockControlBar(m_bar, c.side));
+        ASSERT_TRUE(DockAfterBar(other));
+        CDockBar* dock = m_bar->m_pDockBar;
+        const BOOL horz = m_bar->IsHorzDocked();
+        auto inDock = [&](CWnd* wnd) {
+            CRect rect = Screen(wnd);
+            dock->ScreenToClient(&rect);
+            return rect;
+        };
+        const CRect before = inDock(other);
+        ASSERT_EQ(horz ? before.left : before.top,
+                  (horz ? m_bar->GetHorzSize().cx : m_bar->GetVertSize().cy) - 2);
+
+        // The first bar shorter: the dock bar measures the row (without
+        // placing anything) and the row's sharing moves the second bar.
+        const CSize size = horz ? m_bar->GetHorzSize() : m_bar->GetVertSize();
+        m_bar->SetDockedSize(horz, horz ? CSize(size.cx - 60, size.cy) : CSize(size.cx, size.cy - 60));
+        dock->CalcFixedLayout(FALSE, horz);
+        const int lead = (horz ? m_bar->GetHorzSize().cx : m_bar->GetVertSize().cy) - 2;
+        ASSERT_NE(lead, horz ? before.left : before.top);
+        const CRect moved = inDock(other);
+        if (horz) {
+            EXPECT_EQ(moved.left, lead);
+            EXPECT_EQ(moved.top, before.top - c.up);
+        } else {
+            EXPECT_EQ(moved.top, lead - c.up);
+            EXPECT_EQ(moved.left, before.left);
+        }
+
+        // The frame's layout, asked for by the move, puts it in its place.
+        EXPECT_TRUE(PumpUntil([&] { return inDock(other).TopLeft() == (horz ? CPoint(lead, before.top)
+                                                                                  : CPoint(before.left, lead)); }))
+            << inDock(other).left << "," << inDock(other).top;
+        if (c.shot) {
+            m_frame->UpdateWindow();
+            SaveWindowImage(m_frame->m_hWnd, c.shot);
+        }
+    }
+}
+
 TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloating)
 {
     const CRect caption = m_bar->GetCaptionRect();
@@ -362,14 +502,8 @@ TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloati
 TEST_F(DockingTest, ABarDroppedOnASideRunsPastTheBarsOfTheNeighbouringSides)
 {
     // A second bar, docked by the program on a side next to the drop's.
-    auto* other = new CTabbedPaneBar;
-    m_others.push_back(other);
-    ASSERT_TRUE(other->Create("Other", m_frame, CSize(120, 90), TRUE, kBarId + 1, WS_CHILD | WS_VISIBLE));
-    other->EnableDocking(CBRS_ALIGN_ANY);
-    auto* page = new CWnd;
-    m_others.push_back(page);
-    ASSERT_TRUE(page->Create(nullptr, "Album", WS_CHILD, CRect(0, 0, 10, 10), m_frame, 0));
-    other->AddPage(page, "Album", 0);
+    CTabbedPaneBar* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
 
     // In this order: each drop has to undo what the one before set up.
     const struct {
