@@ -1,9 +1,12 @@
 // Docking on real windows, driven by the mouse through SendInput: a page
 // bar docked on each side of a frame, floated and docked back; the hit
 // codes of its edges, caption, buttons and tabs; dragging its inner edge;
-// dropping it in the zone under the pointer (and Ctrl keeping it floating);
-// pinning it away so it slides out of the auto-hide bar on hover and back
-// when the pointer leaves, in an SDI frame and over an MDI frame's client;
+// dropping it in the zone under the pointer (and Ctrl keeping it floating),
+// where it runs past the bars of the neighbouring sides; a row of two bars
+// measured with delayed shows pending and moved by new lengths; pinning it
+// away (the shown item's length on the auto-hide bar) so it slides out of
+// the auto-hide bar on hover and back when the pointer leaves, in an SDI
+// frame and over an MDI frame's client;
 // its sizes and place kept in the profile; a frame whose side bar cannot
 // be made fails with the framework's resource error.
 #include <gtest/gtest.h>
