@@ -101,10 +101,12 @@ BOOL CControlBar::RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout)
         m_nStateFlags &= ~(delayShow | delayHide);
         const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                            (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
-        if (lpLayout && lpLayout->hDWP && ::GetParent(m_hWnd) == nullptr)
+        if (lpLayout && lpLayout->hDWP) {
+            // Shown or hidden when the positioning ends.
             lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, m_hWnd, nullptr, 0, 0, 0, 0, flags);
-        else
-            SetWindowPos(nullptr, 0, 0, 0, 0, flags);
+            return show;
+        }
+        SetWindowPos(nullptr, 0, 0, 0, 0, flags);
     }
     return (GetStyle() & WS_VISIBLE) != 0;
 }

@@ -83,7 +83,9 @@ public:
 
     // Shows or hides the bar at the frame's next layout.
     void DelayShow(BOOL bShow);
-    // Carries out a pending DelayShow; TRUE when the bar ends up visible.
+    // Carries out a pending DelayShow, within the layout's deferred window
+    // positioning when it has one (at once otherwise); TRUE when the bar
+    // ends up visible.
     BOOL RecalcDelayShow(AFX_SIZEPARENTPARAMS* lpLayout);
     BOOL IsDelayPending() const { return (m_nStateFlags & (delayHide | delayShow)) != 0; }
 

@@ -606,7 +606,8 @@ void CAutoHideBar::LayoutItems()
             if (item->m_bShowTitle) {
                 SIZE extent = {};
                 ::GetTextExtentPoint32A(dc, item->m_strTitle, item->m_strTitle.GetLength(), &extent);
-                length = 45 + extent.cx;
+                // Icon and gap before the title, a margin after it.
+                length = 45 + extent.cx + 24;
             }
             item->m_rect = horz ? CRect(pos, start.top, pos + length, start.bottom)
                                 : CRect(start.left, pos, start.right, pos + length);

@@ -59,6 +59,45 @@ DWORD CPageBarDockContext::PickZone(const CRect& target, CPoint pt, CSize dragge
     return 0;
 }
 
+namespace {
+// The frame lays its children out in z-order, each taking its strip from
+// what those before it left, so the dock bars first in that order run the
+// whole length of the frame's sides. The new bar's side and the side
+// opposite it go before the other two; the dock bars keep the place in the
+// z-order they had together (after the auto-hide bars, which stay
+// outermost).
+void PutDockSideFirst(CFrameWnd* site, DWORD side)
+{
+    const bool horz = (side & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+    const DWORD opposite = horz ? (side == CBRS_ALIGN_TOP ? CBRS_ALIGN_BOTTOM : CBRS_ALIGN_TOP)
+                                : (side == CBRS_ALIGN_LEFT ? CBRS_ALIGN_RIGHT : CBRS_ALIGN_LEFT);
+    HWND first = nullptr;
+    std::vector<HWND> order;
+    std::vector<HWND> across;
+    for (HWND child = ::GetWindow(site->m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const DWORD of = AfxSideOfDockBarId(static_cast<UINT>(::GetDlgCtrlID(child)));
+        if (!of)
+            continue;
+        if (!first)
+            first = child;
+        if (of == side)
+            order.insert(order.begin(), child);
+        else if (of == opposite)
+            order.push_back(child);
+        else
+            across.push_back(child);
+    }
+    if (!first)
+        return;
+    order.insert(order.end(), across.begin(), across.end());
+    HWND after = ::GetWindow(first, GW_HWNDPREV);
+    for (HWND dock : order) {
+        ::SetWindowPos(dock, after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = dock;
+    }
+}
+}  // namespace
+
 CRect CPageBarDockContext::ClientAreaRect() const
 {
     CFrameWnd* site = m_pBar->m_pDockSite;
@@ -228,6 +267,7 @@ void CPageBarDockContext::EndDrag()
     bar->SetDockedSize(horz, m_rectPreview.Size());
     if (m_pBar->IsFloating())
         m_ptMRUFloatPos = m_rectFrameDrag.TopLeft();
+    PutDockSideFirst(site, m_dwOverDockStyle);
     site->DockControlBar(bar, AfxDockBarIdOfSide(m_dwOverDockStyle), &place);
     site->RecalcLayout();
     if (m_nKind == kBesideBar)

@@ -184,6 +184,19 @@ CSize CResizableBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
     if (bStretch)
         return bHorz ? CSize(32767, m_szHorz.cy) : CSize(m_szVert.cx, 32767);
 
+    // Bars of the row shown with a delay take their state now, so that the
+    // row is measured with the bars it will show.
+    const std::vector<CResizableBar*> rowBars = GetRowSizingBars();
+    if (m_pDockBar && !m_pDockBar->m_bFloating && !rowBars.empty()) {
+        AFX_SIZEPARENTPARAMS layout = {};
+        layout.hDWP = ::BeginDeferWindowPos(static_cast<int>(rowBars.size()));
+        for (CResizableBar* bar : rowBars)
+            if (bar->IsDelayPending())
+                bar->RecalcDelayShow(&layout);
+        if (layout.hDWP)
+            ::EndDeferWindowPos(layout.hDWP);
+    }
+
     if (m_pDockBar && !IsFloating()) {
         CRect layout = m_pDockBar->m_rectLayout;
         if (layout.IsRectEmpty() && m_pDockSite)
@@ -257,10 +270,12 @@ void CResizableBar::AlignRowBars()
         }
         const int lead = horz ? rect.left : rect.top;
         if (lead != pos) {
+            // A moved bar also goes 2 pixels up, in the top row and in a
+            // column; the dock bar's next layout puts it in its place.
             if (horz)
-                rect.OffsetRect(pos - rect.left, 0);
+                rect.OffsetRect(pos - rect.left, m_pDockBar->GetDlgCtrlID() == AFX_IDW_DOCKBAR_TOP ? -2 : 0);
             else
-                rect.OffsetRect(0, pos - rect.top);
+                rect.OffsetRect(0, pos - rect.top - 2);
             if (!s_bDragging)
                 bar->MoveWindow(&rect);
             moved = TRUE;

@@ -162,9 +162,14 @@ BOOL CTreeCtrlEx::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult)
     if (style == m_styles.end())
         return FALSE;
     const UINT state = GetTreeCtrl().GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED);
-    if ((state & (TVIS_SELECTED | TVIS_DROPHILITED)) && ::GetFocus() == m_hWnd)
+    const bool marked = (state & (TVIS_SELECTED | TVIS_DROPHILITED)) != 0;
+    if (marked && ::GetFocus() == m_hWnd)
         return FALSE;
     draw->clrText = style->second.colour == kDefaultColour ? ::GetSysColor(COLOR_WINDOWTEXT) : style->second.colour;
+    // Without the focus the control would put the item's colour on its
+    // grey selection; the styled item stands on the window background.
+    if (marked)
+        draw->clrTextBk = ::GetSysColor(COLOR_WINDOW);
     return FALSE;
 }
 

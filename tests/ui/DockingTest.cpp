@@ -1,9 +1,12 @@
 // Docking on real windows, driven by the mouse through SendInput: a page
 // bar docked on each side of a frame, floated and docked back; the hit
 // codes of its edges, caption, buttons and tabs; dragging its inner edge;
-// dropping it in the zone under the pointer (and Ctrl keeping it floating);
-// pinning it away so it slides out of the auto-hide bar on hover and back
-// when the pointer leaves, in an SDI frame and over an MDI frame's client;
+// dropping it in the zone under the pointer (and Ctrl keeping it floating),
+// where it runs past the bars of the neighbouring sides; a row of two bars
+// measured with delayed shows pending and moved by new lengths; pinning it
+// away (the shown item's length on the auto-hide bar) so it slides out of
+// the auto-hide bar on hover and back when the pointer leaves, in an SDI
+// frame and over an MDI frame's client;
 // its sizes and place kept in the profile; a frame whose side bar cannot
 // be made fails with the framework's resource error.
 #include <gtest/gtest.h>
@@ -111,6 +114,9 @@ protected:
         for (CWnd* page : m_pages)
             delete page;
         m_pages.clear();
+        for (CWnd* made : m_others)
+            delete made;
+        m_others.clear();
     }
 
     CRect InFrame(HWND child) const
@@ -156,6 +162,41 @@ protected:
         MouseButton(true);
         MouseButton(false);
     }
+    // A second page bar on the frame (120 x 90, one page "Album"), not
+    // docked yet; null when it cannot be made.
+    CTabbedPaneBar* MakeOtherBar()
+    {
+        auto* other = new CTabbedPaneBar;
+        m_others.push_back(other);
+        if (!other->Create("Other", m_frame, CSize(120, 90), TRUE, kBarId + 1, WS_CHILD | WS_VISIBLE))
+            return nullptr;
+        other->EnableDocking(CBRS_ALIGN_ANY);
+        auto* page = new CWnd;
+        m_others.push_back(page);
+        if (!page->Create(nullptr, "Album", WS_CHILD, CRect(0, 0, 10, 10), m_frame, 0))
+            return nullptr;
+        other->AddPage(page, "Album", 0);
+        return other;
+    }
+    // Docks bar on m_bar's side, in m_bar's row after it.
+    bool DockAfterBar(CControlBar* bar)
+    {
+        if (!m_bar->m_pDockBar)
+            return false;
+        const UINT side = static_cast<UINT>(m_bar->m_pDockBar->GetDlgCtrlID());
+        const CRect mine = Screen(m_bar);
+        const CRect after = m_bar->IsHorzDocked() ? CRect(mine.CenterPoint().x, mine.top, mine.right, mine.bottom)
+                                                  : CRect(mine.left, mine.CenterPoint().y, mine.right, mine.bottom);
+        if (!m_frame->DockControlBar(bar, side, &after))
+            return false;
+        m_frame->RecalcLayout();
+        PumpPending();
+        CDockBar* dock = m_bar->m_pDockBar;
+        int first = 0, last = 0;
+        dock->GetRowBounds(dock->FindBar(m_bar), first, last);
+        const int at = dock->FindBar(bar);
+        return bar->m_pDockBar == dock && at >= first && at < last;
+    }
     // The docked bar's pin: the bar goes to the auto-hide bar of its side.
     CAutoHideBar* PinAway(DWORD side)
     {
@@ -193,6 +234,8 @@ protected:
     CWnd* m_pane = nullptr;
     CTabbedPaneBar* m_bar = nullptr;
     std::vector<CWnd*> m_pages;
+    // Further bars and pages a test makes on the frame.
+    std::vector<CWnd*> m_others;
 };
 
 TEST_F(DockingTest, EachSideTakesTheBarAndFloatingAndDockingBackKeepItsSize)
@@ -308,6 +351,111 @@ TEST_F(DockingTest, DraggingTheEdgeResizesTheBarWithinItsLimits)
     EXPECT_EQ(InFrame(m_pane).left, 60);
 }
 
+TEST_F(DockingTest, MeasuringARowShowsItsBarsShownWithADelayAtOnce)
+{
+    CTabbedPaneBar* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(DockAfterBar(other));
+
+    // A bar shown with a delay waits for the frame's next layout, unless a
+    // sizing bar of its row is measured first: then it shows at once. A
+    // delayed hide, and any delay in a mini frame, still wait.
+    const struct {
+        const char* name;
+        bool neighbour;  // else the measured bar itself
+        bool show;
+        bool floating;
+        bool visibleNow;
+    } cases[] = {
+        {"a neighbour's show", true, true, false, true},
+        {"its own show", false, true, false, true},
+        {"a neighbour's hide", true, false, false, true},
+        {"its own show in a mini frame", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.floating)
+            m_frame->FloatControlBar(m_bar, CPoint(300, 200));
+        CTabbedPaneBar* delayed = c.neighbour ? other : m_bar;
+        if (c.show)
+            m_frame->ShowControlBar(delayed, FALSE, FALSE);
+        ASSERT_EQ(delayed->IsWindowVisible() != FALSE, !c.show);
+        m_frame->ShowControlBar(delayed, c.show, TRUE);
+        ASSERT_TRUE(delayed->IsDelayPending());
+
+        m_bar->CalcFixedLayout(FALSE, m_bar->IsHorzDocked());
+        EXPECT_EQ(delayed->IsWindowVisible() != FALSE, c.visibleNow);
+        EXPECT_EQ(delayed->IsDelayPending() != FALSE, c.visibleNow == !c.show);
+
+        // The frame's layout carries out whatever still waits.
+        EXPECT_TRUE(PumpUntil([&] { return (delayed->IsWindowVisible() != FALSE) == c.show; }));
+        if (!c.neighbour && !c.floating) {
+            PumpPending();
+            SaveWindowImage(m_frame->m_hWnd, "docking-row-shown.png");
+        }
+        m_frame->ShowControlBar(delayed, TRUE, FALSE);
+    }
+}
+
+TEST_F(DockingTest, ARowsBarsMovedByTheirNeighboursNewLengthGoUpTwoPixelsInTheTopRowAndInColumns)
+{
+    const struct {
+        UINT side;
+        int up;  // how far a moved bar goes up beside its move along the row
+        const char* shot;
+    } cases[] = {
+        {AFX_IDW_DOCKBAR_TOP, 2, "docking-row-top.png"},
+        {AFX_IDW_DOCKBAR_BOTTOM, 0, nullptr},
+        {AFX_IDW_DOCKBAR_LEFT, 2, "docking-row-left.png"},
+        {AFX_IDW_DOCKBAR_RIGHT, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        // Each side on a new frame, with the bars at their first sizes.
+        DestroyFrame();
+        MakeFrame();
+        CTabbedPaneBar* other = MakeOtherBar();
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(m_frame->DockControlBar(m_bar, c.side));
+        ASSERT_TRUE(DockAfterBar(other));
+        CDockBar* dock = m_bar->m_pDockBar;
+        const BOOL horz = m_bar->IsHorzDocked();
+        auto inDock = [&](CWnd* wnd) {
+            CRect rect = Screen(wnd);
+            dock->ScreenToClient(&rect);
+            return rect;
+        };
+        const CRect before = inDock(other);
+        ASSERT_EQ(horz ? before.left : before.top,
+                  (horz ? m_bar->GetHorzSize().cx : m_bar->GetVertSize().cy) - 2);
+
+        // The first bar shorter: the dock bar measures the row (without
+        // placing anything) and the row's sharing moves the second bar.
+        const CSize size = horz ? m_bar->GetHorzSize() : m_bar->GetVertSize();
+        m_bar->SetDockedSize(horz, horz ? CSize(size.cx - 60, size.cy) : CSize(size.cx, size.cy - 60));
+        dock->CalcFixedLayout(FALSE, horz);
+        const int lead = (horz ? m_bar->GetHorzSize().cx : m_bar->GetVertSize().cy) - 2;
+        ASSERT_NE(lead, horz ? before.left : before.top);
+        const CRect moved = inDock(other);
+        if (horz) {
+            EXPECT_EQ(moved.left, lead);
+            EXPECT_EQ(moved.top, before.top - c.up);
+        } else {
+            EXPECT_EQ(moved.top, lead - c.up);
+            EXPECT_EQ(moved.left, before.left);
+        }
+
+        // The frame's layout, asked for by the move, puts it in its place.
+        EXPECT_TRUE(PumpUntil([&] { return inDock(other).TopLeft() == (horz ? CPoint(lead, before.top)
+                                                                                  : CPoint(before.left, lead)); }))
+            << inDock(other).left << "," << inDock(other).top;
+        if (c.shot) {
+            m_frame->UpdateWindow();
+            SaveWindowImage(m_frame->m_hWnd, c.shot);
+        }
+    }
+}
+
 TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloating)
 {
     const CRect caption = m_bar->GetCaptionRect();
@@ -354,6 +502,68 @@ TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloati
     EXPECT_EQ(DockedOn(), static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
 }
 
+TEST_F(DockingTest, ABarDroppedOnASideRunsPastTheBarsOfTheNeighbouringSides)
+{
+    // A second bar, docked by the program on a side next to the drop's.
+    CTabbedPaneBar* other = MakeOtherBar();
+    ASSERT_NE(other, nullptr);
+
+    // In this order: each drop has to undo what the one before set up.
+    const struct {
+        UINT neighbour;
+        DWORD drop;
+        const char* name;
+        const char* shot;
+    } cases[] = {
+        {AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_LEFT, "left past top", "docking-dropped-left.png"},
+        {AFX_IDW_DOCKBAR_BOTTOM, CBRS_ALIGN_RIGHT, "right past bottom", nullptr},
+        {AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_TOP, "top past left", "docking-dropped-top.png"},
+        {AFX_IDW_DOCKBAR_RIGHT, CBRS_ALIGN_BOTTOM, "bottom past right", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_frame->DockControlBar(other, c.neighbour));
+        m_frame->RecalcLayout();
+        PumpPending();
+        const CRect pane = Screen(m_pane);
+        CPoint zone = pane.CenterPoint();
+        switch (c.drop) {
+        case CBRS_ALIGN_LEFT: zone.x = pane.left + 6; break;
+        case CBRS_ALIGN_RIGHT: zone.x = pane.right - 6; break;
+        case CBRS_ALIGN_TOP: zone.y = pane.top + 10; break;
+        default: zone.y = pane.bottom - 10; break;
+        }
+        const CRect caption = m_bar->GetCaptionRect();
+        Drag(OnBar(CPoint(caption.left + 30, caption.CenterPoint().y)), zone);
+        ASSERT_EQ(DockedOn(), AfxDockBarIdOfSide(c.drop));
+
+        const CRect client = Client();
+        const CRect bar = InFrame(m_bar);
+        const CRect beside = InFrame(other);
+        switch (c.drop) {
+        case CBRS_ALIGN_LEFT:
+        case CBRS_ALIGN_RIGHT:
+            EXPECT_EQ(bar.top, 0);
+            EXPECT_EQ(bar.bottom, client.bottom);
+            if (c.drop == CBRS_ALIGN_LEFT)
+                EXPECT_EQ(beside.left, bar.right);
+            else
+                EXPECT_EQ(beside.right, bar.left);
+            break;
+        default:
+            EXPECT_EQ(bar.left, 0);
+            EXPECT_EQ(bar.right, client.right);
+            if (c.drop == CBRS_ALIGN_TOP)
+                EXPECT_EQ(beside.top, bar.bottom);
+            else
+                EXPECT_EQ(beside.bottom, bar.top);
+            break;
+        }
+        if (c.shot)
+            SaveWindowImage(m_frame->m_hWnd, c.shot);
+    }
+}
+
 TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
 {
     DestroyFrame();
@@ -394,6 +604,69 @@ TEST_F(DockingTest, APinnedBarSlidesOutOnHoverAndHidesWhenThePointerLeaves)
     EXPECT_FALSE(side->IsWindowVisible());
     EXPECT_EQ(InFrame(m_bar), CRect(0, 0, 160, Client().bottom));
     EXPECT_EQ(m_pages[1]->GetParent(), m_bar);
+}
+
+TEST_F(DockingTest, AGroupsShownItemLeavesRoomAfterItsTitleOnBothKindsOfAutoHideBar)
+{
+    // The title's extent in the auto-hide bars' font, measured here.
+    HDC screen = ::GetDC(nullptr);
+    HFONT font = ::CreateFontA(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+    HGDIOBJ old = ::SelectObject(screen, font);
+    SIZE extent = {};
+    ::GetTextExtentPoint32A(screen, "Edit", 4, &extent);
+    ::SelectObject(screen, old);
+    ::DeleteObject(font);
+    ::ReleaseDC(nullptr, screen);
+    ASSERT_GT(extent.cx, 0);
+    const int shown = 45 + extent.cx + 24;
+
+    const COLORREF grey = 0x808080;
+    const struct {
+        UINT dockBar;
+        DWORD side;
+        const char* name;
+    } sides[] = {{AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_LEFT, "left"}, {AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_TOP, "top"}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.name);
+        DestroyFrame();
+        MakeFrame();
+        ASSERT_TRUE(m_frame->DockControlBar(m_bar, side.dockBar));
+        PumpPending();
+        CAutoHideBar* bar = PinAway(side.side);
+        ASSERT_NE(bar, nullptr);
+        // Away from the items, so that no hover picks another one.
+        MoveMouseTo(CPoint(Screen(m_pane).right - 20, Screen(m_pane).bottom - 20));
+        PumpPending();
+        ASSERT_EQ(bar->m_groups.size(), 1u);
+        const CAutoHideGroup* group = bar->m_groups[0];
+        ASSERT_EQ(group->m_items.size(), 2u);
+        ASSERT_EQ(group->m_nShown, 0);
+        bar->LayoutItems();
+        const bool horz = side.side == CBRS_ALIGN_TOP;
+        auto length = [&](const CRect& r) { return horz ? r.Width() : r.Height(); };
+        const CRect first = group->m_items[0]->m_rect;
+        const CRect second = group->m_items[1]->m_rect;
+        EXPECT_EQ(length(first), shown);
+        EXPECT_EQ(length(second), 21);
+        EXPECT_EQ(horz ? second.left : second.top, horz ? first.right : first.bottom);
+        EXPECT_EQ(length(group->m_rect), shown + 21);
+
+        // On the screen: the shown item's closing line stands at its new
+        // end, and where the title alone would have ended is the face.
+        auto pixelAt = [&](int along) {
+            const CRect one = horz ? CRect(along, first.CenterPoint().y, along + 1, first.CenterPoint().y + 1)
+                                   : CRect(first.CenterPoint().x, along, first.CenterPoint().x + 1, along + 1);
+            const std::vector<DWORD> pixels = WindowPixelsOf(bar->m_hWnd, one);
+            return pixels.empty() ? DWORD(0xFFFFFFFF) : pixels[0];
+        };
+        const int start = horz ? first.left : first.top;
+        EXPECT_EQ(pixelAt(start + shown - 1), grey);
+        const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(pixelAt(start + 45 + extent.cx - 1),
+                  static_cast<DWORD>((GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face)));
+        SaveWindowImage(m_frame->m_hWnd, horz ? "docking-auto-hide-top.png" : "docking-auto-hide-left.png");
+    }
 }
 
 // An MDI child of the tests' own, so that something lies in the MDI client.

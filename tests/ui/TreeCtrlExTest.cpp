@@ -1,6 +1,7 @@
 // The tree extension on a real tree: bold and colour per item read back and
-// painted, its four pictures, the single-click toggle under real mouse
-// input, and the one "Delete category" tip over a leaf's delete strip.
+// painted, a selected styled item with and without the focus, its four
+// pictures, the single-click toggle under real mouse input, and the one
+// "Delete category" tip over a leaf's delete strip.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -106,6 +107,52 @@ TEST_F(TreeCtrlExTest, BoldAndColourPerItemReadBackAndShow)
     EXPECT_EQ(m_tree->GetItemColor(m_lone), CTreeCtrlEx::kDefaultColour);
     EXPECT_FALSE(m_tree->GetItemBold(m_lone));
     SaveWindowShot(m_frame->GetSafeHwnd(), "tree_ctrl_ex.bmp");
+}
+
+TEST_F(TreeCtrlExTest, ASelectedStyledItemShowsTheHighlightWithTheFocusAndItsColourOnTheWindowWithout)
+{
+    const HWND hTree = m_tree->GetSafeHwnd();
+    CTreeCtrl& tree = m_tree->GetTreeCtrl();
+    tree.Expand(m_branch, TVE_EXPAND);
+    const COLORREF colour = RGB(0, 140, 0);
+    m_tree->SetItemColor(m_leaf, colour);
+    ASSERT_TRUE(tree.SelectItem(m_leaf));
+    ASSERT_NE(ItemState(hTree, m_leaf) & TVIS_SELECTED, 0u);
+    CRect text;
+    tree.GetItemRect(m_leaf, &text, TRUE);
+    const int area = text.Width() * text.Height();
+
+    const struct {
+        bool focused;
+        const char* shot;
+    } cases[] = {{false, "tree-selected-unfocused.png"}, {true, "tree-selected-focused.png"}, {false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focused ? "focused" : "unfocused");
+        if (c.focused)
+            m_tree->SetFocus();
+        else
+            m_frame->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return (::GetFocus() == hTree) == c.focused; }));
+        m_tree->Invalidate();
+        m_tree->UpdateWindow();
+        const int inColour = CountPixelsOf(hTree, text, colour);
+        const int onWindow = CountPixelsOf(hTree, text, ::GetSysColor(COLOR_WINDOW));
+        const int onHighlight = CountPixelsOf(hTree, text, ::GetSysColor(COLOR_HIGHLIGHT));
+        if (c.focused) {
+            // The tree's own highlight, not the item's colour.
+            EXPECT_EQ(inColour, 0);
+            EXPECT_GT(onHighlight, area / 2);
+        } else {
+            // The item's colour on the window background: no grey
+            // selection left under it.
+            EXPECT_GT(inColour, 0);
+            EXPECT_GT(onWindow, area / 2);
+            EXPECT_EQ(CountPixelsOf(hTree, text, ::GetSysColor(COLOR_BTNFACE)), 0);
+            EXPECT_EQ(onHighlight, 0);
+        }
+        if (c.shot)
+            SaveWindowImage(m_frame->GetSafeHwnd(), c.shot);
+    }
 }
 
 TEST_F(TreeCtrlExTest, ASingleClickTogglesABranchAndItsPicture)
