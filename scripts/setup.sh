@@ -78,6 +78,7 @@ ffmpeg_decoders=(
   pcm_u8 pcm_s16le pcm_s16be pcm_s24le pcm_s32le pcm_f32le pcm_alaw pcm_mulaw pcm_dvd
   adpcm_ms adpcm_ima_wav mp1 mp1float mp2 mp2float mp3 mp3float ac3 aac gsm gsm_ms
 )
+# shellcheck disable=SC2054 # FFmpeg's lists are comma-separated
 FFMPEG_CONFIGURE=(
   --enable-cross-compile --target-os=mingw32 --arch=x86_64
   --cross-prefix=x86_64-w64-mingw32- --cc=x86_64-w64-mingw32-gcc-posix
