@@ -4,13 +4,13 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all setup setup-packages setup-libraries setup-prefix build build-win build-native build-i686 test run bench clean
+.PHONY: all setup setup-packages setup-libraries setup-prefix setup-converters build build-win build-native build-i686 test run bench clean
 
 all: build
 
 # `make setup` sets up everything, its parts side by side; a build alone
 # needs only a part of it (see scripts/setup.sh).
-setup setup-packages setup-libraries setup-prefix:
+setup setup-packages setup-libraries setup-prefix setup-converters:
 	@part=$(patsubst setup-%,%,$(filter-out setup,$@)); \
 	if ! bash scripts/setup.sh --check $$part; then \
 	  if [ "$$(id -u)" -eq 0 ]; then bash scripts/setup.sh $$part; else sudo bash scripts/setup.sh $$part; fi; \

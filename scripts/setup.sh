@@ -12,16 +12,19 @@
 #   libraries  steps 1-4 (with the build tools): all the Windows trees need
 #              to build;
 #   prefix     step 1's run tools, steps 5 and 6: all the Windows tests,
-#              `make run` and the benchmarks need beyond the build.
+#              `make run` and the benchmarks need beyond the build;
+#   converters steps 1 and 2's build tools and source packages, step 7:
+#              the ffmpeg.exe the program ships (the Windows build does
+#              not need it; its tests and `make run` do).
 # CI runs the parts side by side with the builds: the run tools (Wine,
 # Chromium, the yardsticks; most of the download) install while the
-# libraries and the trees build.
+# libraries and the trees build, and the converters build beside them.
 #
 # What it does:
 #   1. installs the Debian packages the build, the tests and the benchmarks use;
 #   2. adds a deb-src entry for bookworm main in a sources file of its own and
-#      fetches the sqlite3 and libjpeg-turbo source packages, at the versions
-#      pinned below;
+#      fetches the sqlite3, libjpeg-turbo, lame and ffmpeg source packages, at
+#      the versions pinned below;
 #   3. cross-builds SQLite (from its amalgamation) and libjpeg-turbo (static,
 #      SIMD through nasm) for x86_64 MinGW, and their headers for i686 MinGW
 #      (the i686 tree is a compile check that links nothing);
@@ -29,7 +32,12 @@
 #   5. generates the Chinese locale (zh_CN.UTF-8), under which Wine runs
 #      programs with the Chinese code page 936;
 #   6. makes a template Wine prefix that each test run copies, with the
-#      fonts set up (scripts/wine-fonts.sh).
+#      fonts set up (scripts/wine-fonts.sh);
+#   7. cross-builds LAME (static) and then FFmpeg's ffmpeg.exe for x86_64
+#      MinGW: one static program that needs only system DLLs, with the
+#      decoders and demuxers of the clips the program imports, records and
+#      edits, and the FLV1, Motion-JPEG and MP3 (LAME) encoders, the FLV and
+#      image2 muxers the program's conversions write.
 # Everything it builds lands under .deps/, which git ignores.
 set -euo pipefail
 
@@ -45,6 +53,50 @@ JPEG_VERSION=1:2.1.5-2
 # either builds it again.
 SQLITE_WIN_FLAGS="-DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_WIN32_NO_OVERLAPPED"
 SQLITE_CROSS="$SQLITE_VERSION+no-overlapped"
+FFMPEG_VERSION=7:5.1.9-0+deb12u1
+LAME_VERSION=3.100-6
+# LAME's encoding library alone goes into ffmpeg.exe (its decoder half and
+# the lame program go unused). It is compiled without its configure script,
+# whose chain of small compiler runs took two minutes beside a busy build
+# (and left the library unoptimised): these are the answers that script
+# gives for MinGW, which its sources read.
+LAME_CFLAGS="-O2 -DSTDC_HEADERS -DHAVE_ERRNO_H -DHAVE_FCNTL_H -DHAVE_STDINT_H -DHAVE_INTTYPES_H -DHAVE_XMMINTRIN_H -DTAKEHIRO_IEEE754_HACK -DUSE_FAST_LOG -Dieee754_float32_t=float"
+# What ffmpeg.exe holds. FFmpeg's configure runs serially, and each
+# component it knows costs it time: it starts from nothing and enables only
+# what the program asks of it. The decoders and demuxers read every clip
+# the video import takes (*.avi, *.mpg: Motion-JPEG and PCM as the program
+# records and edits them, the usual AVI video and sound codecs, MPEG-1/2
+# program and elementary streams with MPEG audio, AC-3 or LPCM) and the
+# .flv the conversion wrote, whose first frame becomes the clip's picture.
+# The filters are those the ffmpeg tool inserts to convert pixel format,
+# size and sample rate, and to cut (-t). LAME is LGPL as FFmpeg is without
+# --enable-gpl: no GPL part goes in. -static takes libgcc and the C
+# runtime's extras into the program; threads are Windows' own.
+ffmpeg_decoders=(
+  mjpeg mpeg1video mpeg2video mpeg4 msmpeg4v1 msmpeg4v2 msmpeg4v3 h263 h264
+  cinepak msvideo1 msrle rawvideo dvvideo huffyuv flv
+  pcm_u8 pcm_s16le pcm_s16be pcm_s24le pcm_s32le pcm_f32le pcm_alaw pcm_mulaw pcm_dvd
+  adpcm_ms adpcm_ima_wav mp1 mp1float mp2 mp2float mp3 mp3float ac3 aac gsm gsm_ms
+)
+# shellcheck disable=SC2054 # FFmpeg's lists are comma-separated
+FFMPEG_CONFIGURE=(
+  --enable-cross-compile --target-os=mingw32 --arch=x86_64
+  --cross-prefix=x86_64-w64-mingw32- --cc=x86_64-w64-mingw32-gcc-posix
+  --disable-everything --disable-autodetect --disable-doc --disable-network --disable-debug
+  --disable-shared --enable-static --disable-ffplay --disable-ffprobe
+  --disable-avdevice --disable-postproc --enable-w32threads --enable-libmp3lame
+  --enable-protocol=file,pipe
+  --enable-demuxer=avi,mpegps,mpegvideo,flv
+  --enable-muxer=flv,image2
+  "--enable-decoder=$(IFS=,; echo "${ffmpeg_decoders[*]}")"
+  --enable-encoder=flv,mjpeg,libmp3lame
+  --enable-parser=mpegvideo,mpegaudio,mpeg4video,h263,h264,mjpeg,ac3,aac,gsm,dvd_nav
+  --enable-filter=format,aformat,scale,aresample,null,anull,trim,atrim,hflip,vflip,transpose
+)
+# A converter's stamp holds its version and configuration, FFmpeg's LAME's
+# too: a change of any of them builds it again.
+LAME_STAMP="$LAME_VERSION $LAME_CFLAGS"
+FFMPEG_STAMP="$FFMPEG_VERSION ${FFMPEG_CONFIGURE[*]} lame $LAME_STAMP"
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 deps="$top/.deps"
@@ -113,6 +165,8 @@ unversioned_current() { [ -f "$stamps/$1" ] && [ ! -s "$stamps/$1" ] && [ -f "$(
 . "$top/scripts/wine-fonts.sh"
 WINEPREFIX_VERSION=fonts-$wine_fonts_version
 chinese_locale() { locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; }
+# Where the program's tests and the Windows build find the converter.
+ffmpeg_exe="$deps/x86_64-w64-mingw32/bin/ffmpeg.exe"
 
 check=false
 if [ "${1:-}" = "--check" ]; then
@@ -121,8 +175,8 @@ if [ "${1:-}" = "--check" ]; then
 fi
 part=${1:-all}
 case $part in
-  all | packages | libraries | prefix) ;;
-  *) echo "usage: $0 [--check] [packages|libraries|prefix]" >&2; exit 2 ;;
+  all | packages | libraries | prefix | converters) ;;
+  *) echo "usage: $0 [--check] [packages|libraries|prefix|converters]" >&2; exit 2 ;;
 esac
 # wants STEP-KIND: the part asked for includes it.
 wants() { [ "$part" = all ] || [ "$part" = "$1" ]; }
@@ -145,6 +199,9 @@ if $check; then
       read -r step pkg version <<<"$v"
       done_ "$step" "$version" || unversioned_current "$step" "$pkg" "$version" || exit 1
     done
+  fi
+  if wants converters; then
+    done_ lame-x86_64 "$LAME_STAMP" && done_ ffmpeg-x86_64 "$FFMPEG_STAMP" && [ -f "$ffmpeg_exe" ] || exit 1
   fi
   exit 0
 fi
@@ -205,7 +262,7 @@ fi
 [ "$part" = packages ] && exit 0
 
 # 2. Source packages --------------------------------------------------------
-if wants libraries && [ ! -f "$srclist" ]; then
+if { wants libraries || wants converters; } && [ ! -f "$srclist" ]; then
   apt_lock
   [ -f "$srclist" ] || add_src_list
   apt_update
@@ -264,6 +321,13 @@ wait_for_steps() {
 if wants libraries; then
   sqlite_src=$(fetch_source sqlite3 "$SQLITE_VERSION")
   jpeg_src=$(fetch_source libjpeg-turbo "$JPEG_VERSION")
+fi
+converters_due=false
+if wants converters && { ! done_ lame-x86_64 "$LAME_STAMP" || ! done_ ffmpeg-x86_64 "$FFMPEG_STAMP" ||
+   [ ! -f "$ffmpeg_exe" ]; }; then
+  converters_due=true
+  lame_src=$(fetch_source lame "$LAME_VERSION")
+  ffmpeg_src=$(fetch_source ffmpeg "$FFMPEG_VERSION")
 fi
 
 # 3a. SQLite: amalgamation built natively, compiled with MinGW ---------------
@@ -345,6 +409,50 @@ gtest_cross() {
   mark gtest-x86_64
 }
 
+# 7. The converters ---------------------------------------------------------
+# timed WHAT COMMAND...: runs it and says how long it took (the log tells
+# where a slow set-up spent its time).
+timed() {
+  local what=$1 t0=$SECONDS
+  shift
+  "$@"
+  say "$what: $((SECONDS - t0)) s"
+}
+lame_cross() {
+  local prefix="$deps/x86_64-w64-mingw32" bdir="$deps/build/lame-x86_64"
+  say "cross-building LAME for x86_64 MinGW"
+  rm -rf "$bdir"
+  mkdir -p "$bdir" "$prefix/lib" "$prefix/include/lame"
+  # The sources its make file compiles into the library, one compiler each.
+  # shellcheck disable=SC2016
+  timed "LAME compile" xargs -P "$jobs" -n 1 sh -c \
+    'x86_64-w64-mingw32-gcc-posix $0 -I"$1/include" -I"$1/libmp3lame" -c "$3" -o "$2/$(basename "$3" .c).o"' \
+    "$LAME_CFLAGS" "$lame_src" "$bdir" < <(printf '%s\n' "$lame_src"/libmp3lame/*.c "$lame_src"/libmp3lame/vector/*.c)
+  rm -f "$prefix/lib/libmp3lame.a"
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libmp3lame.a" "$bdir"/*.o
+  cp "$lame_src/include/lame.h" "$prefix/include/lame/"
+  mark lame-x86_64 "$LAME_STAMP"
+}
+ffmpeg_cross() {
+  local prefix="$deps/x86_64-w64-mingw32" bdir="$deps/build/ffmpeg-x86_64"
+  say "cross-building FFmpeg's ffmpeg.exe for x86_64 MinGW"
+  rm -rf "$bdir"
+  mkdir -p "$bdir" "$prefix/bin"
+  cd "$bdir"
+  timed "FFmpeg configure" "$ffmpeg_src/configure" "${FFMPEG_CONFIGURE[@]}" \
+    --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib -static" >configure.out
+  timed "FFmpeg make" make -j "$jobs" ffmpeg.exe >/dev/null
+  # The Windows build copies it into the program folder whenever it sees
+  # it: it appears whole.
+  cp ffmpeg.exe "$ffmpeg_exe.tmp"
+  mv -f "$ffmpeg_exe.tmp" "$ffmpeg_exe"
+  mark ffmpeg-x86_64 "$FFMPEG_STAMP"
+}
+converters_cross() {   # LAME first: FFmpeg's configure looks for it
+  if ! done_ lame-x86_64 "$LAME_STAMP"; then lame_cross; fi
+  ffmpeg_cross
+}
+
 # 6. Template Wine prefix ---------------------------------------------------
 make_prefix() {
   say "making the template Wine prefix"
@@ -368,6 +476,7 @@ if wants libraries; then
   if ! done_ gtest-x86_64; then in_background gtest gtest_cross; fi
 fi
 if wants prefix && ! done_ wineprefix "$WINEPREFIX_VERSION"; then in_background wineprefix make_prefix; fi
+if $converters_due; then in_background converters converters_cross; fi
 if [ ${#step_pids[@]} -gt 0 ]; then
   say "building ${step_names[*]} side by side (logs in $steps_log)"
 fi
