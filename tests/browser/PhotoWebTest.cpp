@@ -325,8 +325,9 @@ TEST_F(PhotoWebTest, ARefusedOrLostUploadLeavesTheLibraryUnchanged)
     }
 }
 
-// None of the converters is on this machine: the first that cannot be
-// started ends the command with the message, and nothing goes out.
+// None of the converters is where the test program looks (they ship in the
+// program's folder, not the tests'): the first that cannot be started ends
+// the command with the message, and nothing goes out.
 TEST_F(PhotoWebTest, AVideoWithoutItsConverterShowsTheMessageAndSendsNothing)
 {
     int32_t album = 0;
@@ -421,6 +422,112 @@ TEST_F(PhotoWebTest, AConverterThatNeverEndsIsStoppedAndReported)
     EXPECT_EQ(boxes, std::vector<std::string>{"stopped mencoder.exe"});
     EXPECT_TRUE(TakeReceived().empty());
     SetLangTextSource(nullptr);
+}
+
+// The converters shipped beside the program (mencoder.exe, flvmdi.exe and
+// ffmpeg.exe in its folder) first on the search path, as the program finds
+// them there.
+class ShippedConvertersOnPath {
+public:
+    ShippedConvertersOnPath()
+    {
+        char old[32767] = {0};
+        ::GetEnvironmentVariableA("PATH", old, sizeof(old));
+        m_old = old;
+        m_folder = ProgramFolder() + "..\\bin";
+        ::SetEnvironmentVariableA("PATH", (m_folder + ";" + m_old).c_str());
+    }
+    ~ShippedConvertersOnPath() { ::SetEnvironmentVariableA("PATH", m_old.c_str()); }
+    bool Complete() const
+    {
+        for (const char* name : {"mencoder.exe", "flvmdi.exe", "ffmpeg.exe"})
+            if (!IsExistingFile((m_folder + "\\" + name).c_str()))
+                return false;
+        return true;
+    }
+
+private:
+    std::string m_old, m_folder;
+};
+
+// A real clip (raw pictures and a tone in AVI) through the shipped
+// converters: the service gets a Flash video and a JPEG frame of the clip's
+// size, and the video row its service id.
+TEST_F(PhotoWebTest, AClipGoesThroughTheShippedConvertersAndIsSentAsFlashVideoWithItsFrame)
+{
+    int32_t album = 0;
+    const int32_t video = OpenableVideo(&album);
+    ASSERT_TRUE(WriteNumberedClip(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi"), 160, 120, 30,
+                                  true));
+    CTabView1* pane = OpenTab("V");
+    ASSERT_NE(pane, nullptr);
+    ShippedConvertersOnPath converters;
+    ASSERT_TRUE(converters.Complete()) << "the converters are not in the program's folder";
+    Select(pane, 0);
+    TakeReceived();
+    Command(pane, ID_VIDEO_ADDWEB);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const std::string flv = m_host.tempFolder + "\\" + std::to_string(video) + ".avi.flv";
+    const std::string jpg = m_host.tempFolder + "\\" + std::to_string(video) + ".avi.jpg";
+    const std::string flvBytes = ReadFileBytes(flv), jpgBytes = ReadFileBytes(jpg);
+    ASSERT_GT(flvBytes.size(), 13u);
+    EXPECT_EQ(flvBytes.substr(0, 3), "FLV");
+    // Sorenson H.263 pictures (codec 2) and MP3 sound (format 2), and the
+    // key frame index that lets a Flash player seek.
+    int videoCodec = -1, soundFormat = -1;
+    for (size_t at = 13; at + 11 < flvBytes.size();) {
+        const unsigned char* tag = reinterpret_cast<const unsigned char*>(flvBytes.data() + at);
+        const size_t size = (size_t(tag[1]) << 16) | (size_t(tag[2]) << 8) | tag[3];
+        if (at + 11 + size > flvBytes.size() || size == 0)
+            break;
+        if (tag[0] == 9 && videoCodec < 0)
+            videoCodec = tag[11] & 0x0F;
+        if (tag[0] == 8 && soundFormat < 0)
+            soundFormat = tag[11] >> 4;
+        at += 11 + size + 4;
+    }
+    EXPECT_EQ(videoCodec, 2);
+    EXPECT_EQ(soundFormat, 2);
+    EXPECT_NE(flvBytes.find("keyframes"), std::string::npos);
+    CPixImageJPG frame;
+    ASSERT_TRUE(frame.Load(jpg.c_str()));
+    EXPECT_EQ(frame.GetWidth(), 160u);
+    EXPECT_EQ(frame.GetHeight(), 120u);
+    const std::vector<XmlElementPtr> received = TakeReceived();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(Attr(Find(received[0].Get(), "Xml/Synch").Get(), "Action"), "Check");
+    EXPECT_EQ(Attr(Find(received[0].Get(), "Xml/Synch").Get(), "Size"), std::to_string(flvBytes.size()));
+    const std::vector<XmlElementPtr> parts = FindAll(received[1].Get(), "Part");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(Attr(parts[0].Get(), "Sha256"), Sha256Hex(flvBytes));
+    EXPECT_EQ(Attr(parts[1].Get(), "Sha256"), Sha256Hex(jpgBytes));
+    XmlElementPtr sent = Find(ServiceState().Get(), "User/V");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::to_string(Int(SqlText("Select VLUID From Video Where UID=%d", video))), Attr(sent.Get(), "UID"));
+}
+
+// A clip the converters cannot read: the user is told the system met
+// trouble, nothing is left to send and nothing goes out.
+TEST_F(PhotoWebTest, ADamagedClipIsReportedAndNothingIsSent)
+{
+    int32_t album = 0;
+    const int32_t video = OpenableVideo(&album);
+    std::string damaged = "RIFF";
+    for (int i = 0; i < 4096; ++i)
+        damaged += static_cast<char>((i * 7919) >> 3);
+    WriteFileBytes(std::string(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi")), damaged);
+    CTabView1* pane = OpenTab("V");
+    ASSERT_NE(pane, nullptr);
+    ShippedConvertersOnPath converters;
+    ASSERT_TRUE(converters.Complete()) << "the converters are not in the program's folder";
+    Select(pane, 0);
+    TakeReceived();
+    Command(pane, ID_VIDEO_ADDWEB);
+    EXPECT_EQ(boxes, std::vector<std::string>{"IDS_SYNCH_SYSTEMERROR1"});
+    EXPECT_FALSE(IsExistingFile((m_host.tempFolder + "\\" + std::to_string(video) + ".avi.flv").c_str()));
+    EXPECT_TRUE(TakeReceived().empty());
+    EXPECT_TRUE(m_host.kinds.empty());
+    EXPECT_EQ(Int(SqlText("Select ifnull(VLUID,0) From Video Where UID=%d", video)), 0);
 }
 
 // The size check and the send on converted files as the converters leave
