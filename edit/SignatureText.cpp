@@ -159,13 +159,40 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
     font.lfCharSet = static_cast<BYTE>(::GetTextCharset(dc));
     TEXTMETRICA metrics{};
     ::GetTextMetricsA(dc, &metrics);
+    RECT shownBox{0, 0, 0, 0};
+    ::DrawTextA(dc, joined, -1, &shownBox, DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, original);
 
     // The lines grow as the picture does: the shown line height times the
-    // scale, rounded down, then smaller while the text would leave the area
-    // (a font's widths do not scale exactly).
+    // scale, rounded down, then smaller while the text would leave the area.
     font.lfHeight = static_cast<LONG>(std::floor(metrics.tmHeight * area.scaleY));
     font.lfWidth = static_cast<LONG>(std::floor(font.lfWidth * area.scaleX));
+    // A font's widths do not follow its height exactly (nor its asked width,
+    // where the system maps it to another face): on a scaled picture the
+    // character width is corrected until the lines are as long as the
+    // tracker showed them, times the scale.
+    if (std::fabs(area.scaleX - 1.0) > 1e-6 && shownBox.right > 0) {
+        const double wanted = shownBox.right * area.scaleX;
+        for (int round = 0; round < 3; ++round) {
+            HFONT trial = ::CreateFontIndirectA(&font);
+            if (!trial)
+                break;
+            HGDIOBJ previous = ::SelectObject(dc, trial);
+            RECT box{0, 0, 0, 0};
+            ::DrawTextA(dc, joined, -1, &box, DT_CALCRECT | DT_NOPREFIX);
+            TEXTMETRICA trialMetrics{};
+            ::GetTextMetricsA(dc, &trialMetrics);
+            ::SelectObject(dc, previous);
+            ::DeleteObject(trial);
+            if (box.right <= 0 || std::fabs(box.right - wanted) <= std::fmax(1.0, wanted * 0.01))
+                break;
+            const LONG width = font.lfWidth ? font.lfWidth : trialMetrics.tmAveCharWidth;
+            const LONG corrected = static_cast<LONG>(std::lround(width * wanted / box.right));
+            if (corrected < 1 || corrected == width)
+                break;
+            font.lfWidth = corrected;
+        }
+    }
     int32_t textHeight = 0;
     while (font.lfHeight >= 1) {
         HFONT scaled = ::CreateFontIndirectA(&font);

@@ -906,7 +906,7 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
             EXPECT_NEAR(s.stamp.left - s.mapped.left, screenLeft * s.scaleX, s.scaleX + 2);
             EXPECT_NEAR(s.stamp.top - s.mapped.top, screenTop * s.scaleY, s.scaleY + 2);
             EXPECT_NEAR(s.stamp.right - s.stamp.left + 1, (screenRight - screenLeft + 1) * s.scaleX,
-                        0.1 * (screenRight - screenLeft + 1) * s.scaleX);
+                        0.04 * (screenRight - screenLeft + 1) * s.scaleX);
             EXPECT_NEAR(s.stamp.bottom - s.stamp.top + 1, (screenBottom - screenTop + 1) * s.scaleY,
                         0.1 * (screenBottom - screenTop + 1) * s.scaleY);
         }
