@@ -9,7 +9,7 @@
 # the seed writer, the pictures the image tests make at build time
 # (tests/image/codecs, with cjpeg and ImageMagick), the slow inputs kept
 # in tests/image/codecs/regression, packed DIBs cut from the bitmaps, and
-# small FLV files that ffmpeg writes. A longer run of one target, for example:
+# small FLV files. A longer run of one target, for example:
 #   build/fuzz/fuzz/fuzz_image_gif build/fuzz/seeds/fuzz_image_gif -max_total_time=600
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,12 +36,9 @@ python3 tests/image/codecs/make_jpeg_fixtures.py "$seeds/made/jpeg"
 # has just built it).
 bash tests/image/codecs/codec_fixtures.sh "$seeds/made/codec" build/native/tests/image/fixtures
 cp tests/image/codecs/regression/* "$seeds/made/codec/"
-# Small FLV files from ffmpeg: sound with pictures, and pictures alone.
-mkdir -p "$seeds/made/flv"
-ffmpeg -v error -y -nostdin -f lavfi -i testsrc=size=64x48:rate=10:duration=1 \
-  -f lavfi -i sine=sample_rate=22050:duration=1 -c:v flv -g 4 -c:a libmp3lame -f flv "$seeds/made/flv/av.flv"
-ffmpeg -v error -y -nostdin -f lavfi -i testsrc=size=300x20:rate=5:duration=1 -c:v flv -g 2 -an \
-  -f flv "$seeds/made/flv/video.flv"
+# Small FLV files: sound with pictures, and pictures alone (written here:
+# ffmpeg is a run tool, and this runs beside the builds).
+python3 fuzz/converters/make_flv_seeds.py "$seeds/made/flv"
 mkdir -p "$seeds/made/dib"
 for f in "$seeds"/made/codec/*.bmp; do
   tail -c +15 "$f" >"$seeds/made/dib/$(basename "$f" .bmp).dib"   # the 14-byte file header off

@@ -115,13 +115,12 @@ mark() { printf '%s' "${2:-}" >"$stamps/$1"; }
 # ImageMagick; the Windows tree draws the program's button and tab pictures
 # with ImageMagick, its captions in DejaVu and, for the Chinese pictures,
 # WenQuanYi (without that font they silently carry the English captions).
-# The FLV files of the converters' tests and fuzz seeds come from ffmpeg.
 tool_packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev tcl nasm git
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 googletest libgtest-dev libgmock-dev libsqlite3-dev libjpeg62-turbo-dev
   clang libclang-rt-14-dev
-  libjpeg-turbo-progs imagemagick fonts-dejavu-core fonts-wqy-microhei ffmpeg
+  libjpeg-turbo-progs imagemagick fonts-dejavu-core fonts-wqy-microhei
 )
 # What the programs, the tests and the benchmarks need to run: Wine and a
 # display, fonts, the GStreamer plugins behind Wine's DirectShow, Chromium
