@@ -1,8 +1,7 @@
 #include "edit/AdvanceEditPhotoFormView.h"
 
-#include <cstring>
-
 #include <commdlg.h>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -63,6 +62,8 @@ CAdvanceEditPhotoFormView::~CAdvanceEditPhotoFormView()
     delete m_pPicture;
     delete m_pSignature;
     delete m_pSignatureFont;
+    if (m_hShownSignatureFont)
+        ::DeleteObject(m_hShownSignatureFont);
 }
 
 CAdvanceEditPhotoFormView* CAdvanceEditPhotoFormView::GetCurrent()
@@ -592,9 +593,24 @@ void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
 
 HFONT CAdvanceEditPhotoFormView::GetSignatureFont(HDC dc) const
 {
-    if (m_pSignatureFont && m_pSignatureFont->GetSafeHandle())
-        return static_cast<HFONT>(m_pSignatureFont->GetSafeHandle());
-    return static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+    HFONT base = m_pSignatureFont && m_pSignatureFont->GetSafeHandle()
+                     ? static_cast<HFONT>(m_pSignatureFont->GetSafeHandle())
+                     : static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+    LOGFONTA from{};
+    if (!base || ::GetObjectA(base, sizeof(from), &from) != sizeof(from))
+        return base;
+    if (m_hShownSignatureFont && std::memcmp(&from, &m_shownSignatureFrom, sizeof(from)) == 0)
+        return m_hShownSignatureFont;
+    LOGFONTA shown = from;
+    shown.lfQuality = NONANTIALIASED_QUALITY;
+    HFONT made = ::CreateFontIndirectA(&shown);
+    if (!made)
+        return base;
+    if (m_hShownSignatureFont)
+        ::DeleteObject(m_hShownSignatureFont);
+    m_hShownSignatureFont = made;
+    m_shownSignatureFrom = from;
+    return made;
 }
 
 void CAdvanceEditPhotoFormView::DrawTracker()

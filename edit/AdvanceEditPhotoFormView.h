@@ -58,6 +58,10 @@ public:
     int m_nEditMode = kEditModeNone;
     CString m_strSignatureText;
     CFont* m_pSignatureFont = nullptr;  // owned
+    // The unsmoothed copy GetSignatureFont hands out, and what it was made
+    // from.
+    mutable HFONT m_hShownSignatureFont = nullptr;
+    mutable LOGFONTA m_shownSignatureFrom = {};
     COLORREF m_crSignatureColor = 0;
     CImageButton m_btnSelectSignature;
     CImageButton m_btnChangeSignature;
@@ -78,7 +82,9 @@ public:
     CRect GetShownPictureRect() const;
     // The font the signature text is shown in on dc, one of the view's: the
     // one chosen in the signature dialog, else the font dc draws with by
-    // default. The tracker, its placement and the stamp all take it here.
+    // default, without smoothing (the stamp paints whole pixels only, so
+    // smoothed edges would come out solid and the text bolder than shown).
+    // The tracker, its placement and the stamp all take it here.
     HFONT GetSignatureFont(HDC dc) const;
 
     void OnInitialUpdate() override;

@@ -747,9 +747,10 @@ std::vector<bool> ScreenInk(const SignatureStamp& s)
 }
 
 // On a picture shown at its size the stamp is the tracker's text pixel for
-// pixel (the stamp takes every pixel the text touches, the screen is read
-// only where the text covers it well).
-void ExpectStampIsTheTrackersText(const SignatureStamp& s)
+// pixel, in the same colour: the stamp paints every pixel the text touches
+// in full colour, so the tracker shows its text unsmoothed (smoothed, its
+// faint edge pixels came out solid and the stamp bolder than shown).
+void ExpectStampIsTheTrackersText(const SignatureStamp& s, COLORREF colour)
 {
     const std::vector<bool> screenInk = ScreenInk(s);
     const int w = s.area.Width();
@@ -770,6 +771,13 @@ void ExpectStampIsTheTrackersText(const SignatureStamp& s)
                 Distance(s.screen[static_cast<size_t>(y - s.mapped.top) * w + (x - s.mapped.left)], kPhotoGrey) < 8)
                 ++unseen;
     EXPECT_LE(unseen, s.stamp.count / 10) << s.stamp.count << " stamped pixels";
+    int paler = 0;
+    for (int y = s.stamp.top; y <= s.stamp.bottom; ++y)
+        for (int x = s.stamp.left; x <= s.stamp.right; ++x)
+            if (s.stamp.At(x, y) && s.mapped.PtInRect(CPoint(x, y)) &&
+                Distance(s.screen[static_cast<size_t>(y - s.mapped.top) * w + (x - s.mapped.left)], colour) > 8)
+                ++paler;
+    EXPECT_LE(paler, s.stamp.count / 20) << "stamped pixels the tracker showed paler, of " << s.stamp.count;
 }
 
 // The signature text is stamped as the editor showed it: the tracker's
@@ -899,7 +907,7 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
                 }
         ASSERT_GT(strong, 30);
         if (s.scaleX == 1.0 && s.scaleY == 1.0) {
-            ExpectStampIsTheTrackersText(s);
+            ExpectStampIsTheTrackersText(s, c.colour);
         } else {
             // Shown smaller: the stamp is the tracker's text grown by the
             // picture's scale.
@@ -951,7 +959,7 @@ TEST_F(PhotoEditorTest, ChineseSignatureTextIsStampedReadably)
                      s.area.bottom - s.shown.top);
     EXPECT_EQ(s.stamp.changedOtherwise, 0);
     ASSERT_GT(s.stamp.count, 30);
-    ExpectStampIsTheTrackersText(s);
+    ExpectStampIsTheTrackersText(s, RGB(0, 0, 0));
 
     // The same text drawn by GDI from its characters, in the font the
     // editor shows it in, white on black in the area's size.
@@ -964,7 +972,7 @@ TEST_F(PhotoEditorTest, ChineseSignatureTextIsStampedReadably)
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         HDC view = ::GetDC(m_view->m_hWnd);
-        HGDIOBJ font = ::GetCurrentObject(view, OBJ_FONT);
+        HGDIOBJ font = m_view->GetSignatureFont(view);
         HDC memory = ::CreateCompatibleDC(view);
         void* bits = nullptr;
         HBITMAP bitmap = ::CreateDIBSection(view, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
