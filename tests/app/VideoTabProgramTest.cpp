@@ -572,7 +572,9 @@ TEST_F(VideoTabProgramTest, AlbumCategoryAndMoveLetGoOfThePlayingClip)
     EXPECT_FALSE(player.IsWindowVisible());
     EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the clip plays on behind the empty album";
     EXPECT_STREQ("", player.GetURL());
-    EXPECT_TRUE(Pump([&] { return OpensExclusively(second); }, 3000)) << "the clip's file is held";
+    // Wine's graph lets go of the file as it tears down, late on a busy
+    // machine (seen past 3 s with two processors).
+    EXPECT_TRUE(Pump([&] { return OpensExclusively(second); }, 15000)) << "the clip's file is held";
     Pump([] { return false; }, 300);
     SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-video-empty-album.bmp");
     // Back on its album the clip, still the album's cover, is seen again.
@@ -643,7 +645,7 @@ TEST_F(VideoTabProgramTest, AlbumCategoryAndMoveLetGoOfThePlayingClip)
     EXPECT_EQ(0, Count(SqlText("select count(*) from Category where UID=%d", m_category)));
     EXPECT_EQ(COcx1::kNoClip, player.GetPlayState()) << "the deleted clip plays on";
     const CString targetFolder = StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), "V", target);
-    EXPECT_TRUE(Pump([&] { return !FileExists(targetFolder); }, 5000)) << "the deleted album's folder stays";
+    EXPECT_TRUE(Pump([&] { return !FileExists(targetFolder); }, 15000)) << "the deleted album's folder stays";
 }
 
 // A clip that another program holds without sharing its deleting could not
