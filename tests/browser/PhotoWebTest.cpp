@@ -137,6 +137,40 @@ public:
     std::vector<std::string> statusLines;
 };
 
+// A folder of converters first on the search path for the test's lifetime:
+// the stand-ins built beside the test program (`StandInConverters`), or the
+// converters shipped in the program's folder (`ShippedConverters`:
+// mencoder.exe, flvmdi.exe and ffmpeg.exe), where the program finds them.
+class ConvertersOnPath {
+public:
+    explicit ConvertersOnPath(const std::string& folder, bool hang = false) : m_folder(folder)
+    {
+        char old[32767] = {0};
+        ::GetEnvironmentVariableA("PATH", old, sizeof(old));
+        m_old = old;
+        ::SetEnvironmentVariableA("PATH", (m_folder + ";" + m_old).c_str());
+        ::SetEnvironmentVariableA("VL_CONVERTER_HANG", hang ? "1" : nullptr);
+    }
+    ~ConvertersOnPath()
+    {
+        ::SetEnvironmentVariableA("PATH", m_old.c_str());
+        ::SetEnvironmentVariableA("VL_CONVERTER_HANG", nullptr);
+    }
+    bool Complete() const
+    {
+        for (const char* name : {"mencoder.exe", "flvmdi.exe", "ffmpeg.exe"})
+            if (!IsExistingFile((m_folder + "\\" + name).c_str()))
+                return false;
+        return true;
+    }
+
+private:
+    std::string m_folder, m_old;
+};
+
+std::string StandInConverters() { return ProgramFolder() + "converters"; }
+std::string ShippedConverters() { return ProgramFolder() + "..\\bin"; }
+
 class PhotoWebTest : public WebTest {
 protected:
     void SetUp() override
@@ -217,6 +251,18 @@ protected:
         db.SetDUID(category, "Category", *album);
         db.SetDUID(db.GetBranchUID(0, "V"), "Branch", category);
         return uid;
+    }
+    // The video tab's clip sent with "Add web video", through the converters
+    // shipped in the program's folder.
+    void AddWebVideoWithShippedConverters()
+    {
+        CTabView1* pane = OpenTab("V");
+        ASSERT_NE(pane, nullptr);
+        ConvertersOnPath converters(ShippedConverters());
+        ASSERT_TRUE(converters.Complete()) << "the converters are not in the program's folder";
+        Select(pane, 0);
+        TakeReceived();
+        Command(pane, ID_VIDEO_ADDWEB);
     }
     int Int(const char* sql) { return g_pAlbumDB->QueryInt(sql); }
 
@@ -352,35 +398,13 @@ TEST_F(PhotoWebTest, AVideoWithoutItsConverterShowsTheMessageAndSendsNothing)
     EXPECT_FALSE(IsExistingFile((m_host.tempFolder + "\\old.flv").c_str()));
 }
 
-// The stand-in converters (built beside the test program) on the search
-// path for the test's lifetime.
-class ConvertersOnPath {
-public:
-    explicit ConvertersOnPath(bool hang)
-    {
-        char old[32767] = {0};
-        ::GetEnvironmentVariableA("PATH", old, sizeof(old));
-        m_old = old;
-        ::SetEnvironmentVariableA("PATH", (ProgramFolder() + "\\converters;" + m_old).c_str());
-        ::SetEnvironmentVariableA("VL_CONVERTER_HANG", hang ? "1" : nullptr);
-    }
-    ~ConvertersOnPath()
-    {
-        ::SetEnvironmentVariableA("PATH", m_old.c_str());
-        ::SetEnvironmentVariableA("VL_CONVERTER_HANG", nullptr);
-    }
-
-private:
-    std::string m_old;
-};
-
 TEST_F(PhotoWebTest, AConvertedVideoIsSentWithItsFrame)
 {
     int32_t album = 0;
     const int32_t video = OpenableVideo(&album);
     CTabView1* pane = OpenTab("V");
     ASSERT_NE(pane, nullptr);
-    ConvertersOnPath converters(false);
+    ConvertersOnPath converters(StandInConverters());
     Select(pane, 0);
     TakeReceived();
     Command(pane, ID_VIDEO_ADDWEB);
@@ -409,7 +433,7 @@ TEST_F(PhotoWebTest, AConverterThatNeverEndsIsStoppedAndReported)
     OpenableVideo(&album);
     CTabView1* pane = OpenTab("V");
     ASSERT_NE(pane, nullptr);
-    ConvertersOnPath converters(true);
+    ConvertersOnPath converters(StandInConverters(), true);
     SetLangTextSource([](const char* key) {
         return std::string(key) == "IDS_VIDEO_CONVERTER_TIMEOUT" ? CString("stopped %s") : CString(key);
     });
@@ -424,32 +448,6 @@ TEST_F(PhotoWebTest, AConverterThatNeverEndsIsStoppedAndReported)
     SetLangTextSource(nullptr);
 }
 
-// The converters shipped beside the program (mencoder.exe, flvmdi.exe and
-// ffmpeg.exe in its folder) first on the search path, as the program finds
-// them there.
-class ShippedConvertersOnPath {
-public:
-    ShippedConvertersOnPath()
-    {
-        char old[32767] = {0};
-        ::GetEnvironmentVariableA("PATH", old, sizeof(old));
-        m_old = old;
-        m_folder = ProgramFolder() + "..\\bin";
-        ::SetEnvironmentVariableA("PATH", (m_folder + ";" + m_old).c_str());
-    }
-    ~ShippedConvertersOnPath() { ::SetEnvironmentVariableA("PATH", m_old.c_str()); }
-    bool Complete() const
-    {
-        for (const char* name : {"mencoder.exe", "flvmdi.exe", "ffmpeg.exe"})
-            if (!IsExistingFile((m_folder + "\\" + name).c_str()))
-                return false;
-        return true;
-    }
-
-private:
-    std::string m_old, m_folder;
-};
-
 // A real clip (raw pictures and a tone in AVI) through the shipped
 // converters: the service gets a Flash video and a JPEG frame of the clip's
 // size, and the video row its service id.
@@ -459,13 +457,7 @@ TEST_F(PhotoWebTest, AClipGoesThroughTheShippedConvertersAndIsSentAsFlashVideoWi
     const int32_t video = OpenableVideo(&album);
     ASSERT_TRUE(WriteNumberedClip(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi"), 160, 120, 30,
                                   true));
-    CTabView1* pane = OpenTab("V");
-    ASSERT_NE(pane, nullptr);
-    ShippedConvertersOnPath converters;
-    ASSERT_TRUE(converters.Complete()) << "the converters are not in the program's folder";
-    Select(pane, 0);
-    TakeReceived();
-    Command(pane, ID_VIDEO_ADDWEB);
+    ASSERT_NO_FATAL_FAILURE(AddWebVideoWithShippedConverters());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     const std::string flv = m_host.tempFolder + "\\" + std::to_string(video) + ".avi.flv";
     const std::string jpg = m_host.tempFolder + "\\" + std::to_string(video) + ".avi.jpg";
@@ -516,13 +508,7 @@ TEST_F(PhotoWebTest, ADamagedClipIsReportedAndNothingIsSent)
     for (int i = 0; i < 4096; ++i)
         damaged += static_cast<char>((i * 7919) >> 3);
     WriteFileBytes(std::string(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi")), damaged);
-    CTabView1* pane = OpenTab("V");
-    ASSERT_NE(pane, nullptr);
-    ShippedConvertersOnPath converters;
-    ASSERT_TRUE(converters.Complete()) << "the converters are not in the program's folder";
-    Select(pane, 0);
-    TakeReceived();
-    Command(pane, ID_VIDEO_ADDWEB);
+    ASSERT_NO_FATAL_FAILURE(AddWebVideoWithShippedConverters());
     EXPECT_EQ(boxes, std::vector<std::string>{"IDS_SYNCH_SYSTEMERROR1"});
     EXPECT_FALSE(IsExistingFile((m_host.tempFolder + "\\" + std::to_string(video) + ".avi.flv").c_str()));
     EXPECT_TRUE(TakeReceived().empty());

@@ -5,21 +5,8 @@
 # Usage: chinese_signature_test.sh <source folder> <test program> <working folder>
 set -uo pipefail
 top=$1 program=$2 work=$3
-if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
-  echo "the zh_CN.UTF-8 locale is missing: run scripts/setup.sh" >&2
-  exit 1
-fi
-if ! fc-list :lang=zh family | grep -q .; then
-  echo "no CJK font is installed: run scripts/setup.sh" >&2
-  exit 1
-fi
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-. "$top/scripts/wine-session.sh"
-. "$top/scripts/wine-fonts.sh"
-dir="$work/chinese-signature"
-wine_session_begin "$dir" || exit 1
-trap 'wine_session_end; rm -rf "$dir"' EXIT
-wine_prefix_fonts "$WINEPREFIX"
+. "$top/scripts/chinese-session.sh"
+chinese_session_begin "$work/chinese-signature" || exit 1
 cd "$work" || exit 1
 VL_EXPECT_ANSI_CODE_PAGE=936 timeout 200 wine "$program" --gtest_brief=1 \
   --gtest_filter='PhotoEditorTest.ChineseSignatureTextIsStampedReadably'
