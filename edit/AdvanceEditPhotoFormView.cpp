@@ -343,9 +343,7 @@ bool CAdvanceEditPhotoFormView::ApplyEditAction(const CString& action, const CSt
         const SignatureTextArea area =
             MapSignatureTextArea(m_tracker.m_rect, shown, static_cast<int32_t>(picture.GetWidth()),
                                  static_cast<int32_t>(picture.GetHeight()));
-        CClientDC dc(this);
-        return StampSignatureText(picture, GetSignatureFont(dc.GetSafeHdc()), m_strSignatureText,
-                                  m_crSignatureColor, area);
+        return StampSignatureText(picture, GetSignatureFont(), m_strSignatureText, m_crSignatureColor, area);
     };
     const EditOutcome outcome = ApplyPhotoEdit(context, action, value);
     if (action == "RedEye") {
@@ -559,7 +557,7 @@ void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
             return;
         }
         CClientDC dc(this);
-        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), GetSignatureFont(dc.GetSafeHdc()));
+        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), GetSignatureFont());
         const CSize extent = dc.GetTextExtent(m_strSignatureText, m_strSignatureText.GetLength());
         const size_t lines = WrapSignatureText(dc.GetSafeHdc(), m_strSignatureText, shown.Width()).size();
         ::SelectObject(dc.GetSafeHdc(), old);
@@ -591,21 +589,34 @@ void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
     DrawTracker();
 }
 
-HFONT CAdvanceEditPhotoFormView::GetSignatureFont(HDC dc) const
+HFONT CAdvanceEditPhotoFormView::GetSignatureFont() const
 {
-    HFONT base = m_pSignatureFont && m_pSignatureFont->GetSafeHandle()
-                     ? static_cast<HFONT>(m_pSignatureFont->GetSafeHandle())
-                     : static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
     LOGFONTA from{};
-    if (!base || ::GetObjectA(base, sizeof(from), &from) != sizeof(from))
-        return base;
+    if (m_pSignatureFont && m_pSignatureFont->GetSafeHandle()) {
+        if (::GetObjectA(m_pSignatureFont->GetSafeHandle(), sizeof(from), &from) != sizeof(from))
+            return static_cast<HFONT>(m_pSignatureFont->GetSafeHandle());
+    } else {
+        // No font chosen: the dialog font's face, as tall as the system font
+        // a device context starts with. That one is a bitmap font in a
+        // single size, so a stamp on a photo shown smaller than its size
+        // came out in another face and shorter than the tracker showed it;
+        // nor does the default hang on what a context last drew with.
+        LOGFONTA system{};
+        if (::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(from), &from) != sizeof(from) ||
+            ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof(system), &system) != sizeof(system))
+            return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+        from.lfHeight = system.lfHeight;
+        from.lfWidth = 0;
+    }
     if (m_hShownSignatureFont && std::memcmp(&from, &m_shownSignatureFrom, sizeof(from)) == 0)
         return m_hShownSignatureFont;
     LOGFONTA shown = from;
     shown.lfQuality = NONANTIALIASED_QUALITY;
     HFONT made = ::CreateFontIndirectA(&shown);
     if (!made)
-        return base;
+        return m_pSignatureFont && m_pSignatureFont->GetSafeHandle()
+                   ? static_cast<HFONT>(m_pSignatureFont->GetSafeHandle())
+                   : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     if (m_hShownSignatureFont)
         ::DeleteObject(m_hShownSignatureFont);
     m_hShownSignatureFont = made;
@@ -625,7 +636,7 @@ void CAdvanceEditPhotoFormView::DrawTracker()
     CDC dc;
     dc.Attach(hdc);
     if (m_nEditMode == kEditModeSignatureText) {
-        HGDIOBJ old = ::SelectObject(hdc, GetSignatureFont(hdc));
+        HGDIOBJ old = ::SelectObject(hdc, GetSignatureFont());
         dc.SetTextColor(m_crSignatureColor);
         dc.SetBkMode(TRANSPARENT);
         // Drawn in the lines the stamp takes: the text's area, wrapped here

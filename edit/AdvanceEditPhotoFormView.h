@@ -80,12 +80,13 @@ public:
     // Where the picture is shown, in the view's client coordinates; empty
     // before the box has laid it out.
     CRect GetShownPictureRect() const;
-    // The font the signature text is shown in on dc, one of the view's: the
-    // one chosen in the signature dialog, else the font dc draws with by
-    // default, without smoothing (the stamp paints whole pixels only, so
-    // smoothed edges would come out solid and the text bolder than shown).
-    // The tracker, its placement and the stamp all take it here.
-    HFONT GetSignatureFont(HDC dc) const;
+    // The font the signature text is shown in, one of the view's: the one
+    // chosen in the signature dialog, else the dialog font's face at the
+    // system font's height, without smoothing (the stamp paints whole
+    // pixels only, so smoothed edges would come out solid and the text
+    // bolder than shown). The tracker, its placement and the stamp all take
+    // it here.
+    HFONT GetSignatureFont() const;
 
     void OnInitialUpdate() override;
 

@@ -1,6 +1,8 @@
 #include "edit/SignatureText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -163,56 +165,58 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
     ::DrawTextA(dc, joined, -1, &shownBox, DT_CALCRECT | DT_NOPREFIX);
     ::SelectObject(dc, original);
 
-    // The lines grow as the picture does: the shown line height times the
-    // scale, rounded down, then smaller while the text would leave the area.
-    font.lfHeight = static_cast<LONG>(std::floor(metrics.tmHeight * area.scaleY));
-    font.lfWidth = static_cast<LONG>(std::floor(font.lfWidth * area.scaleX));
-    // A font's widths do not follow its height exactly (nor its asked width,
-    // where the system maps it to another face): on a scaled picture the
-    // character width is corrected until the lines are as long as the
-    // tracker showed them, times the scale.
-    if (std::fabs(area.scaleX - 1.0) > 1e-6 && shownBox.right > 0) {
-        const double wanted = shownBox.right * area.scaleX;
-        for (int round = 0; round < 3; ++round) {
-            HFONT trial = ::CreateFontIndirectA(&font);
-            if (!trial)
-                break;
-            HGDIOBJ previous = ::SelectObject(dc, trial);
-            RECT box{0, 0, 0, 0};
-            ::DrawTextA(dc, joined, -1, &box, DT_CALCRECT | DT_NOPREFIX);
-            TEXTMETRICA trialMetrics{};
-            ::GetTextMetricsA(dc, &trialMetrics);
-            ::SelectObject(dc, previous);
-            ::DeleteObject(trial);
-            if (box.right <= 0 || std::fabs(box.right - wanted) <= std::fmax(1.0, wanted * 0.01))
-                break;
-            const LONG width = font.lfWidth ? font.lfWidth : trialMetrics.tmAveCharWidth;
-            const LONG corrected = static_cast<LONG>(std::lround(width * wanted / box.right));
-            if (corrected < 1 || corrected == width)
-                break;
-            font.lfWidth = corrected;
+    // The lines grow as the picture does. A font's widths do not follow its
+    // height exactly (each size is rounded its own way), nor its asked
+    // width (a character's width is a few pixels, so one more is a tenth
+    // longer): of the heights near the shown line height times the scale,
+    // the stamp takes the one whose lines come closest to the length the
+    // tracker showed times the scale, within the area; a chosen character
+    // width grows with the height.
+    const LONG shownWidth = font.lfWidth;
+    auto measure = [&](LONG height, RECT* box) {
+        font.lfHeight = height;
+        font.lfWidth = shownWidth ? static_cast<LONG>(std::lround(static_cast<double>(shownWidth) * height /
+                                                                  (metrics.tmHeight > 0 ? metrics.tmHeight : 1)))
+                                  : 0;
+        *box = RECT{0, 0, 0, 0};
+        HFONT trial = ::CreateFontIndirectA(&font);
+        if (!trial)
+            return false;
+        HGDIOBJ previous = ::SelectObject(dc, trial);
+        ::DrawTextA(dc, joined, -1, box, DT_CALCRECT | DT_NOPREFIX);
+        ::SelectObject(dc, previous);
+        ::DeleteObject(trial);
+        return box->right > 0 && box->bottom > 0;
+    };
+    const double wanted = shownBox.right * area.scaleX;
+    const LONG start = std::max<LONG>(1, static_cast<LONG>(std::floor(metrics.tmHeight * area.scaleY)));
+    LONG best = 0;
+    double bestMiss = 0;
+    int32_t textHeight = 0;
+    for (LONG height = std::max<LONG>(1, start - 3); height <= start + 3; ++height) {
+        RECT box;
+        if (!measure(height, &box) || box.right > area.width || box.bottom > area.height)
+            continue;
+        const double miss = std::fabs(box.right - wanted);
+        if (best == 0 || miss < bestMiss ||
+            (miss == bestMiss && std::labs(height - start) < std::labs(best - start))) {
+            best = height;
+            bestMiss = miss;
+            textHeight = box.bottom;
         }
     }
-    int32_t textHeight = 0;
-    while (font.lfHeight >= 1) {
-        HFONT scaled = ::CreateFontIndirectA(&font);
-        if (!scaled)
-            break;
-        HGDIOBJ previous = ::SelectObject(dc, scaled);
-        RECT box{0, 0, 0, 0};
-        ::DrawTextA(dc, joined, -1, &box, DT_CALCRECT | DT_NOPREFIX);
-        ::SelectObject(dc, previous);
-        ::DeleteObject(scaled);
-        if (box.right <= area.width && box.bottom <= area.height) {
+    // None near it fits (a text the tracker was made smaller for): smaller
+    // until it does.
+    for (LONG height = start - 4; best == 0 && height >= 1; --height) {
+        RECT box;
+        if (measure(height, &box) && box.right <= area.width && box.bottom <= area.height) {
+            best = height;
             textHeight = box.bottom;
-            break;
         }
-        const double shrink = std::fmin(static_cast<double>(area.width) / (box.right > 0 ? box.right : 1),
-                                        static_cast<double>(area.height) / (box.bottom > 0 ? box.bottom : 1));
-        const LONG smaller = static_cast<LONG>(std::floor(font.lfHeight * shrink));
-        font.lfHeight = smaller < font.lfHeight ? smaller : font.lfHeight - 1;
-        if (font.lfWidth)
-            font.lfWidth = static_cast<LONG>(std::floor(font.lfWidth * shrink));
+    }
+    if (best > 0) {
+        RECT box;
+        measure(best, &box);
     }
     ::DeleteDC(dc);
     ::ReleaseDC(nullptr, screen);

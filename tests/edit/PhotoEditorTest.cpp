@@ -811,6 +811,12 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
         {"shown smaller than its size, no font chosen, a long text", 1600, 1200, false, RGB(0, 0, 0), longerText,
          2},
         {"shown smaller than its size, a font chosen", 1600, 1200, true, RGB(0, 0, 160), shortText, 1},
+        // Other scales: a font's width does not follow its height at each
+        // size alike (stamps came out an eighth shorter, or longer).
+        {"1280 x 960 shown smaller, no font chosen, a long text", 1280, 960, false, RGB(0, 0, 0), longerText, 2},
+        {"1400 x 1050 shown smaller, no font chosen, a long text", 1400, 1050, false, RGB(0, 0, 0), longerText, 2},
+        {"3000 x 2250 shown smaller, no font chosen, a long text", 3000, 2250, false, RGB(0, 0, 0), longerText, 2},
+        {"2000 x 1500 shown smaller, a font chosen, a long text", 2000, 1500, true, RGB(0, 0, 0), longerText, 3},
     };
     int shot = 0;
     for (const Case& c : cases) {
@@ -841,9 +847,7 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
         // the text was measured for.
         s.area = m_view->GetTracker().m_rect;
         s.area.InflateRect(1, 1);
-        const auto drawn = LinesDrawTextMakes(
-            c.text, c.chooseFont ? static_cast<HFONT>(m_view->m_pSignatureFont->GetSafeHandle()) : nullptr,
-            s.shown.Width());
+        const auto drawn = LinesDrawTextMakes(c.text, m_view->GetSignatureFont(), s.shown.Width());
         ASSERT_EQ(drawn.first, c.lines) << "the case is not what it says";
         const int lineHeight = drawn.second;
         // Placed at the picture's top left, as high as the lines DrawText
@@ -921,6 +925,50 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
     }
 }
 
+// Without a chosen font the signature text is shown, and stamped, in a font
+// that grows with the picture. The font a window's device context starts
+// with is the system's bitmap font, which comes in one size only: on a
+// photo shown smaller than its size the stamp took another face, a tenth
+// shorter than the tracker showed the text.
+TEST_F(PhotoEditorTest, SignatureTextWithoutAChosenFontIsInAFontThatGrows)
+{
+    EditorSignatureTarget target(m_view);
+    target.SetSignatureFont(nullptr);
+    HFONT font = m_view->GetSignatureFont();
+    ASSERT_NE(font, nullptr);
+    LOGFONTA shown = {};
+    ASSERT_EQ(::GetObjectA(font, sizeof(shown), &shown), static_cast<int>(sizeof(shown)));
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    const char* text = "Summer 2009 at the lake house";
+    const int length = static_cast<int>(std::strlen(text));
+    HGDIOBJ old = ::SelectObject(memory, font);
+    TEXTMETRICA metrics = {};
+    ASSERT_TRUE(::GetTextMetricsA(memory, &metrics));
+    SIZE normal = {};
+    ::GetTextExtentPoint32A(memory, text, length, &normal);
+    ::SelectObject(memory, old);
+    // As tall as the system font it stands in for, so the text is as large
+    // on the picture as it was.
+    LOGFONTA system = {};
+    ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof(system), &system);
+    EXPECT_EQ(metrics.tmHeight, system.lfHeight);
+    for (const double scale : {1.45, 2.5}) {
+        SCOPED_TRACE(scale);
+        LOGFONTA larger = shown;
+        larger.lfHeight = static_cast<LONG>(metrics.tmHeight * scale);
+        HFONT grown = ::CreateFontIndirectA(&larger);
+        old = ::SelectObject(memory, grown);
+        SIZE extent = {};
+        ::GetTextExtentPoint32A(memory, text, length, &extent);
+        ::SelectObject(memory, old);
+        ::DeleteObject(grown);
+        EXPECT_NEAR(extent.cx, normal.cx * scale, 0.06 * normal.cx * scale);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
 // A Chinese signature on a Chinese system (code page 936) is stamped in
 // readable characters: the ones the tracker showed, and the ones GDI draws
 // from the text's own characters in the same font, not the question marks
@@ -972,7 +1020,7 @@ TEST_F(PhotoEditorTest, ChineseSignatureTextIsStampedReadably)
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         HDC view = ::GetDC(m_view->m_hWnd);
-        HGDIOBJ font = m_view->GetSignatureFont(view);
+        HGDIOBJ font = m_view->GetSignatureFont();
         HDC memory = ::CreateCompatibleDC(view);
         void* bits = nullptr;
         HBITMAP bitmap = ::CreateDIBSection(view, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
