@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,45 @@ int32_t TextWidth(HDC dc, const char* text, int length)
     if (length <= 0 || !::GetTextExtentPoint32A(dc, text, length, &size))
         return 0;
     return size.cx;
+}
+
+// How far right and down the text's drawing inks pixels, drawn in dc's font
+// as the stamp draws it: from the top left of its block (box, from
+// DT_CALCRECT), every pixel its glyphs touch.
+bool InkExtent(HDC dc, const char* text, const RECT& box, int32_t* right, int32_t* bottom)
+{
+    *right = *bottom = 0;
+    if (box.right <= 0 || box.bottom <= 0)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = box.right;
+    info.bmiHeader.biHeight = -box.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits)
+        return false;
+    HGDIOBJ original = ::SelectObject(dc, bitmap);
+    std::memset(bits, 0, static_cast<size_t>(box.right) * static_cast<size_t>(box.bottom) * 4);
+    const COLORREF ink = ::SetTextColor(dc, RGB(255, 255, 255));
+    const int mode = ::SetBkMode(dc, TRANSPARENT);
+    RECT block = box;
+    ::DrawTextA(dc, text, -1, &block, DT_LEFT | DT_NOPREFIX);
+    ::GdiFlush();
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    for (int32_t y = 0; y < box.bottom; ++y)
+        for (int32_t x = 0; x < box.right; ++x)
+            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(box.right) + static_cast<size_t>(x)] & 0xFFFFFF) {
+                *right = std::max(*right, x + 1);
+                *bottom = y + 1;
+            }
+    ::SetBkMode(dc, mode);
+    ::SetTextColor(dc, ink);
+    ::SelectObject(dc, original);
+    ::DeleteObject(bitmap);
+    return *right > 0;
 }
 
 // One paragraph (no line breaks) into lines.
@@ -163,60 +203,69 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
     ::GetTextMetricsA(dc, &metrics);
     RECT shownBox{0, 0, 0, 0};
     ::DrawTextA(dc, joined, -1, &shownBox, DT_CALCRECT | DT_NOPREFIX);
+    int32_t shownInkRight = 0, shownInkBottom = 0;
+    InkExtent(dc, joined, shownBox, &shownInkRight, &shownInkBottom);
     ::SelectObject(dc, original);
 
     // The lines grow as the picture does. A font's widths do not follow its
     // height exactly (each size is rounded its own way), nor its asked
     // width (a character's width is a few pixels, so one more is a tenth
     // longer): of the heights near the shown line height times the scale,
-    // the stamp takes the one whose lines come closest to the length the
-    // tracker showed times the scale, within the area; a chosen character
-    // width grows with the height.
+    // the stamp takes the one whose lines ink as far as the tracker's did
+    // times the scale, its ink within the area (a block a little taller
+    // than the area only leaves room under its last line); a chosen
+    // character width grows with the height.
     const LONG shownWidth = font.lfWidth;
-    auto measure = [&](LONG height, RECT* box) {
+    struct Trial {
+        RECT box{0, 0, 0, 0};
+        int32_t inkRight = 0, inkBottom = 0;
+    };
+    auto measure = [&](LONG height, Trial* trial) {
         font.lfHeight = height;
         font.lfWidth = shownWidth ? static_cast<LONG>(std::lround(static_cast<double>(shownWidth) * height /
                                                                   (metrics.tmHeight > 0 ? metrics.tmHeight : 1)))
                                   : 0;
-        *box = RECT{0, 0, 0, 0};
-        HFONT trial = ::CreateFontIndirectA(&font);
-        if (!trial)
+        *trial = Trial();
+        HFONT made = ::CreateFontIndirectA(&font);
+        if (!made)
             return false;
-        HGDIOBJ previous = ::SelectObject(dc, trial);
-        ::DrawTextA(dc, joined, -1, box, DT_CALCRECT | DT_NOPREFIX);
+        HGDIOBJ previous = ::SelectObject(dc, made);
+        ::DrawTextA(dc, joined, -1, &trial->box, DT_CALCRECT | DT_NOPREFIX);
+        const bool inked = InkExtent(dc, joined, trial->box, &trial->inkRight, &trial->inkBottom);
         ::SelectObject(dc, previous);
-        ::DeleteObject(trial);
-        return box->right > 0 && box->bottom > 0;
+        ::DeleteObject(made);
+        return inked;
     };
-    const double wanted = shownBox.right * area.scaleX;
+    auto fits = [&](const Trial& trial) { return trial.inkRight <= area.width && trial.inkBottom <= area.height; };
+    const double wanted = shownInkRight * area.scaleX;
     const LONG start = std::max<LONG>(1, static_cast<LONG>(std::floor(metrics.tmHeight * area.scaleY)));
     LONG best = 0;
     double bestMiss = 0;
     int32_t textHeight = 0;
     for (LONG height = std::max<LONG>(1, start - 3); height <= start + 3; ++height) {
-        RECT box;
-        if (!measure(height, &box) || box.right > area.width || box.bottom > area.height)
+        Trial trial;
+        if (!measure(height, &trial) || !fits(trial))
             continue;
-        const double miss = std::fabs(box.right - wanted);
+        const double miss = std::fabs(trial.inkRight - wanted);
         if (best == 0 || miss < bestMiss ||
             (miss == bestMiss && std::labs(height - start) < std::labs(best - start))) {
             best = height;
             bestMiss = miss;
-            textHeight = box.bottom;
+            textHeight = trial.box.bottom;
         }
     }
     // None near it fits (a text the tracker was made smaller for): smaller
     // until it does.
     for (LONG height = start - 4; best == 0 && height >= 1; --height) {
-        RECT box;
-        if (measure(height, &box) && box.right <= area.width && box.bottom <= area.height) {
+        Trial trial;
+        if (measure(height, &trial) && fits(trial)) {
             best = height;
-            textHeight = box.bottom;
+            textHeight = trial.box.bottom;
         }
     }
     if (best > 0) {
-        RECT box;
-        measure(best, &box);
+        Trial trial;
+        measure(best, &trial);
     }
     ::DeleteDC(dc);
     ::ReleaseDC(nullptr, screen);

@@ -813,6 +813,7 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
         {"shown smaller than its size, a font chosen", 1600, 1200, true, RGB(0, 0, 160), shortText, 1},
         // Other scales: a font's width does not follow its height at each
         // size alike (stamps came out an eighth shorter, or longer).
+        {"1170 x 877 shown smaller, no font chosen, a long text", 1170, 877, false, RGB(0, 0, 0), longerText, 2},
         {"1280 x 960 shown smaller, no font chosen, a long text", 1280, 960, false, RGB(0, 0, 0), longerText, 2},
         {"1400 x 1050 shown smaller, no font chosen, a long text", 1400, 1050, false, RGB(0, 0, 0), longerText, 2},
         {"3000 x 2250 shown smaller, no font chosen, a long text", 3000, 2250, false, RGB(0, 0, 0), longerText, 2},
