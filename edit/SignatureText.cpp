@@ -28,45 +28,6 @@ int32_t TextWidth(HDC dc, const char* text, int length)
     return size.cx;
 }
 
-// How far right and down the text's drawing inks pixels, drawn in dc's font
-// as the stamp draws it: from the top left of its block (box, from
-// DT_CALCRECT), every pixel its glyphs touch.
-bool InkExtent(HDC dc, const char* text, const RECT& box, int32_t* right, int32_t* bottom)
-{
-    *right = *bottom = 0;
-    if (box.right <= 0 || box.bottom <= 0)
-        return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = box.right;
-    info.bmiHeader.biHeight = -box.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits)
-        return false;
-    HGDIOBJ original = ::SelectObject(dc, bitmap);
-    std::memset(bits, 0, static_cast<size_t>(box.right) * static_cast<size_t>(box.bottom) * 4);
-    const COLORREF ink = ::SetTextColor(dc, RGB(255, 255, 255));
-    const int mode = ::SetBkMode(dc, TRANSPARENT);
-    RECT block = box;
-    ::DrawTextA(dc, text, -1, &block, DT_LEFT | DT_NOPREFIX);
-    ::GdiFlush();
-    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
-    for (int32_t y = 0; y < box.bottom; ++y)
-        for (int32_t x = 0; x < box.right; ++x)
-            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(box.right) + static_cast<size_t>(x)] & 0xFFFFFF) {
-                *right = std::max(*right, x + 1);
-                *bottom = y + 1;
-            }
-    ::SetBkMode(dc, mode);
-    ::SetTextColor(dc, ink);
-    ::SelectObject(dc, original);
-    ::DeleteObject(bitmap);
-    return *right > 0;
-}
-
 // One paragraph (no line breaks) into lines.
 void WrapParagraph(HDC dc, UINT codePage, const char* text, int length, int32_t width, std::vector<CString>& lines)
 {
@@ -139,6 +100,44 @@ void WrapParagraph(HDC dc, UINT codePage, const char* text, int length, int32_t 
 
 }  // namespace
 
+bool SignatureInkExtent(HDC dc, const char* text, const RECT& box, int32_t* right, int32_t* bottom)
+{
+    *right = *bottom = 0;
+    if (box.right <= 0 || box.bottom <= 0)
+        return false;
+    // Room past the block for a last glyph that reaches out of it.
+    const int32_t width = box.right + box.bottom, height = box.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits)
+        return false;
+    HGDIOBJ original = ::SelectObject(dc, bitmap);
+    std::memset(bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const COLORREF ink = ::SetTextColor(dc, RGB(255, 255, 255));
+    const int mode = ::SetBkMode(dc, TRANSPARENT);
+    RECT block{0, 0, width, height};
+    ::DrawTextA(dc, text, -1, &block, DT_LEFT | DT_NOPREFIX);
+    ::GdiFlush();
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF) {
+                *right = std::max(*right, x + 1);
+                *bottom = y + 1;
+            }
+    ::SetBkMode(dc, mode);
+    ::SetTextColor(dc, ink);
+    ::SelectObject(dc, original);
+    ::DeleteObject(bitmap);
+    return *right > 0;
+}
+
 std::vector<CString> WrapSignatureText(HDC dc, const CString& text, int32_t width)
 {
     std::vector<CString> lines;
@@ -183,8 +182,8 @@ void FillSignatureTextInfo(CPixImage::tagPixTextInfo& info, const CString& text,
     info.b_round = 25;
 }
 
-bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text, COLORREF colour,
-                        const SignatureTextArea& area)
+bool LayOutSignatureStamp(HFONT shownFont, const CString& text, const SignatureTextArea& area,
+                          SignatureStampLayout* layout)
 {
     if (text.IsEmpty() || !shownFont || area.width <= 0 || area.height <= 0 || area.shownWidth <= 0)
         return false;
@@ -193,7 +192,16 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
     HGDIOBJ original = ::SelectObject(dc, shownFont);
-    const CString joined = JoinSignatureLines(WrapSignatureText(dc, text, area.shownWidth));
+    const std::vector<CString> shownLines = WrapSignatureText(dc, text, area.shownWidth);
+    const CString joined = JoinSignatureLines(shownLines);
+    // The stamp draws no further right than its text block, which ends
+    // where the longest line's last character advances to; a glyph can ink
+    // a pixel past that. Each stamped line ends in a space, which inks
+    // nothing and leaves that room.
+    std::vector<CString> roomyLines = shownLines;
+    for (CString& line : roomyLines)
+        line += " ";
+    const CString stamped = JoinSignatureLines(roomyLines);
     LOGFONTA font{};
     ::GetObjectA(shownFont, sizeof(font), &font);
     // The text's bytes become characters in the font's own character set;
@@ -204,7 +212,7 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
     RECT shownBox{0, 0, 0, 0};
     ::DrawTextA(dc, joined, -1, &shownBox, DT_CALCRECT | DT_NOPREFIX);
     int32_t shownInkRight = 0, shownInkBottom = 0;
-    InkExtent(dc, joined, shownBox, &shownInkRight, &shownInkBottom);
+    SignatureInkExtent(dc, joined, shownBox, &shownInkRight, &shownInkBottom);
     ::SelectObject(dc, original);
 
     // The lines grow as the picture does. A font's widths do not follow its
@@ -230,27 +238,39 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
         if (!made)
             return false;
         HGDIOBJ previous = ::SelectObject(dc, made);
-        ::DrawTextA(dc, joined, -1, &trial->box, DT_CALCRECT | DT_NOPREFIX);
-        const bool inked = InkExtent(dc, joined, trial->box, &trial->inkRight, &trial->inkBottom);
+        ::DrawTextA(dc, stamped, -1, &trial->box, DT_CALCRECT | DT_NOPREFIX);
+        const bool inked = SignatureInkExtent(dc, stamped, trial->box, &trial->inkRight, &trial->inkBottom);
         ::SelectObject(dc, previous);
         ::DeleteObject(made);
         return inked;
     };
     auto fits = [&](const Trial& trial) { return trial.inkRight <= area.width && trial.inkBottom <= area.height; };
+    // The stamp draws no further right than its block (half a line more for
+    // an italic font): a size whose last glyph reaches past it would lose
+    // that glyph's edge, and is taken only when no other fits.
+    const int32_t lines = static_cast<int32_t>(shownLines.size());
+    auto cut = [&](const Trial& trial) {
+        const int32_t room = font.lfItalic ? trial.box.bottom / 2 / std::max<int32_t>(lines, 1) : 0;
+        return trial.inkRight > trial.box.right + room;
+    };
     const double wanted = shownInkRight * area.scaleX;
     const LONG start = std::max<LONG>(1, static_cast<LONG>(std::floor(metrics.tmHeight * area.scaleY)));
     LONG best = 0;
     double bestMiss = 0;
+    bool bestCut = false;
     int32_t textHeight = 0;
     for (LONG height = std::max<LONG>(1, start - 3); height <= start + 3; ++height) {
         Trial trial;
         if (!measure(height, &trial) || !fits(trial))
             continue;
         const double miss = std::fabs(trial.inkRight - wanted);
-        if (best == 0 || miss < bestMiss ||
-            (miss == bestMiss && std::labs(height - start) < std::labs(best - start))) {
+        const bool isCut = cut(trial);
+        if (best == 0 || (bestCut && !isCut) ||
+            (isCut == bestCut && (miss < bestMiss ||
+                                  (miss == bestMiss && std::labs(height - start) < std::labs(best - start))))) {
             best = height;
             bestMiss = miss;
+            bestCut = isCut;
             textHeight = trial.box.bottom;
         }
     }
@@ -271,10 +291,21 @@ bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text
     ::ReleaseDC(nullptr, screen);
     if (textHeight <= 0)
         return false;
+    layout->text = stamped;
+    layout->font = font;
+    layout->blockHeight = textHeight;
+    return true;
+}
 
+bool StampSignatureText(CPixImage& picture, HFONT shownFont, const CString& text, COLORREF colour,
+                        const SignatureTextArea& area)
+{
+    SignatureStampLayout layout;
+    if (!LayOutSignatureStamp(shownFont, text, area, &layout))
+        return false;
     auto info = std::make_unique<CPixImage::tagPixTextInfo>();
-    FillSignatureTextInfo(*info, joined, font, colour);
+    FillSignatureTextInfo(*info, layout.text, layout.font, colour);
     // The text block is placed by its bottom row: the first line's top
     // comes to the area's top, as the tracker draws it.
-    return picture.DrawStringEx(nullptr, area.x, area.y + textHeight - 1, info.get(), true) == 1;
+    return picture.DrawStringEx(nullptr, area.x, area.y + layout.blockHeight - 1, info.get(), true) == 1;
 }

@@ -32,6 +32,25 @@ CString JoinSignatureLines(const std::vector<CString>& lines);
 void FillSignatureTextInfo(CPixImage::tagPixTextInfo& info, const CString& text, const LOGFONTA& font,
                            COLORREF colour);
 
+// How the stamp lays out `text` shown in `shownFont` over `area`: the lines
+// the tracker makes at its shown width, joined; the font scaled as the
+// picture is, at the height whose lines ink as far as the tracker's times
+// the scale, with the character set it really has; the text block's height.
+// The ink lies inside the area and inside the block (the stamp draws no
+// further than its block, so a last glyph reaching past it would be cut).
+struct SignatureStampLayout {
+    CString text;
+    LOGFONTA font{};
+    int32_t blockHeight = 0;
+};
+bool LayOutSignatureStamp(HFONT shownFont, const CString& text, const SignatureTextArea& area,
+                          SignatureStampLayout* layout);
+
+// How far right and down the text's drawing in dc's font inks pixels, from
+// the top left of its block (box, from DT_CALCRECT), however far past the
+// block that is.
+bool SignatureInkExtent(HDC dc, const char* text, const RECT& box, int32_t* right, int32_t* bottom);
+
 // Stamps `text` into `picture` as the tracker shows it in `shownFont`: the
 // lines the tracker's area makes at its shown width, the font scaled as the
 // picture is (the real size against the shown size) and with the character

@@ -26,6 +26,8 @@
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "browser/SignatureDlg.h"
+#include "edit/EditGeometry.h"
+#include "edit/SignatureText.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EidtPhoto.h"
 #include "edit/EidtPhotoColor.h"
@@ -965,6 +967,66 @@ TEST_F(PhotoEditorTest, SignatureTextWithoutAChosenFontIsInAFontThatGrows)
         ::SelectObject(memory, old);
         ::DeleteObject(grown);
         EXPECT_NEAR(extent.cx, normal.cx * scale, 0.06 * normal.cx * scale);
+    }
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+}
+
+// The stamp's layout over a picture shown at 1102 pixels' width, as in the
+// program's window, at many scales: its ink stays in the tracker's area and
+// in its own text block (the stamp draws no further than the block, and a
+// size whose last glyph reached past it lost that glyph's edge: "keeps"
+// ended in half an "s"), and its lines are as long as the tracker's times
+// the scale.
+TEST_F(PhotoEditorTest, SignatureStampLayoutKeepsItsInkWhole)
+{
+    EditorSignatureTarget target(m_view);
+    target.SetSignatureFont(nullptr);
+    HFONT shownFont = m_view->GetSignatureFont();
+    const CString text = "A long signature text that is much wider than the picture shown here, written to check "
+                         "that the tracker wraps it onto a second line and that the stamp keeps both lines in the "
+                         "same font";
+    const int shownWidth = 1102, shownHeight = 826;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, shownFont);
+    TEXTMETRICA metrics = {};
+    ::GetTextMetricsA(memory, &metrics);
+    const std::vector<CString> lines = WrapSignatureText(memory, text, shownWidth);
+    const CString joined = JoinSignatureLines(lines);
+    RECT shownBox = {0, 0, 0, 0};
+    ::DrawTextA(memory, joined, -1, &shownBox, DT_CALCRECT | DT_NOPREFIX);
+    int32_t shownInk = 0, shownBottom = 0;
+    ASSERT_TRUE(SignatureInkExtent(memory, joined, shownBox, &shownInk, &shownBottom));
+    ::SelectObject(memory, old);
+    ASSERT_EQ(lines.size(), 2u);
+    const RECT picture = {0, 0, shownWidth, shownHeight};
+    const RECT tracker = PlaceTrackerRect(kEditModeSignatureText, picture, shownWidth,
+                                          static_cast<int32_t>(lines.size()) * metrics.tmHeight);
+    for (int width = 1200; width <= 2400; width += 25) {
+        const int height = width * 3 / 4;
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const SignatureTextArea area = MapSignatureTextArea(tracker, picture, width, height);
+        SignatureStampLayout layout;
+        ASSERT_TRUE(LayOutSignatureStamp(shownFont, text, area, &layout));
+        // The tracker's lines, each with a space that inks nothing.
+        EXPECT_STREQ(layout.text, JoinSignatureLines({lines[0] + " ", lines[1] + " "}));
+        HFONT font = ::CreateFontIndirectA(&layout.font);
+        old = ::SelectObject(memory, font);
+        RECT block = {0, 0, 0, 0};
+        ::DrawTextA(memory, layout.text, -1, &block, DT_CALCRECT | DT_NOPREFIX);
+        int32_t right = 0, bottom = 0;
+        ASSERT_TRUE(SignatureInkExtent(memory, layout.text, block, &right, &bottom));
+        ::SelectObject(memory, old);
+        ::DeleteObject(font);
+        EXPECT_EQ(layout.blockHeight, block.bottom);
+        EXPECT_LE(right, block.right) << "the last glyph reaches past the block";
+        EXPECT_LE(right, area.width);
+        EXPECT_LE(bottom, area.height);
+        // A pixel of font height is a twenty-fourth of these sizes; where
+        // the size nearest the length would ink below the area, the stamp
+        // is a size smaller.
+        EXPECT_NEAR(right, shownInk * area.scaleX, 0.06 * shownInk * area.scaleX);
     }
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
