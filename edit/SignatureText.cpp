@@ -259,6 +259,7 @@ bool LayOutSignatureStamp(HFONT shownFont, const CString& text, const SignatureT
     double bestMiss = 0;
     bool bestCut = false;
     int32_t textHeight = 0;
+    LOGFONTA chosen = font;
     for (LONG height = std::max<LONG>(1, start - 3); height <= start + 3; ++height) {
         Trial trial;
         if (!measure(height, &trial) || !fits(trial))
@@ -272,6 +273,7 @@ bool LayOutSignatureStamp(HFONT shownFont, const CString& text, const SignatureT
             bestMiss = miss;
             bestCut = isCut;
             textHeight = trial.box.bottom;
+            chosen = font;
         }
     }
     // None near it fits (a text the tracker was made smaller for): smaller
@@ -281,18 +283,15 @@ bool LayOutSignatureStamp(HFONT shownFont, const CString& text, const SignatureT
         if (measure(height, &trial) && fits(trial)) {
             best = height;
             textHeight = trial.box.bottom;
+            chosen = font;
         }
-    }
-    if (best > 0) {
-        Trial trial;
-        measure(best, &trial);
     }
     ::DeleteDC(dc);
     ::ReleaseDC(nullptr, screen);
     if (textHeight <= 0)
         return false;
     layout->text = stamped;
-    layout->font = font;
+    layout->font = chosen;
     layout->blockHeight = textHeight;
     return true;
 }
