@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/TestWindows.h"
 #include "ui/IconMenu.h"
@@ -575,6 +576,11 @@ TEST(IconMenu, AppendedItemsAreOwnerDrawnAndAPopupIsTakenOver)
         EndMenu();
     });
     SetForegroundWindow(owner.m_hWnd);
+    // The pointer away from the menu, and its moves handled before the menu
+    // shows: a move still on its way over the pop-up's item (an earlier
+    // test's) opened the pop-up, whose three items were measured too.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    PumpMessagesFor(300);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, 40, 40, &owner);
     ASSERT_EQ(owner.heights.size(), 4u);
     EXPECT_EQ(owner.heights[1], 3u);
