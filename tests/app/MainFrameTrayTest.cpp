@@ -101,7 +101,13 @@ void DriveOptions(const std::function<void()>& open, const std::function<void(HW
         }
         found = true;
         script(search.found);
-        SendMessageA(GetDlgItem(search.found, closeWith), BM_CLICK, 0, 0);
+        // The close goes through the sheet's queue, as a click's own
+        // notification does. A BM_CLICK sent from here was lost once in a
+        // CI run (the sheet stayed open with nothing else on the screen):
+        // the button's press lasts from its button-down to its button-up,
+        // and anything that takes the capture between the two cancels it.
+        PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(closeWith, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(search.found, closeWith)));
         // Applying every page (wallpaper, screen saver, registry) took over
         // ten seconds once with eight Wine sessions busy beside it.
         const DWORD closeUntil = GetTickCount() + 30000;
@@ -109,6 +115,9 @@ void DriveOptions(const std::function<void()>& open, const std::function<void(HW
             Sleep(20);
         closed = !IsWindow(search.found) || !IsWindowVisible(search.found);
         if (!closed) {
+            // Ended with its loop still waiting, or never ended?
+            std::fprintf(stderr, "the sheet %s\n",
+                         SendMessageA(search.found, PSM_GETCURRENTPAGEHWND, 0, 0) ? "did not end" : "ended");
             EnumThreadWindows(uiThread, [](HWND window, LPARAM) -> BOOL {
                 char caption[64] = {0}, kind[64] = {0};
                 GetWindowTextA(window, caption, sizeof(caption));
