@@ -591,20 +591,19 @@ void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
 
 HFONT CAdvanceEditPhotoFormView::GetSignatureFont() const
 {
+    const bool chosen = m_pSignatureFont && m_pSignatureFont->GetSafeHandle();
+    const HFONT base = chosen ? static_cast<HFONT>(m_pSignatureFont->GetSafeHandle())
+                              : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     LOGFONTA from{};
-    if (m_pSignatureFont && m_pSignatureFont->GetSafeHandle()) {
-        if (::GetObjectA(m_pSignatureFont->GetSafeHandle(), sizeof(from), &from) != sizeof(from))
-            return static_cast<HFONT>(m_pSignatureFont->GetSafeHandle());
-    } else {
+    if (::GetObjectA(base, sizeof(from), &from) != sizeof(from))
+        return base;
+    LOGFONTA system{};
+    if (!chosen && ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof(system), &system) == sizeof(system)) {
         // No font chosen: the dialog font's face, as tall as the system font
         // a device context starts with. That one is a bitmap font in a
         // single size, so a stamp on a photo shown smaller than its size
         // came out in another face and shorter than the tracker showed it;
         // nor does the default hang on what a context last drew with.
-        LOGFONTA system{};
-        if (::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(from), &from) != sizeof(from) ||
-            ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof(system), &system) != sizeof(system))
-            return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
         from.lfHeight = system.lfHeight;
         from.lfWidth = 0;
     }
@@ -614,9 +613,7 @@ HFONT CAdvanceEditPhotoFormView::GetSignatureFont() const
     shown.lfQuality = NONANTIALIASED_QUALITY;
     HFONT made = ::CreateFontIndirectA(&shown);
     if (!made)
-        return m_pSignatureFont && m_pSignatureFont->GetSafeHandle()
-                   ? static_cast<HFONT>(m_pSignatureFont->GetSafeHandle())
-                   : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+        return base;
     if (m_hShownSignatureFont)
         ::DeleteObject(m_hShownSignatureFont);
     m_hShownSignatureFont = made;
