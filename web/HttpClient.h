@@ -21,7 +21,7 @@
 #include <string>
 
 #include "framework/CString.h"
-#include "web/AlbumDBXml.h"
+#include "library/AlbumDBXml.h"
 
 // The window that receives progress notices; zero when nobody listens.
 extern HWND g_hProgressWnd;

@@ -24,7 +24,7 @@
 
 #include "library/WebAddresses.h"
 #include "framework/CString.h"
-#include "web/AlbumDBXml.h"
+#include "library/AlbumDBXml.h"
 
 class CAlbumDB;
 class CHttpClient;

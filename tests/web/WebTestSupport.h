@@ -14,7 +14,7 @@
 
 #include "library/AlbumDB.h"
 #include "tests/support/LibraryFixture.h"
-#include "web/AlbumDBXml.h"
+#include "library/AlbumDBXml.h"
 
 namespace webtest {
 

@@ -1,4 +1,4 @@
-#include "web/AlbumDBXml.h"
+#include "library/AlbumDBXml.h"
 
 #include <comdef.h>
 
