@@ -212,6 +212,9 @@ public:
     // A view's show: kind "Album" starts at the album's cover, "Photo" at
     // the photo.
     void ShowAlbumShow(const char* kind, const char* type, int32_t album, int32_t photo);
+    // A view's show of a request it made itself (the photo view's "Menu");
+    // refused with a message while a show is open.
+    void ShowViewRequest(const char* kind, IXMLDOMElement* request);
     CFullScreenBrowserDlg* GetPageDialog() const { return m_pPageDialog; }
 
     static constexpr UINT WM_TRAYNOTIFY = WM_USER + 100;

@@ -302,6 +302,10 @@ public:
     {
         m_frame->ShowAlbumShow("Photo", type, album, photo);
     }
+    void ShowPageRequest(const char* kind, IXMLDOMElement* request) override
+    {
+        m_frame->ShowViewRequest(kind, request);
+    }
 
     // --- the photo view's uploads and service pages ------------------------
     CPhotoWebRequest* OpenPhotoWebRequest() override

@@ -281,10 +281,6 @@ void CMainFrame::FillPhotoInfo(IXMLDOMElement* element, const char* type, int32_
 
 void CMainFrame::ShowAlbumShow(const char* kind, const char* type, int32_t album, int32_t photo)
 {
-    if (m_pPageDialog) {
-        AfxMessageBox(LangString("IDS_SHOW_BUSY"), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
     IXMLDOMElement* request = NewViewRequest(kind);
     if (!request) {
         ShowHResultError(REGDB_E_CLASSNOTREG);
@@ -295,9 +291,22 @@ void CMainFrame::ShowAlbumShow(const char* kind, const char* type, int32_t album
         SetXMLAttribute(request, "Type", type);
         SetXMLAttributeInt(request, "AUID", album);
         SetXMLAttributeInt(request, "UID", photo);
-        ShowPageDialog(kind, request);
+        ShowViewRequest(kind, request);
     } catch (const _com_error& error) {
         ShowHResultError(error.Error());
     }
     request->Release();
+}
+
+void CMainFrame::ShowViewRequest(const char* kind, IXMLDOMElement* request)
+{
+    if (m_pPageDialog) {
+        AfxMessageBox(LangString("IDS_SHOW_BUSY"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    try {
+        ShowPageDialog(kind, request);
+    } catch (const _com_error& error) {
+        ShowHResultError(error.Error());
+    }
 }

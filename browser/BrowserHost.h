@@ -20,6 +20,7 @@ class CPhotoRecord;
 class CPhotoWebRequest;
 class CTabView1;
 class CWnd;
+struct IXMLDOMElement;
 
 class CBrowserHost {
 public:
@@ -132,6 +133,11 @@ public:
     }
     // The full-screen show of the album starting at the photo.
     virtual void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) {}
+    // Hands a request element the view made to the main window's
+    // page-request router, which opens the full-screen show for it (kind
+    // "Menu": the request's PUID is the photo it starts at); returns when
+    // the show has closed.
+    virtual void ShowPageRequest(const char* kind, IXMLDOMElement* request) {}
 
     // --- the photo view's uploads and service pages ------------------------
     // A request on the service's synchronisation address; null when none

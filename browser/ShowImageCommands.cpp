@@ -1,11 +1,16 @@
 // The photo view's commands on the selected item: turning, deleting, the
-// wallpaper, the wallpaper set and the editors.
+// wallpaper, the wallpaper set, the editors and the full-screen show.
+#include <comdef.h>
+
 #include <memory>
 #include <vector>
 
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
+#include "base/TextHelpers.h"
+#include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
+#include "library/AlbumDBXml.h"
 #include "library/LibraryFailure.h"
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
@@ -294,6 +299,37 @@ void CShowImageFormView::OnPhotoAction()
         return;
     if (CBrowserHost* host = GetBrowserHost())
         host->ShowPhotoFullScreen(type, album, uid);
+}
+
+void CShowImageFormView::OnFullScreen()
+{
+    int uid = 0, album = 0;
+    const CString type = GetTabType();
+    CBrowserHost* host = GetBrowserHost();
+    if (type == "V" || !host || !g_pAlbumDB || !GetSelectedItem(nullptr, nullptr, &uid, &album))
+        return;
+    XmlElementPtr request;
+    try {
+        CAlbumDB& db = *g_pAlbumDB;
+        const int32_t category = db.GetParentUID(album, type == "W" ? "AlbumW" : "AlbumG");
+        const int32_t branch = db.GetParentUID(category, "Category");
+        const int32_t next = db.GetAdjacentPhoto(type, album, uid);
+        request = CreateXmlElement(&db, "Menu");
+        SetXMLAttribute(request.Get(), "Name", "Image");
+        SetXMLAttributeInt(request.Get(), "PUID", uid);
+        SetXMLAttributeInt(request.Get(), "AUID", album);
+        SetXMLAttributeInt(request.Get(), "CUID", category);
+        SetXMLAttributeInt(request.Get(), "BUID", branch);
+        SetXMLAttributeInt(request.Get(), "NUID", next);
+        SetXMLAttribute(request.Get(), "Type", type);
+    } catch (const CSQLiteException& error) {
+        ShowFailure(error);
+        return;
+    } catch (const _com_error& error) {
+        ShowHResultError(error.Error());
+        return;
+    }
+    host->ShowPageRequest("Menu", request.Get());
 }
 
 void CShowImageFormView::OnAddWallpaperScreenSaver()

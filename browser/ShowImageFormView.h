@@ -143,7 +143,10 @@ protected:
     afx_msg void OnFullEditCommand() { OnFullEdit(); }
     afx_msg void OnSetDesktopCommand() { OnSetDesktop(); }
     afx_msg void OnPhotoActionCommand() { OnPhotoAction(); }
-    afx_msg void OnFullScreen() { OnPhotoAction(); }
+    // The photo menu's Full-screen: a "Menu" request for the selected
+    // photo (its album, category, branch and the album's next photo) to the
+    // main window's router, which shows the album full screen from it.
+    afx_msg void OnFullScreen();
     afx_msg void OnAddWallpaperScreenSaver();
     afx_msg void OnPrevious() { ShowPreviousItem(); }
     afx_msg void OnNext() { ShowNextItem(-1); }

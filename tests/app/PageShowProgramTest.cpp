@@ -22,6 +22,7 @@
 #include "base/RegistryHelpers.h"
 #include "base/XmlHelpers.h"
 #include "bench/fill/LibraryFill.h"
+#include "browser/BrowserHost.h"
 #include "browser/FullScreenBrowserDlg.h"
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
@@ -37,6 +38,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestWindows.h"
 #include "web/page/PageCallback.h"
 #include "web/page/PageShowWnd.h"
@@ -85,6 +87,7 @@ struct ShowRecord {
     std::vector<int32_t> photos;  // the photo on the screen at each change
     bool drawn = false;
     bool closed = false;
+    bool fullView = false;
 };
 
 // Runs from a timer inside the show's modal loop: records the show, takes
@@ -119,6 +122,7 @@ private:
         if (dialog && dialog->GetSafeHwnd()) {
             CRect window;
             dialog->GetWindowRect(&window);
+            record.fullView = dialog->m_nFullView == 1;
             record.coversScreen = window.left == 0 && window.top == 0 &&
                                   window.Width() == ::GetSystemMetrics(SM_CXSCREEN) &&
                                   window.Height() == ::GetSystemMetrics(SM_CYSCREEN);
@@ -293,6 +297,91 @@ TEST_F(PageShowProgramTest, ThePhotoViewsFullScreenButtonStartsAtThatPhoto)
     EXPECT_TRUE(show.coversScreen);
     ASSERT_FALSE(show.photos.empty());
     EXPECT_EQ(show.photos[0], chosen);
+    ExpectLibraryUntouched();
+}
+
+// The program's own host, with the full-screen requests the views hand it
+// recorded on their way ("<kind> <tag> name=value ...") and the rest of
+// what the photo view and its menu use passed on.
+class CRecordingHost : public CBrowserHost {
+public:
+    explicit CRecordingHost(CBrowserHost* program) : m_program(program) { SetBrowserHost(this); }
+    ~CRecordingHost() override { SetBrowserHost(m_program); }
+    CTabView1* GetCurrentTabPane() override { return m_program->GetCurrentTabPane(); }
+    bool Confirm(const char* text, bool* noMore) override { return m_program->Confirm(text, noMore); }
+    bool DeleteOnService(const char* entity, int32_t id) override { return m_program->DeleteOnService(entity, id); }
+    bool IsLoggedIn() override { return m_program->IsLoggedIn(); }
+    unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int x, int y) override
+    {
+        return m_program->TrackMenuPopup(popup, prepare, x, y);
+    }
+    void ShowPhotoFullScreen(const char* type, int32_t album, int32_t photo) override
+    {
+        requests.push_back("Photo Photo Type=" + std::string(type) + " AUID=" + std::to_string(album) +
+                           " UID=" + std::to_string(photo));
+        m_program->ShowPhotoFullScreen(type, album, photo);
+    }
+    void ShowPageRequest(const char* kind, IXMLDOMElement* request) override
+    {
+        std::string text = std::string(kind) + " " + static_cast<const char*>(GetXMLTagName(request));
+        for (const char* name : {"Name", "PUID", "AUID", "CUID", "BUID", "NUID", "Type"})
+            text += std::string(" ") + name + "=" + static_cast<const char*>(GetXMLAttribute(request, name));
+        requests.push_back(text);
+        m_program->ShowPageRequest(kind, request);
+    }
+    std::vector<std::string> requests;
+
+private:
+    CBrowserHost* m_program;
+};
+
+// The photo menu's Full-screen, chosen as a person does (a right click on
+// the shown photo, the item picked from the menu): the main window gets a
+// "Menu" request for that photo and shows the album from it, in full view.
+TEST_F(PageShowProgramTest, ThePhotoMenusFullScreenShowsTheAlbumFromThatPhoto)
+{
+    theApp.BuildTrayMenu();
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_NE(view, nullptr);
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    m_grid->GetListCtrl().SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_TRUE(Pump([&] { return !view->GetPictureBox().GetDrawRect().IsRectEmpty(); }));
+    Pump([] { return false; }, 300);
+    CPoint at = view->GetPictureBox().GetDrawRect().CenterPoint();
+    view->GetPictureBox().ClientToScreen(&at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    Pump([] { return false; }, 300);
+
+    CRecordingHost host(GetBrowserHost());
+    ShowRecord show;
+    {
+        CShowDriver driver(m_frame, "program-photo-menu-full-screen");
+        TrackedMenu menu;
+        menu.choose = ID_PHOTO_FULLSCREEN;
+        ReadNextMenu(&menu);
+        RightClickAt(at);
+        bool opened = false;
+        Pump([&] {
+            opened = opened || !driver.record.photos.empty();
+            return opened && m_frame->GetPageDialog() == nullptr;
+        }, 30000);
+        StopReadingMenus();
+        ASSERT_TRUE(menu.seen) << "no menu on the photo";
+        show = driver.record;
+        show.closed = m_frame->GetPageDialog() == nullptr;
+    }
+    const int32_t category = m_library->Category("L", "Trips");
+    const std::string expected = "Menu Menu Name=Image PUID=" + std::to_string(uids[2]) + " AUID=" +
+                                 std::to_string(m_album) + " CUID=" + std::to_string(category) + " BUID=" +
+                                 std::to_string(g_pAlbumDB->GetBranchUID(0, "L")) + " NUID=" +
+                                 std::to_string(uids[3]) + " Type=L";
+    EXPECT_EQ(host.requests, std::vector<std::string>{expected});
+    ASSERT_TRUE(show.closed);
+    EXPECT_TRUE(show.coversScreen);
+    EXPECT_TRUE(show.fullView);
+    ASSERT_FALSE(show.photos.empty());
+    EXPECT_EQ(show.photos[0], uids[2]);
     ExpectLibraryUntouched();
 }
 

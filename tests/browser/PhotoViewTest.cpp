@@ -24,6 +24,7 @@
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "base/RegistryHelpers.h"
+#include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
@@ -78,6 +79,32 @@ public:
         return openEditor ? openEditor(type, album, photo) : true;
     }
     void ShowPhotoFullScreen(const char*, int32_t, int32_t) override { ++fullScreen; }
+    // The request as "<kind> <tag>" and its attributes in the element's
+    // order, "name=value" each.
+    void ShowPageRequest(const char* kind, IXMLDOMElement* request) override
+    {
+        std::string text = std::string(kind) + " " + static_cast<const char*>(GetXMLTagName(request));
+        IXMLDOMNamedNodeMap* attributes = nullptr;
+        long count = 0;
+        if (SUCCEEDED(request->get_attributes(&attributes)) && attributes)
+            attributes->get_length(&count);
+        for (long i = 0; i < count; ++i) {
+            IXMLDOMNode* attribute = nullptr;
+            BSTR name = nullptr;
+            if (FAILED(attributes->get_item(i, &attribute)) || !attribute)
+                continue;
+            attribute->get_nodeName(&name);
+            const CString ansi = BstrToAnsi(name);
+            text += std::string(" ") + static_cast<const char*>(ansi) + "=" +
+                    static_cast<const char*>(GetXMLAttribute(request, ansi));
+            ::SysFreeString(name);
+            attribute->Release();
+        }
+        if (attributes)
+            attributes->Release();
+        pageRequests.push_back(text);
+    }
+    std::vector<std::string> pageRequests;
     void ShowAlbumInTab(const char* type, int32_t category, int32_t album) override
     {
         shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
@@ -304,6 +331,49 @@ TEST_F(PhotoViewTest, TheSelectedThumbnailIsShownWithItsProperties)
     EXPECT_EQ(SelectedItem(grid), 2);
     Pump([] { return false; }, 300);
     SaveWindowShot(m_frame->GetSafeHwnd(), "photo-view.bmp");
+}
+
+// The photo menu's Full-screen asks the main window for the show of the
+// selected photo with a "Menu" request: the photo, its album, the album's
+// category (a wallpaper album's from the wallpaper albums) and branch, and
+// the album's next photo (for the last one, the one before it).
+TEST_F(PhotoViewTest, FullScreenFromThePhotoMenuSendsAMenuRequestForThatPhoto)
+{
+    // A local album first, so that the wallpaper album's UID is also a
+    // general album's, of another category.
+    struct Tab {
+        const char* type;
+        int32_t category, album;
+        std::vector<int32_t> photos;
+    } tabs[] = {{"L", 0, 0, {}}, {"W", 0, 0, {}}};
+    for (Tab& tab : tabs) {
+        tab.category = m_library->Category(tab.type, tab.type[0] == 'W' ? "Screens" : "Trips");
+        tab.album = m_library->Album(tab.type, tab.category, "Summer", 3, "Sea");
+        m_library->MakeDefault(tab.type, tab.category, tab.album);
+        tab.photos = m_db->GetAlbumPhotoUIDs(tab.album, tab.type);
+        ASSERT_EQ(tab.photos.size(), 3u);
+    }
+    struct Case {
+        const Tab& tab;
+        int item;
+        int next;  // the photo the request names as the next one
+    } const cases[] = {{tabs[0], 1, 2}, {tabs[0], 2, 1}, {tabs[1], 0, 1}, {tabs[1], 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tab.type) + " item " + std::to_string(c.item));
+        CTabView1* pane = OpenTab(c.tab.type);
+        ASSERT_NE(pane, nullptr);
+        SelectItem(Grid(pane)->GetSafeHwnd(), c.item);
+        ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea " + std::to_string(c.item + 1); }));
+        m_host.pageRequests.clear();
+        View(pane)->SendMessage(WM_COMMAND, ID_PHOTO_FULLSCREEN, 0);
+        const std::string expected =
+            "Menu Menu Name=Image PUID=" + std::to_string(c.tab.photos[c.item]) + " AUID=" +
+            std::to_string(c.tab.album) + " CUID=" + std::to_string(c.tab.category) +
+            " BUID=" + std::to_string(m_db->GetBranchUID(0, c.tab.type)) + " NUID=" +
+            std::to_string(c.tab.photos[c.next]) + " Type=" + c.tab.type;
+        EXPECT_EQ(m_host.pageRequests, std::vector<std::string>{expected});
+        EXPECT_EQ(m_host.fullScreen, 0);
+    }
 }
 
 TEST_F(PhotoViewTest, PreviousAndNextWalkTheAlbumRound)
