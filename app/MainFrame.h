@@ -90,9 +90,9 @@ public:
     bool MayDiscardStaged();
     // Whether the import screen's staging area holds such items now.
     bool StagesOnlyCopies();
-    // The import screen's preview and button strip work with this manager
-    // (null while the library is being moved).
-    void SetImportScreenManager(CImportManager* manager);
+    // The preview and button strip of the import screen in that row work
+    // with this manager (null while the library is being moved).
+    void SetImportScreenManager(int row, CImportManager* manager);
     // Hides the progress windows that belong to the visible frame before it
     // goes to the tray.
     void HideForTray();

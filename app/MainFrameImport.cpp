@@ -120,6 +120,11 @@ void CMainFrame::ShowImportScreen(bool video)
     const int row = video ? kVideoImportRow : kPhotoImportRow;
     CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row));
     CImportManager* manager = g_pAlbumDB ? g_pAlbumDB->GetImportManager() : nullptr;
+    // A camera the other screen (or this one) still shows is stopped and its
+    // device let go. First, so that a clip it was recording is kept, and
+    // counted in the question below.
+    if (manager)
+        manager->ReleasePendingDevice();
     if (!m_bImportMode) {
         m_nRowBeforeImport = m_nCurrentRow;
         int cyMin = 0;
@@ -294,9 +299,10 @@ bool CMainFrame::IsImportRunning()
 
 void CMainFrame::OnLibraryClosing()
 {
-    // The import manager goes with the library: the screen lets go of it.
-    if (m_bPhotoImportShown || m_bVideoImportShown)
-        SetImportScreenManager(nullptr);
+    // The import manager goes with the library: both screens let go of it,
+    // the one shown and one visited before, which still points to it.
+    SetImportScreenManager(kPhotoImportRow, nullptr);
+    SetImportScreenManager(kVideoImportRow, nullptr);
     // So does a clip of the library that plays: its file must move.
     for (int row = kFirstTabRow; row <= kLastTabRow; ++row)
         if (CShowImageFormView* view = PhotoViewOf(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row))))
@@ -306,12 +312,12 @@ void CMainFrame::OnLibraryClosing()
 void CMainFrame::OnLibraryReopened()
 {
     if ((m_bPhotoImportShown || m_bVideoImportShown) && g_pAlbumDB)
-        SetImportScreenManager(g_pAlbumDB->GetImportManager());
+        SetImportScreenManager(ImportRow(), g_pAlbumDB->GetImportManager());
 }
 
-void CMainFrame::SetImportScreenManager(CImportManager* manager)
+void CMainFrame::SetImportScreenManager(int row, CImportManager* manager)
 {
-    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(ImportRow()));
+    CTabView1* pane = DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(row));
     if (!pane)
         return;
     if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))

@@ -581,6 +581,13 @@ void CCaptureVideo::Stop()
     ReleaseGraph();
 }
 
+void CCaptureVideo::ReleaseDevice()
+{
+    Stop();
+    SafeRelease(m_pVideoSource);
+    SafeRelease(m_pAudioSource);
+}
+
 void CCaptureVideo::StopGraph()
 {
     if (!m_pGraph)

@@ -65,6 +65,10 @@ public:
     // Hides the picture, stops the graph and lets it go (a recording is
     // finished first).
     void Stop();
+    // Stops as Stop does and lets go of the devices the graph was built on
+    // too (the camera and a sound input), so they are free for another
+    // screen or program; the next start binds them again.
+    void ReleaseDevice();
     void StopGraph();
     void SetupVideoWindow();
     void ResizeVideoWindow();

@@ -131,6 +131,14 @@ CImportManager::~CImportManager()
     }
 }
 
+void CImportManager::ReleasePendingDevice()
+{
+    CPendingDevice* device = m_pPendingDevice;
+    m_pPendingDevice = nullptr;
+    if (device)
+        device->ReleaseDevice();
+}
+
 void CImportManager::DeleteTempFolder()
 {
     DeleteFolderRecursive(m_strTempFolder, true);

@@ -35,6 +35,20 @@
 class CAlbumDB;
 class CPixImageJPG;
 
+// A capture device an import screen keeps open: a camera showing its
+// picture, perhaps recording. The screen that opens one enters it with the
+// import manager, so that entering an import screen lets it go and no
+// camera runs on, held, behind a screen that is no longer shown.
+class CPendingDevice {
+public:
+    // Stops the device and lets go of it; a clip being recorded is closed
+    // as it stands and kept.
+    virtual void ReleaseDevice() = 0;
+
+protected:
+    ~CPendingDevice() = default;
+};
+
 class CImportManager {
 public:
     // What the worker reports to the thread that made the manager.
@@ -111,6 +125,12 @@ public:
     // How many threads stage the photos of a run; 0, the default, means one
     // fewer than the processors.
     void SetStagingThreads(size_t threads) { m_stagingThreads = threads; }
+
+    // The capture device an import screen keeps open; null for none.
+    void SetPendingDevice(CPendingDevice* device) { m_pPendingDevice = device; }
+    CPendingDevice* GetPendingDevice() const { return m_pPendingDevice; }
+    // Releases the pending device, when there is one, and forgets it.
+    void ReleasePendingDevice();
 
     // "ImportRootAll", made on first use; the caller releases it.
     XmlElementPtr GetStagedList();
@@ -207,4 +227,5 @@ private:
     size_t m_stagingThreads = 0;
     HWND m_hMessageOwner = nullptr;
     ImportObserver m_observer;
+    CPendingDevice* m_pPendingDevice = nullptr;
 };

@@ -130,8 +130,7 @@ BOOL CImportPhotoTopFormView::OnEraseBkgnd(CDC* pDC)
 void CImportPhotoTopFormView::OnDestroy()
 {
     Unload();
-    m_camera->Stop();
-    m_bCapturing = false;
+    CloseCamera();
     SetImportManager(nullptr, nullptr);
     CPaneView::OnDestroy();
 }
@@ -141,11 +140,15 @@ void CImportPhotoTopFormView::SetImportManager(CAlbumDB* db, CImportManager* man
     if (m_pManager && m_pManager != manager) {
         m_pManager->SetObserver(nullptr);
         m_pManager->SetMessageOwner(nullptr);
+        if (m_pManager->GetPendingDevice() == this)
+            m_pManager->SetPendingDevice(nullptr);
     }
     m_pDB = db;
     m_pManager = manager;
     if (!manager)
         return;
+    if (m_bCapturing)
+        manager->SetPendingDevice(this);
     manager->SetMessageOwner(GetParentFrame() ? GetParentFrame()->m_hWnd : m_hWnd);
     manager->SetObserver([this](CImportManager::ImportEvent event, const CString& progress) {
         if (m_hProgress)
@@ -292,12 +295,14 @@ void CImportPhotoTopFormView::ChooseCamera()
     // bound is one that went away since it was listed.
     const HRESULT hr = m_camera->StartPreview(device, owner);
     if (hr != 0) {
-        m_camera->Stop();
+        CloseCamera();
         if (hr == 1)
             AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     m_bCapturing = true;
+    if (m_pManager)
+        m_pManager->SetPendingDevice(this);
 }
 
 std::vector<CString> CImportPhotoTopFormView::ListScanners()
@@ -397,17 +402,33 @@ void CImportPhotoTopFormView::StopCamera()
 {
     if (m_camera->IsRecording())
         return;
-    m_camera->Stop();
-    m_bCapturing = false;
+    CloseCamera();
     if (m_host.refreshStaged)
         m_host.refreshStaged();
+}
+
+void CImportPhotoTopFormView::ReleaseDevice()
+{
+    const bool recording = m_camera->IsRecording();
+    CloseCamera();
+    if (recording && m_onCameraLost)
+        m_onCameraLost();
+    if (m_host.refreshStaged)
+        m_host.refreshStaged();
+}
+
+void CImportPhotoTopFormView::CloseCamera()
+{
+    m_camera->ReleaseDevice();
+    m_bCapturing = false;
+    if (m_pManager && m_pManager->GetPendingDevice() == this)
+        m_pManager->SetPendingDevice(nullptr);
 }
 
 void CImportPhotoTopFormView::OnCameraLost()
 {
     // The clip being recorded was closed as it stood; the picture is gone.
-    m_camera->Stop();
-    m_bCapturing = false;
+    CloseCamera();
     AfxMessageBox(LangString("IDS_CAMERA_LOST"), MB_OK | MB_ICONWARNING);
     if (m_onCameraLost)
         m_onCameraLost();
@@ -474,8 +495,7 @@ bool CImportPhotoTopFormView::MayDiscardStaged()
 
 void CImportPhotoTopFormView::LeaveImportView(int32_t category, int32_t album)
 {
-    m_camera->Stop();
-    m_bCapturing = false;
+    CloseCamera();
     if (m_pManager) {
         if (m_pManager->IsImportRunning())
             m_pManager->StopImport();

@@ -12,15 +12,16 @@
 
 #include "base/XmlHelpers.h"
 #include "import/CaptureVideo.h"
+#include "import/ImportManager.h"
 #include "import/Twain.h"
 #include "import/SelectAlbumDlg.h"
 #include "ui/ImageButton.h"
 #include "ui/PaneView.h"
 
 class CAlbumDB;
-class CImportManager;
 
-class CImportPhotoTopFormView : public CPaneView, public CTwain {
+// The strip's camera, while it runs, is its manager's pending device.
+class CImportPhotoTopFormView : public CPaneView, public CTwain, public CPendingDevice {
     DECLARE_DYNCREATE(CImportPhotoTopFormView)
 public:
     enum {
@@ -76,6 +77,10 @@ public:
     bool TakePicture();
     // Stops the camera and gives the screen its staged pictures back.
     void StopCamera();
+    // Another import screen is entered: the camera stops and its device is
+    // let go, a clip being recorded is closed and kept (the lost handler's
+    // part), and the screen gets its staged pictures back.
+    void ReleaseDevice() override;
     // The scanner sources the device menu offers (their product names), in
     // the order of their ids after the drives'.
     std::vector<CString> ListScanners();
@@ -91,8 +96,9 @@ public:
     static HBITMAP BitmapFromPackedDib(const void* dib, size_t size);
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
-    // Called after the camera went away and the user was told (a recording
-    // is closed by then); the video screen keeps its clip.
+    // Called after the camera stopped under the screen, when it went away
+    // (the user was told) or another import screen was entered; a recording
+    // is closed by then, and the video screen keeps its clip.
     void SetCameraLostHandler(std::function<void()> handler) { m_onCameraLost = std::move(handler); }
 
     // Acts on a device menu choice (ids of 8000 or less do nothing);
@@ -130,6 +136,9 @@ private:
     // Camera: none present is said; of several, the user picks one.
     void ChooseCamera();
     void OnCameraLost();
+    // Stops the camera and lets go of its device, which is then no longer
+    // the manager's pending one.
+    void CloseCamera();
 
     CAlbumDB* m_pDB = nullptr;
     CImportManager* m_pManager = nullptr;

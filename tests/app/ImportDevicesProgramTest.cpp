@@ -669,6 +669,93 @@ TEST_F(ImportDevicesProgramTest, AnImportOf200PhotosStopsFromItsProgressWindow)
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
+// A camera shown on one import screen is stopped and its device let go when
+// the other import screen is entered (in both directions; a clip being
+// recorded is closed and kept, and asked about as staged), and when the
+// camera is stopped.
+TEST_F(ImportDevicesProgramTest, EnteringAnImportScreenLetsGoOfTheCameraTheOtherOneShows)
+{
+    int answer = IDCANCEL;
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        m_messages.push_back(text);
+        return answer;
+    });
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    ASSERT_NE(nullptr, manager);
+    const auto startCamera = [this](CImportPhotoTopFormView* strip) {
+        ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId));
+        ASSERT_TRUE(strip->IsCapturing()) << (m_messages.empty() ? "" : m_messages.back());
+        ASSERT_TRUE(Pump([&] { return strip->GetCamera().FramesSeen() > 3; }, 10000));
+        ASSERT_TRUE(testdevices::CameraFilterAlive());
+    };
+    const auto expectLetGo = [](CImportPhotoTopFormView* strip) {
+        EXPECT_FALSE(strip->IsCapturing());
+        EXPECT_FALSE(strip->GetCamera().HasGraph());
+        EXPECT_FALSE(testdevices::CameraFilterAlive()) << "the camera's device is still held";
+    };
+
+    // Photo screen to video screen.
+    m_frame->ShowImportPhotoView();
+    CImportPhotoTopFormView* photoStrip = Strip();
+    ASSERT_NE(nullptr, photoStrip);
+    startCamera(photoStrip);
+    m_frame->ShowImportVideoView();
+    ASSERT_EQ(static_cast<int>(kVideoImportRow), m_frame->GetCurrentRow());
+    expectLetGo(photoStrip);
+
+    // The device opens again there, and records.
+    CImportPhotoTopFormView* videoStrip = Strip();
+    ASSERT_NE(nullptr, videoStrip);
+    ASSERT_NE(photoStrip, videoStrip);
+    auto* recorder = DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, m_frame->GetCurrentTabPane()->GetPhotoView());
+    ASSERT_NE(nullptr, recorder);
+    startCamera(videoStrip);
+    ::SendMessageA(::GetDlgItem(recorder->GetSafeHwnd(), CImportVideoShowVideoFormView::kStartRecordId), BM_CLICK,
+                   0, 0);
+    ASSERT_TRUE(recorder->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
+    const uint32_t before = videoStrip->GetCamera().FramesSeen();
+    ASSERT_TRUE(Pump([&] { return videoStrip->GetCamera().FramesSeen() > before + 10; }, 10000));
+
+    // Video screen to photo screen while recording: the clip is closed and
+    // kept first, so the question counts it; staying keeps it, listed.
+    m_frame->ShowImportPhotoView();
+    EXPECT_EQ(std::vector<std::string>{"IDS_IMPORT_ONLY_COPIES"}, m_messages);
+    EXPECT_EQ(static_cast<int>(kVideoImportRow), m_frame->GetCurrentRow());
+    expectLetGo(videoStrip);
+    EXPECT_FALSE(recorder->IsRecording());
+    EXPECT_EQ(1, manager->GetStagedTotal());
+    AviContents clip;
+    ASSERT_TRUE(ReadAviContents(static_cast<const char*>(JoinPath(manager->GetTempFolder(), recorder->GetClipName())),
+                                &clip));
+    EXPECT_GT(clip.frames.size(), 5u);
+    auto* clips = DYNAMIC_DOWNCAST(CListViewEx, m_frame->GetCurrentTabPane()->GetListView());
+    ASSERT_NE(nullptr, clips);
+    EXPECT_TRUE(Pump([&] { return !clips->IsLoaderRunning() && clips->GetListCtrl().GetItemCount() == 1; }));
+
+    // Once more with the camera on, the clip discarded: the photo screen.
+    startCamera(videoStrip);
+    m_messages.clear();
+    answer = IDNO;
+    m_frame->ShowImportPhotoView();
+    EXPECT_EQ(std::vector<std::string>{"IDS_IMPORT_ONLY_COPIES"}, m_messages);
+    ASSERT_EQ(static_cast<int>(kPhotoImportRow), m_frame->GetCurrentRow());
+    expectLetGo(videoStrip);
+    EXPECT_EQ(0, manager->GetStagedTotal());
+    Pump([] { return false; }, 300);
+    SaveScreenAsShown(m_frame->GetSafeHwnd(), "program-import-switched.bmp");
+
+    // Stopping the camera lets go of it too (as the screen needs before it
+    // can be left).
+    m_messages.clear();
+    startCamera(photoStrip);
+    ASSERT_TRUE(ChooseFromDeviceMenu(photoStrip, CImportPhotoTopFormView::kStopCameraId));
+    expectLetGo(photoStrip);
+    ::SendMessageA(::GetDlgItem(photoStrip->GetSafeHwnd(), CImportPhotoTopFormView::kFinishId), BM_CLICK, 0, 0);
+    EXPECT_FALSE(m_frame->IsImportMode());
+    AfxSetMessageBoxHandler(previous);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
 // Entering the import screen leaves the album tab without its photo; the
 // import's progress window stays at the import screen's top-left corner
 // when the frame moves or changes size, and goes into the tray with it.

@@ -66,6 +66,19 @@ inline bool InstallTestCamera(const std::string& aviPath, DWORD vanishAfter = 0,
     return CallCameraEntry("DllRegisterServer");
 }
 
+// Whether a filter of the test camera exists in this process, that is,
+// whether anything still holds the device open: its DLL counts its filters
+// and answers DllCanUnloadNow by that count. A DLL not loaded holds none.
+inline bool CameraFilterAlive()
+{
+    HMODULE dll = GetModuleHandleA("TestCamera.dll");
+    if (!dll)
+        return false;
+    typedef HRESULT(WINAPI * Entry)();
+    Entry canUnload = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+    return canUnload && canUnload() != S_OK;
+}
+
 inline void RemoveTestCamera()
 {
     CallCameraEntry("DllUnregisterServer");
