@@ -61,6 +61,8 @@ public:
     // the tab. Refused (false) while another upload or a synchronisation
     // runs, or without a current album.
     BOOL StartAlbumUpload();
+    // Opens the full-screen show of the current album (a "Menu" request).
+    void StartSlideShow();
     bool IsUploadRunning() const;
     // Asks the running upload to stop after its current photo and waits at
     // most timeoutMs for it, handling what the worker sends meanwhile. True

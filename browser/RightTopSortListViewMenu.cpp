@@ -4,7 +4,9 @@
 #include "browser/RightTopSortListView.h"
 
 #include "base/LangText.h"
+#include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
+#include "library/AlbumDBXml.h"
 #include "browser/AlbumTabPane.h"
 #include "browser/AlbumDlg.h"
 #include "browser/BrowserHost.h"
@@ -110,6 +112,29 @@ bool CRightTopSortListView::AddOrEditAlbum(bool edit)
     return true;
 }
 
+// The show asks the main window for the album through the same "Menu"
+// request as the pages' menus: no photo named, so it starts at the album's
+// cover, and the adjacent album is the one the page offers next.
+void CRightTopSortListView::StartSlideShow()
+{
+    CBrowserHost* host = GetBrowserHost();
+    if (!host || !g_pAlbumDB || m_nCurrentAlbum <= 0)
+        return;
+    CAlbumDB& db = *g_pAlbumDB;
+    const int32_t category = CAlbumDB::GetAlbumParent(m_strType, m_nCurrentAlbum);
+    const int32_t branch = db.GetParentUID(category, "Category");
+    const int32_t next = db.GetAdjacentAlbum(m_strType, m_nCurrentAlbum);
+    XmlElementPtr request = CreateXmlElement(&db, "Menu");
+    SetXMLAttribute(request.Get(), "Name", "Album");
+    SetXMLAttribute(request.Get(), "PUID", "");
+    SetXMLAttributeInt(request.Get(), "AUID", m_nCurrentAlbum);
+    SetXMLAttributeInt(request.Get(), "CUID", category);
+    SetXMLAttributeInt(request.Get(), "BUID", branch);
+    SetXMLAttributeInt(request.Get(), "NUID", next);
+    SetXMLAttribute(request.Get(), "Type", m_strType);
+    host->ShowPageRequest("Menu", request.Get());
+}
+
 void CRightTopSortListView::RunAlbumCommand(UINT id)
 {
     if (!g_pAlbumDB)
@@ -166,8 +191,8 @@ void CRightTopSortListView::RunAlbumCommand(UINT id)
                 AddAlbumToWallpaper(m_strType, album);
             break;
         case kCmdAlbumSlideshow:
-            if (album > 0 && host)
-                host->StartAlbumSlideShow(m_strType, album);
+            if (album > 0)
+                StartSlideShow();
             break;
         case kCmdAlbumAddweb:
         case kCmdEditalbumAddweb:

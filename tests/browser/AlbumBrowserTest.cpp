@@ -19,6 +19,7 @@
 #include "app/VellumarView.h"
 #include "base/LangText.h"
 #include "base/RegistryHelpers.h"
+#include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/SqlText.h"
 #include "browser/AlbumTabPane.h"
@@ -61,6 +62,14 @@ public:
         shownAlbums.push_back(std::string(type) + " " + std::to_string(category) + " " + std::to_string(album));
     }
     bool IsLoggedIn() override { return loggedIn; }
+    // The request as "<kind> <tag>" and the show's attributes, "name=value".
+    void ShowPageRequest(const char* kind, IXMLDOMElement* request) override
+    {
+        std::string text = std::string(kind) + " " + static_cast<const char*>(GetXMLTagName(request));
+        for (const char* name : {"Name", "PUID", "AUID", "CUID", "BUID", "NUID", "Type"})
+            text += std::string(" ") + name + "=" + static_cast<const char*>(GetXMLAttribute(request, name));
+        pageRequests.push_back(text);
+    }
     // The album pop-up of the program's menu; the test reads its items'
     // states while it is up.
     CMenu* GetContextMenu(int position, bool) override
@@ -75,6 +84,7 @@ public:
     CMenu menu;
     std::vector<std::string> questions;
     std::vector<std::string> shownAlbums;
+    std::vector<std::string> pageRequests;
 };
 
 // Items as the list control reports them.
@@ -836,6 +846,32 @@ TEST_F(AlbumBrowserTest, TheAlbumMenuOffersTheWebUploadOfALocalAlbumToASignedInU
         ASSERT_NE(state.load(), -1) << "no menu came up";
         EXPECT_EQ((state.load() & MF_GRAYED) == 0, c.offered);
         Pump([] { return false; }, 100);
+    }
+}
+
+// The album menu's slide show asks the main window for the album's show
+// with the pages' "Menu" request: no photo, so it starts at the cover, and
+// the album the page offers next (the following one, else the one before).
+TEST_F(AlbumBrowserTest, TheAlbumMenusSlideShowSendsAMenuRequestForThatAlbum)
+{
+    const int32_t category = Category("L", "Home");
+    const int32_t garden = Album("L", category, "Garden", 2);
+    const int32_t beach = Album("L", category, "Beach", 2);
+    const int32_t branch = m_db->GetParentUID(category, "Category");
+    const struct {
+        int32_t album, next;
+    } cases[] = {{garden, beach}, {beach, garden}};
+    CTabView1* pane = OpenTab(2);
+    ASSERT_NE(pane, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.album);
+        m_host.pageRequests.clear();
+        Albums(pane)->SetCurrentAlbum(c.album);
+        Albums(pane)->RunAlbumCommand(32827);
+        const std::string expected = "Menu Menu Name=Album PUID= AUID=" + std::to_string(c.album) +
+                                     " CUID=" + std::to_string(category) + " BUID=" + std::to_string(branch) +
+                                     " NUID=" + std::to_string(c.next) + " Type=L";
+        EXPECT_EQ(m_host.pageRequests, std::vector<std::string>{expected});
     }
 }
 
