@@ -995,6 +995,20 @@ std::map<std::string, std::map<std::string, std::string>> ProbeStreams(const CSt
     return streams;
 }
 
+// How long a clip's pictures last: their count over their rate (ffprobe
+// guesses the length of a program stream without sound from its bit rate).
+double PicturesSeconds(const CString& clip)
+{
+    auto video = ProbeFile(static_cast<const char*>(clip), {"-count_frames", "-select_streams", "v:0", "-show_entries",
+                                                            "stream=nb_read_frames,r_frame_rate"});
+    const std::string rate = video["streams.stream.0.r_frame_rate"];
+    const size_t slash = rate.find('/');
+    const double fps = slash == std::string::npos ? 0.0
+                                                  : std::atof(rate.substr(0, slash).c_str()) /
+                                                        std::max(1.0, std::atof(rate.substr(slash + 1).c_str()));
+    return fps > 0.0 ? std::atof(video["streams.stream.0.nb_read_frames"].c_str()) / fps : 0.0;
+}
+
 TEST_F(VideoEditorMpegTest, PlaysOpensWithItsLengthAndAnEffectAndACutAreSavedAsMpeg)
 {
     CAdvanceEidtVideoFormView* editor = OpenEditor();
@@ -1024,9 +1038,9 @@ TEST_F(VideoEditorMpegTest, PlaysOpensWithItsLengthAndAnEffectAndACutAreSavedAsM
     EXPECT_EQ(FilesUnder(m_albumFolder),
               (std::vector<std::string>{std::to_string(m_video) + ".mpg", "TH\\" + std::to_string(m_video) + ".mpg"}));
     EXPECT_EQ(temp, FilesUnder(m_temp));
-    auto format = ProbeFile(static_cast<const char*>(m_file), {"-show_entries", "format=format_name,duration"});
-    EXPECT_EQ("mpeg", format["format.format_name"]);
-    EXPECT_NEAR(1.3, std::atof(format["format.duration"].c_str()), 0.3);
+    EXPECT_EQ("mpeg", ProbeFile(static_cast<const char*>(m_file), {"-show_entries", "format=format_name"})
+                          ["format.format_name"]);
+    EXPECT_NEAR(1.3, PicturesSeconds(m_file), 0.3);
     auto streams = ProbeStreams(m_file);
     EXPECT_EQ(2u, streams.size());
     EXPECT_EQ("mpeg1video", streams["video"]["codec_name"]);
@@ -1061,6 +1075,31 @@ TEST_F(VideoEditorMpegTest, PlaysOpensWithItsLengthAndAnEffectAndACutAreSavedAsM
     // The photo view plays the new file.
     EXPECT_EQ(0, m_view->GetPlayer().GetURL().CompareNoCase(m_file));
     EXPECT_NE(COcx1::kNoClip, m_view->GetPlayer().GetPlayState());
+}
+
+// A clip without sound is saved without sound, as long as it was.
+TEST_F(VideoEditorMpegTest, AClipWithoutSoundIsSavedWithoutSound)
+{
+    const CString silent = Scratch("silent.mpg");
+    ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-an", "-c:v", "copy", "-muxdelay", "0",
+                           "-muxpreload", "0", "-f", "mpeg", UnixPathOf(static_cast<const char*>(silent))}));
+    ASSERT_TRUE(::CopyFileA(silent, m_file, FALSE));
+    g_pAlbumDB->ExecSQL(SqlText("Update Video Set FileSize=%d Where UID=%d", static_cast<int>(FileBytes(m_file).size()),
+                                m_video));
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_EFFECTS, "Basic Image"));
+    Click(editor, IDC_EDITVIDEO_INVERT);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    SaveAndCheck(editor);
+    auto streams = ProbeStreams(m_file);
+    EXPECT_EQ(1u, streams.size());
+    EXPECT_EQ("mpeg1video", streams["video"]["codec_name"]);
+    EXPECT_EQ("mpeg", ProbeFile(static_cast<const char*>(m_file), {"-show_entries", "format=format_name"})
+                          ["format.format_name"]);
+    EXPECT_NEAR(stop - start, PicturesSeconds(m_file), 0.3);
 }
 
 // Whatever way the MPEG clip cannot be written, the person is told and the
