@@ -72,13 +72,13 @@ LAME_CFLAGS="-O2 -DSTDC_HEADERS -DHAVE_ERRNO_H -DHAVE_FCNTL_H -DHAVE_STDINT_H -D
 # The encoders and muxers write the .flv of the web upload, its picture,
 # and an edited MPEG clip again as MPEG (MPEG-1 video and MP2 sound in an
 # MPEG-1 system stream). The filters are those the ffmpeg tool inserts to
-# convert pixel format, size and sample rate, and to cut (-t). LAME is LGPL as FFmpeg is without
-# --enable-gpl: no GPL part goes in. -static takes libgcc and the C
-# runtime's extras into the program; threads are Windows' own. windows.h
-# is most of the time of thirty of configure's checks and of many a small
-# source's compile; in its lean form it still declares all FFmpeg uses
-# (the configuration comes out the same), and configure takes a sixth
-# less time.
+# convert pixel format, size and sample rate, and to cut (-t). LAME is LGPL
+# as FFmpeg is without --enable-gpl: no GPL part goes in. -static takes
+# libgcc and the C runtime's extras into the program; threads are Windows'
+# own. windows.h is most of the time of thirty of configure's checks and of
+# many a small source's compile; in its lean form it still declares all
+# FFmpeg uses (the configuration comes out the same), and configure takes a
+# sixth less time.
 ffmpeg_decoders=(
   mjpeg mpeg1video mpeg2video mpeg4 msmpeg4v1 msmpeg4v2 msmpeg4v3 h263 h264
   cinepak msvideo1 msrle rawvideo dvvideo huffyuv flv
