@@ -425,7 +425,7 @@ void CShowImageFormView::OnCompressVideo()
     // One step from the whole compressed file to the album's, recorded under
     // the compressed file's own extension: when it cannot be taken, the
     // album's video stays as it was.
-    const CString stored = ReplaceStoredVideo(*g_pAlbumDB, uid, path, output, size);
+    const CString stored = ReplaceStoredVideo(*g_pAlbumDB, uid, path, output, nullptr, size);
     if (stored.IsEmpty()) {
         AfxMessageBox(LangString("IDS_COMPRESSVIDEO_REPLACE_FAILED"), MB_OK | MB_ICONWARNING);
         PlayVideo(path, uid);

@@ -3,7 +3,8 @@
 // preview, cut to a start and end, given a sound track (a file or a voice
 // note), a second clip joined by a transition, a clip or picture shown
 // picture-in-picture and one effect; Save renders the timeline into a new
-// file that replaces the stored video once it is whole.
+// file (an MPEG clip is written as MPEG again) that replaces the stored
+// video once it is whole.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,10 @@ public:
     // this path (empty: cancelled) instead of asking.
     static void SetFileDialogAnswer(const char* path);
     static void ClearFileDialogAnswer();
+    // Where Save finds the ffmpeg.exe that writes an edited MPEG clip as
+    // MPEG: beside the program, or in `folder` (for tests; null: beside the
+    // program again).
+    static void SetConverterFolder(const char* folder);
 
     // Read-outs for the program and its tests.
     const CString& GetVideoPath() const { return m_strVideoPath; }
@@ -165,6 +170,11 @@ private:
     // Marks, saving and leaving (AdvanceEidtVideoSave.cpp).
     void MarkPosition(UINT command);
     bool SaveVideo();
+    // Writes the AVI `render` as the MPEG clip `output` and checks that it
+    // reads back; false (nothing left at `output`) when it does not.
+    bool EncodeMpeg(const CString& render, const CString& output);
+    // Whether the timeline holds any sound: a clip's own or one laid over it.
+    bool HasSound() const;
     void LeaveEditor(bool refresh);
     void StopAndReleaseGraph();
     void ShowLangMessage(const char* key);

@@ -1,6 +1,7 @@
 // The video editor's marks, voice note, file dialogs, saving and leaving.
-// Saving renders the edited timeline into the import's temporary folder and
-// puts the new file in the stored video's place only once it is whole.
+// Saving renders the edited timeline into the import's temporary folder
+// (and writes an MPEG clip's render as MPEG there) and puts the new file
+// and its thumbnail in the stored video's place only once they are whole.
 #include "edit/AdvanceEidtVideoFormView.h"
 
 #include <commdlg.h>
@@ -9,29 +10,28 @@
 #include <cstring>
 #include <vector>
 
+#include "base/DebugLog.h"
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
+#include "edit/MpegClipWriter.h"
 #include "import/FrameGrabber.h"
 #include "import/ImportManager.h"
 #include "library/AlbumDB.h"
 #include "library/StoredVideoReplace.h"
 #include "picture/PictureHelpers.h"
+#include "platform/process/HiddenProcessWin.h"
 #include "resources/resource.h"
 
 namespace {
 bool g_bHasAnswer = false;
 CString g_strAnswer;
+// Where ffmpeg.exe is looked for; empty: beside the program.
+CString g_strConverterFolder;
 
 CString FileNameOf(const CString& path)
 {
     const int slash = path.ReverseFind('\\');
     return slash >= 0 ? path.Mid(slash + 1) : path;
-}
-
-CString FolderOf(const CString& path)
-{
-    const int slash = path.ReverseFind('\\');
-    return slash >= 0 ? path.Left(slash) : CString();
 }
 }  // namespace
 
@@ -317,6 +317,47 @@ bool CAdvanceEidtVideoFormView::RenderToFile(const CString& path)
     return completed && IsExistingFile(path);
 }
 
+bool CAdvanceEidtVideoFormView::HasSound() const
+{
+    for (int slot = 1; slot < kSlots; ++slot)
+        if (m_pAudioSources[slot] || m_pOverlaySounds[slot])
+            return true;
+    return false;
+}
+
+void CAdvanceEidtVideoFormView::SetConverterFolder(const char* folder)
+{
+    g_strConverterFolder = folder ? folder : "";
+}
+
+bool CAdvanceEidtVideoFormView::EncodeMpeg(const CString& render, const CString& output)
+{
+    CMpegClipFormat format;
+    format.sound = HasSound();
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (::GetFileAttributesExA(m_strVideoPath, GetFileExInfoStandard, &info))
+        format.sourceBytes = (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    double mediaStart = 0.0, mediaStop = 0.0;
+    if (m_pVideoSources[1] && m_pVideoSources[1]->GetMediaTimes(mediaStart, mediaStop))
+        format.sourceSeconds = mediaStop - mediaStart;
+    const std::string converter = g_strConverterFolder.IsEmpty()
+                                      ? BesideThisProgram("ffmpeg.exe")
+                                      : std::string(g_strConverterFolder) + "\\ffmpeg.exe";
+    std::string error;
+    if (!EncodeMpegClip(converter.c_str(), render, output, format, &error)) {
+        DebugLog(("The edited clip cannot be written as MPEG: " + error).c_str());
+        return false;
+    }
+    // Whole is not enough: the clip must read back as the library reads
+    // its clips, with its pictures and, when it has them, its sound.
+    long streams = 0;
+    if (MeasureMedia(output, streams) > 0.0 && streams >= (format.sound ? 2 : 1))
+        return true;
+    DebugLog("The edited clip written as MPEG does not read back: " + output);
+    ::DeleteFileA(output);
+    return false;
+}
+
 bool CAdvanceEidtVideoFormView::SaveVideo()
 {
     CWaitCursor wait;
@@ -326,30 +367,44 @@ bool CAdvanceEidtVideoFormView::SaveVideo()
     const CString folder = manager ? manager->GetTempFolder()
                                    : (g_pAlbumDB ? g_pAlbumDB->GetDataFolder() + "\\temp" : CString());
     const CString fileName = FileNameOf(m_strVideoPath);
-    if (folder.IsEmpty() || fileName.IsEmpty()) {
+    if (!g_pAlbumDB || folder.IsEmpty() || fileName.IsEmpty()) {
         ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
         return false;
     }
     CreateDirectoryRecursive(folder);
-    // Our engine writes Motion-JPEG AVI whatever the stored clip was: the
-    // new file is named for what it holds.
-    CString outputName = fileName;
-    if (m_timeline.IsOurs()) {
-        const int dot = fileName.ReverseFind('.');
-        outputName = (dot >= 0 ? fileName.Left(dot) : fileName) + ".avi";
-    }
-    const CString output = folder + "\\" + outputName;
-    ::DeleteFileA(output);
-    if (!RenderToFile(output)) {
-        ::DeleteFileA(output);
+    const int dot = fileName.ReverseFind('.');
+    const CString uidText = dot >= 0 ? fileName.Left(dot) : fileName;
+    CString kind = fileName.Right(3);
+    kind.MakeLower();
+    // An MPEG clip stays MPEG: the timeline is rendered into an AVI, which
+    // ffmpeg then writes as the new clip. Our engine writes Motion-JPEG AVI
+    // whatever the stored clip was, so its render is named for what it
+    // holds; the system's writes the stored clip's kind.
+    const bool mpeg = kind == "mpg";
+    const CString render = folder + "\\" + (mpeg || m_timeline.IsOurs() ? uidText + ".avi" : fileName);
+    ::DeleteFileA(render);
+    if (!RenderToFile(render)) {
+        ::DeleteFileA(render);
         ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
         return false;
     }
     StopAndReleaseGraph();
+    CString output = render;
+    if (mpeg) {
+        output = folder + "\\" + fileName;
+        const bool encoded = EncodeMpeg(render, output);
+        ::DeleteFileA(render);
+        if (!encoded) {
+            ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
+            return false;
+        }
+    }
 
-    // The thumbnail from a frame of the new file, under the new file's name.
-    const CString albumFolder = FolderOf(m_strVideoPath);
-    const CString thumb = albumFolder + "\\TH\\" + outputName;
+    // The thumbnail from a frame of the new file, made beside it and moved
+    // into the album with it: the stored one stays until the clip is in.
+    // An MPEG clip whose frame cannot be taken is not saved; an AVI clip is,
+    // keeping the thumbnail it had.
+    CString thumb = output + "-thumb.jpg";
     {
         // The grabber writes a JPEG beside the name it is given.
         const CString frameBmp = output + "-frame.bmp";
@@ -359,6 +414,13 @@ bool CAdvanceEidtVideoFormView::SaveVideo()
                              MakeThumbnailFromJpegFile(frameJpg, thumb, nullptr, nullptr);
         ::DeleteFileA(frameJpg);
         if (!grabbed) {
+            ::DeleteFileA(thumb);
+            thumb.Empty();
+            if (mpeg) {
+                ::DeleteFileA(output);
+                ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
+                return false;
+            }
             CString text;
             text.Format(LangString("IDS_FRAMEGRABBER_ERROR"), static_cast<const char*>(output));
             AfxMessageBox(text, MB_OK);
@@ -368,18 +430,12 @@ bool CAdvanceEidtVideoFormView::SaveVideo()
     const int32_t size = ::GetFileAttributesExA(output, GetFileExInfoStandard, &info)
                              ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
                              : 0;
-    // The new file takes the stored one's place in one step, recorded with
-    // its name: the stored video stays where it is until the new one is there.
-    const CString uidText = fileName.Left(fileName.ReverseFind('.') >= 0 ? fileName.ReverseFind('.') : fileName.GetLength());
-    CString stored;
-    if (g_pAlbumDB)
-        stored = ReplaceStoredVideo(*g_pAlbumDB, atoi(uidText), m_strVideoPath, output, size);
-    else if (::MoveFileExA(output, m_strVideoPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
-        stored = m_strVideoPath;
+    // The new file and thumbnail take the stored ones' places in one step,
+    // recorded with the file's name: the stored video stays as it is until
+    // the new one is there.
+    const CString stored = ReplaceStoredVideo(*g_pAlbumDB, atoi(uidText), m_strVideoPath, output,
+                                              thumb.IsEmpty() ? nullptr : static_cast<const char*>(thumb), size);
     if (stored.IsEmpty()) {
-        ::DeleteFileA(output);
-        if (outputName.CompareNoCase(fileName) != 0)
-            ::DeleteFileA(thumb);
         ShowLangMessage("IDS_ERROR_SAVEMUX_VIDEO");
         return false;
     }

@@ -1,5 +1,6 @@
 #include "library/StoredVideoReplace.h"
 
+#include "base/FileHelpers.h"
 #include "library/AlbumDB.h"
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
@@ -21,6 +22,44 @@ CString WithoutExtension(const CString& path)
     const int dot = path.ReverseFind('.');
     return dot > path.ReverseFind('\\') ? path.Left(dot) : path;
 }
+
+// A file in the way of its replacement, moved beside its place until the
+// replacement is known to have succeeded, and then dropped or put back.
+class CFileAside {
+public:
+    // Moves the file at `place` aside when there is one; false when it
+    // stays in the way.
+    bool Take(const CString& place)
+    {
+        if (IsExistingFile(place)) {
+            const CString aside = place + ".old";
+            if (!MoveStoreFile(place, aside))
+                return false;
+            m_aside = aside;
+        }
+        m_place = place;
+        return true;
+    }
+    // After a Take: whatever stands at the place now goes, and the file
+    // taken comes back.
+    void PutBack()
+    {
+        if (m_place.IsEmpty())
+            return;
+        RemoveStoreFile(m_place);
+        if (!m_aside.IsEmpty())
+            MoveStoreFile(m_aside, m_place);
+    }
+    void Drop()
+    {
+        if (!m_aside.IsEmpty())
+            RemoveStoreFile(m_aside);
+    }
+
+private:
+    CString m_place;
+    CString m_aside;
+};
 }  // namespace
 
 CString StoredVideoThumb(const char* storedPath)
@@ -31,38 +70,41 @@ CString StoredVideoThumb(const char* storedPath)
 }
 
 CString ReplaceStoredVideo(CAlbumDB& db, int32_t videoUID, const char* storedPath, const char* newFile,
-                           int32_t fileSize)
+                           const char* newThumb, int32_t fileSize)
 {
     const CString stored(storedPath);
+    const bool withThumb = newThumb && *newThumb;
     const CString ext = ExtensionOf(newFile);
-    if (ext.IsEmpty() || ext.GetLength() > 4) {  // ExName holds four characters at most
-        RemoveStoreFile(newFile);
-        return CString();
-    }
     const CString target = WithoutExtension(stored) + "." + ext;
-    const bool renamed = target.CompareNoCase(stored) != 0;
-    // The row changes with the file, or neither does: the move happens
-    // inside the transaction, which is taken back when it fails, and a
-    // commit that fails takes the moved file back out.
-    try {
-        CLibraryTransaction transaction(db);
-        db.SetVideoFile(videoUID, ext, fileSize);
-        if (!MoveStoreFile(newFile, target)) {
-            RemoveStoreFile(newFile);
-            return CString();
-        }
+    const CString targetThumb = StoredVideoThumb(target);
+    // The old clip and thumbnail stay whole beside their places until the
+    // new ones are in and the row is committed: a step that fails puts
+    // them back as they were.
+    CFileAside oldClip, oldThumb;
+    bool done = !ext.IsEmpty() && ext.GetLength() <= 4 &&  // ExName holds four characters at most
+                oldClip.Take(target) && (!withThumb || oldThumb.Take(targetThumb));
+    if (done) {
         try {
-            transaction.Commit();
+            CLibraryTransaction transaction(db);
+            db.SetVideoFile(videoUID, ext, fileSize);
+            done = MoveStoreFile(newFile, target) && (!withThumb || MoveStoreFile(newThumb, targetThumb));
+            if (done)
+                transaction.Commit();
         } catch (const CSQLiteException&) {
-            if (renamed)
-                RemoveStoreFile(target);
-            return CString();
+            done = false;
         }
-    } catch (const CSQLiteException&) {
+    }
+    if (!done) {
+        oldClip.PutBack();
+        oldThumb.PutBack();
         RemoveStoreFile(newFile);
+        if (withThumb)
+            RemoveStoreFile(newThumb);
         return CString();
     }
-    if (renamed) {
+    oldClip.Drop();
+    oldThumb.Drop();
+    if (target.CompareNoCase(stored) != 0) {
         RemoveStoreFile(stored);
         RemoveStoreFile(StoredVideoThumb(stored));
     }

@@ -36,8 +36,9 @@
 #   7. cross-builds LAME (static) and then FFmpeg's ffmpeg.exe for x86_64
 #      MinGW: one static program that needs only system DLLs, with the
 #      decoders and demuxers of the clips the program imports, records and
-#      edits, and the FLV1, Motion-JPEG and MP3 (LAME) encoders, the FLV and
-#      image2 muxers the program's conversions write.
+#      edits, and the FLV1, Motion-JPEG, MPEG-1 video, MP2 and MP3 (LAME)
+#      encoders, the FLV, image2 and MPEG-1 system stream muxers the
+#      program's conversions write.
 # Everything it builds lands under .deps/, which git ignores.
 set -euo pipefail
 
@@ -68,14 +69,16 @@ LAME_CFLAGS="-O2 -DSTDC_HEADERS -DHAVE_ERRNO_H -DHAVE_FCNTL_H -DHAVE_STDINT_H -D
 # records and edits them, the usual AVI video and sound codecs, MPEG-1/2
 # program and elementary streams with MPEG audio, AC-3 or LPCM) and the
 # .flv the conversion wrote, whose first frame becomes the clip's picture.
-# The filters are those the ffmpeg tool inserts to convert pixel format,
-# size and sample rate, and to cut (-t). LAME is LGPL as FFmpeg is without
-# --enable-gpl: no GPL part goes in. -static takes libgcc and the C
-# runtime's extras into the program; threads are Windows' own. windows.h
-# is most of the time of thirty of configure's checks and of many a small
-# source's compile; in its lean form it still declares all FFmpeg uses
-# (the configuration comes out the same), and configure takes a sixth
-# less time.
+# The encoders and muxers write the .flv of the web upload, its picture,
+# and an edited MPEG clip again as MPEG (MPEG-1 video and MP2 sound in an
+# MPEG-1 system stream). The filters are those the ffmpeg tool inserts to
+# convert pixel format, size and sample rate, and to cut (-t). LAME is LGPL
+# as FFmpeg is without --enable-gpl: no GPL part goes in. -static takes
+# libgcc and the C runtime's extras into the program; threads are Windows'
+# own. windows.h is most of the time of thirty of configure's checks and of
+# many a small source's compile; in its lean form it still declares all
+# FFmpeg uses (the configuration comes out the same), and configure takes a
+# sixth less time.
 ffmpeg_decoders=(
   mjpeg mpeg1video mpeg2video mpeg4 msmpeg4v1 msmpeg4v2 msmpeg4v3 h263 h264
   cinepak msvideo1 msrle rawvideo dvvideo huffyuv flv
@@ -92,9 +95,9 @@ FFMPEG_CONFIGURE=(
   --extra-cflags=-DWIN32_LEAN_AND_MEAN
   --enable-protocol=file,pipe
   --enable-demuxer=avi,mpegps,mpegvideo,flv
-  --enable-muxer=flv,image2
+  --enable-muxer=flv,image2,mpeg1system
   "--enable-decoder=$(IFS=,; echo "${ffmpeg_decoders[*]}")"
-  --enable-encoder=flv,mjpeg,libmp3lame
+  --enable-encoder=flv,mjpeg,libmp3lame,mpeg1video,mp2
   --enable-parser=mpegvideo,mpegaudio,mpeg4video,h263,h264,mjpeg,ac3,aac,gsm,dvd_nav
   --enable-filter=format,aformat,scale,aresample,null,anull,trim,atrim,hflip,vflip,transpose
 )

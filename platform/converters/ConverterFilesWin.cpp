@@ -1,5 +1,7 @@
 #include "platform/converters/ConverterFilesWin.h"
 
+#include "platform/process/HiddenProcessWin.h"
+
 #include <cstdio>
 
 std::string FolderOf(const std::string& path)
@@ -33,18 +35,6 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target, std::stri
         return true;
     *error = "cannot move the result to \"" + target + "\": " + SystemErrorText(::GetLastError());
     return false;
-}
-
-std::string SystemErrorText(DWORD error)
-{
-    char text[512] = {0};
-    DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                    text, sizeof(text), nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
-        text[--length] = '\0';
-    if (length == 0)
-        return "error " + std::to_string(error);
-    return text;
 }
 
 int Report(const char* program, const std::string& message)

@@ -19,9 +19,6 @@ std::string MakeTempFileIn(const std::string& folder, std::string* error);
 // existing file). False with `error` set; `temp` is then still there.
 bool MoveIntoPlace(const std::string& temp, const std::string& target, std::string* error);
 
-// The system's text for an error code, without the trailing line break.
-std::string SystemErrorText(DWORD error);
-
 // Prints "<program>: <message>" on the error output; returns 1, the
 // programs' exit code for every failure.
 int Report(const char* program, const std::string& message);

@@ -5,6 +5,7 @@
 #include "platform/converters/ConverterFilesWin.h"
 #include "platform/converters/FlvFile.h"
 #include "platform/converters/FlvMetaWriter.h"
+#include "platform/process/HiddenProcessWin.h"
 
 #include <windows.h>
 

@@ -7,54 +7,16 @@
 // words when it had some, goes to the error output.
 #include "platform/converters/ConverterFilesWin.h"
 #include "platform/converters/MencoderOptions.h"
+#include "platform/process/HiddenProcessWin.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
 const char kProgram[] = "mencoder";
-// ffmpeg's messages kept for the report; its errors are a few lines.
-const size_t kMaxMessageBytes = 64 * 1024;
-
-// One argument as the C runtime's command-line reading gives it back:
-// quoted when it holds blanks or quotes, quotes escaped, and backslashes
-// doubled where they come before a quote.
-std::string Quote(const std::string& argument)
-{
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos)
-        return argument;
-    std::string quoted = "\"";
-    for (size_t i = 0;; ++i) {
-        size_t backslashes = 0;
-        while (i < argument.size() && argument[i] == '\\') {
-            ++i;
-            ++backslashes;
-        }
-        if (i == argument.size()) {
-            quoted.append(backslashes * 2, '\\');
-            break;
-        }
-        if (argument[i] == '"')
-            quoted.append(backslashes * 2 + 1, '\\');
-        else
-            quoted.append(backslashes, '\\');
-        quoted += argument[i];
-    }
-    return quoted + "\"";
-}
-
-std::string OwnFolder()
-{
-    char path[MAX_PATH] = {0};
-    const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path))
-        return ".";
-    return FolderOf(path);
-}
 
 bool IsFile(const std::string& path)
 {
@@ -62,67 +24,11 @@ bool IsFile(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Runs `program` with `arguments`, its output discarded and its error
-// output collected into `messages`; its exit code, or false with `error`
-// set when it could not be started.
-bool RunHidden(const std::string& program, const std::vector<std::string>& arguments, DWORD* exitCode,
-               std::string* messages, std::string* error)
-{
-    std::string line = Quote(program);
-    for (const std::string& argument : arguments)
-        line += " " + Quote(argument);
-    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!::CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
-        *error = "cannot make a pipe: " + SystemErrorText(::GetLastError());
-        return false;
-    }
-    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nul = ::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                               OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    startup.hStdInput = nul;
-    startup.hStdOutput = nul;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> commandLine(line.begin(), line.end());
-    commandLine.push_back('\0');
-    const BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-    const DWORD startError = ::GetLastError();
-    // Only the child holds the pipe's write end now, so the reads below end
-    // when it does.
-    ::CloseHandle(writeEnd);
-    if (nul != INVALID_HANDLE_VALUE)
-        ::CloseHandle(nul);
-    if (!started) {
-        ::CloseHandle(readEnd);
-        *error = "cannot start \"" + program + "\": " + SystemErrorText(startError);
-        return false;
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    while (::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-        if (messages->size() < kMaxMessageBytes)
-            messages->append(buffer, std::min<size_t>(read, kMaxMessageBytes - messages->size()));
-    }
-    ::CloseHandle(readEnd);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    if (!::GetExitCodeProcess(process.hProcess, exitCode))
-        *exitCode = 1;
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-    return true;
-}
-
 int Run(const CMencoderOptions& options)
 {
     if (!IsFile(options.Source()))
         return Report(kProgram, "cannot open the source clip \"" + options.Source() + "\"");
-    const std::string ffmpeg = OwnFolder() + "\\ffmpeg.exe";
+    const std::string ffmpeg = BesideThisProgram("ffmpeg.exe");
     if (!IsFile(ffmpeg))
         return Report(kProgram, "the converter \"" + ffmpeg + "\" is missing");
     std::string error;
@@ -131,7 +37,7 @@ int Run(const CMencoderOptions& options)
         return Report(kProgram, error);
     DWORD exitCode = 1;
     std::string messages;
-    const bool ran = RunHidden(ffmpeg, options.FfmpegArguments(temp), &exitCode, &messages, &error);
+    const bool ran = RunHiddenProcess(ffmpeg, options.FfmpegArguments(temp), &exitCode, &messages, &error);
     if (ran && exitCode == 0 && MoveIntoPlace(temp, options.Output(), &error))
         return 0;
     ::DeleteFileA(temp.c_str());

@@ -1,7 +1,8 @@
 // The video editor in the running program's window under Wine: opened
 // from the video tab's "Complete functional edit" on a stored clip, its
 // controls and texts, the refusals of a cut and of a sound without a mark,
-// leaving without a change, and a saved cut that replaces the stored clip.
+// leaving without a change, and a saved cut that replaces the stored clip
+// (an MPEG clip by an MPEG clip).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -492,64 +494,6 @@ TEST_F(VideoEditorProgramTest, ThePreviewShowsTheClipsFramesPlayingAndAfterASeek
 }
 
 
-// The album's clip as an MPEG-1 program stream with MPEG audio, as cameras and
-// discs wrote them (made by ffmpeg from the numbered clip): it plays in the
-// photo view, opens in the editor with its true length, and a saved cut is
-// written as Motion-JPEG AVI under the name, extension and thumbnail of what
-// it holds.
-class VideoEditorMpegTest : public VideoEditorProgramTest {
-protected:
-    void SetUp() override
-    {
-        VideoEditorProgramTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const CString mpeg = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
-        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_file), static_cast<const char*>(mpeg)));
-        ::DeleteFileA(m_file);
-        m_avi = m_file;
-        m_aviThumb = m_thumb;
-        m_file = mpeg;
-        const CString thumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
-        ASSERT_TRUE(::MoveFileA(m_thumb, thumb));
-        m_thumb = thumb;
-        g_pAlbumDB->ExecSQL(SqlText("Update Video Set ExName='mpg', FileSize=%d Where UID=%d",
-                                    static_cast<int>(FileBytes(mpeg).size()), m_video));
-    }
-    CString m_avi;
-    CString m_aviThumb;
-};
-
-TEST_F(VideoEditorMpegTest, PlaysOpensWithItsLengthAndASavedCutBecomesAnAviOfTheLibrary)
-{
-    CAdvanceEidtVideoFormView* editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    if (!editor->GetTimeline().Get() || !editor->GetRenderEngine().Get())
-        GTEST_SKIP() << "no editing timeline and render engine on this system";
-    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-    double start = 0.0, stop = 0.0;
-    ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
-    EXPECT_NEAR(3.0, stop - start, 0.25);  // 30 frames at 10 a second
-    editor->SetMark(IDC_EDITVIDEO_MARKCUTSTART, 0.2);
-    editor->SetMark(IDC_EDITVIDEO_MARKCUTEND, 1.5);
-    m_messages.clear();
-    Click(editor, IDC_EDITVIDEO_SAVE);
-    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
-    // The clip is an AVI now, under that name and extension, with its thumbnail.
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_file));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(m_thumb));
-    const std::vector<unsigned char> saved = FileBytes(m_avi);
-    ASSERT_GT(saved.size(), 12u);
-    EXPECT_EQ(0, std::memcmp(saved.data() + 8, "AVI ", 4));
-    EXPECT_GT(FileBytes(m_aviThumb).size(), 0u);
-    EXPECT_EQ("avi", std::string(g_pAlbumDB->QueryString(SqlText("Select ExName From Video Where UID=%d", m_video))));
-    EXPECT_EQ(static_cast<int>(saved.size()), g_pAlbumDB->QueryInt(SqlText("Select FileSize From Video Where UID=%d", m_video)));
-    // The photo view plays the new file.
-    EXPECT_EQ(0, m_view->GetPlayer().GetURL().CompareNoCase(m_avi));
-    EXPECT_NE(COcx1::kNoClip, m_view->GetPlayer().GetPlayState());
-}
-
 // The built Motion-JPEG codec as the system names it.
 std::string BuiltCodec()
 {
@@ -658,42 +602,6 @@ private:
     int m_width = 0, m_height = 0;
     double m_rate = 0.0;
 };
-
-// MP3 sound laid over the MPEG clip in the editor is decoded and saved with it: the AVI that replaces the clip
-// carries a sound stream, the MP3's level from its mark on.
-TEST_F(VideoEditorMpegTest, Mp3SoundIsAddedAndSavedWithTheClip)
-{
-    CAdvanceEidtVideoFormView* editor = OpenEditor();
-    ASSERT_NE(editor, nullptr);
-    if (!editor->GetTimeline().Get() || !editor->GetRenderEngine().Get())
-        GTEST_SKIP() << "no editing timeline and render engine on this system";
-    const std::string mp3 = m_folder.Path() + "\\level.mp3";
-    // A tone louder than the clip's own (a steady level does not survive the MP3's coding).
-    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=f=440:r=22050:d=4", "-filter:a", "volume=3", "-c:a", "libmp3lame",
-                           UnixPathOf(mp3)}));
-    CAdvanceEidtVideoFormView::SetFileDialogAnswer(CString(mp3.c_str()));
-    m_messages.clear();
-    Click(editor, IDC_EDITVIDEO_BROWSESOUND);
-    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-    editor->SetMark(IDC_EDITVIDEO_MARKSOUND, 1.0);
-    Click(editor, IDC_EDITVIDEO_INSERTSOUND);
-    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-    double start = 0.0, stop = 0.0;
-    ASSERT_TRUE(editor->GetOverlaySoundTimes(1, start, stop));
-    EXPECT_NEAR(1.0, start, 0.11);
-    m_messages.clear();
-    Click(editor, IDC_EDITVIDEO_SAVE);
-    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-    CSavedClip saved(m_avi);
-    ASSERT_EQ(16, saved.SoundFormat().wBitsPerSample);
-    EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.25);
-    double mean = 0.0;
-    int before = 0, after = 0;
-    ASSERT_TRUE(saved.SoundLevel(0.1, 0.9, mean, before));
-    ASSERT_TRUE(saved.SoundLevel(1.3, 2.5, mean, after));
-    EXPECT_GT(before, 4000);  // the clip's own tone
-    EXPECT_GT(after, before + 1500) << before;  // the MP3's tone laid over it
-}
 
 COLORREF Mix(COLORREF a, COLORREF b)
 {
@@ -964,6 +872,319 @@ TEST_F(VideoEditorEditsTest, AVoiceNoteIsRecordedAndSaved)
     ASSERT_TRUE(saved.HasFrames());
     EXPECT_EQ(kFrames, saved.FrameCount());
     EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.05);
+}
+
+// The files in a folder and its sub-folders, as paths below it.
+std::vector<std::string> FilesUnder(const CString& folder, const std::string& below = std::string())
+{
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(folder + "\\*", &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            const std::vector<std::string> inner = FilesUnder(folder + "\\" + name.c_str(), below + name + "\\");
+            files.insert(files.end(), inner.begin(), inner.end());
+        } else {
+            files.push_back(below + name);
+        }
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A row of the Video table, each column as text.
+std::vector<std::string> VideoRow(int32_t uid)
+{
+    std::vector<std::string> row;
+    CSQLiteCursor cursor = g_pAlbumDB->ExecuteQuery(SqlText("Select * From Video Where UID=%d", uid));
+    for (int i = 0; !cursor.AtEnd() && i < cursor.NumFields(); ++i)
+        row.push_back(cursor.GetTextColumn(i, "(null)"));
+    return row;
+}
+
+// The album's clip as an MPEG-1 program stream with MPEG audio, as cameras and
+// discs wrote them (made by ffmpeg from the numbered clip): it plays in the
+// photo view, opens in the editor with its true length, and an edit saved is
+// an MPEG clip again (MPEG-1 video and MP2 sound in an MPEG-1 system stream,
+// written by the ffmpeg.exe the build puts beside the program) under the
+// clip's own name, thumbnail and row. Read back, the saved clip is decoded by
+// the build machine's ffmpeg.
+class VideoEditorMpegTest : public VideoEditorEditsTest {
+protected:
+    void SetUp() override
+    {
+        VideoEditorEditsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const CString mpeg = StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
+        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_file), static_cast<const char*>(mpeg)));
+        ::DeleteFileA(m_file);
+        m_avi = m_file;
+        m_file = mpeg;
+        const CString thumb = StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", m_album, m_video, "mpg");
+        ASSERT_TRUE(::MoveFileA(m_thumb, thumb));
+        m_thumb = thumb;
+        g_pAlbumDB->ExecSQL(SqlText("Update Video Set ExName='mpg', FileSize=%d Where UID=%d",
+                                    static_cast<int>(FileBytes(mpeg).size()), m_video));
+        ASSERT_TRUE(IsExistingFile((ProgramFolder() + "..\\bin\\ffmpeg.exe").c_str()))
+            << "the shipped converter is not in the program's folder";
+        CAdvanceEidtVideoFormView::SetConverterFolder((ProgramFolder() + "..\\bin").c_str());
+        CImportManager* manager = g_pAlbumDB->GetImportManager();
+        m_temp = manager ? manager->GetTempFolder() : g_pAlbumDB->GetDataFolder() + "\\temp";
+        m_albumFolder = StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), "V", m_album);
+    }
+    void TearDown() override
+    {
+        CAdvanceEidtVideoFormView::SetConverterFolder(nullptr);
+        ::SetEnvironmentVariableA("VL_CONVERTER_FAIL", nullptr);
+        VideoEditorEditsTest::TearDown();
+    }
+
+    // The saved clip's sound as the build machine's ffmpeg decodes it, in an
+    // AVI.
+    CString DecodedSound()
+    {
+        const CString decoded = Scratch("decoded.avi");
+        EXPECT_TRUE(RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-vn", "-c:a", "pcm_s16le",
+                               UnixPathOf(static_cast<const char*>(decoded))}));
+        return decoded;
+    }
+    // The colour at (x, y), counted from the top left, of each of the saved
+    // clip's pictures as the build machine's ffmpeg decodes them.
+    std::vector<COLORREF> DecodedPixels(int x, int y)
+    {
+        const CString raw = Scratch("pixels.rgb");
+        std::vector<COLORREF> pixels;
+        char crop[80];
+        std::snprintf(crop, sizeof(crop), "format=rgb24,crop=w=1:h=1:x=%d:y=%d", x, y);
+        if (!RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-vf", crop, "-pix_fmt", "rgb24", "-f",
+                        "rawvideo", UnixPathOf(static_cast<const char*>(raw))}))
+            return pixels;
+        const std::vector<unsigned char> bytes = FileBytes(raw);
+        for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+            pixels.push_back(RGB(bytes[i], bytes[i + 1], bytes[i + 2]));
+        return pixels;
+    }
+
+    CString m_avi;
+    CString m_temp;
+    CString m_albumFolder;
+};
+
+// ffprobe's view of a clip's streams: codec_type to its findings.
+std::map<std::string, std::map<std::string, std::string>> ProbeStreams(const CString& clip)
+{
+    const auto values = ProbeFile(static_cast<const char*>(clip),
+                                  {"-show_entries", "stream=codec_type,codec_name,width,height,r_frame_rate,sample_rate"});
+    std::map<std::string, std::map<std::string, std::string>> streams;
+    for (int i = 0; i < 4; ++i) {
+        const std::string prefix = "streams.stream." + std::to_string(i) + ".";
+        const auto type = values.find(prefix + "codec_type");
+        if (type == values.end())
+            continue;
+        for (const auto& value : values)
+            if (value.first.compare(0, prefix.size(), prefix) == 0)
+                streams[type->second][value.first.substr(prefix.size())] = value.second;
+    }
+    return streams;
+}
+
+// How long a clip's pictures last: their count over their rate (ffprobe
+// guesses the length of a program stream without sound from its bit rate).
+double PicturesSeconds(const CString& clip)
+{
+    auto video = ProbeFile(static_cast<const char*>(clip), {"-count_frames", "-select_streams", "v:0", "-show_entries",
+                                                            "stream=nb_read_frames,r_frame_rate"});
+    const std::string rate = video["streams.stream.0.r_frame_rate"];
+    const size_t slash = rate.find('/');
+    const double fps = slash == std::string::npos ? 0.0
+                                                  : std::atof(rate.substr(0, slash).c_str()) /
+                                                        std::max(1.0, std::atof(rate.substr(slash + 1).c_str()));
+    return fps > 0.0 ? std::atof(video["streams.stream.0.nb_read_frames"].c_str()) / fps : 0.0;
+}
+
+TEST_F(VideoEditorMpegTest, PlaysOpensWithItsLengthAndAnEffectAndACutAreSavedAsMpeg)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
+    EXPECT_NEAR(3.0, stop - start, 0.25);  // 30 frames at 10 a second
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_EFFECTS, "Basic Image"));
+    Click(editor, IDC_EDITVIDEO_GRAYSCALE);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    ASSERT_TRUE(editor->HasEffect(1));
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTSTART, 0.2);
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTEND, 1.5);
+    const std::vector<std::string> row = VideoRow(m_video);
+    const std::vector<unsigned char> oldClip = FileBytes(m_file);
+    const std::vector<unsigned char> oldThumb = FileBytes(m_thumb);
+    const std::vector<std::string> temp = FilesUnder(m_temp);
+    SaveAndCheck(editor);
+
+    // The clip is MPEG still, under its own name, and only it and its
+    // thumbnail are in the album's folder; nothing is left in the temporary
+    // folder.
+    const std::vector<unsigned char> saved = FileBytes(m_file);
+    ASSERT_GT(saved.size(), 0u);
+    EXPECT_NE(oldClip, saved);
+    EXPECT_EQ(FilesUnder(m_albumFolder),
+              (std::vector<std::string>{std::to_string(m_video) + ".mpg", "TH\\" + std::to_string(m_video) + ".mpg"}));
+    EXPECT_EQ(temp, FilesUnder(m_temp));
+    EXPECT_EQ("mpeg", ProbeFile(static_cast<const char*>(m_file), {"-show_entries", "format=format_name"})
+                          ["format.format_name"]);
+    EXPECT_NEAR(1.3, PicturesSeconds(m_file), 0.3);
+    auto streams = ProbeStreams(m_file);
+    EXPECT_EQ(2u, streams.size());
+    EXPECT_EQ("mpeg1video", streams["video"]["codec_name"]);
+    EXPECT_EQ("160", streams["video"]["width"]);
+    EXPECT_EQ("120", streams["video"]["height"]);
+    EXPECT_EQ("25/1", streams["video"]["r_frame_rate"]);
+    EXPECT_EQ("mp2", streams["audio"]["codec_name"]);
+    EXPECT_EQ("44100", streams["audio"]["sample_rate"]);
+    // The row is the clip's as it was but for its size.
+    std::vector<std::string> expected = row;
+    CSQLiteCursor names = g_pAlbumDB->ExecuteQuery(SqlText("Select * From Video Where UID=%d", m_video));
+    expected[static_cast<size_t>(names.GetColumnIndex("FileSize"))] = std::to_string(saved.size());
+    names.Finalize();
+    EXPECT_EQ(expected, VideoRow(m_video));
+    // The thumbnail was made again, from the saved clip's grey first frame.
+    const std::vector<unsigned char> thumb = FileBytes(m_thumb);
+    ASSERT_GT(thumb.size(), 2u);
+    EXPECT_NE(oldThumb, thumb);
+    EXPECT_TRUE(thumb[0] == 0xFF && thumb[1] == 0xD8);
+    // Each picture is the grey of the source's picture at its time from the
+    // cut's start on, as finely as the source had it.
+    const std::vector<COLORREF> centre = DecodedPixels(80, 60);
+    ASSERT_GE(centre.size(), 30u);
+    for (double at : {0.05, 0.55, 1.05}) {
+        const COLORREF colour = ClipFrameColour(static_cast<int>((at + 0.2) * kClipFramesPerSecond));
+        const int grey = (GetRValue(colour) * 77 + GetGValue(colour) * 150 + GetBValue(colour) * 29) >> 8;
+        const COLORREF seen = centre[static_cast<size_t>(at * 25)];
+        EXPECT_NEAR(grey, GetRValue(seen), 6) << at;
+        EXPECT_NEAR(grey, GetGValue(seen), 6) << at;
+        EXPECT_NEAR(grey, GetBValue(seen), 6) << at;
+    }
+    // The photo view plays the new file.
+    EXPECT_EQ(0, m_view->GetPlayer().GetURL().CompareNoCase(m_file));
+    EXPECT_NE(COcx1::kNoClip, m_view->GetPlayer().GetPlayState());
+}
+
+// A clip without sound is saved without sound, as long as it was.
+TEST_F(VideoEditorMpegTest, AClipWithoutSoundIsSavedWithoutSound)
+{
+    const CString silent = Scratch("silent.mpg");
+    ASSERT_TRUE(RunFfmpeg({"-i", UnixPathOf(static_cast<const char*>(m_file)), "-an", "-c:v", "copy", "-muxdelay", "0",
+                           "-muxpreload", "0", "-f", "mpeg", UnixPathOf(static_cast<const char*>(silent))}));
+    ASSERT_TRUE(::CopyFileA(silent, m_file, FALSE));
+    g_pAlbumDB->ExecSQL(SqlText("Update Video Set FileSize=%d Where UID=%d", static_cast<int>(FileBytes(m_file).size()),
+                                m_video));
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, start, stop));
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_EFFECTS, "Basic Image"));
+    Click(editor, IDC_EDITVIDEO_INVERT);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    SaveAndCheck(editor);
+    auto streams = ProbeStreams(m_file);
+    EXPECT_EQ(1u, streams.size());
+    EXPECT_EQ("mpeg1video", streams["video"]["codec_name"]);
+    EXPECT_EQ("mpeg", ProbeFile(static_cast<const char*>(m_file), {"-show_entries", "format=format_name"})
+                          ["format.format_name"]);
+    EXPECT_NEAR(stop - start, PicturesSeconds(m_file), 0.3);
+}
+
+// Whatever way the MPEG clip cannot be written, the person is told and the
+// album keeps its clip, thumbnail and row as they were, with nothing left
+// behind; the edit is still there to be saved once the converter works.
+TEST_F(VideoEditorMpegTest, AConverterThatFailsLeavesTheClipItsThumbnailAndItsRowAsTheyWere)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_EFFECTS, "Basic Image"));
+    Click(editor, IDC_EDITVIDEO_GRAYSCALE);
+    Click(editor, IDC_EDITVIDEO_APPLYEFFECT);
+    editor->SetMark(IDC_EDITVIDEO_MARKCUTEND, 2.0);
+    const std::vector<std::string> row = VideoRow(m_video);
+    const std::vector<unsigned char> clip = FileBytes(m_file);
+    const std::vector<unsigned char> thumb = FileBytes(m_thumb);
+    const std::vector<std::string> album = FilesUnder(m_albumFolder);
+    const std::vector<std::string> temp = FilesUnder(m_temp);
+    const CString empty = Scratch("no converter");
+    const CString broken = Scratch("broken converter");
+    ASSERT_TRUE(CreateDirectoryRecursive(empty));
+    ASSERT_TRUE(CreateDirectoryRecursive(broken));
+    WriteTextFile(static_cast<const char*>(broken + "\\ffmpeg.exe"), "this is no program");
+    const CString standIns = CString(ProgramFolder().c_str()) + "converters";
+    const struct {
+        const char* what;
+        CString folder;
+        bool failing;
+    } cases[] = {
+        {"no ffmpeg.exe", empty, false},
+        {"an ffmpeg.exe that is no program", broken, false},
+        {"a converter that fails half-way", standIns, true},
+        {"a converter that writes no clip", standIns, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAdvanceEidtVideoFormView::SetConverterFolder(c.folder);
+        ::SetEnvironmentVariableA("VL_CONVERTER_FAIL", c.failing ? "1" : nullptr);
+        m_messages.clear();
+        Click(editor, IDC_EDITVIDEO_SAVE);
+        EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_ERROR_SAVEMUX_VIDEO"))}, m_messages);
+        EXPECT_EQ(static_cast<int>(kVideoEditorRow), m_frame->GetCurrentRow());
+        EXPECT_EQ(clip, FileBytes(m_file));
+        EXPECT_EQ(thumb, FileBytes(m_thumb));
+        EXPECT_EQ(row, VideoRow(m_video));
+        EXPECT_EQ(album, FilesUnder(m_albumFolder));
+        EXPECT_EQ(temp, FilesUnder(m_temp));
+    }
+    ::SetEnvironmentVariableA("VL_CONVERTER_FAIL", nullptr);
+    CAdvanceEidtVideoFormView::SetConverterFolder((ProgramFolder() + "..\\bin").c_str());
+    SaveAndCheck(editor);
+    EXPECT_NE(clip, FileBytes(m_file));
+    EXPECT_EQ("mpeg1video", ProbeStreams(m_file)["video"]["codec_name"]);
+}
+
+// MP3 sound laid over the MPEG clip in the editor is decoded and saved with it: the clip that replaces the stored
+// one carries the MP3's level from its mark on.
+TEST_F(VideoEditorMpegTest, Mp3SoundIsAddedAndSavedWithTheClip)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::string mp3 = m_folder.Path() + "\\level.mp3";
+    // A tone louder than the clip's own (a steady level does not survive the MP3's coding).
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=f=440:r=22050:d=4", "-filter:a", "volume=3", "-c:a", "libmp3lame",
+                           UnixPathOf(mp3)}));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(CString(mp3.c_str()));
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_BROWSESOUND);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    editor->SetMark(IDC_EDITVIDEO_MARKSOUND, 1.0);
+    Click(editor, IDC_EDITVIDEO_INSERTSOUND);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetOverlaySoundTimes(1, start, stop));
+    EXPECT_NEAR(1.0, start, 0.11);
+    SaveAndCheck(editor);
+    CSavedClip saved(DecodedSound());
+    ASSERT_EQ(16, saved.SoundFormat().wBitsPerSample);
+    EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.25);
+    double mean = 0.0;
+    int before = 0, after = 0;
+    ASSERT_TRUE(saved.SoundLevel(0.1, 0.9, mean, before));
+    ASSERT_TRUE(saved.SoundLevel(1.3, 2.5, mean, after));
+    EXPECT_GT(before, 4000);  // the clip's own tone
+    EXPECT_GT(after, before + 1500) << before;  // the MP3's tone laid over it
 }
 
 }  // namespace

@@ -111,40 +111,6 @@ std::string FfmpegLine(const std::string& flv, const std::string& jpg)
     return "ffmpeg.exe -i \"" + flv + "\" -y -f image2 -t 0.001 \"" + jpg + "\"";
 }
 
-// ffprobe's findings on `file` as "section.n.key" to value ("-of flat").
-std::map<std::string, std::string> Probe(const std::string& file, const std::vector<std::string>& what)
-{
-    static int calls = 0;
-    const std::string report = TempPath("probe" + std::to_string(++calls) + ".txt");
-    std::vector<std::string> arguments = {"-v", "error"};
-    arguments.insert(arguments.end(), what.begin(), what.end());
-    for (const std::string& tail : {std::string("-of"), std::string("flat"), std::string("-o"), UnixPathOf(report),
-                                    UnixPathOf(file)})
-        arguments.push_back(tail);
-    std::map<std::string, std::string> values;
-    if (!RunHostProgram("/usr/bin/ffprobe", arguments)) {
-        ADD_FAILURE() << "ffprobe could not read " << file;
-        return values;
-    }
-    const std::string text = ReadTextFile(report);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos) {
-            std::string value = line.substr(equals + 1);
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-                value = value.substr(1, value.size() - 2);
-            values[line.substr(0, equals)] = value;
-        }
-        start = end + 1;
-    }
-    return values;
-}
-
 // The picture size and frame count of a file's first video stream.
 struct SVideo {
     std::string width, height, frames;
@@ -152,7 +118,7 @@ struct SVideo {
 
 SVideo ProbeVideo(const std::string& file)
 {
-    auto values = Probe(file, {"-count_frames", "-select_streams", "v:0", "-show_entries",
+    auto values = ProbeFile(file, {"-count_frames", "-select_streams", "v:0", "-show_entries",
                                "stream=width,height,nb_read_frames"});
     return {values["streams.stream.0.width"], values["streams.stream.0.height"],
             values["streams.stream.0.nb_read_frames"]};
@@ -230,7 +196,7 @@ TEST_F(ConvertersProgramTest, ConvertsClipsToFlashVideoWithAKeyFrameIndexAndAFra
                                                    std::string(clip.name) + ".jpg"}));
 
         // FLV1 pictures of the clip's size and number, MP3 at 22050 Hz.
-        auto streams = Probe(flv, {"-count_frames", "-show_entries",
+        auto streams = ProbeFile(flv, {"-count_frames", "-show_entries",
                                    "stream=codec_type,codec_name,sample_rate,width,height,nb_read_frames"});
         std::map<std::string, std::string> video, audio;
         for (int i = 0; i < 2; ++i) {
@@ -249,7 +215,7 @@ TEST_F(ConvertersProgramTest, ConvertsClipsToFlashVideoWithAKeyFrameIndexAndAFra
 
         // The video packets: their bit rate, and their key frames where
         // the index says.
-        auto packets = Probe(flv, {"-select_streams", "v:0", "-show_entries", "packet=pts_time,pos,size,flags"});
+        auto packets = ProbeFile(flv, {"-select_streams", "v:0", "-show_entries", "packet=pts_time,pos,size,flags"});
         double bytes = 0;
         size_t count = 0;
         std::vector<double> keyTimes, keyPositions;

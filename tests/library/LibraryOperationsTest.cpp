@@ -7,7 +7,9 @@
 #include "base/FileHelpers.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "library/StoredVideoReplace.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -416,6 +418,79 @@ TEST_F(LibraryOperationsTest, StoreTransferIsAllOrNothing)
     EXPECT_TRUE(TransferStoreFiles(srcFile, srcThumb, dstFile, dstThumb, true, &error));
     EXPECT_TRUE(Exists(srcFile) && Exists(dstFile) && Exists(dstThumb));
     EXPECT_FALSE(TransferStoreFiles(srcFile + ".missing", srcThumb, dstFile, dstThumb, false, &error));
+}
+
+// A stored clip replaced by an edited one: the clip, its thumbnail and the
+// row change together, or none of them does; nothing else is left in the
+// album's folders either way.
+TEST_F(LibraryOperationsTest, StoredVideoReplaceIsAllOrNothing)
+{
+    const CString root = db().GetDataFolder();
+    const int32_t album = AddAlbum("V", AddCategory("V", "Clips"), "Clips");
+    const CString temp = CString(m_folder.c_str()) + "\\edit";
+    ASSERT_TRUE(CreateDirectoryRecursive(temp));
+    struct Case {
+        const char* what;
+        const char* newExt;      // the edited clip's extension
+        bool withThumb;          // a new thumbnail goes in with it
+        const char* failure;     // null: it succeeds
+    } const cases[] = {
+        {"the same kind with a new thumbnail", "mpg", true, nullptr},
+        {"another kind with a new thumbnail", "avi", true, nullptr},
+        {"the same kind, the thumbnail kept", "mpg", false, nullptr},
+        {"the new thumbnail cannot be moved in", "mpg", true, "thumbnail"},
+        {"the row cannot be written", "mpg", true, "row"},
+        {"the row cannot be written, another kind", "avi", true, "row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t video = AddVideo(album, "clip", "mpg");
+        db().SetVideoFileSize(video, 5);
+        const CString stored = StoreVideoFile(root, "V", album, video, "mpg");
+        const CString storedThumb = StoreVideoThumb(root, "V", album, video, "mpg");
+        const CString newFile = temp + "\\" + CString(std::to_string(video).c_str()) + "." + c.newExt;
+        const CString newThumb = newFile + "-thumb.jpg";
+        WriteFile(newFile, "edited");
+        if (c.withThumb && !(c.failure && std::string(c.failure) == "thumbnail"))
+            WriteFile(newThumb, "new thumb");
+        if (c.failure && std::string(c.failure) == "row")
+            db().ExecSQL("Create Trigger fail_video Before Update On Video Begin Select raise(abort,'injected'); End");
+
+        const CString result =
+            ReplaceStoredVideo(db(), video, stored, newFile, c.withThumb ? static_cast<const char*>(newThumb) : nullptr, 6);
+
+        const CString target = StoreVideoFile(root, "V", album, video, c.newExt);
+        const CString targetThumb = StoreVideoThumb(root, "V", album, video, c.newExt);
+        if (!c.failure) {
+            EXPECT_STREQ(target, result);
+            EXPECT_EQ("edited", ReadTextFile(static_cast<const char*>(target)));
+            EXPECT_EQ(c.withThumb ? "new thumb" : "thumb", ReadTextFile(static_cast<const char*>(targetThumb)));
+            if (target != stored) {
+                EXPECT_FALSE(Exists(stored));
+                EXPECT_FALSE(Exists(storedThumb));
+            }
+            EXPECT_EQ(6, db().QueryInt(SqlText("Select FileSize From Video Where UID=%d", video)));
+            EXPECT_EQ(std::string(c.newExt),
+                      std::string(db().QueryString(SqlText("Select ExName From Video Where UID=%d", video))));
+        } else {
+            EXPECT_TRUE(result.IsEmpty());
+            EXPECT_EQ("video", ReadTextFile(static_cast<const char*>(stored)));
+            EXPECT_EQ("thumb", ReadTextFile(static_cast<const char*>(storedThumb)));
+            if (target != stored) {
+                EXPECT_FALSE(Exists(target));
+                EXPECT_FALSE(Exists(targetThumb));
+            }
+            EXPECT_EQ(5, db().QueryInt(SqlText("Select FileSize From Video Where UID=%d", video)));
+            EXPECT_EQ("mpg", std::string(db().QueryString(SqlText("Select ExName From Video Where UID=%d", video))));
+            EXPECT_FALSE(InTransaction(db()));
+        }
+        EXPECT_FALSE(Exists(newFile));
+        EXPECT_FALSE(Exists(newThumb));
+        EXPECT_FALSE(Exists(stored + ".old"));
+        EXPECT_FALSE(Exists(storedThumb + ".old"));
+        db().ExecSQL("Drop Trigger If Exists fail_video");
+        ExpectConsistent();
+    }
 }
 
 }  // namespace

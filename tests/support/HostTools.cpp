@@ -1,6 +1,9 @@
 #include "tests/support/HostTools.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
+
+#include "tests/support/TestFiles.h"
 
 std::string UnixPathOf(const std::string& windowsPath)
 {
@@ -92,4 +95,37 @@ bool WriteMpegClip(const std::string& clip, const std::string& mpeg)
 {
     return RunFfmpeg({"-i", UnixPathOf(clip), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ar",
                       "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(mpeg)});
+}
+
+std::map<std::string, std::string> ProbeFile(const std::string& file, const std::vector<std::string>& what)
+{
+    static int calls = 0;
+    const std::string report = TempPath("probe" + std::to_string(++calls) + ".txt");
+    std::vector<std::string> arguments = {"-v", "error"};
+    arguments.insert(arguments.end(), what.begin(), what.end());
+    for (const std::string& tail : {std::string("-of"), std::string("flat"), std::string("-o"), UnixPathOf(report),
+                                    UnixPathOf(file)})
+        arguments.push_back(tail);
+    std::map<std::string, std::string> values;
+    if (!RunHostProgram("/usr/bin/ffprobe", arguments)) {
+        ADD_FAILURE() << "ffprobe could not read " << file;
+        return values;
+    }
+    const std::string text = ReadTextFile(report);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            std::string value = line.substr(equals + 1);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            values[line.substr(0, equals)] = value;
+        }
+        start = end + 1;
+    }
+    return values;
 }

@@ -1,8 +1,9 @@
 // The build machine's own programs run from a Windows test under Wine (the
-// tests make their MPEG clips and MP3 sound with ffmpeg), and the machine's
-// path of a file the test wrote.
+// tests make their MPEG clips and MP3 sound with ffmpeg and read clips with
+// ffprobe), and the machine's path of a file the test wrote.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,7 @@ bool RunFfmpeg(const std::vector<std::string>& arguments);
 // pictures a second, its packs written as their pictures are due (Wine's
 // splitter ends a stream early by as much as its packs run ahead).
 bool WriteMpegClip(const std::string& clip, const std::string& mpeg);
+// ffprobe's findings on the Windows path `file` as "section.n.key" to value
+// ("-of flat"), asked for with the ffprobe options `what`; a failure to
+// read the file fails the running test and gives no values.
+std::map<std::string, std::string> ProbeFile(const std::string& file, const std::vector<std::string>& what);

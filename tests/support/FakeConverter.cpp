@@ -6,8 +6,12 @@
 //   ffmpeg.exe -i "<flv>" -y ... "<jpg>"      writes the first bytes of the
 //                                             flv as the frame (nobody
 //                                             reads the picture here)
+//   ffmpeg.exe ... -f mpeg -y file:<clip>     (the video editor's MPEG
+//                                             clip) writes bytes that are
+//                                             no clip there
 // With VL_CONVERTER_HANG set it never ends, as a converter stuck on a
-// broken file does.
+// broken file does; with VL_CONVERTER_FAIL set it ends with exit code 1
+// after its writing, as a converter that fails half-way does.
 #include <windows.h>
 
 #include <cstring>
@@ -41,6 +45,16 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[i], "-o") == 0)
                 return CopyBytes(argv[1], argv[i + 1]) ? 0 : 1;
         return 2;
+    }
+    const int failed = ::GetEnvironmentVariableA("VL_CONVERTER_FAIL", nullptr, 0) > 0 ? 1 : 0;
+    if (name == "ffmpeg.exe" && argc >= 5 && std::strcmp(argv[argc - 4], "-f") == 0 &&
+        std::strcmp(argv[argc - 3], "mpeg") == 0) {
+        const char* clip = argv[argc - 1];
+        if (std::strncmp(clip, "file:", 5) == 0)
+            clip += 5;
+        std::ofstream out(clip, std::ios::binary);
+        out << "no MPEG clip";
+        return out.good() ? failed : 1;
     }
     if (name == "ffmpeg.exe") {
         if (argc < 4)
