@@ -603,8 +603,6 @@ TEST_P(ImportLanguageProgramTest, ImportScreensAndDialogsSpeakTheLanguageAndShow
     }, 30000)) << "no progress window with a text";
     ASSERT_TRUE(manager->IsImportRunning()) << "the run ended before its window was read";
     m_check.Window(progress, "progress window");
-    SaveScreenAsShown(m_frame->GetSafeHwnd(),
-                      ("import-language-" + std::string(GetParam()) + "-progress.bmp").c_str());
     ASSERT_TRUE(PumpUntilDone([&] { return !manager->IsImportRunning(); }, 60000));
     CheckScreenAtBothSizes("photos-staged");
 
