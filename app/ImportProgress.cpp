@@ -44,9 +44,11 @@ void CImportProgress::Start(CWnd* pane, CImportManager* manager)
         m_window->m_bLayoutReady = TRUE;
         // The window's layout for an import is the uploads' one, whose title
         // speaks of an upload: an import says what it does. Stop shows its
-        // caption where its picture is missing.
+        // caption where its picture is missing; the picture says it itself,
+        // and a caption beside it would fall outside the button.
         m_window->m_title.SetText(LangString("PROGRESS_IMPORT_TITLE"));
-        m_window->m_stop.SetWindowText(LangString("IDS_STOP_IMPORT"));
+        if (!m_window->m_stop.HasPicture())
+            m_window->m_stop.SetWindowText(LangString("IDS_STOP_IMPORT"));
         // The window's own size runs its arrangement once it is ready.
         CRect rect;
         m_window->GetWindowRect(&rect);

@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 #include "base/LangText.h"
 #include "resources/resource.h"
 #include "ui/PictureButton.h"
@@ -61,14 +63,66 @@ BOOL CSignatureDlg::OnInitDialog()
     m_labelTitle.SetBkColor(kTitleColour);
     m_labelTitle.SetText(LangString("AD_SIGNATURE_TITLE"));
     m_editText.SetWindowText("");
-    // The buttons keep the template's sizes.
-    SetupPictureButton(m_btnSetFont, "ad_edit_photo\\setfont.bmp", LangString("AD_SIGNATURE_SETFONT_TOOLTIP"), kFace,
-                       PictureButtonSize::kKeep);
-    SetupPictureButton(m_btnSave, "ad_edit_photo\\savetext.bmp", LangString("AD_SIGNATURE_SAVETEXT_TOOLTIP"), kFace,
-                       PictureButtonSize::kKeep);
-    SetupPictureButton(m_btnClose, "ad_edit_photo\\close.bmp", LangString("AD_SIGNATURE_CLOSE_TOOLTIP"), kFace,
-                       PictureButtonSize::kKeep);
+    LayOutButtons();
     return TRUE;
+}
+
+void CSignatureDlg::LayOutButtons()
+{
+    // A place of the template's, or a control's size, in this window's pixels.
+    auto placeOf = [this](CWnd& control) {
+        CRect rect;
+        control.GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        return rect;
+    };
+    CRect client;
+    GetClientRect(&client);
+    const CRect title = placeOf(m_labelTitle), close = placeOf(m_btnClose), edit = placeOf(m_editText);
+    const CRect font = placeOf(m_btnSetFont), save = placeOf(m_btnSave);
+    // The template's margins and gaps, which the new places keep.
+    const int rightMargin = static_cast<int>(client.right - close.right);
+    const int titleGap = static_cast<int>(close.left - title.right);
+    const int editGap = static_cast<int>(edit.top - (std::max)(title.bottom, close.bottom));
+    const int buttonGap = static_cast<int>((std::min)(font.top, save.top) - edit.bottom);
+    const int bottomMargin = static_cast<int>(client.bottom - (std::max)(font.bottom, save.bottom));
+
+    // A picture is pixels, a template's place dialog units, which follow
+    // the dialog font: under the Chinese system's font the close button's
+    // place came out smaller than its picture, and its cross was cut to an
+    // arrow. So each button takes its picture's size, and the places are
+    // made round them.
+    SetupPictureButton(m_btnSetFont, "ad_edit_photo\\setfont.bmp", LangString("AD_SIGNATURE_SETFONT_TOOLTIP"), kFace);
+    SetupPictureButton(m_btnSave, "ad_edit_photo\\savetext.bmp", LangString("AD_SIGNATURE_SAVETEXT_TOOLTIP"), kFace);
+    SetupPictureButton(m_btnClose, "ad_edit_photo\\close.bmp", LangString("AD_SIGNATURE_CLOSE_TOOLTIP"), kFace);
+    const CRect closeSize = placeOf(m_btnClose), fontSize = placeOf(m_btnSetFont), saveSize = placeOf(m_btnSave);
+
+    // The two buttons under the text each on the middle of its place, and
+    // the close button in the top right corner with the title up to it; the
+    // window widens where they need it.
+    const int fontLeft = (std::max)(static_cast<int>(font.CenterPoint().x - fontSize.Width() / 2), 0);
+    const int saveLeft = static_cast<int>(save.CenterPoint().x) - saveSize.Width() / 2;
+    const int saveRight = saveLeft + saveSize.Width() + static_cast<int>(client.right - save.right);
+    const int width =
+        (std::max)({client.Width(), saveRight, static_cast<int>(title.left) + closeSize.Width() + rightMargin});
+    const int rowHeight = (std::max)(title.Height(), closeSize.Height());
+    const int closeLeft = width - rightMargin - closeSize.Width();
+    m_btnClose.MoveWindow(closeLeft, close.top + (rowHeight - closeSize.Height()) / 2, closeSize.Width(),
+                          closeSize.Height());
+    m_labelTitle.MoveWindow(title.left, close.top + (rowHeight - title.Height()) / 2,
+                            (std::max)(closeLeft - titleGap - static_cast<int>(title.left), 0), title.Height());
+    const int editTop = static_cast<int>(close.top) + rowHeight + editGap;
+    m_editText.MoveWindow(edit.left, editTop, edit.Width(), edit.Height());
+    const int buttonsTop = editTop + edit.Height() + buttonGap;
+    const int buttonsHeight = (std::max)(fontSize.Height(), saveSize.Height());
+    m_btnSetFont.MoveWindow(fontLeft, buttonsTop + (buttonsHeight - fontSize.Height()) / 2, fontSize.Width(),
+                            fontSize.Height());
+    m_btnSave.MoveWindow(saveLeft, buttonsTop + (buttonsHeight - saveSize.Height()) / 2, saveSize.Width(),
+                         saveSize.Height());
+
+    CRect window(0, 0, width, (std::max)(client.Height(), buttonsTop + buttonsHeight + bottomMargin));
+    ::AdjustWindowRectEx(&window, static_cast<DWORD>(GetStyle()), FALSE, static_cast<DWORD>(GetExStyle()));
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CSignatureDlg::PreTranslateMessage(MSG* pMsg)

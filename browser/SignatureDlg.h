@@ -52,6 +52,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Gives the buttons their pictures and places them and the title round
+    // the pictures' sizes.
+    void LayOutButtons();
     void Finish();
 
     CSignatureTarget* m_pTarget;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/DebugLog.h"
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
@@ -189,8 +190,11 @@ int32_t FileItems(CAlbumDB& db, int32_t albumUID, std::vector<FilingItem>& items
         transaction.Commit();
     } catch (const CSQLiteException& e) {
         MoveBack(items, moved);
+        // The person reads what happened in their language; the database's
+        // own words (English) go to the log.
+        DebugLog(CString("Import: filing failed: ") + (e.GetErrorMessage() ? e.GetErrorMessage() : ""));
         if (error)
-            *error = e.GetErrorMessage() ? e.GetErrorMessage() : "";
+            *error = LangString("IDS_IMPORT_LIBRARY_ERROR");
         return 0;
     } catch (const StoreMoveFailed&) {
         MoveBack(items, moved);

@@ -107,9 +107,13 @@ int CImportVideoShowVideoFormView::OnCreate(LPCREATESTRUCT lpcs)
         button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kBackground);
         HBITMAP bitmap = static_cast<HBITMAP>(
             ::LoadImageA(nullptr, picture, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-        // Without its picture the button shows its caption.
-        if (bitmap)
+        // Without its picture the button shows its caption; with it the
+        // picture alone, which fills the button (a caption beside it fell
+        // outside).
+        if (bitmap) {
             button.SetBitmaps(bitmap, kTransparent);
+            button.SetWindowText("");
+        }
         button.SetDrawBorder(FALSE);
         button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
         button.SetTooltipText(tip);

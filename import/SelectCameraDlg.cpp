@@ -3,6 +3,7 @@
 #include "base/LangText.h"
 #include "framework/MessageBox.h"
 #include "import/CaptureDevices.h"
+#include "ui/PictureButton.h"
 
 IMPLEMENT_DYNAMIC(CSelectCameraDlg, CDialog)
 
@@ -12,8 +13,6 @@ END_MESSAGE_MAP()
 
 namespace {
 const COLORREF kFace = RGB(0xE7, 0xE7, 0xE7);
-const COLORREF kTransparent = RGB(0xFF, 0x00, 0xFF);
-const int kHandCursor = 172;
 }  // namespace
 
 CSelectCameraDlg::CSelectCameraDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
@@ -34,21 +33,20 @@ BOOL CSelectCameraDlg::OnInitDialog()
     m_devices.SetCurSel(0);
     SetWindowText(LangString("IDC_SELECTCAMERA_TITLE"));
     m_ok.SubclassDlgItem(kOkId, this);
-    CRect size;
-    m_ok.GetClientRect(&size);
-    const CString picture = CImageButton::ImageFilePath("importphoto\\" + LangString("IDC_CUSTOMER_ORDER_FINISH"));
-    HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(nullptr, picture, IMAGE_BITMAP, size.Width(), size.Height(),
-                                                       LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    // Without its picture the button shows its caption.
-    m_ok.SetWindowText(LangString("IDC_CUSTOMER_ORDER_FINISH_TIPS"));
-    if (bitmap)
-        m_ok.SetBitmaps(bitmap, kTransparent);
-    m_ok.SetColor(CImageButton::BTNST_COLOR_BK_OUT, kFace);
-    m_ok.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
-    m_ok.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
-    m_ok.SetDrawBorder(FALSE);
-    m_ok.SetBtnCursor(kHandCursor);
-    m_ok.SetTooltipText(LangString("IDC_CUSTOMER_ORDER_FINISH_TIPS"));
+    // The language's Finish picture (its word is drawn in it) at its own
+    // size, on the middle of the place the template gives: stretched to
+    // that place it blurred its word and smeared the see-through colour
+    // into its edges, and the caption drawn beside it fell outside the
+    // button.
+    CRect place;
+    m_ok.GetWindowRect(&place);
+    ScreenToClient(&place);
+    SetupPictureButton(m_ok, LangString("IDC_CUSTOMER_ORDER_FINISH"), LangString("IDC_CUSTOMER_ORDER_FINISH_TIPS"),
+                       kFace);
+    CRect fitted;
+    m_ok.GetWindowRect(&fitted);
+    m_ok.MoveWindow(place.CenterPoint().x - fitted.Width() / 2, place.CenterPoint().y - fitted.Height() / 2,
+                    fitted.Width(), fitted.Height());
     return TRUE;
 }
 

@@ -17,8 +17,11 @@ grep -v '^#' "$list" | while read -r file face label; do
   if LC_ALL=C grep -q '[^ -~]' <<<"$label"; then
     if [ -f "$cjk_font" ]; then font=$cjk_font; else echo "make_bar_bitmaps.sh: no CJK font at $cjk_font for $file" >&2; fi
   fi
+  # The face without smoothing: a smoothed edge pixel would mix with the
+  # magenta and show as a purple seam round the button; the label, inside
+  # the face, is smoothed.
   "$convert" -size 64x26 xc:'#ff00ff' \
-    -fill "$face" -stroke '#5b7fae' -draw "roundrectangle 1,1 62,24 5,5" -stroke none \
-    -fill black -font "$font" -pointsize 11 -gravity center -annotate +0+0 "$label" \
+    +antialias -fill "$face" -stroke '#5b7fae' -draw "roundrectangle 1,1 62,24 5,5" -stroke none \
+    -antialias -fill black -font "$font" -pointsize 11 -gravity center -annotate +0+0 "$label" \
     -type TrueColor "BMP3:$out/$file"
 done

@@ -1,10 +1,13 @@
-"""Every language key the program looks up is in both built-in language files.
+"""Every language key the program looks up is in both built-in language files,
+and the Chinese file says it in Chinese.
 
 usage: language_keys_test.py <source folder> <work folder>
 The keys come from three places: the list of required keys kept beside the
 texts, every key the code names as a string literal, and every command of the
 translated menu (its texts are looked up by command id; a pop-up inside a
 pop-up by "-1"). The files are written from Texts.txt as the build does.
+A Chinese text holds Chinese characters unless it is a picture's file name,
+has no word at all (a number), or is the program's name.
 """
 import os
 import re
@@ -18,8 +21,14 @@ KEY_LITERAL = re.compile(
 CODE_FOLDERS = ("app", "ui", "web", "browser", "import", "edit", "saver")
 
 
-def read_ini_keys(path, encoding):
-    keys = set()
+PICTURE_FILE = re.compile(r"^[\w.-]+\.(?:bmp|jpg|ico|gif)$", re.I)
+WORD = re.compile(r"[A-Za-z]{2,}")
+CHINESE = re.compile("[\u3400-\u9fff]")
+NAMES_THAT_STAY = {"Vellumar"}
+
+
+def read_ini_texts(path, encoding):
+    texts = {}
     in_strings = False
     with open(path, encoding=encoding) as f:
         for line in f:
@@ -27,8 +36,16 @@ def read_ini_keys(path, encoding):
             if line.startswith("["):
                 in_strings = line == "[String]"
             elif in_strings and "=" in line and not line.startswith("//"):
-                keys.add(line.split("=", 1)[0])
-    return keys
+                key, text = line.split("=", 1)
+                texts.setdefault(key, text)
+    return texts
+
+
+def untranslated(texts):
+    """The keys whose Chinese text is words without a Chinese character."""
+    return sorted(key for key, text in texts.items()
+                  if WORD.search(text) and not CHINESE.search(text) and not PICTURE_FILE.match(text)
+                  and text not in NAMES_THAT_STAY)
 
 
 def required_keys(source):
@@ -80,8 +97,9 @@ def main():
     os.makedirs(work, exist_ok=True)
     subprocess.check_call([sys.executable, os.path.join(source, "resources/language/MakeLanguageFiles.py"),
                            os.path.join(source, "resources/language/Texts.txt"), work])
-    files = {"Multi_eng.ini": read_ini_keys(os.path.join(work, "Multi_eng.ini"), "cp1252"),
-             "Multi_ch.ini": read_ini_keys(os.path.join(work, "Multi_ch.ini"), "cp936")}
+    chinese = read_ini_texts(os.path.join(work, "Multi_ch.ini"), "cp936")
+    files = {"Multi_eng.ini": set(read_ini_texts(os.path.join(work, "Multi_eng.ini"), "cp1252")),
+             "Multi_ch.ini": set(chinese)}
     wanted = {key: "the list of required keys" for key in required_keys(source)}
     wanted.update({key: where for key, where in code_keys(source).items() if key not in wanted})
     wanted.update({key: "the translated menu" for key in menu_keys(source) if key not in wanted})
@@ -91,7 +109,11 @@ def main():
             if key not in keys:
                 print("%s: %s (from %s) is missing" % (name, key, wanted[key]))
                 failed += 1
-    passed = len(wanted) * len(files) - failed
+    not_chinese = untranslated(chinese)
+    for key in not_chinese:
+        print("Multi_ch.ini: %s is not in Chinese: %s" % (key, chinese[key]))
+    failed += len(not_chinese)
+    passed = len(wanted) * len(files) + len(chinese) - failed
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/FileHelpers.h"
+#include "base/LangText.h"
 #include "crypt/CipherFactory.h"
 #include "crypt/ContainerFile.h"
 #include "crypt/ContainerFormat.h"
@@ -44,6 +45,8 @@
 #include "tests/support/TestWindows.h"
 #include "ui/AutoHideFrame.h"
 #include "ui/AutoHidePageBar.h"
+#include "ui/ImageButton.h"
+#include "ui/LabelCtrl.h"
 
 
 namespace {
@@ -1030,6 +1033,111 @@ TEST_F(PhotoEditorTest, SignatureStampLayoutKeepsItsInkWhole)
     }
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
+}
+
+// The dark ink of a picture: its drawing on the light face (the cross of
+// close, the letters of the font button), not the face, its rim or the
+// see-through magenta.
+bool IsInk(DWORD pixel)
+{
+    const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+              b = static_cast<int>(pixel & 0xFF);
+    return r < 90 && g < 110 && b < 150;
+}
+
+int InkOfPictureFile(const CString& path)
+{
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        ::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    BITMAP info = {};
+    if (!bitmap || !::GetObjectA(bitmap, sizeof(info), &info) || info.bmBitsPixel != 24) {
+        if (bitmap)
+            ::DeleteObject(bitmap);
+        return -1;
+    }
+    int ink = 0;
+    for (int y = 0; y < info.bmHeight; ++y) {
+        const auto* row = static_cast<const BYTE*>(info.bmBits) + static_cast<size_t>(y) * info.bmWidthBytes;
+        for (int x = 0; x < info.bmWidth; ++x)
+            ink += IsInk(RGB(row[3 * x], row[3 * x + 1], row[3 * x + 2])) ? 1 : 0;
+    }
+    ::DeleteObject(bitmap);
+    return ink;
+}
+
+// The signature dialog in each built-in language: every button shows its
+// whole picture inside the window, the close button in the top right
+// corner with the title beside it, the title whole. The pictures are
+// pixels and the template's places dialog units, which follow the dialog
+// font: under the Chinese system's font the close button's place was
+// narrower than its picture and showed half its cross, an arrow.
+TEST_F(PhotoEditorTest, SignatureDialogShowsItsPicturesAndTitleWholeInBothLanguages)
+{
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    for (const char* name : {"English", "Chinese"}) {
+        SCOPED_TRACE(name);
+        // Chinese texts and fonts need a Chinese system.
+        if (std::string(name) == "Chinese" && ::GetACP() != 936) {
+            if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE"))
+                ADD_FAILURE() << "code page " << ::GetACP() << ", expected " << expected;
+            continue;
+        }
+        CBuiltInLanguage language(m_folder + "\\program", name);
+        EditorSignatureTarget target(m_view);
+        auto* dialog = new CSignatureDlg(&target);
+        ASSERT_TRUE(dialog->CreateModeless(nullptr, true));
+        HWND window = dialog->GetSafeHwnd();
+        dialog->ShowWindow(SW_SHOW);
+        PumpUntil([] { return false; }, 300);
+        CRect client;
+        ::GetClientRect(window, &client);
+        auto placeOf = [window](int id) {
+            CRect rect;
+            ::GetWindowRect(::GetDlgItem(window, id), &rect);
+            ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+            return rect;
+        };
+        const struct {
+            int id;
+            const char* picture;
+        } buttons[] = {{IDC_SIGNATURE_CLOSE, "ad_edit_photo\\close.bmp"},
+                       {IDC_SIGNATURE_SETFONT, "ad_edit_photo\\setfont.bmp"},
+                       {IDC_SIGNATURE_SAVE, "ad_edit_photo\\savetext.bmp"}};
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.picture);
+            auto* button = dynamic_cast<CImageButton*>(CWnd::FromHandlePermanent(::GetDlgItem(window, b.id)));
+            ASSERT_NE(nullptr, button);
+            ASSERT_TRUE(button->HasPicture());
+            const CRect place = placeOf(b.id);
+            EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right &&
+                        place.bottom <= client.bottom)
+                << "the button at (" << place.left << "," << place.top << ")-(" << place.right << ","
+                << place.bottom << ") reaches out of the window's " << client.Width() << " x " << client.Height();
+            EXPECT_LE(button->GetPictureSize().cx, place.Width()) << "the picture is cut";
+            EXPECT_LE(button->GetPictureSize().cy, place.Height()) << "the picture is cut";
+            // As the screen shows it: all the picture's ink, none lost.
+            CRect inside;
+            button->GetClientRect(&inside);
+            int shown = 0;
+            for (DWORD pixel : WindowPixelsOf(button->GetSafeHwnd(), inside))
+                shown += IsInk(pixel) ? 1 : 0;
+            const int ink = InkOfPictureFile(CImageButton::ImageFilePath(b.picture));
+            ASSERT_GT(ink, 20);
+            EXPECT_EQ(ink, shown) << "the button shows " << shown << " of its picture's " << ink << " ink pixels";
+        }
+        // The close button sits in the top right corner, the title beside it.
+        const CRect close = placeOf(IDC_SIGNATURE_CLOSE), title = placeOf(IDC_SIGNATURE_TITLE);
+        EXPECT_LE(client.right - close.right, 6);
+        EXPECT_LE(close.top, 6);
+        EXPECT_LE(title.right, close.left);
+        auto* label = dynamic_cast<CLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(window, IDC_SIGNATURE_TITLE)));
+        ASSERT_NE(nullptr, label);
+        EXPECT_STREQ(static_cast<const char*>(LangString("AD_SIGNATURE_TITLE")), label->GetText());
+        EXPECT_LE(label->GetFitWidth(), title.Width()) << "the title is cut";
+        SaveWindowShot(window, (std::string("signature-dialog-") + name + ".bmp").c_str());
+        dialog->OnCloseButton();
+        EXPECT_FALSE(::IsWindow(window));
+    }
 }
 
 // A Chinese signature on a Chinese system (code page 936) is stamped in

@@ -378,6 +378,28 @@ TEST_F(ImportFilingTest, AFailedMoveLeavesLibraryAndStagingAsTheyWere)
     ExpectConsistent();
 }
 
+// A library that refuses the new rows (a trigger here stands in for a full
+// disk or a file another program locked) files nothing, and the person is
+// told so in the language's words: the database's own English message once
+// stood in the message box of a Chinese system.
+TEST_F(ImportFilingTest, ALibraryThatRefusesTheRowsIsReportedInTheLanguagesWords)
+{
+    const int32_t album = AddAlbum("L", AddCategory("L", "Trips"), "Coast");
+    XmlElementPtr list = MakeList(MakeSources());
+    Stage(list.Get());
+    db().ExecSQL("Create Trigger refuse Before Insert On Photo Begin Select Raise(Abort, 'disk is full'); End",
+                 false);
+
+    CString error;
+    EXPECT_EQ(0, m_manager->FilePhotos(db(), album, &error, nullptr));
+    EXPECT_STREQ("IDS_IMPORT_LIBRARY_ERROR", error);
+    EXPECT_EQ(0, db().GetAlbumPhotoCount(album, "L"));
+    EXPECT_EQ((std::vector<CString>{"O'Brien.jpg", "a.jpg", "a_1.jpg"}), FilesIn(m_manager->GetTempFolder()))
+        << "the pictures stay staged for another try";
+    db().ExecSQL("Drop Trigger refuse", false);
+    ExpectConsistent();
+}
+
 TEST_F(ImportFilingTest, VideosAreStagedWithAFrameThumbnailAndFiledIntoAVideoAlbum)
 {
     const int32_t album = AddAlbum("V", AddCategory("V", "Clips"), "Summer");

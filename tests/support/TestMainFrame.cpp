@@ -7,13 +7,13 @@
 
 CTestMainFrame::~CTestMainFrame() { Destroy(); }
 
-bool CTestMainFrame::Create(const std::string& programFolder)
+bool CTestMainFrame::Create(const std::string& programFolder, const char* language)
 {
     const_cast<CLanguage&>(theApp.GetLanguage()).SetProgramFolder((programFolder + "\\").c_str());
-    // The first choice writes the built-in files out; the second finds
-    // English among them.
-    theApp.ChooseLanguage("English", true);
-    theApp.ChooseLanguage("English", true);
+    // The first choice writes the built-in files out; the second finds the
+    // language among them.
+    theApp.ChooseLanguage(language, true);
+    theApp.ChooseLanguage(language, true);
     if (!m_answering) {
         m_previousHandler = AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
             messages.push_back(text);

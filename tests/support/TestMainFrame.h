@@ -1,9 +1,9 @@
 // The program's own main window for the tests of the running program:
 // made from the program's resources over the application object (theApp)
-// as its start makes it, with the built-in English texts read from a
-// program folder the test gives, and message boxes answered and recorded.
-// The library is the test's own (CTestLibrary or its own folder), made
-// before and freed after.
+// as its start makes it, with the built-in texts (English unless another
+// language is named) read from a program folder the test gives, and
+// message boxes answered and recorded. The library is the test's own
+// (CTestLibrary or its own folder), made before and freed after.
 #pragma once
 
 #include <string>
@@ -20,10 +20,11 @@ public:
     CTestMainFrame(const CTestMainFrame&) = delete;
     CTestMainFrame& operator=(const CTestMainFrame&) = delete;
 
-    // English from the language files written into programFolder, message
-    // boxes answered with OK, the frame loaded, first updated and shown;
-    // false when the frame could not be made.
-    bool Create(const std::string& programFolder);
+    // The language of that name (English unless named) from the language
+    // files written into programFolder, message boxes answered with OK, the
+    // frame loaded, first updated and shown; false when the frame could not
+    // be made.
+    bool Create(const std::string& programFolder, const char* language = "English");
     // Takes the frame and the tray icon away and handles what they left
     // queued; the message box answer before comes back.
     void Destroy();

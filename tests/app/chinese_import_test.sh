@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The import screens and their dialogs on a Chinese system: Wine under the
+# zh_CN.UTF-8 locale (code page 936) in a prefix and on a display of this
+# run's own, with the fonts the set-up gives the prefixes. Both built-in
+# languages are read back there; the screenshots go to "screenshots" under
+# the working folder.
+# Usage: chinese_import_test.sh <source folder> <test program> <working folder>
+set -uo pipefail
+top=$1 program=$2 work=$3
+. "$top/scripts/chinese-session.sh"
+chinese_session_begin "$work/chinese-import" || exit 1
+cd "$work" || exit 1
+VL_EXPECT_ANSI_CODE_PAGE=936 timeout 280 wine "$program" --gtest_brief=1 \
+  --gtest_filter='BuiltInLanguages/ImportLanguageProgramTest.*'
