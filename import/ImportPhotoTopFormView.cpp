@@ -220,7 +220,9 @@ void CImportPhotoTopFormView::OnSelectDevice()
         ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuA(menu, MF_STRING, kFilesId, LangString("IDS_IMPORTFILE_FILETITLE"));
     if (m_bCapturing) {
-        ::AppendMenuA(menu, MF_STRING, kTakePictureId, LangString("IDS_TAKE_PICTURE"));
+        // A still is a picture: the video screen files only clips.
+        if (!m_bVideo)
+            ::AppendMenuA(menu, MF_STRING, kTakePictureId, LangString("IDS_TAKE_PICTURE"));
         // The camera cannot be stopped while a clip is being recorded.
         ::AppendMenuA(menu, MF_STRING | (m_camera->IsRecording() ? MF_GRAYED : 0), kStopCameraId,
                       LangString("IDS_STOP_CAMERA"));
@@ -384,7 +386,7 @@ void CImportPhotoTopFormView::ResizeCameraPicture()
 
 bool CImportPhotoTopFormView::TakePicture()
 {
-    if (!m_bCapturing || !m_pManager)
+    if (!m_bCapturing || !m_pManager || m_bVideo)
         return false;
     HBITMAP still = m_camera->TakeStill(2000);
     if (!still) {

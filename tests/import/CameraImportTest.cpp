@@ -264,6 +264,10 @@ TEST_F(CameraImportTest, ClipsRecordedInTheVideoScreenAreListedStagedAndFiled)
     EXPECT_GT(ClipFrames(JoinPath(temp, clips[1])), 0);
     EXPECT_EQ(2, m_manager->GetStagedTotal());
     EXPECT_EQ(2, ListedAfterLoading());
+    // A still is no clip: the video screen stages none (it would be filed
+    // as a video).
+    m_strip->ChooseSource(CImportPhotoTopFormView::kTakePictureId);
+    EXPECT_EQ(2, m_manager->GetStagedTotal());
     // The picture comes back after each clip.
     EXPECT_TRUE(m_strip->IsCapturing());
     EXPECT_TRUE(m_strip->GetCamera().HasGraph());
