@@ -207,7 +207,8 @@ TEST_F(PhotoViewProgramTest, TheEditorShowsThePhotoItIsGivenAndRedrawsItsThumbna
         }
     ASSERT_TRUE(Pump([&] { return !editor->GetShownPictureRect().IsRectEmpty(); }));
     CRect drawn = editor->GetShownPictureRect();
-    ::MapWindowPoints(editor->GetSafeHwnd(), editor->GetPictureBox().GetSafeHwnd(), reinterpret_cast<POINT*>(&drawn), 2);
+    ::MapWindowPoints(editor->GetSafeHwnd(), editor->GetPictureBox().GetSafeHwnd(), reinterpret_cast<POINT*>(&drawn),
+                      2);
     EXPECT_GT(CountPixelsOtherThan(editor->GetPictureBox().GetSafeHwnd(), drawn, RGB(0xE7, 0xE7, 0xE7)),
               drawn.Width() * drawn.Height() / 2)
         << "the picture does not show";
@@ -614,9 +615,9 @@ TEST_F(PhotoViewProgramTest, TheEditorsControlsMovedByAResizePaintAnew)
         resize.join();
         Pump([] { return false; }, 300);
         std::vector<std::pair<int, std::vector<DWORD>>> shown;
-        for (int id : {IDC_EDITPHOTO_UNDO, IDC_EDITPHOTO_REDO, IDC_EDITPHOTO_APPLY, IDC_EDITPHOTO_SAVE, IDC_EDITPHOTO_EXIT,
-                       IDC_EDITPHOTO_TRACKEROK, IDC_EDITPHOTO_TRACKERCANCEL, IDC_EDITPHOTO_NAMELABEL,
-                       IDC_EDITPHOTO_NAME}) {
+        for (int id : {IDC_EDITPHOTO_UNDO, IDC_EDITPHOTO_REDO, IDC_EDITPHOTO_APPLY, IDC_EDITPHOTO_SAVE,
+                       IDC_EDITPHOTO_EXIT, IDC_EDITPHOTO_TRACKEROK, IDC_EDITPHOTO_TRACKERCANCEL,
+                       IDC_EDITPHOTO_NAMELABEL, IDC_EDITPHOTO_NAME}) {
             HWND control = ::GetDlgItem(editor->GetSafeHwnd(), id);
             ASSERT_TRUE(control && ::IsWindowVisible(control)) << id;
             CRect client;

@@ -179,14 +179,14 @@ TEST(EditGeometry, TrackerKeepsItsSpotOfThePictureAcrossLayouts)
                 const double inside = wanted < low ? low : wanted > high ? high : wanted;
                 return std::fabs(shownAt - inside) <= 1.0;
             };
-            EXPECT_TRUE(closeTo(r.left, l.shown.left + (t.tracker.left - before.left) * sx, bounds.left, bounds.right))
-                << r;
-            EXPECT_TRUE(closeTo(r.top, l.shown.top + (t.tracker.top - before.top) * sy, bounds.top, bounds.bottom)) << r;
-            EXPECT_TRUE(closeTo(r.right, l.shown.left + (t.tracker.right - before.left) * sx, bounds.left, bounds.right))
-                << r;
-            EXPECT_TRUE(
-                closeTo(r.bottom, l.shown.top + (t.tracker.bottom - before.top) * sy, bounds.top, bounds.bottom))
-                << r;
+            const double left = l.shown.left + (t.tracker.left - before.left) * sx;
+            const double top = l.shown.top + (t.tracker.top - before.top) * sy;
+            const double right = l.shown.left + (t.tracker.right - before.left) * sx;
+            const double bottom = l.shown.top + (t.tracker.bottom - before.top) * sy;
+            EXPECT_TRUE(closeTo(r.left, left, bounds.left, bounds.right)) << r;
+            EXPECT_TRUE(closeTo(r.top, top, bounds.top, bounds.bottom)) << r;
+            EXPECT_TRUE(closeTo(r.right, right, bounds.left, bounds.right)) << r;
+            EXPECT_TRUE(closeTo(r.bottom, bottom, bounds.top, bounds.bottom)) << r;
             EXPECT_GE(r.left, bounds.left) << r;
             EXPECT_GE(r.top, bounds.top) << r;
             EXPECT_LE(r.right, bounds.right) << r;
@@ -204,7 +204,8 @@ TEST(EditGeometry, TrackerKeepsItsSpotOfThePictureAcrossLayouts)
     // A rectangle wider than the bounds there (a pixel of rounding) is cut
     // to them, not pushed past the other edge.
     const PictureRect whole{0, 0, 1600, 1200};
-    EXPECT_EQ(TrackerOnScreen(kEditModeSignatureText, whole, before, realW, realH), TrackerBounds(kEditModeSignatureText, before));
+    EXPECT_EQ(TrackerOnScreen(kEditModeSignatureText, whole, before, realW, realH),
+              TrackerBounds(kEditModeSignatureText, before));
 }
 
 // The placed signature text keeps its lines and its size on the picture at
@@ -219,8 +220,10 @@ TEST(EditGeometry, PlacedSignatureTextAtAnotherLayout)
     ASSERT_EQ(placed.x, 120);
     // Shown at 0.3 now, the tracker where the same spot is.
     const RECT now{20, 80, 500, 440};
-    const RECT tracker = TrackerOnScreen(kEditModeSignatureText, TrackerOnPicture(RECT{131, 71, 209, 85}, placedOn, 1600, 1200), now, 1600, 1200);
-    const SignatureTextArea moved = MoveSignatureTextArea(placed, MapSignatureTextArea(tracker, now, 1600, 1200), 1600, 1200);
+    const PictureRect spot = TrackerOnPicture(RECT{131, 71, 209, 85}, placedOn, 1600, 1200);
+    const RECT tracker = TrackerOnScreen(kEditModeSignatureText, spot, now, 1600, 1200);
+    const SignatureTextArea moved =
+        MoveSignatureTextArea(placed, MapSignatureTextArea(tracker, now, 1600, 1200), 1600, 1200);
     EXPECT_NEAR(moved.x, placed.x, 4);
     EXPECT_NEAR(moved.y, placed.y, 4);
     EXPECT_EQ(moved.width, placed.width);

@@ -10,4 +10,4 @@ top=$1 program=$2 work=$3
 chinese_session_begin "$work/chinese-editor" || exit 1
 cd "$work" || exit 1
 VL_EXPECT_ANSI_CODE_PAGE=936 timeout 200 wine "$program" --gtest_brief=1 \
-  --gtest_filter='PhotoEditorTest.ChineseSignatureTextIsStampedReadably:PhotoEditorTest.ButtonRowLabelsAndPictureAreLaidOutInBothLanguages'
+  --gtest_filter='PhotoEditorTest.ChineseSignatureTextIsStampedReadably:PhotoEditorTest.ButtonRowLabels*'
