@@ -24,6 +24,7 @@ class CFullScreenBrowserDlg;
 class CImportProgress;
 class CImportManager;
 class CPixImage;
+class CShowImageFormView;
 class CWebSession;
 struct IXMLDOMElement;
 
@@ -166,15 +167,17 @@ public:
     // bar, on the stored photo; false (after telling the user) when the
     // photo cannot be opened.
     bool OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t photoUID);
-    // Back from the photo editor to the row it was opened from.
-    void ClosePhotoEditor(bool refresh);
+    // Back from the photo editor to the row it was opened from; with
+    // refresh the edited photo is shown anew, its thumbnail read from the
+    // album folder's "TH" folder.
+    void ClosePhotoEditor(bool refresh, const CString& albumFolder = CString());
     // The video editor on a stored video file, in place of the tab pane,
     // and back.
     bool OpenVideoEditor(const char* videoPath);
     void CloseVideoEditor(bool refresh);
-    // Back from an editor's row to the row it replaced; with refresh the
-    // selected item is drawn anew.
-    void LeaveEditorRow(int editorRow, bool refresh);
+    // Back from an editor's row to the row it replaced; the photo view of
+    // that row's tab, or null.
+    CShowImageFormView* LeaveEditorRow(int editorRow);
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);

@@ -14,6 +14,9 @@
 #include "edit/EditGeometry.h"
 #include "edit/EidtPhotoNamed.h"
 #include "edit/PhotoEditorSite.h"
+#include "library/AlbumDB.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "web/HttpClient.h"
 #include "web/WebSession.h"
 
@@ -94,7 +97,10 @@ public:
         if (CWebSession* session = m_frame->GetWebSession())
             OpenURLInBrowser(session->GetURL(kOnlineHelpURL));
     }
-    void LeaveEditor(bool refresh) override { m_frame->ClosePhotoEditor(refresh); }
+    void LeaveEditor(bool refresh, const CString& albumFolder) override
+    {
+        m_frame->ClosePhotoEditor(refresh, albumFolder);
+    }
     bool ShowSignatureTextDialog(CWnd* panel) override
     {
         if (!panel || !::IsWindow(panel->GetSafeHwnd()))
@@ -146,7 +152,11 @@ bool CMainFrame::OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t pho
     }
     ShowEditBar(TRUE);
     RecalcLayout();
-    if (!editor->OpenPhoto(kind, albumUID, photoUID)) {
+    const CString dataFolder = g_pAlbumDB ? g_pAlbumDB->GetDataFolder() : CString();
+    editor->ShowPhotoName(
+        g_pAlbumDB ? g_pAlbumDB->QueryString(SqlText("Select Name From Photo Where UID=%d", photoUID)) : CString());
+    if (!editor->OpenPhoto(kind, albumUID, photoUID) ||
+        !editor->OpenPictureFile(editor->GetPhotoPath(), StoreAlbumFolder(dataFolder, kind, albumUID))) {
         CString text;
         text.Format(LangString("IDS_EDITPHOTO_OPENFAILED"), static_cast<const char*>(editor->GetPhotoPath()));
         AfxMessageBox(text, MB_OK);
@@ -156,24 +166,24 @@ bool CMainFrame::OpenPhotoEditor(const char* kind, int32_t albumUID, int32_t pho
     return true;
 }
 
-void CMainFrame::ClosePhotoEditor(bool refresh)
+void CMainFrame::ClosePhotoEditor(bool refresh, const CString& albumFolder)
 {
     ShowEditBar(FALSE);
-    LeaveEditorRow(kPhotoEditorRow, refresh);
+    CShowImageFormView* view = LeaveEditorRow(kPhotoEditorRow);
+    // The saved photo is shown anew in the preview and its thumbnail cell.
+    if (refresh && view)
+        view->RefreshSelectedPhoto(albumFolder);
 }
 
-void CMainFrame::LeaveEditorRow(int editorRow, bool refresh)
+CShowImageFormView* CMainFrame::LeaveEditorRow(int editorRow)
 {
     if (m_nCurrentRow == editorRow && m_nRowBeforeEditor >= 0) {
         SwitchMainRow(m_wndSplitter, editorRow, m_nRowBeforeEditor);
         m_nCurrentRow = m_nRowBeforeEditor;
     }
     RecalcLayout();
-    // The saved item is shown anew in the preview and its thumbnail cell.
-    if (refresh)
-        if (CTabView1* pane = GetCurrentTabPane())
-            if (CShowImageFormView* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()))
-                view->RefreshSelectedItem();
+    CTabView1* pane = GetCurrentTabPane();
+    return pane ? DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()) : nullptr;
 }
 
 void CMainFrame::FreeEditorSite()

@@ -38,7 +38,8 @@ void CMainFrame::CloseVideoEditor(bool)
 {
     // The video view's player let go of the clip for the editor: the clip
     // is shown again whether it was saved or not.
-    LeaveEditorRow(kVideoEditorRow, true);
+    if (CShowImageFormView* view = LeaveEditorRow(kVideoEditorRow))
+        view->RefreshSelectedItem();
 }
 
 void CMainFrame::FreeVideoEditorSite()

@@ -723,9 +723,20 @@ void CShowImageFormView::RefreshSelectedItem()
         PlayVideo(StorePath(type, album, fileName), uid);
         return;
     }
+    RefreshSelectedPhoto(StoreAlbumFolder(g_pAlbumDB->GetDataFolder(), type, album));
+}
+
+void CShowImageFormView::RefreshSelectedPhoto(const CString& albumFolder)
+{
+    int index = -1, uid = 0;
+    CString fileName;
+    if (!GetSelectedItem(&index, &fileName, &uid, nullptr))
+        return;
     RefreshThumbnail(fileName, uid);
+    CString thumbnail;
+    thumbnail.Format("%s\\TH\\%d.jpg", static_cast<const char*>(albumFolder), uid);
     if (CListViewEx* list = GetThumbnailList())
-        list->DrawThumbnail(index, StorePhotoThumb(g_pAlbumDB->GetDataFolder(), GetTabType(), album, uid), CString());
+        list->DrawThumbnail(index, thumbnail, CString());
 }
 
 // --- context menu ------------------------------------------------------------

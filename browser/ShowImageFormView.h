@@ -70,9 +70,13 @@ public:
     // round); with an explicit index, selects that item (0 past the end).
     void ShowPreviousItem();
     void ShowNextItem(int index);
-    // Shows the selected item again after it changed elsewhere (the photo
-    // editor): the preview, the panel and its thumbnail cell.
+    // Shows the selected item again after it changed elsewhere (the
+    // editors, the properties): the preview, the panel and its thumbnail
+    // cell.
     void RefreshSelectedItem();
+    // The same for the selected photo, its thumbnail read from the "TH"
+    // folder of albumFolder.
+    void RefreshSelectedPhoto(const CString& albumFolder);
 
     // The commands, also callable from the thumbnail list and the program.
     void OnRotateCommand(const char* code);

@@ -1,7 +1,8 @@
 #include "edit/AdvanceEditPhotoFormView.h"
 
 #include <commdlg.h>
-#include <cstring>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -10,7 +11,6 @@
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
-#include "library/SqlText.h"
 #include "crypt/ContainerFile.h"
 #include "edit/PhotoEditActions.h"
 #include "edit/PhotoEditorSite.h"
@@ -64,6 +64,7 @@ CAdvanceEditPhotoFormView::~CAdvanceEditPhotoFormView()
     delete m_pSignatureFont;
     if (m_hShownSignatureFont)
         ::DeleteObject(m_hShownSignatureFont);
+    FreeScaledSignatureFont();
 }
 
 CAdvanceEditPhotoFormView* CAdvanceEditPhotoFormView::GetCurrent()
@@ -111,20 +112,14 @@ void CAdvanceEditPhotoFormView::OnInitialUpdate()
         // A missing picture leaves the button with its caption.
         SetupPictureButton(*b.button, "ad_edit_photo\\" + LangString(b.bitmapKey), LangString(b.textKey), kBackground);
     }
-    // Undo, Redo, Apply, Save and Exit in a row from the top left corner,
-    // one pixel apart.
-    int x = 6;
-    for (CImageButton* b : {&m_btnUndo, &m_btnRedo, &m_btnApply, &m_btnSave, &m_btnExit}) {
-        if (!b->GetSafeHwnd())
+    for (CLabelCtrl* label : {&m_labelName, &m_labelPhotoName}) {
+        if (!label->SubclassDlgItem(label == &m_labelName ? IDC_EDITPHOTO_NAMELABEL : IDC_EDITPHOTO_NAME, this))
             continue;
-        CRect r;
-        b->GetWindowRect(&r);
-        b->MoveWindow(x, 9, r.Width(), r.Height());
-        x += r.Width() + 1;
+        label->SetBkColor(kBackground);
+        label->SetTextFont("Arial", 14);
     }
-    if (m_labelName.SubclassDlgItem(IDC_EDITPHOTO_NAMELABEL, this))
+    if (m_labelName.GetSafeHwnd())
         m_labelName.SetText(LangString("IDC_FULLEDIT_STATIC_PHOTONAME"));
-    m_labelPhotoName.SubclassDlgItem(IDC_EDITPHOTO_NAME, this);
     m_frame.SubclassDlgItem(IDC_EDITPHOTO_FRAME, this);
     if (m_pictureBox.SubclassDlgItem(IDC_EDITPHOTO_PICTURE, this)) {
         m_pictureBox.m_crBackground = kBackground;
@@ -166,12 +161,7 @@ BOOL CAdvanceEditPhotoFormView::OpenPhoto(const CString& kind, int albumUID, int
     }
     m_pPicture = new CPixImageJPG;
     const bool loaded = LoadStateFile(m_strPhotoPath, *m_pPicture);
-    if (g_pAlbumDB && m_labelPhotoName.GetSafeHwnd())
-        m_labelPhotoName.SetText(
-            g_pAlbumDB->QueryString(SqlText("Select Name From Photo Where UID=%d", photoUID)));
     UpdateUndoButtons();
-    if (loaded)
-        ShowCurrentState();
     return loaded ? TRUE : FALSE;
 }
 
@@ -195,8 +185,15 @@ BOOL CAdvanceEditPhotoFormView::OpenPictureFile(const CString& filePath, const C
             return FALSE;
     }
     m_pictureBox.SetImage(shown.release());
+    m_pictureBox.Invalidate();
     Invalidate();
     return TRUE;
+}
+
+void CAdvanceEditPhotoFormView::ShowPhotoName(const CString& name)
+{
+    if (m_labelPhotoName.GetSafeHwnd())
+        m_labelPhotoName.SetText(name);
 }
 
 // --- commands --------------------------------------------------------------
@@ -328,6 +325,7 @@ bool CAdvanceEditPhotoFormView::ApplyEditAction(const CString& action, const CSt
 {
     if (!m_pPicture || !m_pPicture->IsValid())
         return false;
+    FollowPicture();
     PhotoEditContext context;
     context.picture = m_pPicture;
     context.signature = m_pSignature;
@@ -340,9 +338,10 @@ bool CAdvanceEditPhotoFormView::ApplyEditAction(const CString& action, const CSt
         if (m_strSignatureText.IsEmpty() || shown.IsRectEmpty() || m_tracker.m_rect.Width() <= 0 ||
             m_tracker.m_rect.Height() <= 0)
             return false;
-        const SignatureTextArea area =
-            MapSignatureTextArea(m_tracker.m_rect, shown, static_cast<int32_t>(picture.GetWidth()),
-                                 static_cast<int32_t>(picture.GetHeight()));
+        const int32_t width = static_cast<int32_t>(picture.GetWidth());
+        const int32_t height = static_cast<int32_t>(picture.GetHeight());
+        const SignatureTextArea area = MoveSignatureTextArea(
+            m_textPlaced, MapSignatureTextArea(m_tracker.m_rect, shown, width, height), width, height);
         return StampSignatureText(picture, GetSignatureFont(), m_strSignatureText, m_crSignatureColor, area);
     };
     const EditOutcome outcome = ApplyPhotoEdit(context, action, value);
@@ -415,18 +414,6 @@ void CAdvanceEditPhotoFormView::OnTrackerCancel()
     m_btnChangeSignature.ShowWindow(SW_HIDE);
 }
 
-void CAdvanceEditPhotoFormView::ClearTracker()
-{
-    m_tracker.m_rect = CRect(-1, -1, -1, -1);
-    m_pictureBox.m_bNotify = 0;
-    if (m_pictureBox.GetSafeHwnd())
-        m_pictureBox.Invalidate();
-    if (m_btnTrackerOK.GetSafeHwnd()) {
-        m_btnTrackerOK.ShowWindow(SW_HIDE);
-        m_btnTrackerCancel.ShowWindow(SW_HIDE);
-    }
-}
-
 void CAdvanceEditPhotoFormView::OnSelectSignaturePicture()
 {
     // The filter of "JPG File(*.jpg)|*.jpg|GIF File(*.gif)|*.gif||" in the
@@ -492,26 +479,59 @@ void CAdvanceEditPhotoFormView::LayoutControls()
     GetClientRect(&client);
     if (client.Width() <= 0 || client.Height() <= 0)
         return;
-    CRect button;
-    m_btnUndo.GetWindowRect(&button);
-    ScreenToClient(&button);
-    const int bottomRow = 30;
-    CRect box(6, button.bottom + 6, client.right - 6, client.bottom - bottomRow);
-    if (box.Width() < 20 || box.Height() < 20)
-        return;
-    m_pictureBox.MoveWindow(&box);
-    m_frame.MoveWindow(6, box.bottom + 2, box.Width(), 2);
-    CImageButton* lower[] = {&m_btnTrackerOK, &m_btnTrackerCancel, &m_btnSelectSignature, &m_btnChangeSignature};
-    int x = 6;
-    for (CImageButton* b : lower) {
+    const int margin = 6, rowTop = client.top + 9;
+    auto sizeOf = [](CWnd& window) {
         CRect r;
-        b->GetWindowRect(&r);
-        b->MoveWindow(x, box.bottom + 6, r.Width(), r.Height());
-        x += r.Width() + 6;
+        window.GetWindowRect(&r);
+        return r.Size();
+    };
+    // Undo, Redo, Apply, Save and Exit in a row from the top left corner,
+    // one pixel apart.
+    int x = client.left + margin;
+    int rowBottom = rowTop;
+    for (CImageButton* b : {&m_btnUndo, &m_btnRedo, &m_btnApply, &m_btnSave, &m_btnExit}) {
+        const CSize size = sizeOf(*b);
+        b->MoveWindow(x, rowTop, size.cx, size.cy);
+        x += size.cx + 1;
+        rowBottom = std::max(rowBottom, rowTop + static_cast<int>(size.cy));
     }
-    m_pictureBox.Invalidate();
-    if (m_tracker.m_rect.Width() > 0)
-        m_tracker.m_rectBounds = TrackerBounds(m_nEditMode, GetShownPictureRect());
+    // The tracker's OK and Cancel at the row's right end, the signature
+    // picture's two buttons just before them: what a placement offers sits
+    // together, clear of the row when the view is narrow.
+    CImageButton* const placement[] = {&m_btnSelectSignature, &m_btnChangeSignature, &m_btnTrackerOK,
+                                       &m_btnTrackerCancel};
+    int placementWidth = -1;
+    for (CImageButton* b : placement)
+        placementWidth += sizeOf(*b).cx + 1;
+    x = std::max(x - 1 + margin, static_cast<int>(client.right) - margin - placementWidth);
+    for (CImageButton* b : placement) {
+        const CSize size = sizeOf(*b);
+        b->MoveWindow(x, rowTop, size.cx, size.cy);
+        x += size.cx + 1;
+        rowBottom = std::max(rowBottom, rowTop + static_cast<int>(size.cy));
+    }
+    // The labels below the row, each as wide as its whole text; the
+    // photo's name takes the rest of the line.
+    const int labelTop = rowBottom + 4;
+    const int labelHeight = std::max(m_labelName.GetFitHeight(), m_labelPhotoName.GetFitHeight());
+    const int nameWidth = m_labelName.GetFitWidth();
+    m_labelName.MoveWindow(client.left + margin, labelTop, nameWidth, labelHeight);
+    const int photoLeft = client.left + margin + nameWidth;
+    m_labelPhotoName.MoveWindow(photoLeft, labelTop, std::max(0, static_cast<int>(client.right) - margin - photoLeft),
+                                labelHeight);
+    // The frame and, inside its etched edge, the picture take the rest.
+    const CRect frame(client.left + margin, labelTop + labelHeight + 4, client.right - margin, client.bottom - margin);
+    CRect box = frame;
+    box.DeflateRect(2, 2);
+    if (box.Width() >= 20 && box.Height() >= 20) {
+        m_frame.MoveWindow(&frame);
+        m_pictureBox.MoveWindow(&box);
+        FollowPicture();
+    }
+    // The system may carry a moved child's old pixels along (the Cancel
+    // button showed the OK button's tick): the view and every child paint
+    // anew at their new places.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 BOOL CAdvanceEditPhotoFormView::OnEraseBkgnd(CDC* pDC)
@@ -523,180 +543,4 @@ BOOL CAdvanceEditPhotoFormView::OnEraseBkgnd(CDC* pDC)
     pDC->PatBlt(client.left, client.top, client.Width(), client.Height(), PATCOPY);
     pDC->SelectObject(old);
     return TRUE;
-}
-
-BOOL CAdvanceEditPhotoFormView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
-{
-    if (pWnd == this && m_pictureBox.m_bNotify && m_tracker.SetCursor(this, nHitTest))
-        return TRUE;
-    return CFormView::OnSetCursor(pWnd, nHitTest, message);
-}
-
-CRect CAdvanceEditPhotoFormView::GetShownPictureRect() const
-{
-    if (!m_pictureBox.GetSafeHwnd())
-        return CRect();
-    CRect drawn = m_pictureBox.GetDrawRect();
-    if (drawn.Width() <= 0 || drawn.Height() <= 0)
-        return CRect();
-    m_pictureBox.ClientToScreen(&drawn);
-    ScreenToClient(&drawn);
-    return drawn;
-}
-
-void CAdvanceEditPhotoFormView::ShowTrackerWithPlacement()
-{
-    const CRect shown = GetShownPictureRect();
-    if (shown.IsRectEmpty())
-        return;
-    int32_t width = 0, height = 0;
-    switch (m_nEditMode) {
-    case kEditModeSignatureText: {
-        if (m_strSignatureText.IsEmpty()) {
-            ClearTracker();
-            return;
-        }
-        CClientDC dc(this);
-        HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), GetSignatureFont());
-        const CSize extent = dc.GetTextExtent(m_strSignatureText, m_strSignatureText.GetLength());
-        const size_t lines = WrapSignatureText(dc.GetSafeHdc(), m_strSignatureText, shown.Width()).size();
-        ::SelectObject(dc.GetSafeHdc(), old);
-        FitSignatureText(extent.cx, extent.cy, static_cast<int32_t>(lines), shown.Width(), width, height);
-        m_tracker.m_sizeMin = CSize(10, 10);
-        m_tracker.m_nStyle = CRectTracker::dottedLine;
-        break;
-    }
-    case kEditModeSignaturePicture:
-        if (!m_pSignature)
-            return;
-        FitSignatureSize(static_cast<int32_t>(m_pSignature->GetWidth()),
-                         static_cast<int32_t>(m_pSignature->GetHeight()), width, height);
-        m_tracker.m_sizeMin = CSize(10, 10);
-        m_tracker.m_nStyle = CRectTracker::dottedLine;
-        break;
-    case kEditModeCrop:
-        m_tracker.m_sizeMin = CSize(20, 20);
-        m_tracker.m_nStyle = CRectTracker::dottedLine | CRectTracker::resizeInside;
-        break;
-    default:
-        return;
-    }
-    m_tracker.m_rectBounds = TrackerBounds(m_nEditMode, shown);
-    m_tracker.m_rect = PlaceTrackerRect(m_nEditMode, shown, width, height);
-    m_btnTrackerOK.ShowWindow(SW_SHOW);
-    m_btnTrackerCancel.ShowWindow(SW_SHOW);
-    m_pictureBox.m_bNotify = 1;
-    DrawTracker();
-}
-
-HFONT CAdvanceEditPhotoFormView::GetSignatureFont() const
-{
-    const bool chosen = m_pSignatureFont && m_pSignatureFont->GetSafeHandle();
-    const HFONT base = chosen ? static_cast<HFONT>(m_pSignatureFont->GetSafeHandle())
-                              : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    LOGFONTA from{};
-    if (::GetObjectA(base, sizeof(from), &from) != sizeof(from))
-        return base;
-    LOGFONTA system{};
-    if (!chosen && ::GetObjectA(::GetStockObject(SYSTEM_FONT), sizeof(system), &system) == sizeof(system)) {
-        // No font chosen: the dialog font's face, as tall as the system font
-        // a device context starts with. That one is a bitmap font in a
-        // single size, so a stamp on a photo shown smaller than its size
-        // came out in another face and shorter than the tracker showed it;
-        // nor does the default hang on what a context last drew with.
-        from.lfHeight = system.lfHeight;
-        from.lfWidth = 0;
-    }
-    if (m_hShownSignatureFont && std::memcmp(&from, &m_shownSignatureFrom, sizeof(from)) == 0)
-        return m_hShownSignatureFont;
-    LOGFONTA shown = from;
-    shown.lfQuality = NONANTIALIASED_QUALITY;
-    HFONT made = ::CreateFontIndirectA(&shown);
-    if (!made)
-        return base;
-    if (m_hShownSignatureFont)
-        ::DeleteObject(m_hShownSignatureFont);
-    m_hShownSignatureFont = made;
-    m_shownSignatureFrom = from;
-    return made;
-}
-
-void CAdvanceEditPhotoFormView::DrawTracker()
-{
-    if (!m_pictureBox.m_bNotify || m_tracker.m_rect.Width() <= 0 || m_tracker.m_rect.Height() <= 0)
-        return;
-    // The rectangle lies over the picture box: the view's own clipping of
-    // its children is left out so that it shows there.
-    HDC hdc = ::GetDCEx(m_hWnd, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
-    if (!hdc)
-        return;
-    CDC dc;
-    dc.Attach(hdc);
-    if (m_nEditMode == kEditModeSignatureText) {
-        HGDIOBJ old = ::SelectObject(hdc, GetSignatureFont());
-        dc.SetTextColor(m_crSignatureColor);
-        dc.SetBkMode(TRANSPARENT);
-        // Drawn in the lines the stamp takes: the text's area, wrapped here
-        // rather than by DrawText, whose breaks the stamp could not know.
-        CRect text(SignatureTextRect(m_tracker.m_rect));
-        const CString lines = JoinSignatureLines(WrapSignatureText(hdc, m_strSignatureText, text.Width()));
-        dc.DrawText(lines, lines.GetLength(), &text, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-        ::SelectObject(hdc, old);
-    } else if (m_nEditMode == kEditModeSignaturePicture && m_pSignature) {
-        const CRect r = m_tracker.m_rect;
-        HDC memory = ::CreateCompatibleDC(dc.GetSafeHdc());
-        HBITMAP bitmap = ::CreateCompatibleBitmap(dc.GetSafeHdc(), r.Width(), r.Height());
-        HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
-        HBRUSH fill = ::CreateSolidBrush(kBackground);
-        RECT all{0, 0, r.Width(), r.Height()};
-        ::FillRect(memory, &all, fill);
-        ::DeleteObject(fill);
-        m_pSignature->Draw(memory, 0, 0, r.Width(), r.Height());
-        ::BitBlt(dc.GetSafeHdc(), r.left, r.top, r.Width(), r.Height(), memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, oldBitmap);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(memory);
-    }
-    m_tracker.Draw(&dc);
-    ::ReleaseDC(m_hWnd, dc.Detach());
-}
-
-LRESULT CAdvanceEditPhotoFormView::OnPicturePainted(WPARAM, LPARAM)
-{
-    DrawTracker();
-    return 1;
-}
-
-void CAdvanceEditPhotoFormView::OnLButtonDown(UINT nFlags, CPoint point)
-{
-    const CRect shown = GetShownPictureRect();
-    if (m_nEditMode == kEditModeRedEye) {
-        if (!shown.PtInRect(point) || (m_pictureBox.m_bNotify && m_tracker.HitTest(point) != CRectTracker::hitNothing))
-            return;
-        CRectTracker band;
-        if (!band.TrackRubberBand(this, point, FALSE))
-            return;
-        CRect r = band.m_rect;
-        r.NormalizeRect();
-        if (r.right >= shown.right)
-            r.right = shown.right - 1;
-        if (r.bottom >= shown.bottom)
-            r.bottom = shown.bottom - 1;
-        m_tracker.m_rect = r;
-        m_tracker.m_nStyle = CRectTracker::solidLine;
-        m_pictureBox.m_bNotify = 1;
-        DrawTracker();
-        DoCommand("RedEye", "");
-        m_pictureBox.m_bNotify = 0;
-        m_pictureBox.Invalidate();
-        return;
-    }
-    if (m_pictureBox.m_bNotify && m_tracker.HitTest(point) != CRectTracker::hitNothing) {
-        m_tracker.Track(this, point, TRUE);
-        m_pictureBox.Invalidate();
-        m_pictureBox.UpdateWindow();
-        DrawTracker();
-        return;
-    }
-    CFormView::OnLButtonDown(nFlags, point);
 }

@@ -36,12 +36,17 @@ public:
     ~CAdvanceEditPhotoFormView() override;
 
     // Opens the stored photo <data folder>\<kind>\<album>\<photo>.jpg (or
-    // .vlw, a container) of the shared library, dropping any earlier
-    // editing; true when the picture loaded.
+    // .vlw, a container) of the shared library as the working picture,
+    // dropping any earlier editing; true when the picture loaded. It is
+    // shown by OpenPictureFile.
     BOOL OpenPhoto(const CString& kind, int albumUID, int photoUID);
-    // Shows a picture file (".jpg", else a photo container) in the picture
-    // box; albumFolder is kept for the thumbnail refresh. True when shown.
+    // Shows a picture file (".jpg", else a photo container, shown only with
+    // its header text) in the picture box; albumFolder is kept: leaving the
+    // editor redraws the photo's thumbnail from its "TH" folder. True when
+    // shown.
     BOOL OpenPictureFile(const CString& filePath, const CString& albumFolder);
+    // The photo's name in the label beside the buttons.
+    void ShowPhotoName(const CString& name);
     // The named-command entry point of the buttons, the mouse and the panels.
     void DoCommand(const CString& command, const CString& argument);
     // One edit on the working picture; true when a step is to be recorded.
@@ -74,6 +79,7 @@ public:
     CPixImageJPG* GetWorkingPicture() const { return m_pPicture; }
     const CString& GetPhotoPath() const { return m_strPhotoPath; }
     const CString& GetTempFolder() const { return m_strTempFolder; }
+    const CString& GetAlbumFolder() const { return m_strAlbumFolder; }
     CString GetUndoFilePath(int step) const;
     CCropTracker& GetTracker() { return m_tracker; }
     CPictureBox& GetPictureBox() { return m_pictureBox; }
@@ -133,6 +139,18 @@ private:
 
     void LayoutControls();
     void ShowTrackerWithPlacement();
+    // The working picture's own size.
+    CSize PictureSize() const;
+    // Records the spot of the picture the tracker covers now, after it was
+    // placed or moved.
+    void KeepTrackerSpot();
+    // Brings the tracker to where its spot of the picture is shown now,
+    // after a layout or a change of the shown picture.
+    void FollowPicture();
+    // The placed signature text in the tracker, shown at another scale
+    // than it was placed at.
+    void DrawScaledSignatureText(HDC hdc, const CRect& area, const CRect& shown);
+    void FreeScaledSignatureFont();
     void DrawTracker();
     void ClearTracker();
     bool LoadSignaturePicture(const CString& path);
@@ -159,6 +177,22 @@ private:
     int m_nRedoCount = 0;
     CString m_strSignaturePath;
     CCropTracker m_tracker;
+    // The tracker's rectangle on the picture, in the picture's pixels, and
+    // the shown picture its screen rectangle was last made for.
+    PictureRect m_trackerSpot{};
+    CRect m_rectTrackerShownOn;
+    // The signature text as it was placed: its area on the picture, the
+    // width its lines were wrapped at and the picture's scale then, and the
+    // picture's shown size then. The text keeps its lines and size on the
+    // picture when the picture is shown at another size.
+    SignatureTextArea m_textPlaced{};
+    CSize m_textPlacedOn;
+    // The tracker's text at another shown size: its font and lines, and
+    // the shown picture and area they were made for.
+    HFONT m_hScaledTextFont = nullptr;
+    CString m_strScaledText;
+    CSize m_scaledTextShown;
+    CSize m_scaledTextArea;
     CImageButton m_btnTrackerOK, m_btnTrackerCancel;
     CStatic m_frame;
     bool m_bControlsBound = false;

@@ -243,5 +243,5 @@ void CAdvanceEditPhotoFormView::LeaveEditor(bool refresh)
 {
     m_nEditMode = kEditModeNone;
     if (Site())
-        Site()->LeaveEditor(refresh);
+        Site()->LeaveEditor(refresh, m_strAlbumFolder);
 }

@@ -1,5 +1,6 @@
 #include "edit/EditGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 void AdjustTrackerRect(int handle, RECT& r, const RECT& bounds, int32_t minWidth, int32_t minHeight)
@@ -93,6 +94,34 @@ TrackerMapping MapTrackerToPicture(int32_t mode, const RECT& tracker, const RECT
     return m;
 }
 
+PictureRect TrackerOnPicture(const RECT& tracker, const RECT& picture, int32_t realWidth, int32_t realHeight)
+{
+    const int32_t shownW = picture.right - picture.left, shownH = picture.bottom - picture.top;
+    const double sx = shownW > 0 ? static_cast<double>(realWidth) / shownW : 1.0;
+    const double sy = shownH > 0 ? static_cast<double>(realHeight) / shownH : 1.0;
+    return PictureRect{(tracker.left - picture.left) * sx, (tracker.top - picture.top) * sy,
+                       (tracker.right - picture.left) * sx, (tracker.bottom - picture.top) * sy};
+}
+
+RECT TrackerOnScreen(int32_t mode, const PictureRect& spot, const RECT& picture, int32_t realWidth,
+                     int32_t realHeight)
+{
+    const int32_t shownW = picture.right - picture.left, shownH = picture.bottom - picture.top;
+    const double sx = realWidth > 0 ? static_cast<double>(shownW) / realWidth : 1.0;
+    const double sy = realHeight > 0 ? static_cast<double>(shownH) / realHeight : 1.0;
+    RECT r{picture.left + static_cast<LONG>(std::lround(spot.left * sx)),
+           picture.top + static_cast<LONG>(std::lround(spot.top * sy)),
+           picture.left + static_cast<LONG>(std::lround(spot.right * sx)),
+           picture.top + static_cast<LONG>(std::lround(spot.bottom * sy))};
+    const RECT bounds = TrackerBounds(mode, picture);
+    AdjustTrackerRect(8, r, bounds, 0, 0);
+    r.left = std::max(r.left, bounds.left);
+    r.top = std::max(r.top, bounds.top);
+    r.right = std::min(r.right, bounds.right);
+    r.bottom = std::min(r.bottom, bounds.bottom);
+    return r;
+}
+
 void FitSignatureSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight)
 {
     const int32_t maxWidth = 125, maxHeight = 100;
@@ -142,6 +171,33 @@ SignatureTextArea MapSignatureTextArea(const RECT& tracker, const RECT& picture,
     m.width = mapEdge(area.right - picture.left, m.scaleX, realWidth) - m.x;
     m.height = mapEdge(area.bottom - picture.top, m.scaleY, realHeight) - m.y;
     return m;
+}
+
+SignatureTextArea MoveSignatureTextArea(const SignatureTextArea& placed, const SignatureTextArea& now,
+                                        int32_t realWidth, int32_t realHeight)
+{
+    if (placed.shownWidth <= 0 || placed.shownHeight <= 0)
+        return now;
+    SignatureTextArea moved = placed;
+    moved.x = now.x;
+    moved.y = now.y;
+    moved.width = std::max<int32_t>(0, std::min(placed.width, realWidth - now.x));
+    moved.height = std::max<int32_t>(0, std::min(placed.height, realHeight - now.y));
+    return moved;
+}
+
+SignatureTextArea ShownSignatureTextArea(const SignatureTextArea& placed, int32_t areaWidth, int32_t areaHeight,
+                                         int32_t shownWidth, int32_t shownHeight, int32_t realWidth,
+                                         int32_t realHeight)
+{
+    SignatureTextArea shown = placed;
+    shown.scaleX = realWidth > 0 ? placed.scaleX * shownWidth / realWidth : 1.0;
+    shown.scaleY = realHeight > 0 ? placed.scaleY * shownHeight / realHeight : 1.0;
+    shown.x = 0;
+    shown.y = 0;
+    shown.width = areaWidth;
+    shown.height = areaHeight;
+    return shown;
 }
 
 RECT PlaceTrackerRect(int32_t mode, const RECT& picture, int32_t contentWidth, int32_t contentHeight)

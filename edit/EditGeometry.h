@@ -46,6 +46,28 @@ struct TrackerMapping {
 TrackerMapping MapTrackerToPicture(int32_t mode, const RECT& tracker, const RECT& picture, int32_t realWidth,
                                    int32_t realHeight);
 
+// A tracker rectangle in the picture's own pixels, y from the top, in
+// fractions of a pixel. The editor keeps its tracker in this form between
+// layouts: it names the same spot of the picture wherever and however large
+// the picture is shown, and comes back to the same screen pixels while the
+// picture is shown as before.
+struct PictureRect {
+    double left;
+    double top;
+    double right;
+    double bottom;
+};
+
+// The spot of the picture `tracker` covers while the picture (realWidth x
+// realHeight) is shown at `picture` (view client coordinates).
+PictureRect TrackerOnPicture(const RECT& tracker, const RECT& picture, int32_t realWidth, int32_t realHeight);
+
+// Where `spot` is while the picture is shown at `picture`, inside mode's
+// tracker bounds there: moved back in keeping its size, and cut to them
+// where it is larger (a pixel of rounding).
+RECT TrackerOnScreen(int32_t mode, const PictureRect& spot, const RECT& picture, int32_t realWidth,
+                     int32_t realHeight);
+
 // The size of the signature picture's first rectangle: its own size fitted
 // into 125 x 100, keeping its shape.
 void FitSignatureSize(int32_t width, int32_t height, int32_t& outWidth, int32_t& outHeight);
@@ -83,6 +105,24 @@ struct SignatureTextArea {
 // coordinates; realWidth x realHeight the picture's own size.
 SignatureTextArea MapSignatureTextArea(const RECT& tracker, const RECT& picture, int32_t realWidth,
                                        int32_t realHeight);
+
+// The signature text's area once the picture is shown at another size than
+// when the text was placed: the corner where the tracker lies now (`now`,
+// mapped from the tracker as it is), and from the placement (`placed`) the
+// size, the width the lines were wrapped at and the scale the font grows
+// by, so that the text keeps its lines and its size on the picture. The
+// size is cut at the picture's edges. Without a placement, `now`.
+SignatureTextArea MoveSignatureTextArea(const SignatureTextArea& placed, const SignatureTextArea& now,
+                                        int32_t realWidth, int32_t realHeight);
+
+// How the placed signature text is shown in the tracker's `area` (its size
+// in view pixels) while the picture is shown shownWidth x shownHeight: the
+// lines of the placement, grown by how much larger the picture is shown
+// now than then. Laid out by the stamp's own rules, this is the stamp as
+// the screen shows it.
+SignatureTextArea ShownSignatureTextArea(const SignatureTextArea& placed, int32_t areaWidth, int32_t areaHeight,
+                                         int32_t shownWidth, int32_t shownHeight, int32_t realWidth,
+                                         int32_t realHeight);
 
 // The first tracker rectangle of `mode` over `picture`; contentWidth x
 // contentHeight is the text or signature size from the helpers above

@@ -28,8 +28,9 @@ public:
     // Opens the service's on-line help in the browser.
     virtual void OpenOnlineHelp() = 0;
     // Shows the album browser again; with refresh, the edited photo's
-    // thumbnail and preview are drawn anew.
-    virtual void LeaveEditor(bool refresh) = 0;
+    // preview is drawn anew and its thumbnail from the "TH" folder of
+    // albumFolder (the folder the editor was given with the photo).
+    virtual void LeaveEditor(bool refresh, const CString& albumFolder) = 0;
     // Opens the signature text window beside the signature panel; it
     // writes the text, font and colour into the current editor and puts the
     // text on the photo, and enables the panel's two buttons again when it

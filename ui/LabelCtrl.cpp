@@ -98,6 +98,20 @@ int32_t CLabelCtrl::GetFitWidth()
     return m_nLeftMargin + text.Width() + m_nRightMargin;
 }
 
+int32_t CLabelCtrl::GetFitHeight()
+{
+    if (!GetSafeHwnd())
+        return 0;
+    CClientDC dc(this);
+    HFONT font = m_hFont ? m_hFont : reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ oldFont = font ? ::SelectObject(dc.GetSafeHdc(), font) : nullptr;
+    TEXTMETRICA metrics = {};
+    ::GetTextMetricsA(dc.GetSafeHdc(), &metrics);
+    if (oldFont)
+        ::SelectObject(dc.GetSafeHdc(), oldFont);
+    return metrics.tmHeight + 2;
+}
+
 void CLabelCtrl::SetTextColor(COLORREF colour)
 {
     m_crText = colour;

@@ -24,6 +24,9 @@ public:
     // The width that shows the whole text in the label's font, margins
     // included (0 before the label has a window).
     int32_t GetFitWidth();
+    // The height that shows a line of its font whole, a pixel to spare
+    // above and below (0 before the label has a window).
+    int32_t GetFitHeight();
     void SetTextColor(COLORREF colour);
     // Paints no background: the parent's shows through.
     void SetTransparent(BOOL bTransparent);

@@ -130,7 +130,8 @@ int main(int argc, char** argv)
                            bar->AddPage(RUNTIME_CLASS(CEidtPhotoColor), 189, "Colour", 0),
                            bar->AddPage(RUNTIME_CLASS(CEidtPhotoEffect), 187, "Effect", 0)};
         const auto opened = Clock::now();
-        if (!view->OpenPhoto("L", album, photo)) {
+        if (!view->OpenPhoto("L", album, photo) ||
+            !view->OpenPictureFile(view->GetPhotoPath(), StoreAlbumFolder(db.GetDataFolder(), "L", album))) {
             std::fprintf(stderr, "bench_editor: the editor did not open the photo\n");
             return 1;
         }

@@ -9,9 +9,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -19,8 +21,10 @@
 #include "app/VellumarApp.h"
 #include "base/LangText.h"
 #include "base/RegistryHelpers.h"
+#include "crypt/ContainerWriter.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "bench/fill/LibraryFill.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
@@ -150,6 +154,151 @@ TEST_F(PhotoViewProgramTest, TheEditButtonShowsTheEditorAndSavingComesBackToTheR
     ASSERT_TRUE(stored.Load(StorePhotoFile(g_pAlbumDB->GetDataFolder(), "L", m_album, uid, true)));
     EXPECT_EQ(stored.GetWidth(), height);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+}  // namespace
+
+namespace {
+
+// The edit button hands the selected photo to the editor as the browser
+// does: the editor shows the stored picture under its name and keeps the
+// album's folder, and leaving it with the picture saved draws the photo's
+// thumbnail cell anew from that folder's "TH" folder. The folder was never
+// given to the editor, which drew the cell from a path of its own.
+TEST_F(PhotoViewProgramTest, TheEditorShowsThePhotoItIsGivenAndRedrawsItsThumbnailFromItsAlbumFolder)
+{
+    m_frame->SelectTab(kLocalPhotoRow);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    ASSERT_NE(pane, nullptr);
+    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+    ASSERT_TRUE(grid && view);
+    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 3; }));
+    HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+    CRect cell;
+    grid->GetListCtrl().GetItemRect(2, &cell, LVIR_ICON);
+    CPoint at = cell.CenterPoint();
+    grid->ClientToScreen(&at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    MoveMouseTo(at);
+    MouseButton(true);
+    MouseButton(false);
+    ASSERT_TRUE(Pump([&] { return WindowText(title) == "Sea 3"; })) << WindowText(title);
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[2];
+    const CString dataFolder = g_pAlbumDB->GetDataFolder();
+
+    ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_FULLEDIT), BM_CLICK, 0, 0);
+    ASSERT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kPhotoEditorRow));
+    auto* editor = DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAlbumFolder(), StoreAlbumFolder(dataFolder, "L", m_album));
+    EXPECT_EQ(WindowText(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITPHOTO_NAME)), "Sea 3");
+    // The stored picture, shown.
+    CPixImageJPG stored;
+    ASSERT_TRUE(stored.Load(StorePhotoFile(dataFolder, "L", m_album, uid, true)));
+    const CPixImage* shown = editor->GetPictureBox().GetImage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetWidth(), stored.GetWidth());
+    ASSERT_EQ(shown->GetHeight(), stored.GetHeight());
+    for (uint32_t y = 0; y < stored.GetHeight(); y += 17)
+        for (uint32_t x = 0; x < stored.GetWidth(); x += 13) {
+            const RGBQUAD a = shown->GetPixelColor(x, y, false), b = stored.GetPixelColor(x, y, false);
+            ASSERT_TRUE(a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue) << x << "," << y;
+        }
+    ASSERT_TRUE(Pump([&] { return !editor->GetShownPictureRect().IsRectEmpty(); }));
+    CRect drawn = editor->GetShownPictureRect();
+    ::MapWindowPoints(editor->GetSafeHwnd(), editor->GetPictureBox().GetSafeHwnd(), reinterpret_cast<POINT*>(&drawn),
+                      2);
+    EXPECT_GT(CountPixelsOtherThan(editor->GetPictureBox().GetSafeHwnd(), drawn, RGB(0xE7, 0xE7, 0xE7)),
+              drawn.Width() * drawn.Height() / 2)
+        << "the picture does not show";
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-editor-opened.bmp");
+
+    // The editor given another album folder, whose thumbnail is green:
+    // leaving with the picture saved draws the cell from there.
+    const std::string other = m_folder.Path() + "\\other album";
+    ASSERT_TRUE(::CreateDirectoryA(other.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA((other + "\\TH").c_str(), nullptr));
+    {
+        CPixImageJPG green;
+        ASSERT_TRUE(green.Create(100, 100, 24));
+        RGBQUAD c{};
+        c.rgbGreen = 255;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                green.SetPixelColor(x, y, c);
+        ASSERT_TRUE(green.Save((other + "\\TH\\" + std::to_string(uid) + ".jpg").c_str()));
+    }
+    ASSERT_TRUE(editor->OpenPictureFile(editor->GetPhotoPath(), other.c_str()));
+    editor->DoCommand("Rotate", "Right");
+    ::SendMessageA(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITPHOTO_SAVE), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == kLocalPhotoRow; }));
+    Pump([] { return false; }, 300);
+    grid->GetListCtrl().GetItemRect(2, &cell, LVIR_ICON);
+    const std::vector<DWORD> pixels = WindowPixelsOf(grid->GetSafeHwnd(), cell);
+    int green = 0;
+    for (DWORD p : pixels)
+        green += ((p >> 8) & 0xFF) > 220 && ((p >> 16) & 0xFF) < 40 && (p & 0xFF) < 40 ? 1 : 0;
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-editor-left.bmp");
+    EXPECT_GT(green, 1500) << "the cell was not drawn from the editor's album folder";
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// A photo the store keeps in a container opens in the editor when the
+// container holds its description (its header text), as the browser shows
+// it; one without is no photo of ours: the user is told and the editor
+// goes. It opened either way.
+TEST_F(PhotoViewProgramTest, AContainerPhotoOpensInTheEditorOnlyWithItsDescription)
+{
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[1];
+    const CString data = g_pAlbumDB->GetDataFolder();
+    const CString plain = StorePhotoFile(data, "L", m_album, uid, true);
+    const CString container = StorePhotoFile(data, "L", m_album, uid, false);
+    CPixImageJPG stored;
+    ASSERT_TRUE(stored.Load(plain));
+    std::string jpeg;
+    {
+        FILE* file = std::fopen(plain, "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            jpeg.append(buffer, n);
+        std::fclose(file);
+    }
+    ASSERT_TRUE(::DeleteFileA(plain));
+    g_pAlbumDB->ExecSQL(SqlText("Update Photo Set IsJPG='N' Where UID=%d", static_cast<int>(uid)));
+    auto* editor = DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+    ASSERT_NE(editor, nullptr);
+    m_frame->SelectTab(kLocalPhotoRow);
+    const struct {
+        const char* what;
+        std::string description;
+        bool opens;
+    } cases[] = {
+        {"with its description", "<PictureDescription Title=\"Sea 2\"/>", true},
+        {"without a description", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContainerSettings settings;
+        ASSERT_TRUE(WriteContainerFile(container, settings, reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(),
+                                       c.description.data(), c.description.size()));
+        m_messages.clear();
+        EXPECT_EQ(m_frame->OpenPhotoEditor("L", m_album, uid), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kPhotoEditorRow));
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+            const CPixImage* shown = editor->GetPictureBox().GetImage();
+            ASSERT_NE(shown, nullptr) << "the picture is not shown";
+            EXPECT_EQ(shown->GetWidth(), stored.GetWidth());
+            EXPECT_EQ(shown->GetHeight(), stored.GetHeight());
+            m_frame->ClosePhotoEditor(false);
+        } else {
+            EXPECT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kLocalPhotoRow)) << "the editor stayed";
+            ASSERT_EQ(m_messages.size(), 1u);
+            EXPECT_NE(m_messages[0].find("could not be opened"), std::string::npos) << m_messages[0];
+        }
+    }
 }
 
 }  // namespace
@@ -434,6 +583,58 @@ TEST_F(PhotoViewProgramTest, ControlsMovedByAResizePaintAnew)
         }
         SaveWindowShot(m_frame->GetSafeHwnd(), ("program-resized-" + std::to_string(size.cx) + ".bmp").c_str());
     }
+}
+
+// The photo editor after the main window changes size: its button row
+// (the tracker's OK and Cancel shown) and its labels show what they draw,
+// not pixels carried along from their old places: the Cancel button showed
+// the OK button's tick.
+TEST_F(PhotoViewProgramTest, TheEditorsControlsMovedByAResizePaintAnew)
+{
+    m_frame->ShowWindow(SW_MAXIMIZE);
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    auto* editor = DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(Pump([&] { return !editor->GetShownPictureRect().IsRectEmpty(); }));
+    editor->m_nEditMode = 3;  // a crop
+    editor->DoCommand("CutPhoto", "");
+    ASSERT_TRUE(::IsWindowVisible(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITPHOTO_TRACKERCANCEL)));
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    Pump([] { return false; }, 500);
+    for (const CSize& size : {CSize(1000, 760), CSize(960, 768), CSize(1220, 940)}) {
+        SCOPED_TRACE(size.cx);
+        // From another thread, as a window manager or another program asks:
+        // the frame's thread does the work when it next looks at its queue.
+        HWND frame = m_frame->GetSafeHwnd();
+        std::thread resize([frame, size] {
+            ::ShowWindow(frame, SW_RESTORE);
+            ::SetWindowPos(frame, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER);
+        });
+        Pump([] { return false; }, 500);
+        resize.join();
+        Pump([] { return false; }, 300);
+        std::vector<std::pair<int, std::vector<DWORD>>> shown;
+        for (int id : {IDC_EDITPHOTO_UNDO, IDC_EDITPHOTO_REDO, IDC_EDITPHOTO_APPLY, IDC_EDITPHOTO_SAVE,
+                       IDC_EDITPHOTO_EXIT, IDC_EDITPHOTO_TRACKEROK, IDC_EDITPHOTO_TRACKERCANCEL,
+                       IDC_EDITPHOTO_NAMELABEL, IDC_EDITPHOTO_NAME}) {
+            HWND control = ::GetDlgItem(editor->GetSafeHwnd(), id);
+            ASSERT_TRUE(control && ::IsWindowVisible(control)) << id;
+            CRect client;
+            ::GetClientRect(control, &client);
+            shown.emplace_back(id, ScreenPixelsOf(control, client));
+        }
+        m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (const auto& s : shown) {
+            HWND control = ::GetDlgItem(editor->GetSafeHwnd(), s.first);
+            CRect client;
+            ::GetClientRect(control, &client);
+            EXPECT_TRUE(ScreenPixelsOf(control, client) == s.second)
+                << "control " << s.first << " showed pixels from before the resize";
+        }
+        SaveWindowShot(m_frame->GetSafeHwnd(), ("program-editor-resized-" + std::to_string(size.cx) + ".bmp").c_str());
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
 // An upload's progress window lies over the pane of its tab: it goes when

@@ -3,7 +3,9 @@
 // picture's pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <string>
 
 #include "edit/EditGeometry.h"
 
@@ -136,6 +138,114 @@ TEST(EditGeometry, MappingOntoThePicturePixels)
         EXPECT_EQ(m.x, c.expected.x) << c.mode << " " << c.realW;
         EXPECT_EQ(m.y, c.expected.y) << c.mode << " " << c.realW;
     }
+}
+
+// The tracker kept on the picture: a rectangle taken onto the picture comes
+// back to the same screen pixels while the picture is shown as before, and
+// over the same spot of the picture wherever and however large it is shown
+// after a layout, inside the bounds there.
+TEST(EditGeometry, TrackerKeepsItsSpotOfThePictureAcrossLayouts)
+{
+    const int32_t realW = 1600, realH = 1200;
+    const RECT before{100, 50, 500, 350};  // shown at a quarter
+    const struct {
+        const char* what;
+        int32_t mode;
+        RECT tracker;
+    } trackers[] = {
+        {"crop at the corner", kEditModeCrop, {100, 50, 300, 200}},
+        {"text inside", kEditModeSignatureText, {131, 71, 209, 85}},
+        {"picture at the bottom right", kEditModeSignaturePicture, {374, 298, 499, 349}},
+    };
+    const struct {
+        const char* what;
+        RECT shown;
+    } layouts[] = {
+        {"the same", {100, 50, 500, 350}},
+        {"moved, same size", {37, 12, 437, 312}},
+        {"smaller, at 0.3", {20, 80, 500, 440}},
+        {"larger, at 0.71", {6, 61, 1142, 913}},
+        {"at its size", {0, 0, 1600, 1200}},
+    };
+    for (const auto& t : trackers) {
+        const PictureRect spot = TrackerOnPicture(t.tracker, before, realW, realH);
+        for (const auto& l : layouts) {
+            SCOPED_TRACE(std::string(t.what) + ", " + l.what);
+            const RECT r = TrackerOnScreen(t.mode, spot, l.shown, realW, realH);
+            const double sx = (l.shown.right - l.shown.left) / 400.0, sy = (l.shown.bottom - l.shown.top) / 300.0;
+            const RECT bounds = TrackerBounds(t.mode, l.shown);
+            // The spot, to the nearest pixel, kept inside the bounds.
+            auto closeTo = [](LONG shownAt, double wanted, LONG low, LONG high) {
+                const double inside = wanted < low ? low : wanted > high ? high : wanted;
+                return std::fabs(shownAt - inside) <= 1.0;
+            };
+            const double left = l.shown.left + (t.tracker.left - before.left) * sx;
+            const double top = l.shown.top + (t.tracker.top - before.top) * sy;
+            const double right = l.shown.left + (t.tracker.right - before.left) * sx;
+            const double bottom = l.shown.top + (t.tracker.bottom - before.top) * sy;
+            EXPECT_TRUE(closeTo(r.left, left, bounds.left, bounds.right)) << r;
+            EXPECT_TRUE(closeTo(r.top, top, bounds.top, bounds.bottom)) << r;
+            EXPECT_TRUE(closeTo(r.right, right, bounds.left, bounds.right)) << r;
+            EXPECT_TRUE(closeTo(r.bottom, bottom, bounds.top, bounds.bottom)) << r;
+            EXPECT_GE(r.left, bounds.left) << r;
+            EXPECT_GE(r.top, bounds.top) << r;
+            EXPECT_LE(r.right, bounds.right) << r;
+            EXPECT_LE(r.bottom, bounds.bottom) << r;
+            if (l.shown.left == before.left && l.shown.right == before.right && l.shown.top == before.top) {
+                EXPECT_EQ(r, t.tracker) << "not back on its pixels";
+            }
+            if (l.shown.right - l.shown.left == 400) {
+                // Moved only: the same size, moved with the picture.
+                EXPECT_EQ(r.right - r.left, t.tracker.right - t.tracker.left);
+                EXPECT_EQ(r.left - l.shown.left, t.tracker.left - before.left);
+            }
+        }
+    }
+    // A rectangle wider than the bounds there (a pixel of rounding) is cut
+    // to them, not pushed past the other edge.
+    const PictureRect whole{0, 0, 1600, 1200};
+    EXPECT_EQ(TrackerOnScreen(kEditModeSignatureText, whole, before, realW, realH),
+              TrackerBounds(kEditModeSignatureText, before));
+}
+
+// The placed signature text keeps its lines and its size on the picture at
+// another layout: the stamp takes its corner from where the tracker is now
+// and the rest from the placement; the tracker shows it grown by how much
+// larger the picture is shown now.
+TEST(EditGeometry, PlacedSignatureTextAtAnotherLayout)
+{
+    const RECT placedOn{100, 50, 500, 350};  // 1600 x 1200 shown at a quarter
+    const SignatureTextArea placed = MapSignatureTextArea(RECT{131, 71, 209, 85}, placedOn, 1600, 1200);
+    ASSERT_EQ(placed.width, 320);
+    ASSERT_EQ(placed.x, 120);
+    // Shown at 0.3 now, the tracker where the same spot is.
+    const RECT now{20, 80, 500, 440};
+    const PictureRect spot = TrackerOnPicture(RECT{131, 71, 209, 85}, placedOn, 1600, 1200);
+    const RECT tracker = TrackerOnScreen(kEditModeSignatureText, spot, now, 1600, 1200);
+    const SignatureTextArea moved =
+        MoveSignatureTextArea(placed, MapSignatureTextArea(tracker, now, 1600, 1200), 1600, 1200);
+    EXPECT_NEAR(moved.x, placed.x, 4);
+    EXPECT_NEAR(moved.y, placed.y, 4);
+    EXPECT_EQ(moved.width, placed.width);
+    EXPECT_EQ(moved.height, placed.height);
+    EXPECT_EQ(moved.shownWidth, placed.shownWidth);
+    EXPECT_DOUBLE_EQ(moved.scaleX, placed.scaleX);
+    // Near the picture's right edge the size is cut there.
+    SignatureTextArea atEdge = MapSignatureTextArea(tracker, now, 1600, 1200);
+    atEdge.x = 1500;
+    EXPECT_EQ(MoveSignatureTextArea(placed, atEdge, 1600, 1200).width, 100);
+    // Without a placement, the area as the tracker is now.
+    EXPECT_EQ(MoveSignatureTextArea(SignatureTextArea{}, atEdge, 1600, 1200).x, 1500);
+    EXPECT_EQ(MoveSignatureTextArea(SignatureTextArea{}, atEdge, 1600, 1200).shownWidth, atEdge.shownWidth);
+
+    // In the tracker: the placement's lines, grown by 480 / 400.
+    const SignatureTextArea shown = ShownSignatureTextArea(placed, 96, 19, 480, 360, 1600, 1200);
+    EXPECT_EQ(shown.shownWidth, placed.shownWidth);
+    EXPECT_DOUBLE_EQ(shown.scaleX, 1.2);
+    EXPECT_DOUBLE_EQ(shown.scaleY, 1.2);
+    EXPECT_EQ(shown.width, 96);
+    EXPECT_EQ(shown.height, 19);
+    EXPECT_EQ(shown.x, 0);
 }
 
 }  // namespace

@@ -126,15 +126,21 @@ public:
         return accepts;
     }
     bool SetSignaturePicture(const char*) override { return false; }
-    CString GetSignatureFilePath() override { return ""; }
+    CString GetSignatureFilePath() override { return signaturePath; }
     void OpenOnlineHelp() override {}
-    void LeaveEditor(bool refresh) override { leaves.push_back(refresh); }
+    void LeaveEditor(bool refresh, const CString& albumFolder) override
+    {
+        leaves.push_back(refresh);
+        leftFor = albumFolder;
+    }
 
     bool connects = true;
     bool accepts = true;
     CString photoPath;
     std::string sentFile;
     std::vector<bool> leaves;
+    CString leftFor;
+    CString signaturePath;  // the stored signature picture
 };
 
 // What the signature panel hands the signature dialog in the program: the
@@ -272,6 +278,13 @@ protected:
                                        static_cast<size_t>(memory.Size()), headerText.data(), headerText.size()));
         return photo;
     }
+    // Opens the stored photo in the editor as the program does: the
+    // working picture, then the file shown, with its album folder.
+    bool OpenInEditor(const char* type, int32_t album, int32_t photo)
+    {
+        return m_view->OpenPhoto(type, album, photo) &&
+               m_view->OpenPictureFile(m_view->GetPhotoPath(), StoreAlbumFolder(db().GetDataFolder(), type, album));
+    }
     // A stored local photo of one light grey, width x height.
     int32_t AddPlainPhoto(int width, int height)
     {
@@ -284,6 +297,30 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 picture.SetPixelColor(x, y, grey);
+        m_photoPath = StorePhotoFile(db().GetDataFolder(), "L", album, photo, true);
+        m_album = album;
+        EXPECT_TRUE(picture.Save(m_photoPath));
+        return photo;
+    }
+    // A stored local photo of width x height in blocks of 4 x 4 pixels of
+    // random colours: any part of it is found again in it by its pixels.
+    int32_t AddSpeckledPhoto(int width, int height)
+    {
+        const int32_t album = AddAlbum("L", AddCategory("L", "c"), "a");
+        const int32_t photo = AddPhoto("L", album, "speckles", true);
+        CPixImageJPG picture;
+        picture.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24);
+        uint32_t seed = 12345;
+        std::vector<RGBQUAD> blocks(static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4));
+        for (RGBQUAD& c : blocks) {
+            seed = seed * 1103515245u + 12345u;
+            c.rgbRed = static_cast<BYTE>(seed >> 24);
+            c.rgbGreen = static_cast<BYTE>(seed >> 16);
+            c.rgbBlue = static_cast<BYTE>(seed >> 8);
+        }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.SetPixelColor(x, y, blocks[static_cast<size_t>(y / 4) * ((width + 3) / 4) + x / 4]);
         m_photoPath = StorePhotoFile(db().GetDataFolder(), "L", album, photo, true);
         m_album = album;
         EXPECT_TRUE(picture.Save(m_photoPath));
@@ -438,10 +475,167 @@ TEST_F(PhotoEditorTest, EveryButtonShowsItsPictureAndSaysWhatItDoesInBothLanguag
     }
 }
 
+// Whether the label shows its whole text, on one line, in 14-pixel Arial:
+// its pixels are the text drawn so, and the text needs no more room than
+// the label has.
+void ExpectLabelShowsWholeTextInArial(HWND label, const std::string& what)
+{
+    char text[256] = {0};
+    ::SendMessageA(label, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
+    ASSERT_NE(text[0], 0) << what << " shows no text";
+    CRect client;
+    ::GetClientRect(label, &client);
+    const std::vector<DWORD> shown = WindowPixelsOf(label, client);
+    LOGFONTA arial = {};
+    arial.lfHeight = 14;
+    arial.lfWeight = FW_NORMAL;
+    arial.lfCharSet = DEFAULT_CHARSET;
+    ::lstrcpynA(arial.lfFaceName, "Arial", LF_FACESIZE);
+    HFONT font = ::CreateFontIndirectA(&arial);
+    // The text drawn whole, as the label draws it (8 pixels of margin each
+    // side), on a bitmap with room to spare on the right.
+    const int w = client.Width() + 200, h = client.Height();
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+    HGDIOBJ oldFont = ::SelectObject(memory, font);
+    RECT all = {0, 0, w, h};
+    HBRUSH back = ::CreateSolidBrush(RGB(0xE7, 0xE7, 0xE7));
+    ::FillRect(memory, &all, back);
+    ::DeleteObject(back);
+    ::SetTextColor(memory, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::SetBkMode(memory, TRANSPARENT);
+    RECT box = {8, 0, w - 8, h};
+    ::DrawTextA(memory, text, -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    TEXTMETRICA metrics = {};
+    ::GetTextMetricsA(memory, &metrics);
+    ::GdiFlush();
+    const auto* drawn = static_cast<const DWORD*>(bits);
+    auto ink = [](DWORD pixel) { return Distance(pixel, RGB(0xE7, 0xE7, 0xE7)) > 60; };
+    int differ = 0, inked = 0, beyond = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool reference = ink(drawn[static_cast<size_t>(y) * w + x] & 0xFFFFFF);
+            if (x >= client.Width() - 8) {
+                beyond += reference ? 1 : 0;
+                continue;
+            }
+            inked += reference ? 1 : 0;
+            differ += reference != ink(shown[static_cast<size_t>(y) * client.Width() + x]) ? 1 : 0;
+        }
+    ::SelectObject(memory, oldFont);
+    ::SelectObject(memory, oldBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(font);
+    EXPECT_GE(client.Height(), metrics.tmHeight) << what << " is lower than its text";
+    EXPECT_EQ(beyond, 0) << what << " is narrower than its text \"" << text << "\"";
+    EXPECT_GT(inked, 20) << what;
+    EXPECT_LE(differ, inked / 50) << what << " does not show \"" << text << "\" whole in Arial";
+}
+
+// The editor's button row and labels as the window shows them, in both
+// built-in languages and at two sizes: Undo, Redo, Apply, Save and Exit from
+// (6, 9) one pixel apart; the signature picture's buttons and the tracker's
+// OK and Cancel at the row's right end, one pixel apart; below the row the
+// photo-name label and the photo's name, each text whole in Arial; the
+// frame and the picture take the rest. OK and Cancel sat at the window's
+// bottom left, far from the row, and the label showed "Pic na...".
+TEST_F(PhotoEditorTest, ButtonRowLabelsAndPictureAreLaidOutInBothLanguages)
+{
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    const int32_t photo = AddRealPhoto("L");
+    for (const char* name : {"English", "Chinese"}) {
+        SCOPED_TRACE(name);
+        CBuiltInLanguage language(m_folder + "\\program", name);
+        ASSERT_EQ(CBuiltInLanguage::Name(), CString(name));
+        CAutoHideFrame* frame = new CAutoHideFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700)));
+        auto* view = new CAdvanceEditPhotoFormView;
+        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame,
+                                 AFX_IDW_PANE_FIRST, nullptr));
+        view->OnInitialUpdate();
+        frame->ShowWindow(SW_SHOW);
+        frame->RecalcLayout();
+        ASSERT_TRUE(view->OpenPhoto("L", m_album, photo));
+        ASSERT_TRUE(view->OpenPictureFile(view->GetPhotoPath(), StoreAlbumFolder(db().GetDataFolder(), "L", m_album)));
+        view->ShowPhotoName("Sunset over the bay");
+        // A crop offers the tracker's buttons.
+        view->m_nEditMode = kEditModeCrop;
+        ASSERT_TRUE(PumpUntil([view] { return !view->GetShownPictureRect().IsRectEmpty(); }));
+        view->DoCommand("CutPhoto", "");
+        ASSERT_TRUE(view->GetDlgItem(IDC_EDITPHOTO_TRACKEROK)->IsWindowVisible());
+        for (const CSize& size : {CSize(1000, 700), CSize(640, 480)}) {
+            SCOPED_TRACE(size.cx);
+            frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+            PumpUntil([] { return false; }, 300);
+            SaveWindowShot(frame->m_hWnd,
+                           (std::string("editor-row-") + name + "-" + std::to_string(size.cx) + ".bmp").c_str());
+            CRect client;
+            view->GetClientRect(&client);
+            auto at = [view](UINT id) {
+                CRect r;
+                ::GetWindowRect(::GetDlgItem(view->m_hWnd, static_cast<int>(id)), &r);
+                view->ScreenToClient(&r);
+                return r;
+            };
+            int rowBottom = 0;
+            int x = 6;
+            for (UINT id : {IDC_EDITPHOTO_UNDO, IDC_EDITPHOTO_REDO, IDC_EDITPHOTO_APPLY, IDC_EDITPHOTO_SAVE,
+                            IDC_EDITPHOTO_EXIT}) {
+                const CRect r = at(id);
+                EXPECT_EQ(r.TopLeft(), CPoint(x, 9)) << id;
+                EXPECT_GT(r.Width(), 0) << id;
+                x = r.right + 1;
+                rowBottom = std::max(rowBottom, static_cast<int>(r.bottom));
+            }
+            const int rowEnd = x - 1;
+            x = at(IDC_EDITPHOTO_SELECTSIGNATURE).left;
+            EXPECT_GT(x, rowEnd) << "the placement's buttons meet the row";
+            for (UINT id : {IDC_EDITPHOTO_SELECTSIGNATURE, IDC_EDITPHOTO_CHANGESIGNATURE, IDC_EDITPHOTO_TRACKEROK,
+                            IDC_EDITPHOTO_TRACKERCANCEL}) {
+                const CRect r = at(id);
+                EXPECT_EQ(r.TopLeft(), CPoint(x, 9)) << id;
+                x = r.right + 1;
+                rowBottom = std::max(rowBottom, static_cast<int>(r.bottom));
+            }
+            EXPECT_EQ(at(IDC_EDITPHOTO_TRACKERCANCEL).right, client.right - 6) << "Cancel is not at the row's end";
+            const CRect label = at(IDC_EDITPHOTO_NAMELABEL), photoName = at(IDC_EDITPHOTO_NAME);
+            EXPECT_GT(label.top, rowBottom) << "the labels are not below the row";
+            EXPECT_EQ(label.left, 6);
+            EXPECT_EQ(photoName.top, label.top);
+            EXPECT_GE(photoName.left, label.right);
+            EXPECT_LE(photoName.right, client.right - 6);
+            ExpectLabelShowsWholeTextInArial(::GetDlgItem(view->m_hWnd, IDC_EDITPHOTO_NAMELABEL), "the name label");
+            ExpectLabelShowsWholeTextInArial(::GetDlgItem(view->m_hWnd, IDC_EDITPHOTO_NAME), "the photo's name");
+            // The frame and the picture inside it take the rest.
+            const CRect frameRect = at(IDC_EDITPHOTO_FRAME), box = at(IDC_EDITPHOTO_PICTURE);
+            EXPECT_GT(frameRect.top, label.bottom);
+            EXPECT_EQ(frameRect.left, 6);
+            EXPECT_EQ(frameRect.right, client.right - 6);
+            EXPECT_EQ(frameRect.bottom, client.bottom - 6);
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&frameRect, &box) && inside == box) << "the picture leaves the frame";
+            EXPECT_LT(box.top - frameRect.top, 4);
+            EXPECT_LT(frameRect.bottom - box.bottom, 4);
+        }
+        frame->DestroyWindow();
+    }
+}
+
 TEST_F(PhotoEditorTest, PanelButtonsEditUndoRedoAndSave)
 {
     const int32_t photo = AddRealPhoto("L");
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     const std::string original = ReadAll(m_photoPath);
     CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
     CWnd* colour = m_bar->AddPage(RUNTIME_CLASS(CEidtPhotoColor), 189, "Colour", 0);
@@ -493,7 +687,7 @@ TEST_F(PhotoEditorTest, PanelButtonsEditUndoRedoAndSave)
 TEST_F(PhotoEditorTest, SixtyFirstEditDropsTheOldestStep)
 {
     const int32_t photo = AddRealPhoto("L");
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     for (int i = 0; i < 61; ++i)
         m_view->DoCommand("Rotate", i % 2 ? "Left" : "Right");
     EXPECT_EQ(m_view->GetUndoIndex(), 59);
@@ -521,7 +715,7 @@ TEST_F(PhotoEditorTest, SixtyFirstEditDropsTheOldestStep)
 TEST_F(PhotoEditorTest, RefusedOrFailedEditsRecordNoStep)
 {
     const int32_t photo = AddRealPhoto("L");
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     m_view->DoCommand("Tint", "Red");
     ASSERT_EQ(m_view->GetUndoIndex(), 0);
     m_view->DoCommand("Gamma", "-150");
@@ -539,7 +733,7 @@ TEST_F(PhotoEditorTest, RefusedOrFailedEditsRecordNoStep)
 TEST_F(PhotoEditorTest, SaveWithoutChangesWritesNothingAndLeaves)
 {
     const int32_t photo = AddRealPhoto("L");
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     FILETIME before{}, after{};
     HANDLE file = ::CreateFileA(m_photoPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ::GetFileTime(file, nullptr, nullptr, &before);
@@ -558,7 +752,7 @@ TEST_F(PhotoEditorTest, SaveWithoutChangesWritesNothingAndLeaves)
 TEST_F(PhotoEditorTest, WebPhotoRefusedByTheServiceComesBackByteForByte)
 {
     const int32_t photo = AddRealPhoto("O");
-    ASSERT_TRUE(m_view->OpenPhoto("O", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("O", m_album, photo));
     const std::string original = ReadAll(m_photoPath);
     m_site.photoPath = m_photoPath;
     m_view->DoCommand("Tint", "Negative");
@@ -590,7 +784,7 @@ TEST_F(PhotoEditorTest, WebPhotoRefusedByTheServiceComesBackByteForByte)
 TEST_F(PhotoEditorTest, CropFromThePanelKeepsTheTrackedQuarter)
 {
     const int32_t photo = AddRealPhoto("L");
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
     ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
     const CRect shown = m_view->GetShownPictureRect();
@@ -612,13 +806,221 @@ TEST_F(PhotoEditorTest, CropFromThePanelKeepsTheTrackedQuarter)
     EXPECT_FALSE(m_view->GetDlgItem(1173)->IsWindowVisible());
 }
 
+// The pixel at (x, y) of the picture, y from the top.
+RGBQUAD PixelAt(const CPixImage& picture, int x, int y)
+{
+    return picture.GetPixelColor(x, static_cast<int>(picture.GetHeight()) - 1 - y, false);
+}
+
+bool SamePixel(RGBQUAD a, RGBQUAD b)
+{
+    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+}
+
+// The pixels that differ between two pictures of one size: their bounds
+// (right and bottom exclusive, y from the top) and their count.
+struct ChangedArea {
+    CRect bounds;
+    int count = 0;
+};
+
+ChangedArea ChangedPixels(const CPixImage& before, const CPixImage& after)
+{
+    ChangedArea changed;
+    const int w = static_cast<int>(after.GetWidth()), h = static_cast<int>(after.GetHeight());
+    changed.bounds = CRect(w, h, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!SamePixel(PixelAt(before, x, y), PixelAt(after, x, y))) {
+                ++changed.count;
+                changed.bounds.left = std::min(changed.bounds.left, static_cast<LONG>(x));
+                changed.bounds.top = std::min(changed.bounds.top, static_cast<LONG>(y));
+                changed.bounds.right = std::max(changed.bounds.right, static_cast<LONG>(x + 1));
+                changed.bounds.bottom = std::max(changed.bounds.bottom, static_cast<LONG>(y + 1));
+            }
+    return changed;
+}
+
+// Where `part` lies in `whole`, its pixels the same as there, searched
+// within `reach` of `around`; (-1, -1) when nowhere.
+CPoint FindPart(const CPixImage& whole, const CPixImage& part, CPoint around, int reach)
+{
+    const int w = static_cast<int>(part.GetWidth()), h = static_cast<int>(part.GetHeight());
+    for (int y = around.y - reach; y <= around.y + reach; ++y)
+        for (int x = around.x - reach; x <= around.x + reach; ++x) {
+            if (x < 0 || y < 0 || x + w > static_cast<int>(whole.GetWidth()) ||
+                y + h > static_cast<int>(whole.GetHeight()))
+                continue;
+            bool same = true;
+            for (int py = 0; py < h && same; py += 5)
+                for (int px = 0; px < w && same; px += 5)
+                    same = SamePixel(PixelAt(part, px, py), PixelAt(whole, x + px, y + py));
+            if (same)
+                return CPoint(x, y);
+        }
+    return CPoint(-1, -1);
+}
+
+// The tracker keeps its spot of the picture when the editor changes size
+// (the main window made smaller) between placing it and OK: the signature
+// text, the signature picture and the crop land where they were placed and
+// moved by the mouse, as large on the picture as they would have been
+// without the change, whether the picture is shown at its size (and only
+// moves) or smaller than its size (and is shown smaller still). The
+// tracker kept its place on the screen while the picture moved under it: a
+// text placed at a photo's corner was stamped 145 pixels in, and on a
+// larger photo at another scale too.
+TEST_F(PhotoEditorTest, TrackerKeepsItsSpotOfThePictureWhenTheEditorChangesSize)
+{
+    // The signature picture: dark green.
+    {
+        CPixImageJPG signature;
+        ASSERT_TRUE(signature.Create(150, 60, 24));
+        RGBQUAD green{};
+        green.rgbGreen = 110;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 150; ++x)
+                signature.SetPixelColor(x, y, green);
+        m_site.signaturePath = CString(m_folder.c_str()) + "\\signature.jpg";
+        ASSERT_TRUE(signature.Save(m_site.signaturePath));
+    }
+    CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
+    CWnd* named = m_bar->AddPage(RUNTIME_CLASS(CEidtPhotoNamed), 188, "Signature", 0);
+    ASSERT_TRUE(edit && named);
+    const CSize moveBy(30, 20);
+    const struct {
+        const char* what;
+        int width, height;
+    } photos[] = {{"shown at its size", 640, 480}, {"shown smaller than its size", 1600, 1200}};
+    const struct {
+        const char* what;
+        int mode;
+    } modes[] = {{"signature text", 1}, {"signature picture", 2}, {"crop", 3}};
+    int shot = 0;
+    for (const auto& p : photos) {
+        SCOPED_TRACE(p.what);
+        const int32_t uid = AddSpeckledPhoto(p.width, p.height);
+        for (const auto& m : modes) {
+            SCOPED_TRACE(m.what);
+            m_frame->SetWindowPos(nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_TRUE(OpenInEditor("L", m_album, uid));
+            ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+            const CPixImage photo(*m_view->GetWorkingPicture());
+            // Placed and moved by the mouse, then put on: once at one size,
+            // once with the window made smaller before OK.
+            std::unique_ptr<CPixImage> put[2];
+            CRect placedOn, placedAt;
+            for (int run = 0; run < 2; ++run) {
+                switch (m.mode) {
+                case 1:
+                    TypeSignatureText("Summer 2009");
+                    break;
+                case 2:
+                    Press(named, CEidtPhotoNamed::kSignaturePictureButton);
+                    break;
+                default:
+                    Press(edit, 1140);
+                    break;
+                }
+                ASSERT_EQ(m_view->m_nEditMode, m.mode);
+                ASSERT_TRUE(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKEROK)->IsWindowVisible());
+                const CRect placed = m_view->GetTracker().m_rect;
+                CRect moved = placed;
+                moved.OffsetRect(moveBy.cx, moveBy.cy);
+                CPoint from = placed.CenterPoint();
+                m_view->ClientToScreen(&from);
+                // A press soon after the last one, where it was, would be a
+                // double click.
+                PumpUntil([] { return false; }, ::GetDoubleClickTime() + 100);
+                MoveMouseTo(from);
+                MouseButton(true);
+                MoveMouseTo(from + CSize(moveBy.cx / 2, moveBy.cy / 2));
+                MoveMouseTo(from + moveBy);
+                MouseButton(false);
+                ASSERT_TRUE(PumpUntil([&] { return m_view->GetTracker().m_rect == moved; }))
+                    << "the tracker was not moved by the mouse: run " << run << ", from " << placed.left << ","
+                    << placed.top << " to " << m_view->GetTracker().m_rect.left << ","
+                    << m_view->GetTracker().m_rect.top;
+                placedOn = m_view->GetShownPictureRect();
+                placedAt = m_view->GetTracker().m_rect;
+                if (run == 1) {
+                    m_frame->SetWindowPos(nullptr, 0, 0, 880, 640, SWP_NOZORDER | SWP_NOACTIVATE);
+                    PumpUntil([] { return false; }, 300);
+                    const CRect shown = m_view->GetShownPictureRect();
+                    const CRect tracker = m_view->GetTracker().m_rect;
+                    ASSERT_NE(shown.TopLeft(), placedOn.TopLeft()) << "the picture did not move";
+                    if (p.width == 640) {
+                        ASSERT_EQ(shown.Size(), placedOn.Size()) << "no longer shown at its size";
+                    } else {
+                        ASSERT_LT(shown.Width(), placedOn.Width()) << "not shown smaller";
+                    }
+                    // Over the same spot of the picture, as large on it.
+                    const double sx = static_cast<double>(shown.Width()) / placedOn.Width();
+                    const double sy = static_cast<double>(shown.Height()) / placedOn.Height();
+                    EXPECT_NEAR(tracker.left - shown.left, (placedAt.left - placedOn.left) * sx, 1.0);
+                    EXPECT_NEAR(tracker.top - shown.top, (placedAt.top - placedOn.top) * sy, 1.0);
+                    EXPECT_NEAR(tracker.Width(), placedAt.Width() * sx, 1.0);
+                    EXPECT_NEAR(tracker.Height(), placedAt.Height() * sy, 1.0);
+                    SaveWindowShot(m_frame->m_hWnd, ("tracker-resized-" + std::to_string(shot++) + ".bmp").c_str());
+                }
+                ::SendMessageA(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKEROK)->m_hWnd, BM_CLICK, 0, 0);
+                ASSERT_EQ(m_view->GetUndoIndex(), 0);
+                put[run] = std::make_unique<CPixImage>(*m_view->GetWorkingPicture());
+                m_view->DoCommand("Undo", "");
+                ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+            }
+            // Where it landed without the change of size: at the spot the
+            // tracker was moved to.
+            const double scale = static_cast<double>(p.width) / placedOn.Width();
+            const CPoint spot(static_cast<int>((placedAt.left - placedOn.left) * scale),
+                              static_cast<int>((placedAt.top - placedOn.top) * scale));
+            const CPixImage& before = *put[0];
+            const CPixImage& after = *put[1];
+            if (m.mode == 3) {
+                EXPECT_NE(FindPart(photo, before, spot, 2), CPoint(-1, -1)) << "the crop is not at the tracker";
+            } else {
+                const ChangedArea stamp = ChangedPixels(photo, before);
+                ASSERT_GT(stamp.count, 50);
+                EXPECT_NEAR(stamp.bounds.left, spot.x, 6 * scale);
+                EXPECT_NEAR(stamp.bounds.top, spot.y, 6 * scale);
+            }
+            if (p.width == 640) {
+                // Shown at its size, the picture only moved: the same
+                // pixels as without the change.
+                ASSERT_EQ(after.GetWidth(), before.GetWidth());
+                ASSERT_EQ(after.GetHeight(), before.GetHeight());
+                EXPECT_EQ(ChangedPixels(before, after).count, 0);
+                continue;
+            }
+            // Shown smaller still: the same within a pixel of the screen.
+            const double reach = std::ceil(static_cast<double>(p.width) / m_view->GetShownPictureRect().Width()) + 1;
+            if (m.mode == 3) {
+                EXPECT_NEAR(after.GetWidth(), before.GetWidth(), reach);
+                EXPECT_NEAR(after.GetHeight(), before.GetHeight(), reach);
+                const CPoint at = FindPart(photo, after, spot, static_cast<int>(2 * reach));
+                ASSERT_NE(at, CPoint(-1, -1)) << "the crop is not where the tracker was";
+                EXPECT_NEAR(at.x, FindPart(photo, before, spot, 2).x, reach);
+                EXPECT_NEAR(at.y, FindPart(photo, before, spot, 2).y, reach);
+            } else {
+                const ChangedArea was = ChangedPixels(photo, before), is = ChangedPixels(photo, after);
+                EXPECT_NEAR(is.bounds.left, was.bounds.left, reach);
+                EXPECT_NEAR(is.bounds.top, was.bounds.top, reach);
+                EXPECT_NEAR(is.bounds.right, was.bounds.right, 2 * reach);
+                EXPECT_NEAR(is.bounds.bottom, was.bounds.bottom, 2 * reach);
+                EXPECT_NEAR(is.count, was.count, 0.08 * was.count);
+            }
+        }
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
 // The 61st step (a full ring) and a step taken with redo steps waiting,
 // each one whose file cannot be written (a picture wider than a JPEG may
 // be): the history stays as it was, file for file, and the user is told.
 TEST_F(PhotoEditorTest, StepThatCannotBeWrittenLeavesTheHistoryAsItWas)
 {
     const int32_t photo = AddRealPhoto("L");
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     for (int i = 0; i < 60; ++i)
         m_view->DoCommand("Rotate", i % 2 ? "Left" : "Right");
     ASSERT_EQ(m_view->GetUndoIndex(), 59);
@@ -828,7 +1230,7 @@ TEST_F(PhotoEditorTest, SignatureTextIsStampedAsTheTrackerShowsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int32_t photo = AddPlainPhoto(c.width, c.height);
-        ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+        ASSERT_TRUE(OpenInEditor("L", m_album, photo));
         ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
         SignatureStamp s;
         s.shown = m_view->GetShownPictureRect();
@@ -1159,7 +1561,7 @@ TEST_F(PhotoEditorTest, ChineseSignatureTextIsStampedReadably)
     const wchar_t* characters = L"\u590f\u5929 2009 \u6211\u4eec\u5728\u6e56\u8fb9";
     const wchar_t* questionMarks = L"?? 2009 ??????";
     const int32_t photo = AddPlainPhoto(640, 480);
-    ASSERT_TRUE(m_view->OpenPhoto("L", m_album, photo));
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
     ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
     SignatureStamp s;
     s.shown = m_view->GetShownPictureRect();
