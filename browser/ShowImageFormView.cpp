@@ -385,16 +385,36 @@ void CShowImageFormView::RecalcLayout()
     const int stripHeight = (std::max)({strip.Height(), previous.Height(), next.Height()});
     // The strip holds every shown tool button, with room between them and
     // the previous and next buttons on either side.
-    const int stripWidth = (std::min)((std::max)(static_cast<int>(strip.Width()), ToolButtonsWidth() + 8),
-                                      (std::max)(previewWidth - previous.Width() - next.Width() - 16, 0));
+    const int toolsWidth = ToolButtonsWidth() + 8;
+    // The strip is centred: the wider of previous and next sets the room
+    // left on both of its sides.
+    const int side = (std::max)(previous.Width(), next.Width()) + 4;
+    const int besideRoom = (std::max)(previewWidth - 2 * side, 0);
+    const bool besideStrip = toolsWidth <= besideRoom;
+    // In a narrow window the tool buttons alone fill the row: previous and
+    // next go to a row of their own under it, at the preview's two ends,
+    // rather than over the tool buttons or past the property column.
+    const int stripWidth = (std::min)((std::max)(static_cast<int>(strip.Width()), toolsWidth),
+                                      besideStrip ? besideRoom : previewWidth);
     const CRect stripRect((previewWidth - stripWidth) / 2, 4, (previewWidth + stripWidth) / 2, 4 + stripHeight);
     m_toolFrame.MoveWindow(stripRect);
-    m_btnPrevious.MoveWindow(stripRect.left - previous.Width() - 4, stripRect.top + (stripHeight - previous.Height()) / 2,
-                             previous.Width(), previous.Height());
-    m_btnNext.MoveWindow(stripRect.right + 4, stripRect.top + (stripHeight - next.Height()) / 2, next.Width(),
-                         next.Height());
+    int stepsBottom = stripRect.bottom;
+    if (besideStrip) {
+        m_btnPrevious.MoveWindow(stripRect.left - previous.Width() - 4,
+                                 stripRect.top + (stripHeight - previous.Height()) / 2, previous.Width(),
+                                 previous.Height());
+        m_btnNext.MoveWindow(stripRect.right + 4, stripRect.top + (stripHeight - next.Height()) / 2, next.Width(),
+                             next.Height());
+    } else {
+        const int rowHeight = (std::max)(previous.Height(), next.Height());
+        const int rowTop = stripRect.bottom + 2;
+        m_btnPrevious.MoveWindow(0, rowTop + (rowHeight - previous.Height()) / 2, previous.Width(), previous.Height());
+        m_btnNext.MoveWindow((std::max)(previewWidth - next.Width(), static_cast<int>(previous.Width()) + 4),
+                             rowTop + (rowHeight - next.Height()) / 2, next.Width(), next.Height());
+        stepsBottom = rowTop + rowHeight;
+    }
     PlaceToolButtons(stripRect);
-    const CRect frame(0, stripRect.bottom + 4, previewWidth, client.bottom);
+    const CRect frame(0, stepsBottom + 4, previewWidth, client.bottom);
     m_previewFrame.MoveWindow(frame);
     m_pictureBox.MoveWindow(frame.left + 6, frame.top + 10, (std::max)(frame.Width() - 14, 0),
                             (std::max)(frame.Height() - 18, 0));

@@ -72,10 +72,12 @@ protected:
         // program, and the views' context menus are pop-ups of the
         // translated tray menu.
         m_previousTexts = SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });
-        ASSERT_TRUE(m_main.Create(m_folder.Path()));
+        ASSERT_TRUE(m_main.Create(m_folder.Path(), Language()));
         m_frame = m_main.Frame();
         theApp.BuildTrayMenu();
     }
+
+    virtual const char* Language() const { return "English"; }
 
     void TearDown() override
     {
@@ -533,6 +535,92 @@ TEST_F(PhotoViewProgramTest, FullScreenLayoutOfTheAlbumTabs)
     albums->GetListCtrl().GetItemRect(selected, &row, LVIR_BOUNDS);
     EXPECT_GT(CountPixelsOf(albums->GetSafeHwnd(), row, ::GetSysColor(COLOR_HIGHLIGHT)), row.Width());
 }
+
+// The photo view's tool strip at every main window width from the
+// smallest the frame allows: the shown tool buttons, previous and next lie
+// whole in the view, left of the right-hand column, over none of each
+// other nor the preview; where they fit, previous and next stay on the
+// strip's row. The two languages' previous and next pictures differ in width.
+class PhotoStripLayoutTest : public PhotoViewProgramTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    const char* Language() const override { return GetParam(); }
+};
+
+TEST_P(PhotoStripLayoutTest, ToolStripPreviousAndNextFitEveryWindowWidth)
+{
+    const struct {
+        int width, height;
+        bool stepsBesideStrip;  // wide enough for the one-row strip
+    } sizes[] = {{884, 611, false}, {960, 768, false}, {1024, 768, false}, {1280, 1024, true}};
+    m_frame->ShowWindow(SW_RESTORE);
+    for (const auto& size : sizes) {
+        m_frame->SetWindowPos(nullptr, 0, 0, size.width, size.height, SWP_NOZORDER);
+        ASSERT_EQ(WindowRectOf(m_frame).Width(), size.width);
+        for (int row = kFirstTabRow; row <= kLastTabRow; ++row) {
+            if (row == 3 || row == 6)
+                continue;  // the web tabs show the login view
+            SCOPED_TRACE(std::string(GetParam()) + " " + std::to_string(size.width) + " tab " + TabTypeOfRow(row));
+            m_frame->SelectTab(row);
+            CTabView1* pane = m_frame->GetCurrentTabPane();
+            ASSERT_NE(pane, nullptr);
+            auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+            ASSERT_NE(view, nullptr);
+            Pump([] { return false; }, 200);
+            const HWND viewWindow = view->GetSafeHwnd();
+            auto rectOf = [&](int id) {
+                CRect rect;
+                ::GetWindowRect(::GetDlgItem(viewWindow, id), &rect);
+                view->ScreenToClient(&rect);
+                return rect;
+            };
+            CRect client;
+            view->GetClientRect(&client);
+            const int column = rectOf(IDC_PHOTO_SETWALLPAPER).left;
+            std::vector<std::pair<int, CRect>> shown;
+            for (int id = IDC_PHOTO_EDITINFO; id <= IDC_PHOTO_FULLEDIT; ++id)
+                if (::GetWindowLongA(::GetDlgItem(viewWindow, id), GWL_STYLE) & WS_VISIBLE)
+                    shown.emplace_back(id, rectOf(id));
+            ASSERT_FALSE(shown.empty());
+            shown.emplace_back(IDC_PHOTO_PREVIOUS, rectOf(IDC_PHOTO_PREVIOUS));
+            shown.emplace_back(IDC_PHOTO_NEXT, rectOf(IDC_PHOTO_NEXT));
+            const CRect preview = rectOf(IDC_PHOTO_FRAME);
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const int id = shown[i].first;
+                const CRect& rect = shown[i].second;
+                EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.right <= client.right &&
+                            rect.bottom <= client.bottom)
+                    << id << " at " << rect.left << "," << rect.top << "-" << rect.right << "," << rect.bottom
+                    << " outside the view " << client.right << "x" << client.bottom;
+                EXPECT_LE(rect.right, column) << id << " reaches into the right-hand column";
+                CRect overlap;
+                EXPECT_FALSE(overlap.IntersectRect(&rect, &preview)) << id << " lies over the preview";
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(overlap.IntersectRect(&rect, &shown[j].second)) << id << " meets " << shown[j].first;
+            }
+            // A click on a step button lands on it, not on a neighbour.
+            for (int id : {IDC_PHOTO_PREVIOUS, IDC_PHOTO_NEXT}) {
+                CPoint centre = rectOf(id).CenterPoint();
+                EXPECT_EQ(::ChildWindowFromPointEx(viewWindow, centre, CWP_SKIPINVISIBLE),
+                          ::GetDlgItem(viewWindow, id)) << id;
+            }
+            if (size.stepsBesideStrip) {
+                const CRect strip = rectOf(IDC_PHOTO_TOOLFRAME);
+                for (int id : {IDC_PHOTO_PREVIOUS, IDC_PHOTO_NEXT}) {
+                    const CRect step = rectOf(id);
+                    EXPECT_TRUE(step.top >= strip.top && step.bottom <= strip.bottom) << id << " left the strip's row";
+                }
+                EXPECT_LE(rectOf(IDC_PHOTO_PREVIOUS).right, strip.left);
+                EXPECT_GE(rectOf(IDC_PHOTO_NEXT).left, strip.right);
+            }
+            SaveWindowShot(m_frame->GetSafeHwnd(), ("photo-strip-" + std::string(GetParam()) + "-" +
+                                                    std::to_string(size.width) + "-" + TabTypeOfRow(row) + ".bmp")
+                                                       .c_str());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltInLanguages, PhotoStripLayoutTest, ::testing::Values("English", "Chinese"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // After the main window changes size every control a layout moved shows
 // what it draws, not pixels carried along from its old place: the photo
