@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -548,6 +549,9 @@ protected:
 
 TEST_P(PhotoStripLayoutTest, ToolStripPreviousAndNextFitEveryWindowWidth)
 {
+    // Run on a Chinese system, the captions have their real widths.
+    if (const char* expected = std::getenv("VL_EXPECT_ANSI_CODE_PAGE"))
+        ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(expected)));
     const struct {
         int width, height;
         bool stepsBesideStrip;  // wide enough for the one-row strip
