@@ -53,6 +53,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
 #include "tests/support/TestPixels.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
 
@@ -61,44 +62,6 @@ namespace {
 bool Pump(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
     return PumpMessagesUntil(done, timeoutMs, true);
-}
-
-// What the timer does inside a modal loop (the device menu's or the album
-// picker's): true once done.
-std::function<bool()> g_modalStep;
-bool g_modalStepDone = false;
-
-void CALLBACK RunModalStep(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (!g_modalStepDone && g_modalStep && g_modalStep())
-        g_modalStepDone = true;
-}
-
-// Runs start (which enters a modal loop) with step tried from a timer until
-// it has done its part; true when it has.
-bool WithModalStep(const std::function<void()>& start, std::function<bool()> step)
-{
-    g_modalStep = std::move(step);
-    g_modalStepDone = false;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, RunModalStep);
-    start();
-    ::KillTimer(nullptr, timer);
-    // The loop may have ended on the step's own action before the timer
-    // came round again.
-    if (!g_modalStepDone && g_modalStep())
-        g_modalStepDone = true;
-    g_modalStep = nullptr;
-    return g_modalStepDone;
-}
-
-// The shown pop-up menu of this thread, or null.
-HWND ShownMenu()
-{
-    HWND menu = nullptr;
-    while ((menu = ::FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr)
-        if (::IsWindowVisible(menu) && ::GetWindowThreadProcessId(menu, nullptr) == ::GetCurrentThreadId())
-            return menu;
-    return nullptr;
 }
 
 // Clicks the item of the shown menu whose command or text is the wanted
@@ -111,7 +74,7 @@ struct MenuPick {
 
 bool PickMenuItem(MenuPick& pick, UINT command, const CString& text)
 {
-    HWND window = ShownMenu();
+    HWND window = ShownMenuOfThisThread();
     if (!window)
         return pick.clicked != nullptr;
     if (pick.clicked == window && ::GetTickCount() - pick.at < 500)

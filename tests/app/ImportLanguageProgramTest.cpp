@@ -46,6 +46,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
 #include "tests/support/TestPixels.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestWindows.h"
 #include "ui/ImageButton.h"
 #include "ui/LabelCtrl.h"
@@ -58,40 +59,6 @@ const char kSecondCamera[] = "Second Test Camera";
 bool PumpUntilDone(const std::function<bool()>& done, DWORD timeoutMs = 20000)
 {
     return PumpMessagesUntil(done, timeoutMs, true);
-}
-
-// What a timer does inside the modal loops a step opens (a menu's, a
-// dialog's): true once it has done all of it.
-std::function<bool()> g_step;
-bool g_stepDone = false;
-
-void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (!g_stepDone && g_step && g_step())
-        g_stepDone = true;
-}
-
-bool WithStep(const std::function<void()>& start, std::function<bool()> step)
-{
-    g_step = std::move(step);
-    g_stepDone = false;
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, RunStep);
-    start();
-    ::KillTimer(nullptr, timer);
-    if (!g_stepDone && g_step())
-        g_stepDone = true;
-    g_step = nullptr;
-    return g_stepDone;
-}
-
-// The shown pop-up menu of this thread, or null.
-HWND ShownMenuWindow()
-{
-    HWND menu = nullptr;
-    while ((menu = ::FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr)
-        if (::IsWindowVisible(menu) && ::GetWindowThreadProcessId(menu, nullptr) == ::GetCurrentThreadId())
-            return menu;
-    return nullptr;
 }
 
 // The shown dialog of this thread that has a control of that id, or null.
@@ -442,9 +409,9 @@ protected:
         HWND button = StripButton(CImportPhotoTopFormView::kSelectDeviceId);
         bool read = false, chosen = false;
         DWORD clickedAt = 0;
-        return WithStep([button]() { ::SendMessageA(button, BM_CLICK, 0, 0); },
+        return WithModalStep([button]() { ::SendMessageA(button, BM_CLICK, 0, 0); },
                         [&, command, what]() {
-                            HWND window = ShownMenuWindow();
+                            HWND window = ShownMenuOfThisThread();
                             if (!chosen) {
                                 if (!window)
                                     return false;
@@ -610,7 +577,7 @@ TEST_P(ImportLanguageProgramTest, ImportScreensAndDialogsSpeakTheLanguageAndShow
     // and Cancel keeps the pictures.
     const size_t told = m_messages.size();
     bool pickerRead = false;
-    ASSERT_TRUE(WithStep([&]() { ::SendMessageA(StripButton(CImportPhotoTopFormView::kImportId), BM_CLICK, 0, 0); },
+    ASSERT_TRUE(WithModalStep([&]() { ::SendMessageA(StripButton(CImportPhotoTopFormView::kImportId), BM_CLICK, 0, 0); },
                          [&]() {
                              HWND picker = ShownDialogWith(CSelectAlbumDlg::kAlbumComboId);
                              if (!picker)
@@ -647,7 +614,7 @@ TEST_P(ImportLanguageProgramTest, ImportScreensAndDialogsSpeakTheLanguageAndShow
     CheckScreenAtBothSizes("clip-staged");
     bool editorRead = false, videoPickerRead = false;
     int editorShown = 0;
-    ASSERT_TRUE(WithStep([&]() { ::SendMessageA(StripButton(CImportPhotoTopFormView::kImportId), BM_CLICK, 0, 0); },
+    ASSERT_TRUE(WithModalStep([&]() { ::SendMessageA(StripButton(CImportPhotoTopFormView::kImportId), BM_CLICK, 0, 0); },
                          [&]() {
                              if (!editorRead) {
                                  HWND editor = ShownDialogWith(IDC_MYALBUM_NAME);

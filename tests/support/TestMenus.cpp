@@ -70,3 +70,38 @@ void StopReadingMenus()
     g_menuTimer = 0;
     g_trackedMenu = nullptr;
 }
+
+HWND ShownMenuOfThisThread()
+{
+    HWND menu = nullptr;
+    while ((menu = ::FindWindowExA(nullptr, menu, "#32768", nullptr)) != nullptr)
+        if (::IsWindowVisible(menu) && ::GetWindowThreadProcessId(menu, nullptr) == ::GetCurrentThreadId())
+            return menu;
+    return nullptr;
+}
+
+namespace {
+std::function<bool()> g_modalStep;
+bool g_modalStepDone = false;
+
+void CALLBACK RunModalStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!g_modalStepDone && g_modalStep && g_modalStep())
+        g_modalStepDone = true;
+}
+}  // namespace
+
+bool WithModalStep(const std::function<void()>& start, std::function<bool()> step)
+{
+    g_modalStep = std::move(step);
+    g_modalStepDone = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, RunModalStep);
+    start();
+    ::KillTimer(nullptr, timer);
+    // The loop may have ended on the step's own action before the timer
+    // came round again.
+    if (!g_modalStepDone && g_modalStep())
+        g_modalStepDone = true;
+    g_modalStep = nullptr;
+    return g_modalStepDone;
+}

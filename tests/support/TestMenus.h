@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "framework/Afx.h"
@@ -28,3 +29,11 @@ struct TrackedMenu {
 // the menu's loop) until StopReadingMenus; one menu at a time.
 void ReadNextMenu(TrackedMenu* menu);
 void StopReadingMenus();
+
+// The shown pop-up menu of this thread, or null.
+HWND ShownMenuOfThisThread();
+
+// Runs start (which enters a modal loop: a menu's, a dialog's) with step
+// tried from a timer inside that loop until it has done its part; true
+// when it has.
+bool WithModalStep(const std::function<void()>& start, std::function<bool()> step);
