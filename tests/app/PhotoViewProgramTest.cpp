@@ -80,6 +80,19 @@ protected:
 
     virtual const char* Language() const { return "English"; }
 
+    // The local photo tab, its grid loaded with the album's three photos.
+    void OpenLocalTab(CTabView1** pane, CListViewEx** grid, CShowImageFormView** view)
+    {
+        m_frame->SelectTab(kLocalPhotoRow);
+        *pane = m_frame->GetCurrentTabPane();
+        ASSERT_NE(*pane, nullptr);
+        *grid = DYNAMIC_DOWNCAST(CListViewEx, (*pane)->GetListView());
+        *view = DYNAMIC_DOWNCAST(CShowImageFormView, (*pane)->GetPhotoView());
+        ASSERT_TRUE(*grid && *view);
+        CListViewEx* list = *grid;
+        ASSERT_TRUE(Pump([&] { return !list->IsLoaderRunning() && list->GetListCtrl().GetItemCount() == 3; }));
+    }
+
     void TearDown() override
     {
         SetLangTextSource(m_previousTexts);
@@ -99,13 +112,10 @@ protected:
 
 TEST_F(PhotoViewProgramTest, TheEditButtonShowsTheEditorAndSavingComesBackToTheRedrawnPhoto)
 {
-    m_frame->SelectTab(kLocalPhotoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 3; }));
+    CTabView1* pane = nullptr;
+    CListViewEx* grid = nullptr;
+    CShowImageFormView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLocalTab(&pane, &grid, &view));
     HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
     HWND pixels = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1);
 
@@ -170,13 +180,10 @@ namespace {
 // given to the editor, which drew the cell from a path of its own.
 TEST_F(PhotoViewProgramTest, TheEditorShowsThePhotoItIsGivenAndRedrawsItsThumbnailFromItsAlbumFolder)
 {
-    m_frame->SelectTab(kLocalPhotoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 3; }));
+    CTabView1* pane = nullptr;
+    CListViewEx* grid = nullptr;
+    CShowImageFormView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLocalTab(&pane, &grid, &view));
     HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
     CRect cell;
     grid->GetListCtrl().GetItemRect(2, &cell, LVIR_ICON);
@@ -374,13 +381,10 @@ CRect WindowRectOf(CWnd* window)
 // handlers. A click beside the thumbnails shows none.
 TEST_F(PhotoViewProgramTest, RightClickOnAThumbnailShowsThePhotosMenuAndItsCommandsWork)
 {
-    m_frame->SelectTab(kLocalPhotoRow);
-    CTabView1* pane = m_frame->GetCurrentTabPane();
-    ASSERT_NE(pane, nullptr);
-    auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
-    auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
-    ASSERT_TRUE(grid && view);
-    ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 3; }));
+    CTabView1* pane = nullptr;
+    CListViewEx* grid = nullptr;
+    CShowImageFormView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLocalTab(&pane, &grid, &view));
     HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
     // The window is in front before the clicks (the display's focus events
     // come late and would close a menu opened meanwhile).
