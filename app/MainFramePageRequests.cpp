@@ -28,20 +28,6 @@ IXMLDOMElement* Refusal(IXMLDOMElement* request, const char* error)
     return answer;
 }
 
-bool HasAttribute(IXMLDOMElement* element, const char* name)
-{
-    wchar_t wide[64] = {0};
-    ::MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 63);
-    BSTR text = ::SysAllocString(wide);
-    VARIANT value;
-    VariantInit(&value);
-    const HRESULT hr = element->getAttribute(text, &value);
-    ::SysFreeString(text);
-    const bool present = hr == S_OK && value.vt != VT_NULL && value.vt != VT_EMPTY;
-    VariantClear(&value);
-    return present;
-}
-
 // The request element of a view's show, made in a document of its own.
 IXMLDOMElement* NewViewRequest(const char* tag)
 {
@@ -92,7 +78,7 @@ IXMLDOMElement* CMainFrame::DispatchPageRequest(IXMLDOMElement* request)
         return answer;
     }
     if (tag == "Popup") {
-        if (!HasAttribute(request, "Action"))
+        if (!HasXMLAttribute(request, "Action"))
             return Refusal(request, "Popup needs an Action");
         const CString action = GetXMLAttribute(request, "Action");
         if (action == "DP") {
@@ -112,12 +98,12 @@ IXMLDOMElement* CMainFrame::DispatchPageRequest(IXMLDOMElement* request)
         return nullptr;
     }
     if (tag == "Slide") {
-        if (!HasAttribute(request, "Action"))
+        if (!HasXMLAttribute(request, "Action"))
             return Refusal(request, "Slide needs an Action");
         return OnSlideRequest(request);
     }
     if (tag == "Loaded") {
-        if (!HasAttribute(request, "Name"))
+        if (!HasXMLAttribute(request, "Name"))
             return Refusal(request, "Loaded needs a Name");
         if (GetXMLAttribute(request, "Name") == "SS")
             return OnSlideRequest(request);

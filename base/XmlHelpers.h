@@ -33,6 +33,8 @@ public:
 // The attribute's text (empty when missing). With forSql every "'" is
 // doubled so the text can stand inside an SQL string literal.
 CString GetXMLAttribute(IXMLDOMElement* element, const char* name, bool forSql = false);
+// Whether the element carries the attribute at all (an empty value counts).
+bool HasXMLAttribute(IXMLDOMElement* element, const char* name);
 // The default when the attribute is missing or empty; else its decimal value
 // as far as it reads as one (a text of letters gives 0).
 int GetXMLAttributeInt(IXMLDOMElement* element, const char* name, int defaultValue);

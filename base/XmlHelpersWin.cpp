@@ -84,6 +84,12 @@ CString GetXMLAttribute(IXMLDOMElement* element, const char* name, bool forSql)
     return text;
 }
 
+bool HasXMLAttribute(IXMLDOMElement* element, const char* name)
+{
+    CString text;
+    return ReadAttribute(element, name, text);
+}
+
 int GetXMLAttributeInt(IXMLDOMElement* element, const char* name, int defaultValue)
 {
     CString text;

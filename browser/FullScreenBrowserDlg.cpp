@@ -17,9 +17,12 @@
 
 namespace {
 // The request's number, or -1 when it is missing or no decimal number: a
-// page's mistake is answered, not guessed at.
+// page's mistake is answered, not guessed at. An empty value is 0, "none":
+// the menus' requests name no photo that way, to start at the album's cover.
 int RequestNumber(IXMLDOMElement* request, const char* name)
 {
+    if (HasXMLAttribute(request, name) && GetXMLAttribute(request, name).IsEmpty())
+        return 0;
     return GetXMLAttributeNumber(request, name, -1);
 }
 

@@ -36,8 +36,10 @@ public:
 
     // Where the show starts: the request's photo (UID, or PUID for the menu
     // requests; an "Album" request starts at the album's cover), album
-    // (AUID) and type letter (Type). A type letter the library does not
-    // know, or a missing number, leaves the dialog without an album.
+    // (AUID) and type letter (Type). An empty number is 0: no photo named
+    // starts at the album's cover. A type letter the library does not know,
+    // or a number missing or not a decimal number, leaves the dialog
+    // without an album.
     void SetRequest(IXMLDOMElement* request);
     // Writes the photo named by the request (UID, AUID, Type) as a plain
     // JPEG file for the page and answers "Result" with Status "S" and its

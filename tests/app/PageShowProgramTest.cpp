@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <comdef.h>
 #include <commctrl.h>
 
 #include <functional>
@@ -25,6 +26,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/FullScreenBrowserDlg.h"
 #include "browser/ListViewEx.h"
+#include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
 #include "crypt/ContainerWriter.h"
 #include "library/PhotoStore.h"
@@ -88,6 +90,11 @@ struct ShowRecord {
     bool drawn = false;
     bool closed = false;
     bool fullView = false;
+    // The show's album and the photos it was given, as the dialog and the
+    // program's own show hold them.
+    int32_t album = 0;
+    std::string type;
+    std::vector<int32_t> list;
 };
 
 // Runs from a timer inside the show's modal loop: records the show, takes
@@ -128,6 +135,11 @@ private:
                                   window.Height() == ::GetSystemMetrics(SM_CYSCREEN);
             CPageShowWnd* show = dialog->GetNativeShow();
             record.native = show != nullptr;
+            record.album = dialog->m_nAlbumUID;
+            record.type = static_cast<const char*>(dialog->m_strType);
+            if (show && show->IsStarted() && record.list.empty())
+                for (const CPageShowWnd::Photo& photo : show->GetPhotos())
+                    record.list.push_back(photo.uid);
             const DWORD now = ::GetTickCount();
             if (!m_seenAt)
                 m_seenAt = now;
@@ -232,6 +244,19 @@ protected:
         return driver.record;
     }
 
+    // The show was of the fixture's album: all its photos in the album's
+    // order, from start on, drawn on the screen (not the text of an empty
+    // show).
+    void ExpectShowOfTheAlbum(const ShowRecord& show, int32_t start)
+    {
+        EXPECT_EQ(show.album, m_album);
+        EXPECT_EQ(show.type, "L");
+        EXPECT_EQ(show.list, g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L"));
+        ASSERT_FALSE(show.photos.empty()) << "no picture was shown";
+        EXPECT_EQ(show.photos[0], start);
+        EXPECT_TRUE(show.drawn);
+    }
+
     void ExpectLibraryUntouched()
     {
         std::set<std::string> after;
@@ -269,6 +294,7 @@ TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesA
     EXPECT_GE(show.nativeAfterMs, 0);
     EXPECT_LT(show.nativeAfterMs, static_cast<int>(CFullScreenBrowserDlg::kEngineWaitMs) / 2);
     EXPECT_TRUE(show.drawn);
+    ExpectShowOfTheAlbum(show, g_pAlbumDB->GetAlbumDUID(m_album, false));
     ASSERT_GE(show.photos.size(), 2u);
     const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
     // From the album's cover on, one after another in the album's order.
@@ -295,8 +321,7 @@ TEST_F(PageShowProgramTest, ThePhotoViewsFullScreenButtonStartsAtThatPhoto)
     const ShowRecord show = ClickAndWatch(button, "program-photo-full-screen");
     ASSERT_TRUE(show.closed);
     EXPECT_TRUE(show.coversScreen);
-    ASSERT_FALSE(show.photos.empty());
-    EXPECT_EQ(show.photos[0], chosen);
+    ExpectShowOfTheAlbum(show, chosen);
     ExpectLibraryUntouched();
 }
 
@@ -311,6 +336,7 @@ public:
     bool Confirm(const char* text, bool* noMore) override { return m_program->Confirm(text, noMore); }
     bool DeleteOnService(const char* entity, int32_t id) override { return m_program->DeleteOnService(entity, id); }
     bool IsLoggedIn() override { return m_program->IsLoggedIn(); }
+    CMenu* GetContextMenu(int position, bool video) override { return m_program->GetContextMenu(position, video); }
     unsigned TrackMenuPopup(int popup, const std::function<void(CMenu*)>& prepare, int x, int y) override
     {
         return m_program->TrackMenuPopup(popup, prepare, x, y);
@@ -380,9 +406,124 @@ TEST_F(PageShowProgramTest, ThePhotoMenusFullScreenShowsTheAlbumFromThatPhoto)
     ASSERT_TRUE(show.closed);
     EXPECT_TRUE(show.coversScreen);
     EXPECT_TRUE(show.fullView);
-    ASSERT_FALSE(show.photos.empty());
-    EXPECT_EQ(show.photos[0], uids[2]);
+    ExpectShowOfTheAlbum(show, uids[2]);
     ExpectLibraryUntouched();
+}
+
+// The album list's "Start slide display", chosen as a person does (a right
+// click on the album's row, the item picked from the menu): the "Menu"
+// request it sends names no photo, and the show opens on the album from its
+// cover with all its photos, not as an empty show.
+TEST_F(PageShowProgramTest, TheAlbumListsSlideShowShowsThatAlbumFromItsCover)
+{
+    theApp.BuildTrayMenu();
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* albums = DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList());
+    ASSERT_NE(albums, nullptr);
+    // The cover is not the first photo, so a show that merely starts at
+    // the top of the list is told apart.
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    g_pAlbumDB->SetDUID(m_album, "AlbumG", uids[3]);
+    ASSERT_EQ(g_pAlbumDB->GetAlbumDUID(m_album, false), uids[3]);
+    CListCtrl& list = albums->GetListCtrl();
+    int row = 0;
+    while (row < list.GetItemCount() && albums->GetItemKey(row) != m_album)
+        ++row;
+    ASSERT_LT(row, list.GetItemCount()) << "the album has no row";
+    list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CRect bounds;
+    list.GetItemRect(row, &bounds, LVIR_LABEL);
+    CPoint at = bounds.CenterPoint();
+    list.ClientToScreen(&at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    Pump([] { return false; }, 300);
+
+    CRecordingHost host(GetBrowserHost());
+    ShowRecord show;
+    TrackedMenu menu;
+    {
+        CShowDriver driver(m_frame, "program-album-list-slide-show");
+        menu.choose = ID_ALBUM_SLIDESHOW;
+        ReadNextMenu(&menu);
+        RightClickAt(at);
+        bool opened = false;
+        Pump([&] {
+            opened = opened || !driver.record.photos.empty();
+            return opened && m_frame->GetPageDialog() == nullptr;
+        }, 30000);
+        StopReadingMenus();
+        show = driver.record;
+        show.closed = m_frame->GetPageDialog() == nullptr;
+    }
+    ASSERT_TRUE(menu.seen) << "no menu on the album's row";
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].rfind("Menu Menu Name=Album PUID= AUID=" + std::to_string(m_album) + " ", 0), 0u)
+        << host.requests[0];
+    ASSERT_TRUE(show.closed);
+    EXPECT_TRUE(show.coversScreen);
+    EXPECT_FALSE(show.fullView);
+    ExpectShowOfTheAlbum(show, uids[3]);
+    ExpectLibraryUntouched();
+}
+
+// Where a request starts the show: the photo of UID (PUID for the menus'
+// requests), an empty or 0 one the album's cover, and a request whose
+// numbers are missing or not numbers at all leaves the dialog without an
+// album, as its type letter must be one of the library's.
+TEST_F(PageShowProgramTest, TheShowsRequestNamesItsAlbumAndStartingPhoto)
+{
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    const int32_t cover = g_pAlbumDB->GetAlbumDUID(m_album, false);
+    ASSERT_GT(cover, 0);
+    const std::string album = std::to_string(m_album);
+    const std::string third = std::to_string(uids[2]);
+    const char* kMissing = "(missing)";
+    const struct {
+        const char* tag;
+        std::string photo;  // UID for Popup and Photo, PUID for the others
+        std::string album;
+        const char* type;
+        int32_t wantPhoto, wantAlbum;
+        const char* wantType;
+    } cases[] = {
+        {"Menu", "", album, "L", cover, m_album, "L"},
+        {"Menu", "0", album, "L", cover, m_album, "L"},
+        {"Menu", third, album, "L", uids[2], m_album, "L"},
+        {"Menu", "", "", "L", 0, 0, "L"},
+        {"Album", "", album, "L", cover, m_album, "L"},
+        {"Popup", third, album, "L", uids[2], m_album, "L"},
+        {"Photo", "", album, "L", cover, m_album, "L"},
+        {"Menu", "abc", album, "L", 0, 0, ""},
+        {"Menu", third + "x", album, "L", 0, 0, ""},
+        {"Menu", "99999999999", album, "L", 0, 0, ""},
+        {"Menu", "-4", album, "L", 0, 0, ""},
+        {"Menu", kMissing, album, "L", 0, 0, ""},
+        {"Menu", "", "twelve", "L", 0, 0, ""},
+        {"Menu", "", kMissing, "L", 0, 0, ""},
+        {"Menu", "", album, "l", 0, 0, ""},
+        {"Menu", "", album, "..", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " photo=" + c.photo + " album=" + c.album + " type=" + c.type);
+        IXMLDOMDocument* document = CreateXMLDocument();
+        ASSERT_NE(document, nullptr);
+        IXMLDOMElement* request = nullptr;
+        ASSERT_HRESULT_SUCCEEDED(document->createElement(_bstr_t(c.tag), &request));
+        document->Release();
+        const std::string tag = c.tag;
+        const char* photoName = tag == "Popup" || tag == "Photo" ? "UID" : "PUID";
+        if (c.photo != kMissing)
+            SetXMLAttribute(request, photoName, c.photo.c_str());
+        if (c.album != kMissing)
+            SetXMLAttribute(request, "AUID", c.album.c_str());
+        SetXMLAttribute(request, "Type", c.type);
+        CFullScreenBrowserDlg dialog(nullptr);
+        dialog.SetRequest(request);
+        request->Release();
+        EXPECT_EQ(dialog.m_nPhotoUID, c.wantPhoto);
+        EXPECT_EQ(dialog.m_nAlbumUID, c.wantAlbum);
+        EXPECT_STREQ(static_cast<const char*>(dialog.m_strType), c.wantType);
+    }
 }
 
 // What every script phase starts from besides the shared checks: sending a
@@ -475,12 +616,21 @@ check("other member", throws(function () { window.external.Delete(element("BaseP
     std::string inside, paths, insideError;
     bool ran = false;
     std::set<std::string> pictureCheck;
+    // What the page's show request opened: the album and its photos, from
+    // the photo it named.
+    ShowRecord opened;
     static std::function<void()> s_inside;
     s_inside = [&] {
         CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
         if (ran || !dialog || !dialog->GetNativeShow() || dialog->GetNativeShow()->GetShownCount() < 1)
             return;
         ran = true;
+        opened.album = dialog->m_nAlbumUID;
+        opened.type = static_cast<const char*>(dialog->m_strType);
+        for (const CPageShowWnd::Photo& photo : dialog->GetNativeShow()->GetPhotos())
+            opened.list.push_back(photo.uid);
+        opened.photos.push_back(dialog->GetNativeShow()->GetCurrentPhoto());
+        opened.drawn = dialog->GetNativeShow()->GetShownCount() >= 1;
         if (!script.Run(R"(
 var slide = call("Loaded", { Name: "SS" });
 var photos = slide ? slide.getElementsByTagName("Photo") : [];
@@ -536,6 +686,7 @@ check("Popup SS answers nothing", !opened);
     ::KillTimer(nullptr, timer);
     s_inside = nullptr;
     EXPECT_TRUE(ran);
+    ExpectShowOfTheAlbum(opened, uids[2]);
     EXPECT_EQ(insideError, "");
     EXPECT_EQ(inside, "");
     EXPECT_EQ(pictureCheck, std::set<std::string>{"fourthPath"}) << paths;
