@@ -39,8 +39,10 @@ void SetupButton(CImageButton& button, const char* bitmapKey, const char* tipKey
     SetupPictureButton(button, LangString(bitmapKey), LangString(tipKey), CRightTopFormView::kBackground);
 }
 
-// Positions of the album menu's items.
+// Positions of the album menu's items, and the items of its sort pop-up.
 enum { kMenuNew = 0, kMenuEdit = 1, kMenuDelete = 2, kMenuSort = 4, kMenuMove = 5, kMenuWebAlbum = 6 };
+const UINT kSortItems[] = {kCmdEditalbumSortname, kCmdEditalbumSortdate, kCmdEditalbumSortsize,
+                           kCmdEditalbumSortcustom};
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CRightTopFormView, CFormView)
@@ -181,14 +183,24 @@ void CRightTopFormView::OnAlbumMenu()
     const int32_t album = SelectedAlbum();
     if (list->GetCurrentAlbum() <= 0 && album > 0)
         list->SetCurrentAlbum(album);
+    // The menu is shared and keeps its states: everything is offered
+    // again, then taken away by the album and the tab.
     const UINT count = menu->GetMenuItemCount();
     for (UINT i = 0; i < count; ++i)
         menu->EnableMenuItem(i, MF_BYPOSITION | MF_ENABLED);
+    for (UINT id : kSortItems)
+        menu->EnableMenuItem(id, MF_BYCOMMAND | MF_ENABLED);
     auto disable = [menu](int position) { menu->EnableMenuItem(position, MF_BYPOSITION | MF_GRAYED); };
-    if (CAlbumDB::GetAlbumViewPhotoCount(type, album) <= 0) {
+    auto disableSorting = [menu, &disable] {
+        for (UINT id : kSortItems)
+            menu->EnableMenuItem(id, MF_BYCOMMAND | MF_GRAYED);
         disable(kMenuSort);
+    };
+    // An album without photos has nothing to sort or move; a web album can
+    // still be made of it.
+    if (CAlbumDB::GetAlbumViewPhotoCount(type, album) <= 0) {
+        disableSorting();
         disable(kMenuMove);
-        disable(kMenuWebAlbum);
     }
     const CString albums = type == "W"   ? CString("Select count(*) From AlbumW")
                            : type == "V" ? CString("Select count(*) From AlbumV")
@@ -206,10 +218,9 @@ void CRightTopFormView::OnAlbumMenu()
         disable(kMenuEdit);
         disable(kMenuWebAlbum);
     } else if (type == "L") {
-        if (!host->IsLoggedIn())
-            disable(kMenuWebAlbum);
+        menu->EnableMenuItem(kMenuWebAlbum, MF_BYPOSITION | (host->IsLoggedIn() ? MF_ENABLED : MF_GRAYED));
     } else if (type == "V") {
-        disable(kMenuSort);
+        disableSorting();
         disable(kMenuMove);
         disable(kMenuWebAlbum);
     }

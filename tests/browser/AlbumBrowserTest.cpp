@@ -26,6 +26,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
+#include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ThumbnailRender.h"
 #include "framework/Afx.h"
@@ -33,6 +34,7 @@
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestRows.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
@@ -78,6 +80,14 @@ public:
             return nullptr;
         return menu.GetSubMenu(position);
     }
+    // The tool strip's album pop-up of the same menu.
+    CMenu* GetAlbumMenu(bool) override
+    {
+        if (!menu.GetSafeHmenu() && !menu.LoadMenu(IDR_TRAYMENU))
+            return nullptr;
+        return menu.GetSubMenu(kStripMenuPosition);
+    }
+    static constexpr int kStripMenuPosition = 8;
     CTabView1* pane = nullptr;
     bool answer = true;
     bool loggedIn = false;
@@ -150,6 +160,7 @@ protected:
         m_host.pane = m_rows.TabPane(row);
         return m_rows.OpenTab(row);
     }
+    CTabView1* OpenTab(const char* type) { return OpenTab(m_rows.RowOfType(type)); }
     static CVellumarView* Grid(CTabView1* pane) { return DYNAMIC_DOWNCAST(CVellumarView, pane->GetListView()); }
     static CRightTopSortListView* Albums(CTabView1* pane)
     {
@@ -846,6 +857,95 @@ TEST_F(AlbumBrowserTest, TheAlbumMenuOffersTheWebUploadOfALocalAlbumToASignedInU
         ASSERT_NE(state.load(), -1) << "no menu came up";
         EXPECT_EQ((state.load() & MF_GRAYED) == 0, c.offered);
         Pump([] { return false; }, 100);
+    }
+}
+
+// The tool strip's album menu, opened with its button as a person does:
+// what it greys follows the selected album (no photos: nothing to sort or
+// move), the number of albums of the tab, the tab itself, the login, and
+// whether an album is selected at all; what one opening greyed is offered
+// again at the next.
+TEST_F(AlbumBrowserTest, TheToolStripsAlbumMenuGreysWhatTheAlbumAndTheTabCannotDo)
+{
+    const int32_t home = Category("L", "Home");
+    const int32_t garden = Album("L", home, "Garden", 2);
+    const int32_t empty = Album("L", home, "Empty", 0);
+    const int32_t shared = Category("O", "Shared");
+    const int32_t friends = Album("O", shared, "Friends", 2);
+    const int32_t screens = Category("W", "Screens");
+    const int32_t dawn = Album("W", screens, "Dawn", 2);
+    Album("W", screens, "Dusk", 2);
+    const int32_t treasure = Category("A", "Treasure");
+    const int32_t gold = Album("A", treasure, "Gold", 2);
+    const int32_t clips = Category("V", "Clips");
+    // A video album of its own table, without clips.
+    const int32_t films =
+        m_db->ExecSQL(SqlText("Insert into AlbumV(Name,Type,PUID) values('Films','V',%d)", clips), true);
+    m_library->MakeDefault("L", home, garden);
+    m_library->MakeDefault("O", shared, friends);
+    m_library->MakeDefault("W", screens, dawn);
+    m_library->MakeDefault("A", treasure, gold);
+    m_library->MakeDefault("V", clips, films);
+    // Positions: 0 New, 1 Edit, 2 Delete, 4 Sort, 5 Move, 6 Web album.
+    const struct {
+        const char* what;
+        const char* type;
+        int32_t album;  // 0: no row selected
+        bool loggedIn;
+        std::vector<int> greyed;
+        bool sortGreyed;
+    } cases[] = {
+        {"local album, signed in", "L", garden, true, {}, false},
+        {"local album, signed out", "L", garden, false, {6}, false},
+        {"empty local album, signed in", "L", empty, true, {4, 5}, true},
+        {"empty local album, signed out", "L", empty, false, {4, 5, 6}, true},
+        {"no album selected", "L", 0, true, {1, 2, 4, 5}, true},
+        {"the only web album", "O", friends, true, {5, 6}, false},
+        {"wallpaper album", "W", dawn, true, {5, 6}, false},
+        {"treasure album", "A", gold, true, {0, 1, 5, 6}, false},
+        {"video album", "V", films, true, {4, 5, 6}, true},
+        {"local album again", "L", garden, true, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_host.loggedIn = c.loggedIn;
+        CTabView1* pane = OpenTab(c.type);
+        ASSERT_NE(pane, nullptr);
+        HWND list = Albums(pane)->GetSafeHwnd();
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+        if (c.album > 0) {
+            int row = 0;
+            const int rows = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+            while (row < rows && Albums(pane)->GetItemKey(row) != c.album)
+                ++row;
+            ASSERT_LT(row, rows) << "the album has no row";
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        }
+        // The click of one case and the next are two clicks, not a double
+        // click.
+        Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+        HWND button = ::GetDlgItem(pane->GetToolStrip()->GetSafeHwnd(), CRightTopFormView::IDC_ALBUMMENU);
+        ASSERT_TRUE(button && ::IsWindowVisible(button));
+        TrackedMenu menu;
+        ReadNextMenu(&menu);
+        RECT client;
+        ::GetClientRect(button, &client);
+        LeftClickAt(m_rows.Frame()->GetSafeHwnd(), button, {client.right / 2, client.bottom / 2});
+        Pump([&] { return menu.seen && !ShownMenuOfThisThread(); }, 10000);
+        StopReadingMenus();
+        ASSERT_TRUE(menu.seen) << "no menu came up";
+        ASSERT_EQ(menu.ids.size(), 7u);
+        std::vector<int> greyed;
+        for (size_t i = 0; i < menu.ids.size(); ++i)
+            if (menu.greyed[i])
+                greyed.push_back(static_cast<int>(i));
+        EXPECT_EQ(greyed, c.greyed);
+        HMENU popup = ::GetSubMenu(m_host.menu.GetSafeHmenu(), TestHost::kStripMenuPosition);
+        for (UINT id : {ID_EDITALBUM_SORTNAME, ID_EDITALBUM_SORTDATE, ID_EDITALBUM_SORTSIZE, ID_EDITALBUM_SORTCUSTOM})
+            EXPECT_EQ((::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0, c.sortGreyed) << id;
     }
 }
 
