@@ -6,6 +6,7 @@
 #include "sqlite/SQLiteCursor.h"
 #include "browser/ThumbnailRender.h"
 #include "image/PixImage.h"
+#include "ui/HandCursor.h"
 
 bool g_bShowCheckBoxes = false;
 
@@ -31,13 +32,6 @@ END_MESSAGE_MAP()
 
 namespace {
 const COLORREF kPaneBackground = RGB(0xE7, 0xE7, 0xE7);
-const int kHandCursor = 172;
-
-HCURSOR HandCursor()
-{
-    HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHandCursor));
-    return hand ? hand : ::LoadCursor(nullptr, IDC_HAND);
-}
 
 bool EndsWithNoCase(const CString& name, const char* ending)
 {
@@ -409,13 +403,13 @@ void CListViewEx::UpdateCursor(CPoint point)
     if (m_bThumbnailMode) {
         const int item = static_cast<int>(SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
         if (item >= 0)
-            ::SetCursor(m_bDragMode ? ::LoadCursor(nullptr, IDC_SIZEALL) : HandCursor());
+            ::SetCursor(m_bDragMode ? ::LoadCursor(nullptr, IDC_SIZEALL) : LoadHandCursor());
         else
             ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
         return;
     }
     const int item = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    ::SetCursor(item >= 0 && hit.iSubItem >= 0 ? HandCursor() : ::LoadCursor(nullptr, IDC_ARROW));
+    ::SetCursor(item >= 0 && hit.iSubItem >= 0 ? LoadHandCursor() : ::LoadCursor(nullptr, IDC_ARROW));
 }
 
 void CListViewEx::OnLButtonDown(UINT nFlags, CPoint point)

@@ -19,6 +19,7 @@
 #include "image/PixMemFile.h"
 #include "image/codecs/PixImageJPG.h"
 #include "resources/resource.h"
+#include "ui/HandCursor.h"
 #include "ui/PictureButton.h"
 #include "ui/TabView1.h"
 
@@ -27,7 +28,6 @@ IMPLEMENT_DYNCREATE(CShowImageFormView, CFormView)
 namespace {
 
 const COLORREF kFace = RGB(231, 231, 231);
-const int kCursorHand = 172;
 const int kMinColumnWidth = 230;
 // The translated menu's pop-ups of a photo and of a video.
 const int kImagePopup = 1;
@@ -181,7 +181,7 @@ void CShowImageFormView::OnInitialUpdate()
         button.SetColor(CImageButton::BTNST_COLOR_BK_IN, kFace);
         button.SetDrawBorder(FALSE);
         button.SetTooltipText(LangString(kToolButtons[i].tip));
-        button.SetBtnCursor(kCursorHand);
+        button.SetBtnCursor(kHandCursorId);
     }
     SetupPictureButton(m_btnPrevious, LangString("IMPORT_PHOTO_PREVIOUSE"), LangString("IMPORT_PHOTO_PREVIOUSE_TIPS"), kFace);
     SetupPictureButton(m_btnNext, LangString("IMPORT_PHOTO_NEXT"), LangString("IMPORT_PHOTO_NEXT_TIPS"), kFace);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ui/HandCursor.h"
+
 IMPLEMENT_DYNCREATE(CSortListViewEx, CListView)
 
 BEGIN_MESSAGE_MAP(CSortListViewEx, CListView)
@@ -16,7 +18,6 @@ END_MESSAGE_MAP()
 namespace {
 const int kHeaderClear = 1;
 const int kHeaderTicked = 2;
-const int kHandCursor = 172;
 
 // Digits with at most one point anywhere, nothing else.
 bool IsNumberText(const char* s)
@@ -297,8 +298,7 @@ void CSortListViewEx::OnMouseMove(UINT nFlags, CPoint point)
     hit.pt = point;
     const int row = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (row >= 0 && hit.iSubItem >= 0) {
-        HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHandCursor));
-        ::SetCursor(hand ? hand : ::LoadCursor(nullptr, IDC_HAND));
+        ::SetCursor(LoadHandCursor());
     } else {
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     }

@@ -5,6 +5,7 @@
 
 #include "base/LangText.h"
 #include "resources/resource.h"
+#include "ui/HandCursor.h"
 
 IMPLEMENT_DYNCREATE(CAdvanceEidtVideoFormView, CFormView)
 
@@ -183,7 +184,7 @@ void CAdvanceEidtVideoFormView::SetUpControls()
         button.SetDrawBorder(FALSE);
         if (b.tooltipKey)
             button.SetTooltipText(LangString(b.tooltipKey));
-        button.SetBtnCursor(172);
+        button.SetBtnCursor(kHandCursorId);
         button.ShowWindow(SW_SHOW);
     }
     static const char* const kCheckKeys[6] = {"IDC_CHECKBOX1_TEXT", "IDC_CHECKBOX2_TEXT", "IDC_CHECKBOX3_TEXT",

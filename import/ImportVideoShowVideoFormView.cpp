@@ -10,6 +10,7 @@
 #include "import/FrameGrabber.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
+#include "ui/HandCursor.h"
 #include "ui/TabView1.h"
 
 IMPLEMENT_DYNCREATE(CImportVideoShowVideoFormView, CPaneView)
@@ -116,6 +117,7 @@ int CImportVideoShowVideoFormView::OnCreate(LPCREATESTRUCT lpcs)
         }
         button.SetDrawBorder(FALSE);
         button.OffsetColor(CImageButton::BTNST_COLOR_BK_IN, 30);
+        button.SetBtnCursor(kHandCursorId);
         button.SetTooltipText(tip);
     }
     // Idle: nothing is being recorded.

@@ -58,16 +58,29 @@ if(NOT TARGET vl_view_icons)
   add_custom_target(vl_view_icons DEPENDS ${VL_VIEW_ICONS})
 endif()
 
+# The hand cursor of the picture buttons and clickable items, drawn the same
+# way.
+set(VL_HAND_CURSOR ${VL_LANGUAGE_OUT}/HandCursor.cur)
+if(NOT TARGET vl_hand_cursor)
+  add_custom_command(
+    OUTPUT ${VL_HAND_CURSOR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VL_LANGUAGE_OUT}
+    COMMAND Python3::Interpreter ${VL_RESOURCE_DIR}/images/make_hand_cursor.py ${VL_HAND_CURSOR}
+    DEPENDS ${VL_RESOURCE_DIR}/images/make_hand_cursor.py
+    COMMENT "Drawing the hand cursor")
+  add_custom_target(vl_hand_cursor DEPENDS ${VL_HAND_CURSOR})
+endif()
+
 # The program's resources compile once; the program and every test that
 # shows its dialogs link that one object.
 if(NOT TARGET vl_program_resources)
   add_library(vl_program_resources OBJECT ${VL_RESOURCE_DIR}/Vellumar.rc)
   target_include_directories(vl_program_resources PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
-  add_dependencies(vl_program_resources vl_language_files vl_tree_bitmaps vl_view_icons)
+  add_dependencies(vl_program_resources vl_language_files vl_tree_bitmaps vl_view_icons vl_hand_cursor)
   set_property(SOURCE ${VL_RESOURCE_DIR}/Vellumar.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VL_LANGUAGE_OUT}/Multi_eng.ini ${VL_LANGUAGE_OUT}/Multi_ch.ini ${VL_RESOURCE_DIR}/setting.ini
     ${VL_RESOURCE_DIR}/skin/XPSteel.skin ${VL_RESOURCE_DIR}/Vellumar.ico ${VL_RESOURCE_DIR}/MenuImages.bmp ${VL_RESOURCE_DIR}/resource.h
-    ${VL_TREE_BITMAPS} ${VL_VIEW_ICONS})
+    ${VL_TREE_BITMAPS} ${VL_VIEW_ICONS} ${VL_HAND_CURSOR})
 endif()
 
 function(vl_add_program_resources target)
@@ -75,7 +88,7 @@ function(vl_add_program_resources target)
   set(VL_LANGUAGE_OUT ${CMAKE_BINARY_DIR}/resources)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:vl_program_resources>)
   target_include_directories(${target} PRIVATE ${VL_RESOURCE_DIR} ${VL_LANGUAGE_OUT})
-  add_dependencies(${target} vl_program_resources vl_language_files vl_tree_bitmaps vl_view_icons)
+  add_dependencies(${target} vl_program_resources vl_language_files vl_tree_bitmaps vl_view_icons vl_hand_cursor)
 endfunction()
 
 # vl_add_saver_resources(target): compiles VLSaver.rc (the screen saver's

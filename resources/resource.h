@@ -43,6 +43,7 @@
 #define IDB_TREE_CATEGORY 181           // category tree: category
 #define IDR_TRAYMENU 151         // the translated menu: tray and context pop-ups
 #define IDR_MENUIMAGES 175       // toolbar and bitmap: pictures of the translated menu
+#define IDC_CURSOR_HAND 172      // the hand cursor (ui/HandCursor.h loads it)
 #define IDB_WALLPAPER_LOGO 184   // stamped on wallpapers made from received pictures
 #define IDS_OLE_INIT_FAILED 100  // shown when OLE cannot be initialised
 

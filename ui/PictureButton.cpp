@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "framework/DC.h"
+#include "ui/HandCursor.h"
 
 namespace {
 const COLORREF kSeeThrough = RGB(0xFF, 0x00, 0xFF);
-const int kHandCursor = 172;
 // Between the picture and the caption, and after the caption.
 const int kCaptionPadding = 6;
 // Either side of a caption shown without a picture.
@@ -52,6 +52,6 @@ bool SetupPictureButton(CImageButton& button, const char* file, const CString& t
     button.SetDrawBorder(picture ? FALSE : TRUE);
     if (!tip.IsEmpty())
         button.SetTooltipText(tip);
-    button.SetBtnCursor(kHandCursor);
+    button.SetBtnCursor(kHandCursorId);
     return picture;
 }

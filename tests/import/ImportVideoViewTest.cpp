@@ -210,6 +210,15 @@ TEST_F(ImportVideoViewTest, EveryImportButtonShowsItsPictureAndSaysWhatItDoesInB
         ExpectPictureButtonsWithTooltips(splitter.GetPane(0, 0)->m_hWnd, 5, "top view");
         ExpectPictureButtonsWithTooltips(lower.GetPane(0, 0)->m_hWnd, 5, "preview");
         ExpectPictureButtonsWithTooltips(lower.GetPane(0, 1)->m_hWnd, 3, "video view");
+        // Every one of them shows the hand under the pointer.
+        PumpUntil([] { return false; }, 300);
+        for (const auto& pane : {std::make_pair(splitter.GetPane(0, 0), "top view"),
+                                 std::make_pair(lower.GetPane(0, 0), "preview"),
+                                 std::make_pair(lower.GetPane(0, 1), "video view")})
+            for (CImageButton* button : PictureButtonsOf(pane.first->m_hWnd))
+                if (button->IsWindowVisible())
+                    ExpectHandCursor(button, std::string(pane.second) + " button " +
+                                                 std::to_string(button->GetDlgCtrlID()));
         PumpUntil([] { return false; }, 300);
         SaveWindowShot(frame->m_hWnd, (std::string("import-buttons-") + name + ".bmp").c_str());
         frame->DestroyWindow();

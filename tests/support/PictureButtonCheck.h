@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "framework/Afx.h"
 #include "tests/support/TestWindows.h"
+#include "ui/HandCursor.h"
 #include "ui/ImageButton.h"
 
 // The picture buttons among the direct children of parent, in Z order.
@@ -57,6 +59,44 @@ inline void ExpectPictureAndTooltip(CImageButton* button, const std::string& wha
     for (const char* extension : {".bmp", ".jpg", ".ico", ".gif"})
         EXPECT_FALSE(tip.size() >= 4 && tip.compare(tip.size() - 4, 4, extension) == 0)
             << what << ": the tooltip is a file name: " << tip;
+}
+
+// The pointer over the button is the program's hand: moved onto it, as a
+// person moves the mouse, the system asks the button for its cursor and
+// shows the one the button loaded from the program's resources (a disabled
+// button is not asked; it only must have loaded it).
+inline void ExpectHandCursor(CImageButton* button, const std::string& what)
+{
+    ASSERT_NE(button, nullptr) << what;
+    EXPECT_NE(::FindResourceA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kHandCursorId), RT_GROUP_CURSOR), nullptr)
+        << "the program has no hand cursor";
+    EXPECT_NE(button->GetBtnCursor(), nullptr) << what << ": no cursor of its own";
+    if (!button->IsWindowEnabled())
+        return;
+    // The input reaches the window through this thread's queue.
+    auto pumpUntil = [](const std::function<bool()>& done, DWORD timeoutMs) {
+        const DWORD start = ::GetTickCount();
+        for (;;) {
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+            if (done())
+                return true;
+            if (::GetTickCount() - start > timeoutMs)
+                return false;
+            ::Sleep(10);
+        }
+    };
+    CRect rect;
+    button->GetWindowRect(&rect);
+    MoveMouseTo(CPoint(rect.left - 20, rect.top - 20));
+    pumpUntil([] { return false; }, 50);
+    MoveMouseTo(rect.CenterPoint());
+    const bool shown =
+        pumpUntil([&] { return button->GetBtnCursor() && ::GetCursor() == button->GetBtnCursor(); }, 2000);
+    EXPECT_TRUE(shown) << what << ": the pointer over it is not its hand";
 }
 
 // Checks every picture button among the children of parent; there must be
