@@ -163,6 +163,11 @@ void CMainFrame::PlaceProgressWindows(bool hideOtherTabs)
 void CMainFrame::OnWindowPosChanged(WINDOWPOS* lpwndpos)
 {
     CAutoHideFrame::OnWindowPosChanged(lpwndpos);
+    // Shown by whatever path (the tray, a second start of the program, the
+    // task bar), the frame is out of the tray: the next double-click on the
+    // icon hides it again.
+    if (lpwndpos->flags & SWP_SHOWWINDOW)
+        theApp.m_bHiddenInTray = false;
     if (m_bSynchRunning && !m_bImportMode && GetCurrentTabPane())
         PlaceProgressWindows(false);
     // The import's progress window is a pop-up over the import screen: it

@@ -1005,6 +1005,52 @@ TEST_F(ProgramStartTest, TrayIconHidesAndBringsBackTheWindow)
     EXPECT_EQ(0, program.WaitForExit(10000));
 }
 
+// Hidden in the tray, by a double-click on its icon or by a background
+// start, the window is brought back by a second start of the program; it
+// is then out of the tray, so the next double-click on the icon hides it
+// at once (it once "showed" the shown window, and only the one after hid
+// it).
+TEST_F(ProgramStartTest, TrayIconHidesTheWindowThatASecondStartBroughtBack)
+{
+    const UINT trayNotify = WM_USER + 100;
+    const struct {
+        const char* how;
+        const char* arguments;
+        bool doubleClick;
+    } cases[] = {
+        {"hidden with a double-click", "", true},
+        {"started in the background", "/BACKGROUND", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        CProgram program;
+        ASSERT_TRUE(program.Start(m_program, c.arguments));
+        HWND frame = program.WaitForFrame(c.doubleClick, kStartWaitMs);
+        ASSERT_NE(nullptr, frame);
+        ASSERT_TRUE(WaitForStartUpEnd(frame, 20000));
+        auto waitVisible = [&](bool visible) {
+            return PollUntil([&] { return (IsWindowVisible(frame) != FALSE) == visible; }, 5000);
+        };
+        if (c.doubleClick)
+            PostMessageA(frame, trayNotify, 128, WM_LBUTTONDBLCLK);
+        ASSERT_TRUE(waitVisible(false)) << "the window is not in the tray";
+        {
+            CProgram second;
+            ASSERT_TRUE(second.Start(m_program, ""));
+            EXPECT_EQ(0, second.WaitForExit(10000));
+        }
+        ASSERT_TRUE(waitVisible(true)) << "the second start did not bring the window back";
+        PostMessageA(frame, trayNotify, 128, WM_LBUTTONDBLCLK);
+        EXPECT_TRUE(waitVisible(false)) << "one double-click did not hide the window";
+        PostMessageA(frame, trayNotify, 128, WM_LBUTTONDBLCLK);
+        EXPECT_TRUE(waitVisible(true)) << "the next double-click did not bring it back";
+
+        PostMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+        ASSERT_TRUE(ConfirmQuit(program.Pid(), 10000));
+        EXPECT_EQ(0, program.WaitForExit(10000));
+    }
+}
+
 TEST_F(ProgramStartTest, OptionsCommandOpensTheOptionsSheet)
 {
     // A user who picked English: the program's own language files written
