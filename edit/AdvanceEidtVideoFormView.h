@@ -232,6 +232,9 @@ private:
     // Where the previewed range starts on the timeline: the preview's
     // positions count from there.
     double m_dPreviewStart = 0.0;
+    // Whether the preview shows the whole timeline or the chosen clip: a
+    // save that fails builds it again as it was.
+    bool m_bPreviewWhole = true;
     double m_dCutStart = -1.0, m_dSoundMark = -1.0, m_dPictureMark = -1.0, m_dCutEnd = -1.0;
     double m_dCutStartShown = 0.0, m_dCutEndShown = 0.0;
 

@@ -239,8 +239,13 @@ void CAdvanceEidtVideoFormView::OnSave()
         ShowLangMessage("IDS_ERROR_CUTFRAME");
         return;
     }
+    // Rendering the edit into a file takes the preview's graph; a save that
+    // fails leaves the editor as it was before, its edit ready to play.
+    const bool previewed = m_bPreviewOpen != 0;
     if (SaveVideo())
         LeaveEditor(true);
+    else if (previewed)
+        PreparePreview(m_bPreviewWhole);
 }
 
 bool CAdvanceEidtVideoFormView::RenderToFile(const CString& path)

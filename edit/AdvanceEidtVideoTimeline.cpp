@@ -309,6 +309,7 @@ void CAdvanceEidtVideoFormView::PreparePreview(bool wholeTimeline)
     }
     Seek(start);
     m_dPreviewStart = start;
+    m_bPreviewWhole = wholeTimeline;
     m_renderEngine.SetRenderRange(start, stop);
     if (m_renderEngine.ConnectFrontEnd()) {
         m_renderEngine.RenderOutputPins();

@@ -1104,7 +1104,8 @@ TEST_F(VideoEditorMpegTest, AClipWithoutSoundIsSavedWithoutSound)
 
 // Whatever way the MPEG clip cannot be written, the person is told and the
 // album keeps its clip, thumbnail and row as they were, with nothing left
-// behind; the edit is still there to be saved once the converter works.
+// behind; the editor is as it was before Save (Play plays the edit, in
+// grey), and the edit is still there to be saved once the converter works.
 TEST_F(VideoEditorMpegTest, AConverterThatFailsLeavesTheClipItsThumbnailAndItsRowAsTheyWere)
 {
     CAdvanceEidtVideoFormView* editor = OpenEditor();
@@ -1147,6 +1148,17 @@ TEST_F(VideoEditorMpegTest, AConverterThatFailsLeavesTheClipItsThumbnailAndItsRo
         EXPECT_EQ(row, VideoRow(m_video));
         EXPECT_EQ(album, FilesUnder(m_albumFolder));
         EXPECT_EQ(temp, FilesUnder(m_temp));
+        Click(editor, IDC_EDITVIDEO_PLAY);
+        EXPECT_TRUE(Pump([&] { return editor->GetPosition() > 0.5; }, 8000))
+            << "Play does not play: the position stays at " << editor->GetPosition();
+        HWND screen = ::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITVIDEO_SCREEN);
+        CRect area;
+        ::GetClientRect(screen, &area);
+        const COLORREF seen = ScreenPixelOf(screen, area.CenterPoint());
+        EXPECT_NEAR(GetRValue(seen), GetGValue(seen), 6) << "the edit's grey does not show";
+        EXPECT_NEAR(GetGValue(seen), GetBValue(seen), 6) << "the edit's grey does not show";
+        EXPECT_GT(GetRValue(seen), 30) << "the screen shows no picture";
+        Click(editor, IDC_EDITVIDEO_STOP);
     }
     ::SetEnvironmentVariableA("VL_CONVERTER_FAIL", nullptr);
     CAdvanceEidtVideoFormView::SetConverterFolder((ProgramFolder() + "..\\bin").c_str());
