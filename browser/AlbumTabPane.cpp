@@ -10,18 +10,20 @@
 #include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
+#include "resources/resource.h"
 #include "ui/TabView1.h"
 
 namespace {
-// 1 shown, 0 hidden, -1 left as it is.
+// The photo view's and the tool strip's buttons that a tab's type letter
+// shows (1) or hides (0); -1 leaves one as it is.
 struct TabControls {
     const char* type;
-    int8_t player;
-    int8_t photo1094;
-    int8_t photo1095;
-    int8_t strip1119;
-    int8_t strip1122;
-    int8_t strip1123;
+    int8_t setWallpaper;  // the photo view's "set as desktop wallpaper"
+    int8_t addWallpaper;  // the photo view's "add to the wallpaper set"
+    int8_t online;        // the photo view's web services
+    int8_t albumMenu;     // the tool strip's album menu
+    int8_t slideShow;     // the tool strip's slide show
+    int8_t wallpaperSet;  // the tool strip's "add the album to the wallpaper set"
 };
 const TabControls kTabControls[] = {
     {"W", -1, 0, 0, -1, -1, 0},
@@ -51,12 +53,12 @@ void SetUpTabPaneControls(CTabView1* pane)
             continue;
         CWnd* photo = pane->GetPhotoView();
         CWnd* strip = pane->GetToolStrip();
-        ShowControl(photo, kPhotoViewPlayerId, tab.player);
-        ShowControl(photo, kPhotoViewControl1094, tab.photo1094);
-        ShowControl(photo, kPhotoViewControl1095, tab.photo1095);
-        ShowControl(strip, kToolStripControl1119, tab.strip1119);
-        ShowControl(strip, kToolStripControl1122, tab.strip1122);
-        ShowControl(strip, kToolStripControl1123, tab.strip1123);
+        ShowControl(photo, IDC_PHOTO_SETWALLPAPER, tab.setWallpaper);
+        ShowControl(photo, IDC_PHOTO_ADDWALLPAPER, tab.addWallpaper);
+        ShowControl(photo, IDC_PHOTO_ONLINE, tab.online);
+        ShowControl(strip, IDC_TOOLSTRIP_ALBUMMENU, tab.albumMenu);
+        ShowControl(strip, IDC_TOOLSTRIP_SLIDESHOW, tab.slideShow);
+        ShowControl(strip, IDC_TOOLSTRIP_WALLPAPER, tab.wallpaperSet);
         // The video tab's album menu button shows its own picture.
         if (pane->m_strType == "V")
             if (CRightTopFormView* tools = DYNAMIC_DOWNCAST(CRightTopFormView, strip))
