@@ -244,6 +244,27 @@ protected:
         return driver.record;
     }
 
+    // A right click at the screen point and the item command chosen from
+    // the menu that comes up, as a person does; the show it opens runs
+    // modally inside, the driver watching it. menuSeen: whether a menu came.
+    ShowRecord RightClickAndChoose(CPoint at, UINT command, const char* shotPrefix, bool* menuSeen)
+    {
+        CShowDriver driver(m_frame, shotPrefix);
+        TrackedMenu menu;
+        menu.choose = command;
+        ReadNextMenu(&menu);
+        RightClickAt(at);
+        bool opened = false;
+        Pump([&] {
+            opened = opened || !driver.record.photos.empty();
+            return opened && m_frame->GetPageDialog() == nullptr;
+        }, 30000);
+        StopReadingMenus();
+        *menuSeen = menu.seen;
+        driver.record.closed = m_frame->GetPageDialog() == nullptr;
+        return driver.record;
+    }
+
     // The show was of the fixture's album: all its photos in the album's
     // order, from start on, drawn on the screen (not the text of an empty
     // show).
@@ -380,23 +401,9 @@ TEST_F(PageShowProgramTest, ThePhotoMenusFullScreenShowsTheAlbumFromThatPhoto)
     Pump([] { return false; }, 300);
 
     CRecordingHost host(GetBrowserHost());
-    ShowRecord show;
-    {
-        CShowDriver driver(m_frame, "program-photo-menu-full-screen");
-        TrackedMenu menu;
-        menu.choose = ID_PHOTO_FULLSCREEN;
-        ReadNextMenu(&menu);
-        RightClickAt(at);
-        bool opened = false;
-        Pump([&] {
-            opened = opened || !driver.record.photos.empty();
-            return opened && m_frame->GetPageDialog() == nullptr;
-        }, 30000);
-        StopReadingMenus();
-        ASSERT_TRUE(menu.seen) << "no menu on the photo";
-        show = driver.record;
-        show.closed = m_frame->GetPageDialog() == nullptr;
-    }
+    bool menuSeen = false;
+    const ShowRecord show = RightClickAndChoose(at, ID_PHOTO_FULLSCREEN, "program-photo-menu-full-screen", &menuSeen);
+    ASSERT_TRUE(menuSeen) << "no menu on the photo";
     const int32_t category = m_library->Category("L", "Trips");
     const std::string expected = "Menu Menu Name=Image PUID=" + std::to_string(uids[2]) + " AUID=" +
                                  std::to_string(m_album) + " CUID=" + std::to_string(category) + " BUID=" +
@@ -439,23 +446,9 @@ TEST_F(PageShowProgramTest, TheAlbumListsSlideShowShowsThatAlbumFromItsCover)
     Pump([] { return false; }, 300);
 
     CRecordingHost host(GetBrowserHost());
-    ShowRecord show;
-    TrackedMenu menu;
-    {
-        CShowDriver driver(m_frame, "program-album-list-slide-show");
-        menu.choose = ID_ALBUM_SLIDESHOW;
-        ReadNextMenu(&menu);
-        RightClickAt(at);
-        bool opened = false;
-        Pump([&] {
-            opened = opened || !driver.record.photos.empty();
-            return opened && m_frame->GetPageDialog() == nullptr;
-        }, 30000);
-        StopReadingMenus();
-        show = driver.record;
-        show.closed = m_frame->GetPageDialog() == nullptr;
-    }
-    ASSERT_TRUE(menu.seen) << "no menu on the album's row";
+    bool menuSeen = false;
+    const ShowRecord show = RightClickAndChoose(at, ID_ALBUM_SLIDESHOW, "program-album-list-slide-show", &menuSeen);
+    ASSERT_TRUE(menuSeen) << "no menu on the album's row";
     ASSERT_EQ(host.requests.size(), 1u);
     EXPECT_EQ(host.requests[0].rfind("Menu Menu Name=Album PUID= AUID=" + std::to_string(m_album) + " ", 0), 0u)
         << host.requests[0];

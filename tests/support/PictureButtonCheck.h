@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "framework/Afx.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TestWindows.h"
 #include "ui/HandCursor.h"
 #include "ui/ImageButton.h"
@@ -73,29 +73,13 @@ inline void ExpectHandCursor(CImageButton* button, const std::string& what)
     EXPECT_NE(button->GetBtnCursor(), nullptr) << what << ": no cursor of its own";
     if (!button->IsWindowEnabled())
         return;
-    // The input reaches the window through this thread's queue.
-    auto pumpUntil = [](const std::function<bool()>& done, DWORD timeoutMs) {
-        const DWORD start = ::GetTickCount();
-        for (;;) {
-            MSG msg;
-            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-            if (done())
-                return true;
-            if (::GetTickCount() - start > timeoutMs)
-                return false;
-            ::Sleep(10);
-        }
-    };
     CRect rect;
     button->GetWindowRect(&rect);
     MoveMouseTo(CPoint(rect.left - 20, rect.top - 20));
-    pumpUntil([] { return false; }, 50);
+    PumpMessagesFor(50);
     MoveMouseTo(rect.CenterPoint());
     const bool shown =
-        pumpUntil([&] { return button->GetBtnCursor() && ::GetCursor() == button->GetBtnCursor(); }, 2000);
+        PumpMessagesUntil([&] { return button->GetBtnCursor() && ::GetCursor() == button->GetBtnCursor(); }, 2000);
     EXPECT_TRUE(shown) << what << ": the pointer over it is not its hand";
 }
 
