@@ -254,8 +254,10 @@ TEST(SaverProgram, ShowCoversTheScreenChangesPicturesAndEndsOnAMouseMovePastTheT
     EXPECT_EQ(::GetSystemMetrics(SM_CXVIRTUALSCREEN), rect.right - rect.left);
     EXPECT_EQ(::GetSystemMetrics(SM_CYVIRTUALSCREEN), rect.bottom - rect.top);
     EXPECT_TRUE(::GetWindowLongA(run.window, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    // The pictures the show is given lie outside the library.
-    EXPECT_GE(CountShowPictures(), 1);
+    // The pictures the show is given lie outside the library: one at a
+    // time, and none for the moment between one picture's file going and
+    // the next one's being written.
+    EXPECT_TRUE(WaitFor([] { return CountShowPictures() >= 1; }, 3000)) << "no picture beside the show";
     EXPECT_LE(CountShowPictures(), 2);
 
     // Two pixels is a hand resting on the mouse.
