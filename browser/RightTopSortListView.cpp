@@ -261,8 +261,11 @@ bool CRightTopSortListView::AddAlbumToWallpaper(const char* typeLetter, int32_t 
 void CRightTopSortListView::OnClick(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    CListCtrl& list = GetListCtrl();
-    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    ClickRow(GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
+}
+
+void CRightTopSortListView::ClickRow(int row)
+{
     if (row < 0 || !g_pAlbumDB)
         return;
     const int32_t album = GetItemKey(row);

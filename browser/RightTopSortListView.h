@@ -48,7 +48,8 @@ public:
     // strip's menu sends its own ids, which mean the same).
     void RunAlbumCommand(UINT id);
     // Shows the album context menu at the screen point for the selected
-    // row; nothing without a selected row.
+    // row (a right press on a row has chosen it first); nothing without a
+    // selected row.
     void ShowAlbumMenu(CPoint screen);
     void SetCurrentAlbum(int32_t album);
 
@@ -97,6 +98,9 @@ protected:
     static unsigned __stdcall UploadThreadProc(void* job);
 
     void SetActive(int row);
+    // What a click on the row does: it becomes the current album and, when
+    // its pictures are not shown yet, the shown one.
+    void ClickRow(int row);
 
     int32_t m_nCurrentAlbum = 0;
     int32_t m_nCurrentCategory = 0;

@@ -38,6 +38,23 @@ void CRightTopSortListView::SetCurrentAlbum(int32_t album)
 void CRightTopSortListView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     (void)nFlags;
+    // The menu acts on the album it opens beside: a press on a row first
+    // does what a click on it does (the row chosen, its pictures shown), so
+    // that the menu, the grid and the tool strip all mean that album. The
+    // control never sees the press, so a wallpaper album's box keeps its
+    // tick.
+    LVHITTESTINFO hit = {};
+    hit.pt = point;
+    const int row = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (row >= 0) {
+        CListCtrl& list = GetListCtrl();
+        for (int other = list.GetNextItem(-1, LVNI_SELECTED); other >= 0; other = list.GetNextItem(other, LVNI_SELECTED))
+            if (other != row)
+                list.SetItemState(other, 0, LVIS_SELECTED);
+        list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list.EnsureVisible(row, FALSE);
+        ClickRow(row);
+    }
     CPoint screen = point;
     ClientToScreen(&screen);
     ShowAlbumMenu(screen);

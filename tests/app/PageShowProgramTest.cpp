@@ -4,13 +4,15 @@
 // show's timer; Escape closes it, the main window is active again, and no
 // file is added to or left in the library's folders. And the page requests
 // as a page's script sends them: JScript with window.external bound to the
-// program's page callback, over a library of three albums.
+// program's page callback, over a library of three albums. And the album
+// list's menu, which acts on the album whose row was right-clicked.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <comdef.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -20,6 +22,7 @@
 #include "app/MainFrame.h"
 #include "app/MainFrameRows.h"
 #include "app/VellumarApp.h"
+#include "base/LangText.h"
 #include "base/RegistryHelpers.h"
 #include "base/XmlHelpers.h"
 #include "bench/fill/LibraryFill.h"
@@ -28,7 +31,10 @@
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
+#include "browser/RightTopFormView.h"
 #include "crypt/ContainerWriter.h"
+#include "image/PixImage.h"
+#include "picture/PictureHelpers.h"
 #include "library/PhotoStore.h"
 #include "tests/app/PageTestText.h"
 #include "tests/app/ScriptHost.h"
@@ -41,6 +47,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
 #include "tests/support/TestMenus.h"
+#include "tests/support/TestPixels.h"
 #include "tests/support/TestWindows.h"
 #include "web/page/PageCallback.h"
 #include "web/page/PageShowWnd.h"
@@ -95,7 +102,16 @@ struct ShowRecord {
     int32_t album = 0;
     std::string type;
     std::vector<int32_t> list;
+    // For each picture drawn, how many of its pixels were plainly blue: the
+    // colour the album list's tests give one album's pictures, so that the
+    // screen tells which album is shown.
+    std::vector<int> bluePixels;
 };
+
+bool IsPlainBlue(DWORD pixel)  // 0x00RRGGBB
+{
+    return (pixel & 0xFF) > 180 && ((pixel >> 8) & 0xFF) < 80 && ((pixel >> 16) & 0xFF) < 80;
+}
 
 // Runs from a timer inside the show's modal loop: records the show, takes
 // its screenshots, and presses Escape once two pictures were seen.
@@ -157,6 +173,9 @@ private:
                 CRect client;
                 show->GetClientRect(&client);
                 record.drawn = CountPixelsOtherThan(show->GetSafeHwnd(), client, RGB(0, 0, 0)) > 1000;
+                const std::vector<DWORD> pixels = WindowPixelsOf(show->GetSafeHwnd(), client);
+                record.bluePixels.push_back(
+                    static_cast<int>(std::count_if(pixels.begin(), pixels.end(), &IsPlainBlue)));
                 SaveWindowShot(show->GetSafeHwnd(),
                                (m_prefix + "-" + std::to_string(record.photos.size()) + ".bmp").c_str());
             }
@@ -197,6 +216,8 @@ protected:
         m_data = m_library->Folder();
         m_album = m_library->OpenableAlbum("L", 5);
         ASSERT_GT(m_album, 0);
+        AddAlbums();
+        ASSERT_FALSE(HasFatalFailure());
         // A picture a second, a short fade, the titles shown.
         g_pAlbumDB->SetConfigString("SS_PlayTime", "1");
         g_pAlbumDB->SetConfigString("SS_EffectTime", "0.3");
@@ -214,6 +235,9 @@ protected:
         ASSERT_TRUE(Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() == 5; }));
         ListFiles(m_data, m_filesBefore);
     }
+
+    // Further albums a test's library holds before the window opens.
+    virtual void AddAlbums() {}
 
     void TearDown() override
     {
@@ -265,14 +289,15 @@ protected:
         return driver.record;
     }
 
-    // The show was of the fixture's album: all its photos in the album's
-    // order, from start on, drawn on the screen (not the text of an empty
-    // show).
-    void ExpectShowOfTheAlbum(const ShowRecord& show, int32_t start)
+    // The show was of the fixture's album (or the one named): all its
+    // photos in the album's order, from start on, drawn on the screen (not
+    // the text of an empty show).
+    void ExpectShowOfTheAlbum(const ShowRecord& show, int32_t start) { ExpectShowOfAlbum(show, m_album, start); }
+    void ExpectShowOfAlbum(const ShowRecord& show, int32_t album, int32_t start)
     {
-        EXPECT_EQ(show.album, m_album);
+        EXPECT_EQ(show.album, album);
         EXPECT_EQ(show.type, "L");
-        EXPECT_EQ(show.list, g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L"));
+        EXPECT_EQ(show.list, g_pAlbumDB->GetAlbumPhotoUIDs(album, "L"));
         ASSERT_FALSE(show.photos.empty()) << "no picture was shown";
         EXPECT_EQ(show.photos[0], start);
         EXPECT_TRUE(show.drawn);
@@ -303,6 +328,11 @@ protected:
 
 TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesAndEscapeCloses)
 {
+    // The cover is not the first photo, so a show that merely starts at
+    // the top of the list is told apart.
+    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
+    g_pAlbumDB->SetDUID(m_album, "AlbumG", uids[2]);
+    ASSERT_EQ(g_pAlbumDB->GetAlbumDUID(m_album, false), uids[2]);
     CTabView1* pane = m_frame->GetCurrentTabPane();
     HWND button = ::GetDlgItem(pane->GetToolStrip()->GetSafeHwnd(), IDC_TOOLSTRIP_SLIDESHOW);
     ASSERT_TRUE(button && ::IsWindowVisible(button));
@@ -315,16 +345,10 @@ TEST_F(PageShowProgramTest, TheToolStripSlideShowCoversTheScreenChangesPicturesA
     EXPECT_GE(show.nativeAfterMs, 0);
     EXPECT_LT(show.nativeAfterMs, static_cast<int>(CFullScreenBrowserDlg::kEngineWaitMs) / 2);
     EXPECT_TRUE(show.drawn);
-    ExpectShowOfTheAlbum(show, g_pAlbumDB->GetAlbumDUID(m_album, false));
-    ASSERT_GE(show.photos.size(), 2u);
-    const std::vector<int32_t> uids = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L");
     // From the album's cover on, one after another in the album's order.
-    EXPECT_EQ(show.photos[0], g_pAlbumDB->GetAlbumDUID(m_album, false));
-    size_t first = 0;
-    while (first < uids.size() && uids[first] != show.photos[0])
-        ++first;
-    ASSERT_LT(first, uids.size());
-    EXPECT_EQ(show.photos[1], uids[(first + 1) % uids.size()]);
+    ExpectShowOfTheAlbum(show, uids[2]);
+    ASSERT_GE(show.photos.size(), 2u);
+    EXPECT_EQ(show.photos[1], uids[3]);
     ExpectLibraryUntouched();
 }
 
@@ -804,6 +828,254 @@ TEST_F(PageShowProgramTest, RecordsTheAnswersTheShowPageGets)
     std::fwrite(json.data(), 1, json.size(), file);
     std::fclose(file);
     EXPECT_EQ(CountTemporaryPictures(), 0);
+}
+
+// Two albums of one category, told apart by their pictures: Summer's
+// gradients, which the tab opens on, and Beach's plain blue.
+class AlbumListMenuProgramTest : public PageShowProgramTest {
+protected:
+    // The program's texts, so that the confirmation names its album.
+    void SetUp() override
+    {
+        PageShowProgramTest::SetUp();
+        m_previousTexts = SetLangTextSource([](const char* key) { return theApp.GetLangString(key); });
+    }
+    void TearDown() override
+    {
+        SetLangTextSource(m_previousTexts);
+        PageShowProgramTest::TearDown();
+    }
+
+    void AddAlbums() override
+    {
+        const int32_t trips = m_library->Category("L", "Trips");
+        m_beach = m_library->Album("L", trips, "Beach", 3, "Shore");
+        ASSERT_GT(m_beach, 0);
+        m_library->MakeDefault("L", trips, m_album);
+        const CString data = g_pAlbumDB->GetDataFolder();
+        for (int32_t uid : g_pAlbumDB->GetAlbumPhotoUIDs(m_beach, "L")) {
+            CPixImage picture = Uniform(320, 240, Quad(0, 0, 255));
+            ASSERT_TRUE(picture.Save(StorePhotoFile(data, "L", m_beach, uid, true), PIXIMAGE_FORMAT_JPG));
+            ASSERT_TRUE(MakeThumbnail(&picture, StorePhotoThumb(data, "L", m_beach, uid)));
+        }
+        // Beach's cover is its last photo, Summer's its first.
+        m_beachCover = g_pAlbumDB->GetAlbumPhotoUIDs(m_beach, "L").back();
+        g_pAlbumDB->SetDUID(m_beach, "AlbumG", m_beachCover);
+    }
+
+    CRightTopSortListView* Albums() const
+    {
+        return DYNAMIC_DOWNCAST(CRightTopSortListView, m_frame->GetCurrentTabPane()->GetAlbumList());
+    }
+
+    int RowOf(int32_t album) const
+    {
+        CListCtrl& list = Albums()->GetListCtrl();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (Albums()->GetItemKey(row) == album)
+                return row;
+        return -1;
+    }
+
+    // The screen point in the middle of the album's row.
+    CPoint RowPoint(int32_t album) const
+    {
+        CRect bounds;
+        Albums()->GetListCtrl().GetItemRect(RowOf(album), &bounds, LVIR_LABEL);
+        CPoint at = bounds.CenterPoint();
+        Albums()->ClientToScreen(&at);
+        return at;
+    }
+
+    void LeftClick(CPoint screen)
+    {
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(screen);
+        MouseButton(true);
+        MouseButton(false);
+    }
+
+    // The keys of the grid's items once its loader is done.
+    std::vector<std::string> GridKeys()
+    {
+        Pump([&] { return !m_grid->IsLoaderRunning(); });
+        std::vector<std::string> keys;
+        for (int i = 0; i < m_grid->GetListCtrl().GetItemCount(); ++i)
+            keys.push_back(m_grid->GetItemKey(i) ? m_grid->GetItemKey(i) : "");
+        return keys;
+    }
+
+    static std::vector<std::string> PhotoKeys(int32_t album)
+    {
+        std::vector<std::string> keys;
+        for (int32_t uid : g_pAlbumDB->GetAlbumPhotoUIDs(album, "L"))
+            keys.push_back(std::to_string(uid) + ".jpg");
+        return keys;
+    }
+
+    // Runs open, which brings up a dialog modally (a menu's command, say),
+    // reads the text of the dialog's control textId once it is up and
+    // presses its button cancelId with the mouse. "(no dialog)" when none
+    // came up.
+    std::string ReadDialogAndCancel(const std::function<void()>& open, int textId, int cancelId)
+    {
+        std::string text = "(no dialog)";
+        bool cancelled = false;
+        WithModalStep(
+            [&] {
+                open();
+                Pump([&] { return cancelled && !ShownDialogOfThisThread(); }, 15000);
+            },
+            [&] {
+                HWND dialog = ShownDialogOfThisThread();
+                if (!dialog || cancelled)
+                    return cancelled;
+                char buffer[512] = {0};
+                ::GetDlgItemTextA(dialog, textId, buffer, sizeof(buffer));
+                text = buffer;
+                SaveWindowShot(dialog, ("album-list-menu-dialog-" + std::to_string(textId) + ".bmp").c_str());
+                CRect button;
+                ::GetWindowRect(::GetDlgItem(dialog, cancelId), &button);
+                MoveMouseTo(button.CenterPoint());
+                MouseButton(true);
+                MouseButton(false);
+                cancelled = true;
+                return true;
+            });
+        Pump([] { return false; }, 200);
+        return text;
+    }
+
+    static HWND ShownDialogOfThisThread()
+    {
+        HWND found = nullptr;
+        ::EnumThreadWindows(
+            ::GetCurrentThreadId(),
+            [](HWND window, LPARAM out) -> BOOL {
+                char name[16] = {0};
+                ::GetClassNameA(window, name, sizeof(name));
+                if (std::string(name) != "#32770" || !::IsWindowVisible(window))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(out) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    // The album the tool strip's album menu acts on, read from the album
+    // dialog its "Edit album attributes" opens.
+    std::string ToolStripAlbum()
+    {
+        HWND button = ::GetDlgItem(m_frame->GetCurrentTabPane()->GetToolStrip()->GetSafeHwnd(),
+                                   IDC_TOOLSTRIP_ALBUMMENU);
+        CRect rect;
+        ::GetWindowRect(button, &rect);
+        TrackedMenu menu;
+        menu.choose = ID_EDITALBUM_EDIT;
+        ReadNextMenu(&menu);
+        const std::string name =
+            ReadDialogAndCancel([&] { LeftClick(rect.CenterPoint()); }, IDC_MYALBUM_NAME, IDC_MYALBUM_CANCEL);
+        StopReadingMenus();
+        return name;
+    }
+
+    int32_t m_beach = 0;
+    int32_t m_beachCover = 0;
+    LangTextSource m_previousTexts = nullptr;
+};
+
+// A right click on an album's row that is not the selected one: the row is
+// chosen as a click would choose it (its pictures in the grid, the tool
+// strip on it), and the menu's commands act on that album. A right click
+// beside the rows opens the selected row's menu, and none without one.
+TEST_F(AlbumListMenuProgramTest, TheAlbumListsMenuActsOnTheRightClickedAlbum)
+{
+    theApp.BuildTrayMenu();
+    ASSERT_GE(RowOf(m_album), 0);
+    ASSERT_GE(RowOf(m_beach), 0);
+    const int albumRows = g_pAlbumDB->QueryInt("Select count(*) From AlbumG");
+    enum class Where { kBeachRow, kBesideTheRows };
+    const struct {
+        const char* what;
+        Where where;
+        bool summerSelected;
+        UINT command;  // 0: no menu may come up
+        int32_t acted;  // the album the command and the tab are on after
+    } cases[] = {
+        {"slide show", Where::kBeachRow, true, ID_ALBUM_SLIDESHOW, m_beach},
+        {"edit", Where::kBeachRow, true, ID_ALBUM_EDIT, m_beach},
+        {"delete, cancelled", Where::kBeachRow, true, ID_ALBUM_DELETE, m_beach},
+        {"beside the rows, Summer selected", Where::kBesideTheRows, true, ID_ALBUM_EDIT, m_album},
+        {"beside the rows, nothing selected", Where::kBesideTheRows, false, 0, m_album},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Summer chosen with a click, its pictures shown; or no row chosen.
+        LeftClick(RowPoint(m_album));
+        Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+        ASSERT_EQ(Albums()->GetShownAlbum(), m_album);
+        ASSERT_EQ(GridKeys(), PhotoKeys(m_album));
+        if (!c.summerSelected) {
+            Albums()->GetListCtrl().SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            ASSERT_EQ(Albums()->GetListCtrl().GetNextItem(-1, LVNI_SELECTED), -1);
+        }
+        CPoint at = RowPoint(m_beach);
+        if (c.where == Where::kBesideTheRows) {
+            CListCtrl& list = Albums()->GetListCtrl();
+            CRect last, client;
+            list.GetItemRect(list.GetItemCount() - 1, &last, LVIR_BOUNDS);
+            Albums()->GetClientRect(&client);
+            at = CPoint(last.left + 30, last.bottom + 20);
+            ASSERT_LT(at.y, client.bottom - 5) << "no room beside the rows";
+            Albums()->ClientToScreen(&at);
+        }
+        const std::string actedName = c.acted == m_beach ? "Beach" : "Summer";
+        if (c.command == ID_ALBUM_SLIDESHOW) {
+            bool menuSeen = false;
+            const ShowRecord show = RightClickAndChoose(at, c.command, "album-list-other-album-show", &menuSeen);
+            ASSERT_TRUE(menuSeen);
+            ASSERT_TRUE(show.closed);
+            ExpectShowOfAlbum(show, m_beach, m_beachCover);
+            // What the screen showed: Beach's blue pictures (320 x 240,
+            // shown at their size), each one.
+            ASSERT_FALSE(show.bluePixels.empty());
+            for (int blue : show.bluePixels)
+                EXPECT_GT(blue, 320 * 240 * 9 / 10);
+        } else {
+            TrackedMenu menu;
+            menu.choose = c.command;
+            ReadNextMenu(&menu);
+            const bool confirm = c.command == ID_ALBUM_DELETE;
+            const std::string text =
+                ReadDialogAndCancel([&] { RightClickAt(at); }, confirm ? IDC_CONFIRM_TEXT : IDC_MYALBUM_NAME,
+                                    confirm ? IDCANCEL : IDC_MYALBUM_CANCEL);
+            Pump([&] { return menu.seen && !ShownMenuOfThisThread(); }, 5000);
+            StopReadingMenus();
+            EXPECT_EQ(menu.seen, c.command != 0);
+            if (!c.command)
+                EXPECT_EQ(text, "(no dialog)");
+            else if (confirm)
+                EXPECT_NE(text.find("\"" + actedName + "\""), std::string::npos) << text;
+            else
+                EXPECT_EQ(text, actedName);
+        }
+        // The menu's album is the tab's: its row chosen, its pictures in
+        // the grid, the tool strip on it.
+        EXPECT_EQ(Albums()->GetShownAlbum(), c.acted);
+        EXPECT_EQ(GridKeys(), PhotoKeys(c.acted));
+        if (c.summerSelected || c.acted == m_beach) {
+            EXPECT_EQ(Albums()->GetCurrentAlbum(), c.acted);
+            ASSERT_GE(Albums()->GetListCtrl().GetNextItem(-1, LVNI_SELECTED), 0);
+            EXPECT_EQ(Albums()->GetItemKey(Albums()->GetListCtrl().GetNextItem(-1, LVNI_SELECTED)), c.acted);
+            EXPECT_EQ(ToolStripAlbum(), actedName);
+        }
+        SaveWindowShot(m_frame->GetSafeHwnd(), (std::string("album-list-menu-") + c.what + ".bmp").c_str());
+    }
+    // Nothing was deleted, no file came or went.
+    EXPECT_EQ(g_pAlbumDB->QueryInt("Select count(*) From AlbumG"), albumRows);
+    EXPECT_EQ(g_pAlbumDB->GetAlbumPhotoUIDs(m_beach, "L").size(), 3u);
+    ExpectLibraryUntouched();
 }
 
 }  // namespace
