@@ -32,7 +32,20 @@ CRect MovedBy(const CRect& rect, CPoint by)
 {
     return CRect(rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y);
 }
+
+const int kTickBoxSize = 12;
 }  // namespace
+
+CListViewEx::ThumbnailCell CListViewEx::CellOf(const CRect& icon, const CRect& label)
+{
+    ThumbnailCell cell;
+    const int left = icon.left + (icon.Width() - kThumbSize) / 2;
+    const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
+    cell.square = CRect(left, top, left + kThumbSize, top + kThumbSize);
+    cell.tickBox = CRect(left, label.top, left + kTickBoxSize, label.top + kTickBoxSize);
+    cell.caption = CRect(left + kTickBoxSize + 1, label.top, cell.square.right + 1, label.top + kTickBoxSize);
+    return cell;
+}
 
 BOOL CListViewEx::OnEraseBkgnd(CDC* pDC)
 {
@@ -138,10 +151,8 @@ void CListViewEx::PaintThumbnailItem(HDC hdc, int item, CPoint at, const Thumbna
     const bool marked = selected || (lvItem.state & LVIS_DROPHILITED) != 0;
     const CRect icon = MovedBy(shape.icon, at);
     const CRect label = MovedBy(shape.label, at);
-    // The picture square: centred across the icon rectangle, from its top.
-    const int left = icon.left + (icon.Width() - kThumbSize) / 2;
-    const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
-    const CRect square(left, top, left + kThumbSize, top + kThumbSize);
+    const ThumbnailCell cell = CellOf(icon, label);
+    const CRect& square = cell.square;
 
     if (g_bShowCheckBoxes) {
         // The move-album bar's look: a white cell, a tick box before the
@@ -150,9 +161,9 @@ void CListViewEx::PaintThumbnailItem(HDC hdc, int item, CPoint at, const Thumbna
         DrawThumbnailImage(hdc, lvItem.iImage, square.TopLeft(), shape);
         DrawFrame(hdc, icon, square, selected, shape.framePen);
         ::SetTextColor(hdc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-        RECT box = {square.left, label.top, square.left + 12, label.top + 12};
+        RECT box = cell.tickBox;
         ::DrawFrameControl(hdc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (IsTicked(GetItemKey(item)) ? DFCS_CHECKED : 0));
-        RECT textBox = {square.left + 13, label.top, square.right + 1, label.top + 12};
+        RECT textBox = cell.caption;
         ::DrawTextA(hdc, text, -1, &textBox, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_WORD_ELLIPSIS);
         return;
     }
