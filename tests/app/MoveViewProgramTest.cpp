@@ -2,8 +2,8 @@
 // person meets it: the album list's "Move graphics to another album" brings
 // up the move bar over the album's photos with a tick box under each; the
 // real mouse ticks and unticks the boxes where the screen shows them, a
-// click elsewhere on a cell only selects its photo, and Finish moves
-// exactly the ticked photos.
+// click elsewhere on a cell only selects its photo, the selected caption
+// stays readable, and Finish moves exactly the ticked photos.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -349,6 +349,58 @@ TEST_P(MoveViewProgramTest, TickBoxesAnswerWhereTheyAreDrawnAndFinishMovesTheTic
     EXPECT_EQ(ShowAlbum(m_beach, 4), (std::vector<std::string>{"Sand 1", "Sand 2", "Shore 2", "Shore 4"}));
     EXPECT_EQ(ShowAlbum(m_garden, 3), (std::vector<std::string>{"Shore 1", "Shore 3", "Shore 5"}));
     ExpectLibraryConsistent(*g_pAlbumDB);
+}
+
+// The caption line lies on the grid's grey, below the white cell: the
+// selected photo's caption stands on a fill of its own, the highlight
+// while the grid has the focus and the button face once it has gone, in
+// the text colour made for that fill; the other captions stay as they are.
+TEST_P(MoveViewProgramTest, TheSelectedCaptionCanBeReadWithAndWithoutTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTheMoveView());
+    ClickInTheGrid(PictureOf(4), 4);
+    ASSERT_EQ(::GetFocus(), m_list);
+    // From the box to the next one in its row.
+    auto captionLine = [&](int item) {
+        const CRect& box = Box(item);
+        const int end = item + 1 < 5 && Box(item + 1).top == box.top ? Box(item + 1).left : m_client.right;
+        return CRect(box.right, box.top, end, box.bottom);
+    };
+    auto expectCaptions = [&](int fill, int text) {
+        const Pixels shown(m_list, m_client);
+        for (int item = 0; item < 5; ++item) {
+            SCOPED_TRACE("Shore " + std::to_string(item + 1));
+            const CRect line = captionLine(item);
+            if (item == 4) {
+                EXPECT_GE(shown.Count(line, PixelColour(fill)), 5 * line.Height()) << "the caption's fill";
+                EXPECT_GT(shown.Count(line, PixelColour(text)), 0) << "the caption's text";
+            } else {
+                EXPECT_EQ(shown.Count(line, PixelColour(COLOR_HIGHLIGHT)), 0);
+                EXPECT_GT(shown.Count(line, PixelColour(COLOR_BTNTEXT)), 0) << "the caption's text";
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("with the focus");
+        expectCaptions(COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT);
+    }
+    SaveWindowShot(m_frame->GetSafeHwnd(), ShotName("move-view-caption-focused").c_str());
+
+    // The focus goes to the bar's album list.
+    HWND albums = ::GetDlgItem(m_bar->GetSafeHwnd(), IDC_MOVEALBUM_ALBUMCOMBO);
+    CRect albumsRect;
+    ::GetClientRect(albums, &albumsRect);
+    ClickAt(albums, albumsRect.CenterPoint());
+    Wait(200);
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(Pump([&] { return ::GetFocus() != m_list; }, 3000));
+    Wait(100);
+    {
+        SCOPED_TRACE("without the focus");
+        expectCaptions(COLOR_BTNFACE, COLOR_BTNTEXT);
+    }
+    SaveWindowShot(m_frame->GetSafeHwnd(), ShotName("move-view-caption-unfocused").c_str());
+    EXPECT_TRUE(m_main.messages.empty()) << m_main.messages.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(CellWidths, MoveViewProgramTest, ::testing::Values(0, 150),
