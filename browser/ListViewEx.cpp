@@ -372,28 +372,38 @@ void CListViewEx::OnInfoTip(NMHDR*, LRESULT* pResult)
 void CListViewEx::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    const NMITEMACTIVATE* click = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR);
+    const CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
     CListCtrl& list = GetListCtrl();
-    const int top = static_cast<int>(SendMessage(LVM_GETTOPINDEX));
+    const int top = std::max(0, static_cast<int>(SendMessage(LVM_GETTOPINDEX)));
     const int last = std::min(list.GetItemCount() - 1, top + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
-    for (int item = std::max(0, top); item <= last; ++item) {
-        CRect bounds;
-        if (!list.GetItemRect(item, &bounds, LVIR_BOUNDS) || !bounds.PtInRect(click->ptAction))
-            continue;
+    // The tick boxes come first: a box answers on every pixel it is drawn
+    // on, also where it reaches past its own item's bounds or into a
+    // neighbour's.
+    int hit = -1;
+    bool onTickBox = false;
+    for (int item = top; item <= last && hit < 0; ++item) {
         CRect icon, label;
-        list.GetItemRect(item, &icon, LVIR_ICON);
-        list.GetItemRect(item, &label, LVIR_LABEL);
-        const CRect box(icon.left + 8, label.top, icon.left + 20, label.top + 12);
-        if (box.PtInRect(click->ptAction)) {
-            if (const char* key = GetItemKey(item)) {
-                if (!m_tickedKeys.RemoveKey(key))
-                    m_tickedKeys.SetAt(key, nullptr);
-            }
+        if (list.GetItemRect(item, &icon, LVIR_ICON) && list.GetItemRect(item, &label, LVIR_LABEL) &&
+            CellOf(icon, label).tickBox.PtInRect(point)) {
+            hit = item;
+            onTickBox = true;
         }
-        list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        list.RedrawItems(item, item);
-        return;
     }
+    for (int item = top; item <= last && hit < 0; ++item) {
+        CRect bounds;
+        if (list.GetItemRect(item, &bounds, LVIR_BOUNDS) && bounds.PtInRect(point))
+            hit = item;
+    }
+    if (hit < 0)
+        return;
+    if (onTickBox) {
+        if (const char* key = GetItemKey(hit)) {
+            if (!m_tickedKeys.RemoveKey(key))
+                m_tickedKeys.SetAt(key, nullptr);
+        }
+    }
+    list.SetItemState(hit, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.RedrawItems(hit, hit);
 }
 
 void CListViewEx::UpdateCursor(CPoint point)

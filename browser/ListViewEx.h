@@ -154,6 +154,17 @@ protected:
         DIBSECTION images = {};
         HBITMAP bitmap = nullptr;
     };
+    // Where an item of the thumbnail look shows its parts, from the icon
+    // and label rectangles the control gives it: the picture square,
+    // centred across the icon rectangle from its top; the move bar's tick
+    // box, 12 pixels square at the square's left edge on the caption line;
+    // and the caption beside the box. The paint and the click both take
+    // the box from here, so a click lands where the box is drawn whatever
+    // width the control gives the icon rectangle.
+    struct ThumbnailCell {
+        CRect square, tickBox, caption;
+    };
+    static ThumbnailCell CellOf(const CRect& icon, const CRect& label);
     void DrawThumbnailImage(HDC hdc, int image, CPoint at, const ThumbnailShape& shape);
     void PaintThumbnailItem(HDC hdc, int item, CPoint at, const ThumbnailShape& shape);
     void DrawFrame(HDC hdc, const CRect& iconRect, const CRect& square, bool selected, HPEN framePen);

@@ -32,7 +32,42 @@ CRect MovedBy(const CRect& rect, CPoint by)
 {
     return CRect(rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y);
 }
+
+// The part of a caption line the caption covers: its text as DrawText
+// lays it out with `format`, two pixels to spare on each side, centred,
+// never wider than the line.
+CRect CaptionArea(HDC hdc, const char* text, const CRect& line, UINT format)
+{
+    RECT measured = line;
+    ::DrawTextA(hdc, text, -1, &measured, format | DT_CALCRECT);
+    const int width = std::min(static_cast<int>(measured.right - measured.left) + 4, line.Width());
+    const int left = line.left + (line.Width() - width) / 2;
+    return CRect(left, line.top, left + width, line.bottom);
+}
+
+// A selected or drop-target caption stands on a fill of its own, with the
+// text colour made for it: the highlight while it is the live choice (the
+// grid has the focus, or a drag points at the item), the button face once
+// the focus has gone, as the control shows a selection that stays.
+void FillMarkedCaption(HDC hdc, const CRect& caption, bool live)
+{
+    ::FillRect(hdc, &caption, ::GetSysColorBrush(live ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    ::SetTextColor(hdc, ::GetSysColor(live ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+}
+
+const int kTickBoxSize = 12;
 }  // namespace
+
+CListViewEx::ThumbnailCell CListViewEx::CellOf(const CRect& icon, const CRect& label)
+{
+    ThumbnailCell cell;
+    const int left = icon.left + (icon.Width() - kThumbSize) / 2;
+    const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
+    cell.square = CRect(left, top, left + kThumbSize, top + kThumbSize);
+    cell.tickBox = CRect(left, label.top, left + kTickBoxSize, label.top + kTickBoxSize);
+    cell.caption = CRect(left + kTickBoxSize + 1, label.top, cell.square.right + 1, label.top + kTickBoxSize);
+    return cell;
+}
 
 BOOL CListViewEx::OnEraseBkgnd(CDC* pDC)
 {
@@ -138,10 +173,8 @@ void CListViewEx::PaintThumbnailItem(HDC hdc, int item, CPoint at, const Thumbna
     const bool marked = selected || (lvItem.state & LVIS_DROPHILITED) != 0;
     const CRect icon = MovedBy(shape.icon, at);
     const CRect label = MovedBy(shape.label, at);
-    // The picture square: centred across the icon rectangle, from its top.
-    const int left = icon.left + (icon.Width() - kThumbSize) / 2;
-    const int top = icon.top + std::max(0, static_cast<int>(icon.Height() - kThumbSize) / 2);
-    const CRect square(left, top, left + kThumbSize, top + kThumbSize);
+    const ThumbnailCell cell = CellOf(icon, label);
+    const CRect& square = cell.square;
 
     if (g_bShowCheckBoxes) {
         // The move-album bar's look: a white cell, a tick box before the
@@ -149,11 +182,17 @@ void CListViewEx::PaintThumbnailItem(HDC hdc, int item, CPoint at, const Thumbna
         ::FillRect(hdc, &icon, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
         DrawThumbnailImage(hdc, lvItem.iImage, square.TopLeft(), shape);
         DrawFrame(hdc, icon, square, selected, shape.framePen);
-        ::SetTextColor(hdc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-        RECT box = {square.left, label.top, square.left + 12, label.top + 12};
+        RECT box = cell.tickBox;
         ::DrawFrameControl(hdc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (IsTicked(GetItemKey(item)) ? DFCS_CHECKED : 0));
-        RECT textBox = {square.left + 13, label.top, square.right + 1, label.top + 12};
-        ::DrawTextA(hdc, text, -1, &textBox, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_WORD_ELLIPSIS);
+        // The caption line lies below the white cell, on the grid's own
+        // background: the highlight text colour alone would not show there.
+        const UINT format = DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_WORD_ELLIPSIS;
+        if (selected)
+            FillMarkedCaption(hdc, CaptionArea(hdc, text, cell.caption, format), shape.focused);
+        else
+            ::SetTextColor(hdc, ::GetSysColor(COLOR_BTNTEXT));
+        RECT textBox = cell.caption;
+        ::DrawTextA(hdc, text, -1, &textBox, format);
         return;
     }
     // While items are dragged only the dragged ones keep their picture.
@@ -162,22 +201,15 @@ void CListViewEx::PaintThumbnailItem(HDC hdc, int item, CPoint at, const Thumbna
     if (!m_bDragMode)
         DrawFrame(hdc, icon, square, selected, shape.framePen);
     // The caption (fitted to one line when it was added), highlighted while
-    // the item is selected or a drop target, as the control shows a
-    // selection that stays when the focus goes.
-    RECT textBox = label;
-    ::DrawTextA(hdc, text, -1, &textBox, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    const int width = std::min(static_cast<int>(textBox.right - textBox.left) + 4, label.Width());
-    const CRect caption(label.left + (label.Width() - width) / 2, label.top, label.left + (label.Width() - width) / 2 + width,
-                        label.bottom);
-    if (marked) {
-        const int fill = shape.focused || (lvItem.state & LVIS_DROPHILITED) ? COLOR_HIGHLIGHT : COLOR_BTNFACE;
-        ::FillRect(hdc, &caption, ::GetSysColorBrush(fill));
-        ::SetTextColor(hdc, ::GetSysColor(fill == COLOR_HIGHLIGHT ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-    } else {
+    // the item is selected or a drop target.
+    const UINT format = DT_CENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const CRect caption = CaptionArea(hdc, text, label, format);
+    if (marked)
+        FillMarkedCaption(hdc, caption, shape.focused || (lvItem.state & LVIS_DROPHILITED) != 0);
+    else
         ::SetTextColor(hdc, ::GetSysColor(COLOR_WINDOWTEXT));
-    }
-    textBox = caption;
-    ::DrawTextA(hdc, text, -1, &textBox, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    RECT textBox = caption;
+    ::DrawTextA(hdc, text, -1, &textBox, format | DT_END_ELLIPSIS);
     if (shape.focused && (lvItem.state & LVIS_FOCUSED))
         ::DrawFocusRect(hdc, &caption);
 }

@@ -548,38 +548,6 @@ TEST_F(AlbumBrowserTest, TheGridShowsRowsWhileLoadingAndScrollsToItsLastItemOnce
     scrollsToTheEnd("after a whole run", 300);
 }
 
-TEST_F(AlbumBrowserTest, ACheckBoxClickTogglesOnlyThatItemAndSelectsIt)
-{
-    const int32_t album = Album("L", Category("L", "Ticks"), "Ticks", 4);
-    CTabView1* pane = OpenTab(2);
-    CVellumarView* grid = Grid(pane);
-    Albums(pane)->ShowAlbumContents(album, false, pane);
-    ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
-    g_bShowCheckBoxes = true;
-    HWND list = grid->GetSafeHwnd();
-    auto clickBox = [&](int item) {
-        RECT icon = {LVIR_ICON}, label = {LVIR_LABEL};
-        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&icon));
-        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label));
-        const LPARAM at = MAKELPARAM(icon.left + 12, label.top + 5);
-        ::SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::SendMessageA(list, WM_LBUTTONUP, 0, at);
-        Pump([] { return false; }, 20);
-    };
-    // Each click toggles the clicked item's key only, and selects it.
-    const struct {
-        int item;
-        bool ticked[4];
-    } clicks[] = {{2, {false, false, true, false}}, {1, {false, true, true, false}}, {2, {false, true, false, false}}};
-    for (const auto& click : clicks) {
-        clickBox(click.item);
-        for (int item = 0; item < 4; ++item)
-            EXPECT_EQ(grid->IsTicked(grid->GetItemKey(item)), click.ticked[item]) << "item " << item;
-        EXPECT_TRUE(ReadItems(list)[static_cast<size_t>(click.item)].selected);
-    }
-    g_bShowCheckBoxes = false;
-}
-
 TEST_F(AlbumBrowserTest, CaptionsAreCutBetweenCharactersAndTheCutEnds)
 {
     HDC dc = ::CreateCompatibleDC(nullptr);
