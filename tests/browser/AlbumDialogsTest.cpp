@@ -36,6 +36,7 @@
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
@@ -74,17 +75,6 @@ struct ModalScript {
     size_t next = 0;
 };
 ModalScript* g_script = nullptr;
-
-HWND ShownDialogWith(int marker)
-{
-    HWND dialog = nullptr;
-    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
-        if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId() && GetDlgItem(dialog, marker) &&
-            IsWindowVisible(dialog))
-            return dialog;
-    }
-    return nullptr;
-}
 
 void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD)
 {
