@@ -66,8 +66,7 @@ void CMyAlbumDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, kIdcMyalbumKeywords, m_strKeywords);
     DDX_CBString(pDX, kIdcMyalbumCategory, m_strCategory);
     if (pDX->m_bSaveAndValidate) {
-        int year = 0;
-        m_strTakeDate = GetPickerDateText(this, kIdcMyalbumDate, &year);
+        m_strTakeDate = MergePickedDate(m_strStoredTakeDate, m_strShownDate, GetPickerDateText(this, kIdcMyalbumDate));
     } else {
         SetPickerDate(this, kIdcMyalbumDate, m_date);
     }
@@ -98,6 +97,7 @@ BOOL CMyAlbumDlg::OnInitDialog()
             // An album opened without a category to show shows its own.
             if (preselect <= 0)
                 preselect = m_nPUID;
+            m_strStoredTakeDate = m_strTakeDate;
             m_date = LibraryTextToDate(m_strTakeDate);
             m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, true);
             m_strPersons = g_pAlbumDB->GetPersons(m_nUID, true);
@@ -107,6 +107,7 @@ BOOL CMyAlbumDlg::OnInitDialog()
             m_strTitle = Text("IDD_134_ADDNEWTITLE", m_bVideo);
         }
         CDialog::OnInitDialog();
+        m_strShownDate = GetPickerDateText(this, kIdcMyalbumDate);
         if (g_pAlbumDB->FillCategoryCombo(&m_category, m_strType, preselect) >= 0)
             CopySelectedCategory(m_category, m_strCategory);
     } catch (...) {

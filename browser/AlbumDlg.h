@@ -55,6 +55,10 @@ private:
     CComboBox m_category;
     CString m_strTitle;
     COleDateTime m_date;
+    // The album's TakeDate as loaded (empty for a new album), and the
+    // picker's date as it was shown: the picker edits the date only, and
+    // the stored time of day stays.
+    CString m_strStoredTakeDate, m_strShownDate;
 };
 
 class CAlbumDlg : public CDialog {

@@ -349,6 +349,9 @@ void CListViewEx::DrawThumbnail(int item, const CString& path, const CString& ca
         list.SetItemText(item, 0, FitCaption(dc, kCaptionWidth, caption, m_nMaxCharWidth));
         ::SelectObject(dc, old);
         ::ReleaseDC(m_hWnd, dc);
+        // The lists hold the captions before fitting, as the fills made them.
+        if (static_cast<size_t>(item) < m_captions.size())
+            m_captions[static_cast<size_t>(item)] = caption;
         list.RedrawItems(item, item);
     }
     const int format = path.IsEmpty() ? 0 : GetPictureFormat(path);

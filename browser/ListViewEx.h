@@ -71,7 +71,8 @@ public:
     bool IsLoaderRunning() const { return m_bLoaderRunning; }
 
     // Redraws one item after its picture or caption changed; an empty
-    // path or caption leaves that part.
+    // path or caption leaves that part. A caption is shown fitted to the
+    // caption width and kept whole in the view's caption list.
     void DrawThumbnail(int item, const CString& path, const CString& caption);
     // Places the items in rows, 108 pixels apart from x = 8; the loader's
     // next items follow on from the last.

@@ -45,7 +45,7 @@ void CMyPhotoDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, kIdcMyphotoKeywords, m_strKeywords);
     DDX_Text(pDX, kIdcMyphotoPersons, m_strPersons);
     if (pDX->m_bSaveAndValidate)
-        m_strTakeDate = GetPickerDateText(this, kIdcMyphotoDate);
+        m_strTakeDate = TakeDateToWrite();
     else
         SetPickerDate(this, kIdcMyphotoDate, m_date);
 }
@@ -70,10 +70,12 @@ BOOL CMyPhotoDlg::OnInitDialog()
             m_nScore = row.GetIntColumn(4, 0);
             m_nOrderNum = row.GetIntColumn(5, 0);
         }
+        m_strStoredTakeDate = m_strTakeDate;
         m_date = LibraryTextToDate(m_strTakeDate);
         m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, false);
         m_strPersons = g_pAlbumDB->GetPersons(m_nUID, false);
         CDialog::OnInitDialog();
+        m_strShownDate = GetPickerDateText(this, kIdcMyphotoDate);
         if (m_nScore >= 1 && m_nScore <= 5)
             ::CheckRadioButton(m_hWnd, kIdcMyphotoScore1, kIdcMyphotoScore5, kIdcMyphotoScore1 + m_nScore - 1);
         FillCategoryAndAlbumCombos(m_categories, m_albums, m_strType, m_nCategoryUID, m_nAlbumUID);
@@ -82,6 +84,11 @@ BOOL CMyPhotoDlg::OnInitDialog()
         EndDialog(IDCANCEL);
     }
     return TRUE;
+}
+
+CString CMyPhotoDlg::TakeDateToWrite()
+{
+    return MergePickedDate(m_strStoredTakeDate, m_strShownDate, GetPickerDateText(this, kIdcMyphotoDate));
 }
 
 void CMyPhotoDlg::OnSelChangeCategory()
@@ -107,7 +114,7 @@ void CMyPhotoDlg::OnOK()
     }
     const int32_t category = SelectedComboData(m_categories);
     const int32_t album = SelectedComboData(m_albums);
-    const CString takeDate = GetPickerDateText(this, kIdcMyphotoDate);
+    const CString takeDate = TakeDateToWrite();
     CWaitCursor wait;
     CAlbumDB& db = *g_pAlbumDB;
     CString lastUpdate;

@@ -43,11 +43,16 @@ protected:
 
 private:
     bool IsVideoType() const { return m_strType.CompareNoCase("V") == 0; }
+    // The date text to write: the picker edits the date only, so the
+    // stored time of day (the camera's, read at import) stays.
+    CString TakeDateToWrite();
 
     CDialogFont m_font;
     CComboBox m_categories;
     CComboBox m_albums;
     COleDateTime m_date;
+    // The row's TakeDate as loaded, and the picker's date as it was shown.
+    CString m_strStoredTakeDate, m_strShownDate;
 };
 
 // The photo view's attributes command for a photo or video (video set)

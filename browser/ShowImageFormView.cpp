@@ -72,6 +72,20 @@ const TabTools kTabTools[] = {
 
 bool IsPhotoDetailTab(const CString& type) { return type == "L" || type == "O"; }
 
+// The item's name as its row holds it now, for the caption under its
+// thumbnail; empty (the caption stays as it is) when the library cannot
+// say, which the reload of the item's properties tells the user.
+CString StoredItemName(bool video, int uid)
+{
+    if (!g_pAlbumDB)
+        return CString();
+    try {
+        return g_pAlbumDB->QueryString(SqlText("Select Name From %s Where UID=%d", video ? "Video" : "Photo", uid));
+    } catch (const CSQLiteException&) {
+        return CString();
+    }
+}
+
 }  // namespace
 
 // What the web client sends the window that follows a transfer.
@@ -726,8 +740,9 @@ void CShowImageFormView::RefreshSelectedItem()
         return;
     const CString type = GetTabType();
     if (type == "V") {
-        // The edited clip: its cell shows the renewed thumbnail, and the
-        // player, which let go of the file for the editor, takes it again.
+        // The edited clip: its cell shows the renewed thumbnail and name,
+        // and the player, which let go of the file for the editor, takes it
+        // again.
         // A clip saved in another container has another extension now.
         const CString exName =
             g_pAlbumDB->QueryString(SqlText("Select ExName From Video Where UID=%d", static_cast<int>(uid)));
@@ -738,7 +753,7 @@ void CShowImageFormView::RefreshSelectedItem()
         if (CListViewEx* list = GetThumbnailList()) {
             list->SetItemKey(index, fileName);
             list->DrawThumbnail(index, StoreThumbFolder(g_pAlbumDB->GetDataFolder(), type, album) + "\\" + fileName,
-                                CString());
+                                StoredItemName(true, uid));
         }
         PlayVideo(StorePath(type, album, fileName), uid);
         return;
@@ -756,7 +771,7 @@ void CShowImageFormView::RefreshSelectedPhoto(const CString& albumFolder)
     CString thumbnail;
     thumbnail.Format("%s\\TH\\%d.jpg", static_cast<const char*>(albumFolder), uid);
     if (CListViewEx* list = GetThumbnailList())
-        list->DrawThumbnail(index, thumbnail, CString());
+        list->DrawThumbnail(index, thumbnail, StoredItemName(false, uid));
 }
 
 // --- context menu ------------------------------------------------------------

@@ -72,7 +72,7 @@ public:
     void ShowNextItem(int index);
     // Shows the selected item again after it changed elsewhere (the
     // editors, the properties): the preview, the panel and its thumbnail
-    // cell.
+    // cell, picture and name as the library holds them now.
     void RefreshSelectedItem();
     // The same for the selected photo, its thumbnail read from the "TH"
     // folder of albumFolder.

@@ -61,17 +61,6 @@ bool PumpUntilDone(const std::function<bool()>& done, DWORD timeoutMs = 20000)
     return PumpMessagesUntil(done, timeoutMs, true);
 }
 
-// The shown dialog of this thread that has a control of that id, or null.
-HWND ShownDialogWith(int controlId)
-{
-    HWND dialog = nullptr;
-    while ((dialog = ::FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr)
-        if (::GetWindowThreadProcessId(dialog, nullptr) == ::GetCurrentThreadId() && ::IsWindowVisible(dialog) &&
-            ::GetDlgItem(dialog, controlId))
-            return dialog;
-    return nullptr;
-}
-
 std::string WindowText(HWND window)
 {
     char text[2048] = {0};

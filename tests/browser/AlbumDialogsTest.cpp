@@ -20,6 +20,7 @@
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "base/XmlHelpers.h"
+#include "library/AlbumRecord.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "browser/AlbumDlg.h"
@@ -36,6 +37,7 @@
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
@@ -74,17 +76,6 @@ struct ModalScript {
     size_t next = 0;
 };
 ModalScript* g_script = nullptr;
-
-HWND ShownDialogWith(int marker)
-{
-    HWND dialog = nullptr;
-    while ((dialog = FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr) {
-        if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId() && GetDlgItem(dialog, marker) &&
-            IsWindowVisible(dialog))
-            return dialog;
-    }
-    return nullptr;
-}
 
 void CALLBACK RunNextStep(HWND, UINT, UINT_PTR, DWORD)
 {
@@ -235,11 +226,16 @@ public:
         return true;
     }
     bool DeleteOnService(const char*, int32_t) override { return false; }
-    bool SynchAlbumOnService(CAlbumRecord&) override
+    bool SynchAlbumOnService(CAlbumRecord& album) override
     {
         ++serviceCalls;
-        return false;
+        sentDates.push_back(std::string(album.m_strTakeDate));
+        if (serviceTakes)
+            album.m_strLastUpdate = "2024-01-02 03:04:05";
+        return serviceTakes;
     }
+    bool serviceTakes = false;
+    std::vector<std::string> sentDates;
     void LeaveMode(bool refreshTree) override { left.push_back(refreshTree); }
     int serviceCalls = 0;
     std::vector<bool> left;
@@ -486,6 +482,54 @@ TEST_F(AlbumDialogsTest, AnAlbumWhoseDateIsDamagedOrOutOfRangeOpensOnToday)
                    [&] { return RunAlbumDialog(nullptr, "L", album, 0, nullptr, nullptr); });
     }
     EXPECT_TRUE(m_messages.empty());
+}
+
+// The album's date picker shows the date only: what is written keeps the
+// time of day stored with it, whether the date stays or changes, and a web
+// album's service gets the text the row keeps; the year category follows
+// the date.
+TEST_F(AlbumDialogsTest, AnAlbumKeepsTheTimeOfDayItsDatePickerDoesNotShow)
+{
+    struct Case {
+        const char* what;
+        const char* type;
+        int year, month, day;  // the date picked; 0: the date left as shown
+        const char* written;
+    } const cases[] = {
+        {"name only", "L", 0, 0, 0, "2009-07-05 10:00:00"},
+        {"a new date", "L", 2011, 3, 4, "2011-03-04 10:00:00"},
+        {"a video album", "V", 2011, 3, 4, "2011-03-04 10:00:00"},
+        {"a web album", "O", 0, 0, 0, "2009-07-05 10:00:00"},
+    };
+    m_host.serviceTakes = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* table = std::string(c.type) == "V" ? "AlbumV" : "AlbumG";
+        const int32_t album = AddAlbum(c.type, AddCategory(c.type, c.what), "Coast");
+        db().ExecSQL(SqlText("Update %s Set TakeDate='2009-07-05 10:00:00' where UID=%d", table, album));
+        m_host.sentDates.clear();
+        int32_t edited = 0, category = 0;
+        ASSERT_TRUE(WithDialog(IDC_MYALBUM_NAME,
+                               {[&](HWND d) {
+                                   EXPECT_EQ(2009, Date(d, IDC_MYALBUM_DATE).wYear);
+                                   Type(d, IDC_MYALBUM_NAME, "Coast walk");
+                                   if (c.year)
+                                       SetDate(d, IDC_MYALBUM_DATE, c.year, c.month, c.day);
+                                   Click(d, IDC_MYALBUM_SUBMIT);
+                                   return true;
+                               }},
+                               [&] { return RunAlbumDialog(nullptr, c.type, album, 0, &edited, &category); }));
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ("Coast walk", Field(SqlText("Select Name from %s where UID=%d", table, album)));
+        EXPECT_EQ(c.written, Field(SqlText("Select TakeDate from %s where UID=%d", table, album)));
+        EXPECT_EQ(m_host.sentDates,
+                  std::string(c.type) == "O" ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+        if (std::string(c.type) == "L") {
+            const int32_t year = db().GetCategoryUIDByName("L", std::string(c.written).substr(0, 4).c_str(), 1);
+            ASSERT_GT(year, 0);
+            EXPECT_EQ(album, db().GetCategoryDUID(year));
+        }
+    }
 }
 
 TEST_F(AlbumDialogsTest, AWebAlbumTheServiceRefusesIsNotWritten)

@@ -26,6 +26,7 @@
 #include "base/RegistryHelpers.h"
 #include "base/XmlHelpers.h"
 #include "library/AlbumDB.h"
+#include "library/PhotoRecord.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "picture/PictureHelpers.h"
@@ -34,6 +35,8 @@
 #include "browser/BrowserHost.h"
 #include "browser/RightTopFormView.h"
 #include "browser/LefTopTreeView.h"
+#include "browser/MyPhotoDlg.h"
+#include "browser/PhotoInfoDlg.h"
 #include "browser/PhotoMove.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
@@ -49,6 +52,7 @@
 #include "tests/support/TestWindows.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TestMenus.h"
 #include "tests/support/TestRows.h"
 #include "ui/TabView1.h"
 
@@ -149,6 +153,15 @@ public:
         return editProperties && editProperties(type, album, uid);
     }
     std::function<bool(const char*, int32_t, int32_t)> editProperties;
+    // A web photo's texts as the photo dialog sends them; the service
+    // takes them.
+    bool SynchPhotoInfoOnService(CPhotoRecord& photo) override
+    {
+        sentPhotos.push_back(std::string(photo.m_strName) + " " + static_cast<const char*>(photo.m_strTakeDate));
+        photo.m_strLastUpdate = "2024-01-02 03:04:05";
+        return true;
+    }
+    std::vector<std::string> sentPhotos;
 };
 
 std::string WindowText(HWND window)
@@ -259,6 +272,34 @@ protected:
     // A category with one album of `photos` generated photos, made the
     // branch's and the category's default so the tab opens on it.
     int32_t OpenableAlbum(const char* type, int photos) { return m_library->OpenableAlbum(type, photos); }
+    // A category "Clips" with an album "Party" of `clips` videos "Clip <n>"
+    // (files of a few bytes, real thumbnails), the tab's default: the
+    // album, its videos in *videos.
+    int32_t OpenableVideoAlbum(int clips, std::vector<int32_t>* videos)
+    {
+        const int32_t category = m_db->ExecSQL(
+            SqlText("Insert into Category(Name,Type,PUID) values('Clips','V',%d)", m_db->GetBranchUID(0, "V")), true);
+        const int32_t album =
+            m_db->ExecSQL(SqlText("Insert into AlbumV(Name,Type,PUID) values('Party','V',%d)", category), true);
+        m_db->CreateAlbumThumbFolder(album, "V");
+        for (int i = 1; i <= clips; ++i) {
+            const int32_t uid = m_db->ExecSQL(
+                SqlText("Insert into Video(Name,ExName,Type,PUID,OrderNum,Width,Height,FileSize) "
+                        "values('Clip %d','avi','V',%d,%d,320,240,2097152)",
+                        i, album, i),
+                true);
+            m_db->AddVideoAlbumCount(album, 1);
+            videos->push_back(uid);
+            WriteTextFile(std::string(StoreVideoFile(m_db->GetDataFolder(), "V", album, uid, "avi")), "video");
+            CPixImageJPG thumb;
+            thumb.Create(100, 100, 24);
+            EXPECT_TRUE(thumb.Save(StoreVideoThumb(m_db->GetDataFolder(), "V", album, uid, "avi")));
+        }
+        m_db->UpdateNodeDUID(album, (*videos)[0], 3, "V");
+        m_db->SetDUID(category, "Category", album);
+        m_db->SetDUID(m_db->GetBranchUID(0, "V"), "Branch", category);
+        return album;
+    }
     CString PhotoFile(const char* type, int32_t album, int32_t uid, bool jpeg = true)
     {
         return StorePhotoFile(m_db->GetDataFolder(), type, album, uid, jpeg);
@@ -714,27 +755,8 @@ TEST_F(PhotoViewTest, DeletingPhotosKeepsCountsCoversAndOrder)
 
 TEST_F(PhotoViewTest, DeletingAVideoRemovesItsRowAndFile)
 {
-    const int32_t category = m_db->ExecSQL(
-        SqlText("Insert into Category(Name,Type,PUID) values('Clips','V',%d)", m_db->GetBranchUID(0, "V")), true);
-    const int32_t album = m_db->ExecSQL(SqlText("Insert into AlbumV(Name,Type,PUID) values('Party','V',%d)", category), true);
-    m_db->CreateAlbumThumbFolder(album, "V");
     std::vector<int32_t> videos;
-    for (int i = 1; i <= 2; ++i) {
-        const int32_t uid = m_db->ExecSQL(
-            SqlText("Insert into Video(Name,ExName,Type,PUID,OrderNum,Width,Height,FileSize) "
-                    "values('Clip %d','avi','V',%d,%d,320,240,2097152)",
-                    i, album, i),
-            true);
-        m_db->AddVideoAlbumCount(album, 1);
-        videos.push_back(uid);
-        WriteTextFile(std::string(StoreVideoFile(m_db->GetDataFolder(), "V", album, uid, "avi")), "video");
-        CPixImageJPG thumb;
-        thumb.Create(100, 100, 24);
-        ASSERT_TRUE(thumb.Save(StoreVideoThumb(m_db->GetDataFolder(), "V", album, uid, "avi")));
-    }
-    m_db->UpdateNodeDUID(album, videos[0], 3, "V");
-    m_db->SetDUID(category, "Category", album);
-    m_db->SetDUID(m_db->GetBranchUID(0, "V"), "Branch", category);
+    const int32_t album = OpenableVideoAlbum(2, &videos);
 
     CTabView1* pane = OpenTab("V");
     ASSERT_NE(pane, nullptr);
@@ -930,6 +952,189 @@ TEST_F(PhotoViewTest, APhotoMovedByItsPropertiesIsShownInItsNewAlbum)
     ::SendMessageA(list, LVM_GETITEMTEXTA, 0, reinterpret_cast<LPARAM>(&cell));
     EXPECT_STREQ(photos, "2");
     EXPECT_EQ(m_db->GetAlbumPhotoCount(summer, "L"), 2);
+}
+
+// What a grid item's caption reads, through the list's own message.
+std::string ItemText(HWND list, int item)
+{
+    char text[260] = {0};
+    LVITEMA cell = {};
+    cell.pszText = text;
+    cell.cchTextMax = sizeof(text);
+    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    return text;
+}
+
+// The width of the text in the window's font, in pixels.
+int TextWidth(HWND window, const std::string& text)
+{
+    HDC dc = ::GetDC(window);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(window, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return size.cx;
+}
+
+// A left click as a person makes it, at the client point of the control.
+void ClickOn(HWND control, POINT client)
+{
+    ::ClientToScreen(control, &client);
+    MoveMouseTo(CPoint(client));
+    MouseButton(true);
+    MouseButton(false);
+}
+
+void ClickOnMiddle(HWND control)
+{
+    RECT rect;
+    ::GetClientRect(control, &rect);
+    ClickOn(control, {rect.right / 2, rect.bottom / 2});
+}
+
+// The attributes of the selected item edited from the photo view's edit
+// button, in the dialog the program opens for the tab, driven as a person
+// does: a click into the name, the old name rubbed out and the new one
+// typed, the picker's day raised with the arrow key (or left), a click on
+// Submit. The grid's caption and the panel show the new name at once (a
+// name too wide for the caption cut to fit), and the row keeps the time of
+// day the picker does not show; a web photo's service gets the date text
+// the row keeps.
+TEST_F(PhotoViewTest, TheAttributesDialogsShowTheNewNameAtOnceAndKeepTheTimeOfDay)
+{
+    const int32_t local = OpenableAlbum("L", 3);
+    const std::vector<int32_t> locals = m_db->GetAlbumPhotoUIDs(local, "L");
+    const int32_t web = OpenableAlbum("O", 1);
+    const int32_t screens = OpenableAlbum("W", 1);
+    std::vector<int32_t> clips;
+    OpenableVideoAlbum(1, &clips);
+    // What the program opens for each tab's properties.
+    m_host.editProperties = [this](const char* type, int32_t album, int32_t uid) {
+        const std::string kind = type;
+        if (kind == "W" || kind == "A" || kind == "C")
+            return EditPhotoProperties(m_frame, type, album, uid);
+        return EditPhotoAttributes(m_frame, type, album, uid, kind == "V");
+    };
+    struct Case {
+        const char* what;
+        const char* type;
+        int item;
+        int32_t uid;
+        const char* stored;  // TakeDate before
+        const char* name;    // typed over the old name
+        bool nextDay;        // the picker's day raised by one
+        const char* written; // TakeDate after
+    } const cases[] = {
+        {"name only", "L", 0, locals[0], "2009-07-05 10:00:00", "Tulips", false, "2009-07-05 10:00:00"},
+        {"the date changed", "L", 1, locals[1], "2009-07-05 10:00:00", "Tulips", true, "2009-07-06 10:00:00"},
+        {"a row without a time", "L", 2, locals[2], "2009-07-05", "Tulips", true, "2009-07-06"},
+        {"a video", "V", 0, clips[0], "2009-07-05 10:00:00", "Birthday", true, "2009-07-06 10:00:00"},
+        {"a web photo", "O", 0, m_db->GetAlbumPhotoUIDs(web, "O")[0], "2009-07-05 10:00:00", "Tulips", true,
+         "2009-07-06 10:00:00"},
+        // The properties dialog has no date: it leaves the row's alone.
+        {"a photo on the W tab", "W", 0, m_db->GetAlbumPhotoUIDs(screens, "W")[0], "2009-07-05 10:00:00",
+         "Tulips by the old mill in the rain", false, "2009-07-05 10:00:00"},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool video = std::string(c.type) == "V";
+        const bool properties = std::string(c.type) == "W";
+        const char* table = video ? "Video" : "Photo";
+        m_db->ExecSQL(SqlText("Update %s set TakeDate='%q' Where UID=%d", table, c.stored, c.uid));
+        CTabView1* pane = OpenTab(c.type);
+        ASSERT_NE(pane, nullptr);
+        HWND grid = Grid(pane)->GetSafeHwnd();
+        SelectItem(grid, c.item);
+        const std::string before = ItemText(grid, c.item);
+        ASSERT_TRUE(Pump([&] { return !before.empty() && Value(pane, 2).find(before) == 0; })) << before;
+        m_messages.clear();
+        m_host.sentPhotos.clear();
+
+        const int nameId = properties ? IDC_PHOTOINFO_NAME : IDC_MYPHOTO_NAME;
+        const int submitId = properties ? IDC_PHOTOINFO_SUBMIT : IDC_MYPHOTO_SUBMIT;
+        int stage = 0;
+        DWORD deadline = 0;
+        const bool done = WithModalStep([&] { Click(pane, IDC_PHOTO_EDITINFO); }, [&]() -> bool {
+            HWND dialog = ShownDialogWith(nameId);
+            if (!dialog)
+                return false;
+            HWND name = ::GetDlgItem(dialog, nameId);
+            HWND picker = ::GetDlgItem(dialog, IDC_MYPHOTO_DATE);
+            if (stage == 0) {
+                deadline = ::GetTickCount() + 10000;
+                ClickOnMiddle(name);
+                PressKey(VK_END);
+                for (size_t i = WindowText(name).size(); i > 0; --i)
+                    PressKey(VK_BACK);
+                EXPECT_TRUE(TypeText(c.name));
+                stage = 1;
+                return false;
+            }
+            if (static_cast<LONG>(::GetTickCount() - deadline) > 0) {
+                ADD_FAILURE() << "the keys did not arrive: name \"" << WindowText(name) << "\", date "
+                              << WindowText(picker);
+                ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            }
+            if (stage == 1) {
+                if (WindowText(name) != c.name)
+                    return false;
+                if (c.nextDay) {
+                    // Into the picker's first field (the year), two fields
+                    // on to the day and one up.
+                    ClickOn(picker, {6, 8});
+                    PressKey(VK_RIGHT);
+                    PressKey(VK_RIGHT);
+                    PressKey(VK_UP);
+                }
+                stage = 2;
+                return false;
+            }
+            if (c.nextDay) {
+                SYSTEMTIME date = {};
+                ::SendMessageA(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
+                if (date.wDay != 6)
+                    return false;
+            }
+            SaveWindowShot(dialog, ("attributes-dialog-" + std::to_string(shot) + ".bmp").c_str());
+            ClickOnMiddle(::GetDlgItem(dialog, submitId));
+            return true;
+        });
+        ASSERT_TRUE(done);
+        // The videos here are files of a few bytes, not clips: the player
+        // says it cannot play one, which is not what this is about.
+        m_messages.erase(std::remove(m_messages.begin(), m_messages.end(), "IDS_PLAYER_CANNOTPLAY"), m_messages.end());
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+
+        // The row.
+        EXPECT_EQ(std::string(m_db->QueryString(SqlText("Select Name From %s Where UID=%d", table, c.uid))), c.name);
+        EXPECT_EQ(std::string(m_db->QueryString(SqlText("Select TakeDate From %s Where UID=%d", table, c.uid))),
+                  c.written);
+        // The grid's caption: the name, cut to the caption's width when
+        // wider.
+        const std::string caption = ItemText(grid, c.item);
+        if (TextWidth(grid, c.name) <= 120) {
+            EXPECT_EQ(caption, c.name);
+        } else {
+            ASSERT_GT(caption.size(), 2u);
+            EXPECT_EQ(caption.substr(caption.size() - 2), "..");
+            EXPECT_EQ(std::string(c.name).find(caption.substr(0, caption.size() - 2)), 0u) << caption;
+            EXPECT_LE(TextWidth(grid, caption), 120) << caption;
+        }
+        // The panel.
+        EXPECT_EQ(Value(pane, 2), std::string(c.name) + (video ? ".avi" : ""));
+        if (!video && !properties) {
+            EXPECT_EQ(Value(pane, 5), c.written);
+        }
+        // The service hears of a web photo with the row's date text.
+        EXPECT_EQ(m_host.sentPhotos, std::string(c.type) == "O"
+                                         ? std::vector<std::string>{std::string(c.name) + " " + c.written}
+                                         : std::vector<std::string>{});
+        Pump([] { return false; }, 200);
+        SaveWindowShot(m_frame->GetSafeHwnd(), ("attributes-renamed-" + std::to_string(shot++) + ".bmp").c_str());
+    }
 }
 
 // The wallpaper set gets one copy of a photo, in the wallpaper album named

@@ -80,6 +80,16 @@ HWND ShownMenuOfThisThread()
     return nullptr;
 }
 
+HWND ShownDialogWith(int controlId)
+{
+    HWND dialog = nullptr;
+    while ((dialog = ::FindWindowExA(nullptr, dialog, "#32770", nullptr)) != nullptr)
+        if (::GetWindowThreadProcessId(dialog, nullptr) == ::GetCurrentThreadId() && ::GetDlgItem(dialog, controlId) &&
+            ::IsWindowVisible(dialog))
+            return dialog;
+    return nullptr;
+}
+
 namespace {
 std::function<bool()> g_modalStep;
 bool g_modalStepDone = false;

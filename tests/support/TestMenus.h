@@ -32,6 +32,8 @@ void StopReadingMenus();
 
 // The shown pop-up menu of this thread, or null.
 HWND ShownMenuOfThisThread();
+// The shown dialog of this thread that has a control of that id, or null.
+HWND ShownDialogWith(int controlId);
 
 // Runs start (which enters a modal loop: a menu's, a dialog's) with step
 // tried from a timer inside that loop until it has done its part; true

@@ -76,6 +76,32 @@ void PressKey(WORD virtualKey)
     ::SendInput(2, inputs, sizeof(INPUT));
 }
 
+bool TypeText(const char* text)
+{
+    std::vector<INPUT> inputs;
+    auto key = [&inputs](WORD virtualKey, bool up) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (const char* at = text; *at; ++at) {
+        const SHORT scan = ::VkKeyScanA(*at);
+        if (scan == -1)
+            return false;
+        const bool shift = (scan & 0x100) != 0;
+        if (shift)
+            key(VK_SHIFT, false);
+        key(static_cast<WORD>(scan & 0xFF), false);
+        key(static_cast<WORD>(scan & 0xFF), true);
+        if (shift)
+            key(VK_SHIFT, true);
+    }
+    return inputs.empty() ||
+           ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
 COLORREF PixelOf(HWND window, CPoint client)
 {
     ::UpdateWindow(window);

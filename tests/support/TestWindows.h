@@ -15,6 +15,10 @@ void MoveMouseTo(CPoint screen);
 void MouseButton(bool down);
 // Presses and releases a key through SendInput.
 void PressKey(WORD virtualKey);
+// Types the text's characters on the keyboard through SendInput, with the
+// shift key where the keyboard layout needs it; false (nothing typed) for
+// a character the layout has no key for.
+bool TypeText(const char* text);
 // The pixel at the client point of the window as the screen shows it.
 COLORREF PixelOf(HWND window, CPoint client);
 // How many pixels of the client rectangle differ from colour.
