@@ -924,10 +924,10 @@ protected:
         WithModalStep(
             [&] {
                 open();
-                Pump([&] { return cancelled && !ShownDialogOfThisThread(); }, 15000);
+                Pump([&] { return cancelled && !ShownDialogWith(textId); }, 15000);
             },
             [&] {
-                HWND dialog = ShownDialogOfThisThread();
+                HWND dialog = ShownDialogWith(textId);
                 if (!dialog || cancelled)
                     return cancelled;
                 char buffer[512] = {0};
@@ -944,23 +944,6 @@ protected:
             });
         Pump([] { return false; }, 200);
         return text;
-    }
-
-    static HWND ShownDialogOfThisThread()
-    {
-        HWND found = nullptr;
-        ::EnumThreadWindows(
-            ::GetCurrentThreadId(),
-            [](HWND window, LPARAM out) -> BOOL {
-                char name[16] = {0};
-                ::GetClassNameA(window, name, sizeof(name));
-                if (std::string(name) != "#32770" || !::IsWindowVisible(window))
-                    return TRUE;
-                *reinterpret_cast<HWND*>(out) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
     }
 
     // The album the tool strip's album menu acts on, read from the album
