@@ -174,9 +174,16 @@ void CVellumarView::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
         OnItemSelected(GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
 }
 
-void CVellumarView::OnDblClk(NMHDR*, LRESULT* pResult)
+void CVellumarView::OnDblClk(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
+    // Two quick clicks on a move view's tick box are two clicks on the box:
+    // the second unticks what the first ticked, and no page opens.
+    const CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    if (g_bShowCheckBoxes && TickBoxAt(point) >= 0) {
+        ClickAt(point);
+        return;
+    }
     if (IsImportMode() || TabType() == "V" || GetListCtrl().GetNextItem(-1, LVNI_SELECTED) < 0)
         return;
     // The photo is in the preview before its page opens.

@@ -375,23 +375,33 @@ void CListViewEx::OnInfoTip(NMHDR*, LRESULT* pResult)
 void CListViewEx::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    const CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    ClickAt(reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction);
+}
+
+int CListViewEx::TickBoxAt(CPoint point)
+{
     CListCtrl& list = GetListCtrl();
     const int top = std::max(0, static_cast<int>(SendMessage(LVM_GETTOPINDEX)));
     const int last = std::min(list.GetItemCount() - 1, top + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
+    for (int item = top; item <= last; ++item) {
+        CRect icon, label;
+        if (list.GetItemRect(item, &icon, LVIR_ICON) && list.GetItemRect(item, &label, LVIR_LABEL) &&
+            CellOf(icon, label).tickBox.PtInRect(point))
+            return item;
+    }
+    return -1;
+}
+
+void CListViewEx::ClickAt(CPoint point)
+{
+    CListCtrl& list = GetListCtrl();
     // The tick boxes come first: a box answers on every pixel it is drawn
     // on, also where it reaches past its own item's bounds or into a
     // neighbour's.
-    int hit = -1;
-    bool onTickBox = false;
-    for (int item = top; item <= last && hit < 0; ++item) {
-        CRect icon, label;
-        if (list.GetItemRect(item, &icon, LVIR_ICON) && list.GetItemRect(item, &label, LVIR_LABEL) &&
-            CellOf(icon, label).tickBox.PtInRect(point)) {
-            hit = item;
-            onTickBox = true;
-        }
-    }
+    int hit = TickBoxAt(point);
+    const bool onTickBox = hit >= 0;
+    const int top = std::max(0, static_cast<int>(SendMessage(LVM_GETTOPINDEX)));
+    const int last = std::min(list.GetItemCount() - 1, top + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
     for (int item = top; item <= last && hit < 0; ++item) {
         CRect bounds;
         if (list.GetItemRect(item, &bounds, LVIR_BOUNDS) && bounds.PtInRect(point))

@@ -119,6 +119,11 @@ protected:
     afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnInfoTip(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // A click at the client point: the item under it selected, and its
+    // key ticked or unticked when the point is on its tick box.
+    void ClickAt(CPoint point);
+    // The item whose tick box holds the client point, -1 for none.
+    int TickBoxAt(CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -22,6 +22,7 @@
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
+#include "browser/FullScreenBrowserDlg.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
 #include "resources/resource.h"
@@ -286,7 +287,7 @@ protected:
 TEST_P(MoveViewProgramTest, TickBoxesAnswerWhereTheyAreDrawnAndFinishMovesTheTickedPhotos)
 {
     ASSERT_NO_FATAL_FAILURE(EnterTheMoveView());
-    enum Where { kBox, kBesideTheBox, kPicture };
+    enum Where { kBox, kBesideTheBox, kPicture, kBoxTwiceQuickly };
     const struct {
         const char* what;
         int item;
@@ -303,6 +304,8 @@ TEST_P(MoveViewProgramTest, TickBoxesAnswerWhereTheyAreDrawnAndFinishMovesTheTic
         {"the box under Shore 5 again", 4, kBox, {1, 2, 3}},
         {"the box under Shore 3 again", 2, kBox, {1, 3}},
         {"the caption line just right of the box under Shore 5", 4, kBesideTheBox, {1, 3}},
+        // A double click: two clicks on the box, and no picture page.
+        {"two quick clicks on the box under Shore 4", 3, kBoxTwiceQuickly, {1, 3}},
     };
     const DWORD tick = PixelColour(COLOR_WINDOWTEXT);
     for (const auto& click : clicks) {
@@ -313,7 +316,29 @@ TEST_P(MoveViewProgramTest, TickBoxesAnswerWhereTheyAreDrawnAndFinishMovesTheTic
             at.x = box.right + 3;
         else if (click.where == kPicture)
             at = PictureOf(click.item);
-        ClickInTheGrid(at, click.item);
+        if (click.where == kBoxTwiceQuickly) {
+            bool pageOpened = false;
+            WithModalStep(
+                [&] {
+                    ClickAt(m_list, at);
+                    MouseButton(true);
+                    MouseButton(false);
+                    Wait(::GetDoubleClickTime() + 300);
+                },
+                [&] {
+                    CFullScreenBrowserDlg* page = m_frame->GetPageDialog();
+                    if (!page || !page->GetSafeHwnd())
+                        return false;
+                    pageOpened = true;
+                    ::PostMessageA(page->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+                    return true;
+                });
+            EXPECT_FALSE(pageOpened) << "a double click on a tick box opened the picture page";
+            Pump([&] { return m_frame->GetPageDialog() == nullptr; }, 5000);
+            Wait(100);
+        } else {
+            ClickInTheGrid(at, click.item);
+        }
         const Pixels shown(m_list, m_client);
         for (int item = 0; item < 5; ++item) {
             const bool ticked = std::count(click.ticked.begin(), click.ticked.end(), item) > 0;
