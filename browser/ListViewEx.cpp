@@ -378,11 +378,17 @@ void CListViewEx::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
     ClickAt(reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction);
 }
 
+void CListViewEx::GetVisibleItems(int* first, int* last)
+{
+    *first = std::max(0, static_cast<int>(SendMessage(LVM_GETTOPINDEX)));
+    *last = std::min(GetListCtrl().GetItemCount() - 1, *first + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
+}
+
 int CListViewEx::TickBoxAt(CPoint point)
 {
     CListCtrl& list = GetListCtrl();
-    const int top = std::max(0, static_cast<int>(SendMessage(LVM_GETTOPINDEX)));
-    const int last = std::min(list.GetItemCount() - 1, top + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
+    int top = 0, last = -1;
+    GetVisibleItems(&top, &last);
     for (int item = top; item <= last; ++item) {
         CRect icon, label;
         if (list.GetItemRect(item, &icon, LVIR_ICON) && list.GetItemRect(item, &label, LVIR_LABEL) &&
@@ -400,8 +406,8 @@ void CListViewEx::ClickAt(CPoint point)
     // neighbour's.
     int hit = TickBoxAt(point);
     const bool onTickBox = hit >= 0;
-    const int top = std::max(0, static_cast<int>(SendMessage(LVM_GETTOPINDEX)));
-    const int last = std::min(list.GetItemCount() - 1, top + static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)));
+    int top = 0, last = -1;
+    GetVisibleItems(&top, &last);
     for (int item = top; item <= last && hit < 0; ++item) {
         CRect bounds;
         if (list.GetItemRect(item, &bounds, LVIR_BOUNDS) && bounds.PtInRect(point))

@@ -124,6 +124,9 @@ protected:
     void ClickAt(CPoint point);
     // The item whose tick box holds the client point, -1 for none.
     int TickBoxAt(CPoint point);
+    // The items a click can reach: from the top index through a page of
+    // them, never past the last.
+    void GetVisibleItems(int* first, int* last);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -48,9 +48,7 @@ void CRightTopSortListView::OnRButtonDown(UINT nFlags, CPoint point)
     const int row = static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (row >= 0) {
         CListCtrl& list = GetListCtrl();
-        for (int other = list.GetNextItem(-1, LVNI_SELECTED); other >= 0; other = list.GetNextItem(other, LVNI_SELECTED))
-            if (other != row)
-                list.SetItemState(other, 0, LVIS_SELECTED);
+        list.SetItemState(-1, 0, LVIS_SELECTED);
         list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         list.EnsureVisible(row, FALSE);
         ClickRow(row);

@@ -80,7 +80,7 @@ CString StoredItemName(bool video, int uid)
     if (!g_pAlbumDB)
         return CString();
     try {
-        return g_pAlbumDB->QueryString(SqlText("Select Name From %s Where UID=%d", video ? "Video" : "Photo", uid));
+        return video ? g_pAlbumDB->GetVideoName(uid) : g_pAlbumDB->GetPhotoName(uid);
     } catch (const CSQLiteException&) {
         return CString();
     }

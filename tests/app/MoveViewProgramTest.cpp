@@ -102,32 +102,14 @@ std::vector<CRect> FindDrawnCheckBoxes(const Pixels& pixels)
     return boxes;
 }
 
-std::string ItemText(HWND list, int item)
-{
-    char text[256] = {0};
-    LVITEMA lvItem = {};
-    lvItem.pszText = text;
-    lvItem.cchTextMax = sizeof(text);
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&lvItem));
-    return text;
-}
-
 std::vector<std::string> SortedTexts(HWND list)
 {
     std::vector<std::string> texts;
     const int count = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i)
-        texts.push_back(ItemText(list, i));
+        texts.push_back(ListItemText(list, i));
     std::sort(texts.begin(), texts.end());
     return texts;
-}
-
-void ClickAt(HWND window, CPoint client)
-{
-    ::ClientToScreen(window, &client);
-    MoveMouseTo(client);
-    MouseButton(true);
-    MouseButton(false);
 }
 
 // The cell width: 0 keeps the grid's own (its rows' 108-pixel pitch),
@@ -181,7 +163,7 @@ protected:
     // A click on the album's row, and the tab's grid filled with it.
     std::vector<std::string> ShowAlbum(int32_t album, int photos)
     {
-        ClickAt(m_albums->GetSafeHwnd(), RowOf(album));
+        ClickInWindow(m_albums->GetSafeHwnd(), RowOf(album));
         auto* grid = DYNAMIC_DOWNCAST(CListViewEx, m_pane->GetListView());
         EXPECT_TRUE(Pump([&] {
             return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == photos &&
@@ -205,7 +187,7 @@ protected:
     void EnterTheMoveView()
     {
         const CPoint garden = RowOf(m_garden);
-        ClickAt(m_albums->GetSafeHwnd(), garden);
+        ClickInWindow(m_albums->GetSafeHwnd(), garden);
         Wait(::GetDoubleClickTime() + 100);
         CPoint screen = garden;
         m_albums->ClientToScreen(&screen);
@@ -225,7 +207,7 @@ protected:
         EXPECT_STREQ(target, "Beach");
         m_list = m_grid->GetSafeHwnd();
         for (int item = 0; item < 5; ++item)
-            ASSERT_EQ(ItemText(m_list, item), "Shore " + std::to_string(item + 1));
+            ASSERT_EQ(ListItemText(m_list, item), "Shore " + std::to_string(item + 1));
         if (GetParam() > 0) {
             // Wider cells, the items one cell apart in a row.
             const DWORD spacing = static_cast<DWORD>(::SendMessageA(m_list, LVM_GETITEMSPACING, FALSE, 0));
@@ -256,7 +238,7 @@ protected:
     // A click in the grid, and the item it selects.
     void ClickInTheGrid(CPoint at, int selects)
     {
-        ClickAt(m_list, at);
+        ClickInWindow(m_list, at);
         EXPECT_TRUE(Pump([&] { return m_grid->GetListCtrl().GetNextItem(-1, LVNI_SELECTED) == selects; }, 5000))
             << "the clicked photo is selected";
         Wait(100);
@@ -320,7 +302,7 @@ TEST_P(MoveViewProgramTest, TickBoxesAnswerWhereTheyAreDrawnAndFinishMovesTheTic
             bool pageOpened = false;
             WithModalStep(
                 [&] {
-                    ClickAt(m_list, at);
+                    ClickInWindow(m_list, at);
                     MouseButton(true);
                     MouseButton(false);
                     Wait(::GetDoubleClickTime() + 300);
@@ -357,7 +339,7 @@ TEST_P(MoveViewProgramTest, TickBoxesAnswerWhereTheyAreDrawnAndFinishMovesTheTic
     HWND finish = ::GetDlgItem(m_bar->GetSafeHwnd(), IDC_MOVEALBUM_FINISH);
     CRect finishRect;
     ::GetClientRect(finish, &finishRect);
-    ClickAt(finish, finishRect.CenterPoint());
+    ClickInWindow(finish, finishRect.CenterPoint());
     ASSERT_TRUE(Pump([&] { return !m_frame->IsMoveMode(); }, 10000)) << "Finish did not leave the move view";
     EXPECT_TRUE(m_main.messages.empty()) << m_main.messages.front();
     EXPECT_EQ(g_pAlbumDB->GetAlbumPhotoCount(m_garden, "L"), 3);
@@ -415,7 +397,7 @@ TEST_P(MoveViewProgramTest, TheSelectedCaptionCanBeReadWithAndWithoutTheFocus)
     HWND albums = ::GetDlgItem(m_bar->GetSafeHwnd(), IDC_MOVEALBUM_ALBUMCOMBO);
     CRect albumsRect;
     ::GetClientRect(albums, &albumsRect);
-    ClickAt(albums, albumsRect.CenterPoint());
+    ClickInWindow(albums, albumsRect.CenterPoint());
     Wait(200);
     PressKey(VK_ESCAPE);
     ASSERT_TRUE(Pump([&] { return ::GetFocus() != m_list; }, 3000));

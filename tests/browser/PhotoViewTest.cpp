@@ -954,17 +954,6 @@ TEST_F(PhotoViewTest, APhotoMovedByItsPropertiesIsShownInItsNewAlbum)
     EXPECT_EQ(m_db->GetAlbumPhotoCount(summer, "L"), 2);
 }
 
-// What a grid item's caption reads, through the list's own message.
-std::string ItemText(HWND list, int item)
-{
-    char text[260] = {0};
-    LVITEMA cell = {};
-    cell.pszText = text;
-    cell.cchTextMax = sizeof(text);
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
-    return text;
-}
-
 // The width of the text in the window's font, in pixels.
 int TextWidth(HWND window, const std::string& text)
 {
@@ -977,20 +966,11 @@ int TextWidth(HWND window, const std::string& text)
     return size.cx;
 }
 
-// A left click as a person makes it, at the client point of the control.
-void ClickOn(HWND control, POINT client)
-{
-    ::ClientToScreen(control, &client);
-    MoveMouseTo(CPoint(client));
-    MouseButton(true);
-    MouseButton(false);
-}
-
 void ClickOnMiddle(HWND control)
 {
     RECT rect;
     ::GetClientRect(control, &rect);
-    ClickOn(control, {rect.right / 2, rect.bottom / 2});
+    ClickInWindow(control, CPoint(rect.right / 2, rect.bottom / 2));
 }
 
 // The attributes of the selected item edited from the photo view's edit
@@ -1047,7 +1027,7 @@ TEST_F(PhotoViewTest, TheAttributesDialogsShowTheNewNameAtOnceAndKeepTheTimeOfDa
         ASSERT_NE(pane, nullptr);
         HWND grid = Grid(pane)->GetSafeHwnd();
         SelectItem(grid, c.item);
-        const std::string before = ItemText(grid, c.item);
+        const std::string before = ListItemText(grid, c.item);
         ASSERT_TRUE(Pump([&] { return !before.empty() && Value(pane, 2).find(before) == 0; })) << before;
         m_messages.clear();
         m_host.sentPhotos.clear();
@@ -1084,7 +1064,7 @@ TEST_F(PhotoViewTest, TheAttributesDialogsShowTheNewNameAtOnceAndKeepTheTimeOfDa
                 if (c.nextDay) {
                     // Into the picker's first field (the year), two fields
                     // on to the day and one up.
-                    ClickOn(picker, {6, 8});
+                    ClickInWindow(picker, CPoint(6, 8));
                     PressKey(VK_RIGHT);
                     PressKey(VK_RIGHT);
                     PressKey(VK_UP);
@@ -1114,7 +1094,7 @@ TEST_F(PhotoViewTest, TheAttributesDialogsShowTheNewNameAtOnceAndKeepTheTimeOfDa
                   c.written);
         // The grid's caption: the name, cut to the caption's width when
         // wider.
-        const std::string caption = ItemText(grid, c.item);
+        const std::string caption = ListItemText(grid, c.item);
         if (TextWidth(grid, c.name) <= 120) {
             EXPECT_EQ(caption, c.name);
         } else {

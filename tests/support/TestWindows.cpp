@@ -1,5 +1,6 @@
 #include "tests/support/TestWindows.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstdio>
@@ -74,6 +75,25 @@ void PressKey(WORD virtualKey)
     inputs[0].ki.wVk = inputs[1].ki.wVk = virtualKey;
     inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, inputs, sizeof(INPUT));
+}
+
+void ClickInWindow(HWND window, CPoint client)
+{
+    ::ClientToScreen(window, &client);
+    MoveMouseTo(client);
+    MouseButton(true);
+    MouseButton(false);
+}
+
+std::string ListItemText(HWND list, int item, int column)
+{
+    char text[260] = {0};
+    LVITEMA cell = {};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = sizeof(text);
+    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&cell));
+    return text;
 }
 
 bool TypeText(const char* text)

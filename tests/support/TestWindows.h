@@ -13,6 +13,11 @@
 void MoveMouseTo(CPoint screen);
 // Presses (down) or releases the left mouse button through SendInput.
 void MouseButton(bool down);
+// A left click through SendInput at the client point of the window.
+void ClickInWindow(HWND window, CPoint client);
+// The text of a list control's item (its column), through the control's
+// own message.
+std::string ListItemText(HWND list, int item, int column = 0);
 // Presses and releases a key through SendInput.
 void PressKey(WORD virtualKey);
 // Types the text's characters on the keyboard through SendInput, with the
