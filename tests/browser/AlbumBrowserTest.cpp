@@ -122,17 +122,6 @@ std::vector<Item> ReadItems(HWND list)
     return items;
 }
 
-std::string RowText(HWND list, int row, int column)
-{
-    char text[256] = {0};
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof(text);
-    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 class AlbumBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -209,10 +198,10 @@ TEST_F(AlbumBrowserTest, ATabShowsItsTreeAlbumsAndTheDefaultAlbumsThumbnails)
     CRightTopSortListView* albums = Albums(pane);
     HWND list = albums->GetSafeHwnd();
     ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(RowText(list, 0, 0), "Empty");
-    EXPECT_EQ(RowText(list, 1, 0), "Summer");
-    EXPECT_EQ(RowText(list, 1, 1), "Beach");
-    EXPECT_EQ(RowText(list, 1, 2), "12");
+    EXPECT_EQ(ListItemText(list, 0, 0), "Empty");
+    EXPECT_EQ(ListItemText(list, 1, 0), "Summer");
+    EXPECT_EQ(ListItemText(list, 1, 1), "Beach");
+    EXPECT_EQ(ListItemText(list, 1, 2), "12");
     EXPECT_EQ(albums->GetItemKey(0), empty);
     EXPECT_EQ(albums->GetItemKey(1), summer);
     EXPECT_EQ(albums->GetShownAlbum(), summer);
