@@ -178,6 +178,11 @@ public:
     // Back from an editor's row to the row it replaced; the photo view of
     // that row's tab, or null.
     CShowImageFormView* LeaveEditorRow(int editorRow);
+    // Another row is asked for while an editor shows: the editor is left
+    // as its own Exit leaves it (an unsaved change asked about, the edit
+    // bar hidden, the photo drawn anew, playing and recording stopped).
+    // False when it still shows (a save the person asked for failed).
+    bool LeaveShownEditor();
     // A click on a hot area of the banner (CTopTabBar::HotArea) whose
     // bottom-left corner is at screenPoint.
     void OnBannerHotArea(int area, CPoint screenPoint);

@@ -11,6 +11,7 @@
 #include "browser/ShowImageFormView.h"
 #include "browser/SignatureDlg.h"
 #include "edit/AdvanceEditPhotoFormView.h"
+#include "edit/AdvanceEidtVideoFormView.h"
 #include "edit/EditGeometry.h"
 #include "edit/EidtPhotoNamed.h"
 #include "edit/PhotoEditorSite.h"
@@ -173,6 +174,18 @@ void CMainFrame::ClosePhotoEditor(bool refresh, const CString& albumFolder)
     // The saved photo is shown anew in the preview and its thumbnail cell.
     if (refresh && view)
         view->RefreshSelectedPhoto(albumFolder);
+}
+
+bool CMainFrame::LeaveShownEditor()
+{
+    if (m_nCurrentRow == kPhotoEditorRow) {
+        if (CAdvanceEditPhotoFormView* editor = PhotoEditorOf(m_wndSplitter))
+            editor->Exit();
+    } else if (m_nCurrentRow == kVideoEditorRow) {
+        if (auto* editor = DYNAMIC_DOWNCAST(CAdvanceEidtVideoFormView, m_wndSplitter.GetRowPane(kVideoEditorRow)))
+            editor->Exit();
+    }
+    return m_nCurrentRow != kPhotoEditorRow && m_nCurrentRow != kVideoEditorRow;
 }
 
 CShowImageFormView* CMainFrame::LeaveEditorRow(int editorRow)

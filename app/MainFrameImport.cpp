@@ -95,6 +95,10 @@ int CMainFrame::ImportRow() const
 
 void CMainFrame::ShowImportPhotoView()
 {
+    // An editor showing is left as its Exit leaves it; one that stays
+    // keeps the screen.
+    if (!LeaveShownEditor())
+        return;
     // The tab left behind shows no photo when it comes back, and plays no
     // clip behind the import screen.
     if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane())) {
@@ -107,6 +111,10 @@ void CMainFrame::ShowImportPhotoView()
 
 void CMainFrame::ShowImportVideoView()
 {
+    // An editor showing is left as its Exit leaves it; one that stays
+    // keeps the screen.
+    if (!LeaveShownEditor())
+        return;
     // A clip of the tab left behind would play on behind the import
     // screen, heard, and hold its file.
     if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane()))

@@ -58,12 +58,22 @@ void CMainFrame::SelectTab(int row)
 {
     if (row < 0 || row >= kMainRows)
         return;
+    CTopTabBar* bar = TopTabBarOf(m_wndSplitter);
+    // An editor showing is left first, as its Exit leaves it, so that
+    // neither its change nor its edit bar, playing or recording stays
+    // behind the tab. When it stays, the strip shows its tab again.
+    if (!LeaveShownEditor()) {
+        if (bar && m_nRowBeforeEditor >= kFirstTabRow && m_nRowBeforeEditor <= kLastTabRow) {
+            bar->SetCurrentTab(m_nRowBeforeEditor - kFirstTabRow);
+            bar->Invalidate(TRUE);
+        }
+        return;
+    }
     // A tab chosen while pictures are being moved or ordered ends that
     // first, so its bar does not stay over the tab.
     LeaveMoveOrOrderMode(false);
     CWaitCursor wait;
     // A switch from the tray or a menu shows its tab in the strip as well.
-    CTopTabBar* bar = TopTabBarOf(m_wndSplitter);
     if (bar && row >= kFirstTabRow && row <= kLastTabRow && bar->GetCurrentTab() != row - kFirstTabRow) {
         bar->SetCurrentTab(row - kFirstTabRow);
         bar->Invalidate(TRUE);

@@ -214,10 +214,16 @@ void CAdvanceEditPhotoFormView::DoCommand(const CString& command, const CString&
             return;
         }
         if (trackerPending) {
+            // Yes: the placed item joins the picture and the save goes on
+            // as asked (Apply stays, Save leaves). No: the item is let go
+            // as its own Cancel lets it go; a frame left standing would
+            // answer nothing, the edit mode being over.
             if (AfxMessageBox(LangString("IDS_EDITPHOTO_ALERTSAVE"), MB_YESNO) == IDYES) {
                 OnTrackerOK();
-                m_tracker.m_rect = CRect(-1, -1, -1, -1);
-                DoCommand("Save", "Signature");
+                DoCommand("Save", argument);
+            } else {
+                OnTrackerCancel();
+                m_nEditMode = kEditModeNone;
             }
             return;
         }
@@ -349,6 +355,8 @@ bool CAdvanceEditPhotoFormView::ApplyEditAction(const CString& action, const CSt
         m_nEditMode = kEditModeNone;
         m_tracker.m_rect = CRect(-1, -1, -1, -1);
     }
+    if (outcome == EditOutcome::kNotForGrey)
+        ShowMessage(LangString("IDS_EDITPHOTO_GREYPICTURE"));
     if (outcome == EditOutcome::kFailed) {
         // The operation may have left the picture half done: back to the
         // last good state, and no step is recorded.
@@ -384,6 +392,11 @@ void CAdvanceEditPhotoFormView::OnSave()
 }
 
 void CAdvanceEditPhotoFormView::OnExit()
+{
+    Exit();
+}
+
+void CAdvanceEditPhotoFormView::Exit()
 {
     DoCommand("Cancel", "");
     m_nEditMode = kEditModeNone;

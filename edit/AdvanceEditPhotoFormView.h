@@ -51,6 +51,10 @@ public:
     void DoCommand(const CString& command, const CString& argument);
     // One edit on the working picture; true when a step is to be recorded.
     bool ApplyEditAction(const CString& action, const CString& value);
+    // Leaves the editor as its Exit button does: asks whether to save an
+    // unsaved change (or a placed item), then goes back to the album
+    // browser unless the person chose to save and the save failed.
+    void Exit();
 
     // The editor the panels talk to (the last one made), or null.
     static CAdvanceEditPhotoFormView* GetCurrent();

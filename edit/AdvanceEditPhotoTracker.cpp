@@ -16,6 +16,17 @@ const COLORREF kSignatureBackdrop = RGB(0xE7, 0xE7, 0xE7);
 
 void CAdvanceEditPhotoFormView::ClearTracker()
 {
+    // The tracker and its text were drawn on the view over its children,
+    // and a text taller than the picture reaches past the picture box: all
+    // they covered is painted anew, not the box alone.
+    if (m_pictureBox.m_bNotify && m_tracker.m_rect.Width() > 0 && m_tracker.m_rect.Height() > 0 && GetSafeHwnd()) {
+        CRect covered;
+        m_tracker.GetTrueRect(&covered);
+        if (m_nEditMode == kEditModeSignatureText)
+            covered.UnionRect(&covered, CRect(SignatureTextRect(m_tracker.m_rect)));
+        covered.InflateRect(1, 1);
+        ::RedrawWindow(m_hWnd, &covered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
     m_tracker.m_rect = CRect(-1, -1, -1, -1);
     m_rectTrackerShownOn.SetRectEmpty();
     m_pictureBox.m_bNotify = 0;

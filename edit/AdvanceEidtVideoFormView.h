@@ -51,6 +51,11 @@ public:
     // extension is the video's UID; its thumbnail is TH\<file name> beside it).
     void OpenVideo(const CString& path);
 
+    // Leaves the editor as its Exit button does: a voice note being
+    // recorded is stopped and its file closed, the preview stops, and the
+    // album browser shows again.
+    void Exit();
+
     static void SetSite(CVideoEditorSite* site);
     static CVideoEditorSite* GetSite();
     // The file dialogs' answers for tests: when set, a file dialog returns

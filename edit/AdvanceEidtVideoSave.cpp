@@ -462,7 +462,9 @@ void CAdvanceEidtVideoFormView::StopAndReleaseGraph()
     m_bPreviewOpen = 0;
 }
 
-void CAdvanceEidtVideoFormView::OnExit() { LeaveEditor(false); }
+void CAdvanceEidtVideoFormView::OnExit() { Exit(); }
+
+void CAdvanceEidtVideoFormView::Exit() { LeaveEditor(false); }
 
 void CAdvanceEidtVideoFormView::LeaveEditor(bool refresh)
 {

@@ -3,6 +3,7 @@
 // picture-in-picture, the effect, and the preview graph.
 #include "edit/AdvanceEidtVideoFormView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,8 @@ namespace {
 
 // The compositor transform that lays one picture over another.
 const GUID kCompositorClsid = {0xBB44391D, 0x6ABD, 0x422F, {0x9E, 0x2E, 0x38, 0x5C, 0x9D, 0xFF, 0x51, 0xFC}};
+// The frames a second a timeline renders at when its group does not say.
+const double kDefaultOutputFps = 15.0;
 // The SMPTE wipe, the one transition that takes a mask number.
 const GUID kSmpteWipeClsid = {0xDE75D012, 0x7A65, 0x11D2, {0x8C, 0xEA, 0x00, 0xA0, 0xC9, 0x44, 0x1E, 0x20}};
 
@@ -86,6 +89,9 @@ void CAdvanceEidtVideoFormView::ReleaseTimeline()
 
 void CAdvanceEidtVideoFormView::Reset()
 {
+    // A note still recording (the editor left some other way) ends with
+    // its file closed: each opened video can record one of its own.
+    m_recorder.Stop();
     ReleaseTimeline();
     m_strSoundPath.Empty();
     m_strPicturePath.Empty();
@@ -99,6 +105,7 @@ void CAdvanceEidtVideoFormView::Reset()
         for (UINT id = IDC_EDITVIDEO_OPACITY; id <= IDC_EDITVIDEO_ROTATION; ++id)
             EnableControl(id, false);
         EnableControl(IDC_EDITVIDEO_STOPRECORD, false);
+        EnableControl(IDC_EDITVIDEO_RECORD, true);
     }
     m_dCutStart = m_dSoundMark = m_dPictureMark = m_dCutEnd = -1.0;
     m_dCutStartShown = m_dCutEndShown = 0.0;
@@ -298,6 +305,9 @@ void CAdvanceEidtVideoFormView::Seek(double seconds)
 
 void CAdvanceEidtVideoFormView::PreparePreview(bool wholeTimeline)
 {
+    // The rebuilt preview stands still at its first frame: nothing plays
+    // that a timer would follow.
+    StopPositionTimer();
     m_renderEngine.Stop();
     double start = 0.0, stop = 0.0;
     if (wholeTimeline) {
@@ -331,8 +341,12 @@ void CAdvanceEidtVideoFormView::PreparePreview(bool wholeTimeline)
         m_bPreviewOpen = 1;
     }
     m_renderEngine.Pause();
-    if (m_slider.GetSafeHwnd())
+    // The slider shows where the picture is, the range's start, and not
+    // where the last clip or preview was left: a mark is taken there.
+    if (m_slider.GetSafeHwnd()) {
         m_slider.SetRange(0, 1000, TRUE);
+        m_slider.SetPos(0);
+    }
     if (m_pSeeking)
         m_pSeeking->Release();
     m_pSeeking = nullptr;
@@ -439,8 +453,13 @@ void CAdvanceEidtVideoFormView::OnJoinSecondVideo()
         // Only a transition that is there is taken out, and only then does
         // the clip move back to where it was before the join.
         if (found) {
+            // Back to follow the first clip, as before the join (a first
+            // clip shorter than the transition moved it less, or not at
+            // all).
+            double firstStart = 0.0, firstStop = 0.0;
+            m_pVideoSources[1]->GetStartStop(firstStart, firstStop);
             transition.RemoveAll();
-            MoveClip(2, kTransitionSeconds);
+            MoveClip(2, firstStop - clipStart);
             PlaceOverlaySound(1);
             PlaceOverlaySound(2);
             PlaceOverlayPicture(1);
@@ -462,9 +481,17 @@ void CAdvanceEidtVideoFormView::OnJoinSecondVideo()
             return;
         }
         made->SetSwapInputs(false);
-        if (clipStart >= kTransitionSeconds) {
-            MoveClip(2, -kTransitionSeconds);
-            clipStart -= kTransitionSeconds;
+        // Compared in the frames the timeline is rendered in: a first clip
+        // whose length was measured a few milliseconds short of the
+        // transition's (a splitter that ends a stream early) ends on the
+        // same frame as one of its full length, and overlaps as it does.
+        double fps = m_pVideoGroup ? m_pVideoGroup->GetOutputFPS() : 0.0;
+        if (!(fps > 0.0))
+            fps = kDefaultOutputFps;
+        if (std::lround(clipStart * fps) >= std::lround(kTransitionSeconds * fps)) {
+            const double by = std::min(kTransitionSeconds, clipStart);
+            MoveClip(2, -by);
+            clipStart -= by;
             PlaceOverlaySound(1);
             PlaceOverlaySound(2);
             PlaceOverlayPicture(1);

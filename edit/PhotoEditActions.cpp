@@ -37,14 +37,15 @@ EditOutcome ApplyTint(CPixImage& picture, bool grey, const CString& value)
 {
     if (value == "Negative")
         return Outcome(picture.Negative());
+    // A grey picture is monochrome already: the tint would change nothing.
     if (value == "Monochrome")
-        return Outcome(picture.GrayScale());
+        return grey ? EditOutcome::kNotForGrey : Outcome(picture.GrayScale());
     if (value == "Relievo") {
         int32_t kernel[9] = {0, 0, -1, 0, 0, 0, 1, 0, 0};
         return Outcome(picture.Filter(kernel, 3, 0, 127));
     }
     if (grey)
-        return EditOutcome::kRefused;
+        return EditOutcome::kNotForGrey;
     struct Shift {
         const char* name;
         int32_t r, g, b;
@@ -111,9 +112,9 @@ EditOutcome ApplyPhotoEdit(PhotoEditContext& context, const CString& action, con
         return EditOutcome::kRefused;
     }
     if (action == "Light")
-        return grey ? EditOutcome::kRefused : Outcome(picture.Light(StringToInt(value, 0), 0));
+        return grey ? EditOutcome::kNotForGrey : Outcome(picture.Light(StringToInt(value, 0), 0));
     if (action == "Contrast")
-        return grey ? EditOutcome::kRefused : Outcome(picture.Light(0, StringToInt(value, 0)));
+        return grey ? EditOutcome::kNotForGrey : Outcome(picture.Light(0, StringToInt(value, 0)));
     if (action == "AddSign")
         return ApplySignature(context);
     if (action == "AddText") {
@@ -124,12 +125,13 @@ EditOutcome ApplyPhotoEdit(PhotoEditContext& context, const CString& action, con
     if (action == "Tint")
         return ApplyTint(picture, grey, value);
     if (action == "RedEye")
-        return grey ? EditOutcome::kRefused : ApplyRedEye(context);
+        return grey ? EditOutcome::kNotForGrey : ApplyRedEye(context);
+    // Repair leaves a grey picture as it was: no step for it.
     if (action == "Repair")
-        return grey ? EditOutcome::kDone : Outcome(picture.Repair(0.25f, 2, 0));
+        return grey ? EditOutcome::kNotForGrey : Outcome(picture.Repair(0.25f, 2, 0));
     if (action == "Gamma") {
         if (grey)
-            return EditOutcome::kRefused;
+            return EditOutcome::kNotForGrey;
         // A gamma of zero or below makes no picture: every level would go
         // to black or overflow.
         const float gamma = static_cast<float>(StringToInt(value, 0) * 0.01 + 1.0);

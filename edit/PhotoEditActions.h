@@ -16,6 +16,9 @@ class CPixImage;
 enum class EditOutcome {
     kDone,     // the picture changed (or the edit counts as done): record a step
     kRefused,  // nothing was done; the picture is as it was
+    // nothing was done: the edit works on colours and the picture is grey
+    // (the person is to be told; the picture is as it was)
+    kNotForGrey,
     kFailed,   // the operation failed part-way; the picture may be disturbed
 };
 

@@ -191,6 +191,14 @@ bool CTimelineGroup::SetMediaType(bool video)
     return SUCCEEDED(m_pGroup->SetMediaType(&type));
 }
 
+double CTimelineGroup::GetOutputFPS()
+{
+    double fps = 0.0;
+    if (!m_pGroup || FAILED(m_pGroup->GetOutputFPS(&fps)) || !(fps > 0.0))
+        return 0.0;
+    return fps;
+}
+
 bool CTimelineTrack::QueryInterfaces()
 {
     if (!QueryInto(m_pObj, m_pTrack))

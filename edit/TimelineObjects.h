@@ -117,6 +117,8 @@ public:
     void ReleaseInterfaces() override;
     // An empty media type of the major type (video or audio).
     bool SetMediaType(bool video);
+    // The frames a second the group is rendered at; 0 when unknown.
+    double GetOutputFPS();
 
 protected:
     TIMELINE_MAJOR_TYPE NodeType() const override { return TIMELINE_MAJOR_TYPE_GROUP; }

@@ -393,6 +393,12 @@ LRESULT CImageButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case BM_GETCHECK:
         return m_bChecked ? BST_CHECKED : BST_UNCHECKED;
+    case WM_LBUTTONDBLCLK:
+        // An owner-drawn button turns a quick second press into
+        // BN_DOUBLECLICKED and never reports it as a click: pressed twice
+        // within the double-click time, a tool ran once. Taken as a press,
+        // the second one is a click of its own, as on a plain push button.
+        return CButton::WindowProc(WM_LBUTTONDOWN, wParam, lParam);
     default:
         return CButton::WindowProc(message, wParam, lParam);
     }

@@ -33,6 +33,7 @@
 #include "browser/RightTopFormView.h"
 #include "browser/RightTopSortListView.h"
 #include "browser/ShowImageFormView.h"
+#include "browser/TopFrame.h"
 #include "edit/AdvanceEditPhotoFormView.h"
 #include "edit/EidtPhotoNamed.h"
 #include "framework/MessageBox.h"
@@ -45,6 +46,7 @@
 #include "tests/support/TestMenus.h"
 #include "tests/support/TestWindows.h"
 #include "ui/AutoHideBar.h"
+#include "ui/TopTabBar.h"
 #include "ui/TopView.h"
 
 namespace {
@@ -998,6 +1000,93 @@ TEST_F(PhotoViewProgramTest, TheEditorsPageBarDocksFloatsSlidesOutAndKeepsItsWid
     bar->GetWindowRect(&rect);
     EXPECT_EQ(rect.Width(), 230);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// The banner clicked while the photo editor shows leaves the editor as its
+// Exit does: an unsaved turn is asked about (saved on Yes, dropped on No),
+// none asks nothing; the edit bar goes with the editor, the photo's view
+// shows the photo as it is now stored, and then the tab (or the import
+// screen) clicked shows. The editor once stayed behind the tab unasked,
+// its turn lost and its bar over the tab.
+TEST_F(PhotoViewProgramTest, TheBannerClickedInTheEditorLeavesItAsItsExitDoes)
+{
+    CTabView1* pane = nullptr;
+    CListViewEx* grid = nullptr;
+    CShowImageFormView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLocalTab(&pane, &grid, &view));
+    auto* top = DYNAMIC_DOWNCAST(CTopFrame, m_frame->GetSplitter().GetRowPane(0));
+    ASSERT_NE(top, nullptr);
+    CTopTabBar& banner = top->GetTabBar();
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    const CString stored = StorePhotoFile(g_pAlbumDB->GetDataFolder(), "L", m_album, uid, true);
+    const CString question = LangString("IDS_EDITPHOTO_ALERTSAVE");
+    int answer = IDNO;
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT type) {
+        m_messages.push_back(text);
+        return (type & MB_YESNO) ? answer : IDOK;
+    });
+    struct Case {
+        const char* what;
+        bool turn;
+        int answer;
+        bool saved;      // the stored photo is turned after
+        CRect clicked;   // in the banner
+        int row;         // shown after
+    } const cases[] = {
+        {"a turn, Yes, the video tab", true, IDYES, true, banner.GetTabRect(kVideoRow - kFirstTabRow), kVideoRow},
+        {"a turn, No, the video tab", true, IDNO, false, banner.GetTabRect(kVideoRow - kFirstTabRow), kVideoRow},
+        {"no change, the video tab", false, IDYES, false, banner.GetTabRect(kVideoRow - kFirstTabRow), kVideoRow},
+        {"a turn, Yes, the photo import", true, IDYES, true, banner.GetHotAreaRect(CTopTabBar::kPhotoImport),
+         kPhotoImportRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (m_frame->IsImportMode())
+            m_frame->LeaveImportView(0, 0);
+        m_frame->SelectTab(kLocalPhotoRow);
+        ASSERT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kLocalPhotoRow));
+        grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Pump([] { return false; }, 200);
+        CPixImageJPG before;
+        ASSERT_TRUE(before.Load(stored));
+        ::SendMessageA(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_FULLEDIT), BM_CLICK, 0, 0);
+        ASSERT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kPhotoEditorRow));
+        auto* editor = DYNAMIC_DOWNCAST(CAdvanceEditPhotoFormView, m_frame->GetSplitter().GetRowPane(kPhotoEditorRow));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(Pump([&] { return m_frame->GetPageBar().IsWindowVisible() != FALSE; }, 3000));
+        if (c.turn)
+            editor->DoCommand("Rotate", "Right");
+        answer = c.answer;
+        m_messages.clear();
+
+        CPoint at = c.clicked.CenterPoint();
+        banner.ClientToScreen(&at);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(at);
+        MouseButton(true);
+        MouseButton(false);
+        EXPECT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == c.row; }, 5000)) << m_frame->GetCurrentRow();
+        Pump([] { return false; }, 300);
+        EXPECT_EQ(m_messages, c.turn ? std::vector<std::string>{std::string(question)} : std::vector<std::string>{});
+        EXPECT_FALSE(m_frame->GetPageBar().IsWindowVisible()) << "the edit bar stayed";
+        EXPECT_FALSE(editor->IsWindowVisible());
+        EXPECT_EQ(editor->GetUndoIndex(), -1) << "the editor kept its work";
+        CPixImageJPG after;
+        ASSERT_TRUE(after.Load(stored));
+        EXPECT_EQ(after.GetWidth(), c.saved ? before.GetHeight() : before.GetWidth());
+        // The photo's view, left for the editor, shows the photo as stored
+        // (the import screen empties it).
+        if (c.row == kPhotoImportRow)
+            continue;
+        const CPixImage* shown = view->GetPictureBox().GetImage();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetWidth(), after.GetWidth());
+        EXPECT_EQ(shown->GetHeight(), after.GetHeight());
+    }
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-editor-left-by-the-banner.bmp");
+    if (m_frame->IsImportMode())
+        m_frame->LeaveImportView(0, 0);
+    AfxSetMessageBoxHandler(previous);
 }
 
 }  // namespace

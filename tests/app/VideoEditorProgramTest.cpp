@@ -25,6 +25,7 @@
 #include "base/LangText.h"
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
+#include "browser/TopFrame.h"
 #include "edit/AdvanceEidtVideoFormView.h"
 #include "edit/VideoEffectRegistration.h"
 #include "edit/mjpeg/MjpegCodecSetup.h"
@@ -417,6 +418,112 @@ TEST_F(VideoEditorProgramTest, TheSecondClipTheSoundAndTheEffectOnTheTimeline)
     EXPECT_FALSE(editor->HasEffect(1));
 }
 
+
+// The banner's tab clicked while the editor plays its preview and records a
+// voice note leaves the editor as its Exit does: the playing and the
+// recording stop, the note's file is closed with its sizes written, and
+// back in the editor a note can be recorded again. The note once went on
+// recording behind the tab, and the editor's record and stop buttons were
+// both greyed after.
+TEST_F(VideoEditorProgramTest, ABannerTabClickedWhilePlayingAndRecordingLeavesTheEditorAsItsExitDoes)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    const CString note = CString(m_folder.Path().c_str()) + "\\note.wav";
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(note);
+    Click(editor, IDC_EDITVIDEO_PLAY);
+    Click(editor, IDC_EDITVIDEO_RECORD);
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITVIDEO_STOPRECORD)));
+    EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_START_RECORD_AUDIO"))}, m_messages);
+    m_messages.clear();
+    Pump([] { return false; }, 1000);
+
+    auto* top = DYNAMIC_DOWNCAST(CTopFrame, m_frame->GetSplitter().GetRowPane(0));
+    ASSERT_NE(top, nullptr);
+    CPoint at = top->GetTabBar().GetTabRect(kLocalPhotoRow - kFirstTabRow).CenterPoint();
+    top->GetTabBar().ClientToScreen(&at);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    MoveMouseTo(at);
+    MouseButton(true);
+    MouseButton(false);
+    ASSERT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == kLocalPhotoRow; }, 5000)) << m_frame->GetCurrentRow();
+    EXPECT_FALSE(editor->IsWindowVisible());
+    EXPECT_FALSE(editor->GetRenderEngine().IsRunning()) << "the preview plays on unseen";
+
+    // RIFF and data sizes that fit the file, which grows no more.
+    const std::vector<unsigned char> wav = FileBytes(note);
+    ASSERT_GE(wav.size(), 46u) << "the note's file is still held open";
+    auto u32 = [&](size_t at) { return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | uint32_t(wav[at + 3]) << 24; };
+    EXPECT_EQ(wav.size() - 8, u32(4));
+    EXPECT_EQ(0, std::memcmp(wav.data() + 38, "data", 4));
+    EXPECT_EQ(wav.size() - 46, u32(42));
+    EXPECT_GT(u32(42), 0u);
+    Pump([] { return false; }, 500);
+    EXPECT_EQ(wav.size(), FileBytes(note).size()) << "the note goes on recording";
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+
+    editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_RECORD)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+    const CString again = CString(m_folder.Path().c_str()) + "\\again.wav";
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(again);
+    Click(editor, IDC_EDITVIDEO_RECORD);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+    Pump([] { return false; }, 300);
+    Click(editor, IDC_EDITVIDEO_STOPRECORD);
+    EXPECT_GE(FileBytes(again).size(), 46u);
+    Click(editor, IDC_EDITVIDEO_EXIT);
+    EXPECT_EQ(static_cast<int>(kVideoRow), m_frame->GetCurrentRow());
+}
+
+// The position slider shows where the picture is, the start, whenever the
+// editor opens or its preview is built again, and a mark set then is
+// where the slider points. It once kept the place it was last moved to,
+// while the picture showed the first frame and a mark was stored at 0.
+TEST_F(VideoEditorProgramTest, TheSliderShowsThePicturesPlaceWhenTheEditorOpensOrThePreviewIsRebuilt)
+{
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT type) {
+        m_messages.push_back(text);
+        return (type & MB_YESNO) ? IDYES : IDOK;
+    });
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* what;
+        std::function<CAdvanceEidtVideoFormView*(CAdvanceEidtVideoFormView*)> again;
+    } const cases[] = {
+        {"the editor left and opened again",
+         [&](CAdvanceEidtVideoFormView* e) {
+             Click(e, IDC_EDITVIDEO_EXIT);
+             return OpenEditor();
+         }},
+        {"the first clip chosen again",
+         [&](CAdvanceEidtVideoFormView* e) {
+             Click(e, IDC_EDITVIDEO_FIRSTVIDEO);
+             return e;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND slider = ::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITVIDEO_POSITION);
+        ::SendMessageA(slider, TBM_SETPOS, TRUE, 500);
+        ::SendMessageA(editor->GetSafeHwnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 500),
+                       reinterpret_cast<LPARAM>(slider));
+        Pump([] { return false; }, 100);
+        ASSERT_NEAR(kFrames / 10.0 / 2, editor->GetPosition(), 0.11);
+
+        editor = c.again(editor);
+        ASSERT_NE(editor, nullptr);
+        slider = ::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITVIDEO_POSITION);
+        EXPECT_EQ(0, ::SendMessageA(slider, TBM_GETPOS, 0, 0));
+        EXPECT_NEAR(0.0, editor->GetPosition(), 0.01);
+        Click(editor, IDC_EDITVIDEO_MARKCUTSTART);
+        EXPECT_NEAR(::SendMessageA(slider, TBM_GETPOS, 0, 0) * kFrames / 10.0 / 1000.0, editor->GetCutStart(), 0.11);
+    }
+    AfxSetMessageBoxHandler(previous);
+}
 
 // The preview shows the clip's own frames in the view's screen: the first
 // frame once opened, later frames while playing, and after the slider is
@@ -1200,3 +1307,40 @@ TEST_F(VideoEditorMpegTest, Mp3SoundIsAddedAndSavedWithTheClip)
 }
 
 }  // namespace
+
+// A first clip of 3.04 s as a camera writes it (an MPEG program stream with
+// sound) measures a few milliseconds short of three seconds here, its
+// stream ended early by the system's splitter: the second clip joined by a
+// fade still overlaps it, from the timeline's start, and the fade mixes the
+// two clips; "None" puts the second clip back after the first. The join
+// once left the clips end to end and faded the second in from black.
+TEST_F(VideoEditorMpegTest, ASecondClipJoinedToAThreeSecondClipOverlapsIt)
+{
+    ASSERT_TRUE(RunFfmpeg({"-y", "-f", "lavfi", "-i", "testsrc=d=3.04:s=160x120", "-f", "lavfi", "-i", "sine=d=3.04",
+                           "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg",
+                           UnixPathOf(static_cast<const char*>(m_file))}));
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    double firstStart = 0.0, firstStop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(1, firstStart, firstStop));
+    ASSERT_NEAR(3.0, firstStop, 0.05);
+    const CString second = Scratch("second.avi");
+    ASSERT_TRUE(WriteNumberedClip(second, 160, 120, 80, false));
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(second);
+    Click(editor, IDC_EDITVIDEO_ADDSECOND);
+    ASSERT_TRUE(Choose(editor, IDC_EDITVIDEO_TRANSITIONS, "Fade"));
+    Click(editor, IDC_EDITVIDEO_JOIN);
+    ASSERT_TRUE(editor->HasTransition());
+    double start = 0.0, stop = 0.0;
+    ASSERT_TRUE(editor->GetVideoTimes(2, start, stop));
+    EXPECT_NEAR(0.0, start, 1e-6) << "the first clip ends at " << firstStop;
+    EXPECT_NEAR(8.0, stop, 1e-6);
+
+    ::SendMessageA(::GetDlgItem(editor->GetSafeHwnd(), IDC_EDITVIDEO_TRANSITIONS), CB_SETCURSEL,
+                   static_cast<WPARAM>(-1), 0);
+    Click(editor, IDC_EDITVIDEO_JOIN);
+    EXPECT_FALSE(editor->HasTransition());
+    ASSERT_TRUE(editor->GetVideoTimes(2, start, stop));
+    EXPECT_NEAR(firstStop, start, 1e-6);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}

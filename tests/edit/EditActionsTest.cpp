@@ -187,13 +187,14 @@ TEST(EditActions, GreyPicturesRefuseTheColourEditsOnly)
         EditOutcome outcome;
         bool changes;
     } const cases[] = {
-        {"Tint", "Blue", EditOutcome::kRefused, false},
-        {"Tint", "1,2,3", EditOutcome::kRefused, false},
-        {"Light", "10", EditOutcome::kRefused, false},
-        {"Contrast", "10", EditOutcome::kRefused, false},
-        {"Gamma", "10", EditOutcome::kRefused, false},
-        {"RedEye", "", EditOutcome::kRefused, false},
-        {"Repair", "", EditOutcome::kDone, false},  // counts as done, changes nothing
+        {"Tint", "Blue", EditOutcome::kNotForGrey, false},
+        {"Tint", "1,2,3", EditOutcome::kNotForGrey, false},
+        {"Tint", "Monochrome", EditOutcome::kNotForGrey, false},
+        {"Light", "10", EditOutcome::kNotForGrey, false},
+        {"Contrast", "10", EditOutcome::kNotForGrey, false},
+        {"Gamma", "10", EditOutcome::kNotForGrey, false},
+        {"RedEye", "", EditOutcome::kNotForGrey, false},
+        {"Repair", "", EditOutcome::kNotForGrey, false},
         {"Tint", "Negative", EditOutcome::kDone, true},
         {"Rotate", "Mirror", EditOutcome::kDone, true},
     };

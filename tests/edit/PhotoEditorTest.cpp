@@ -806,6 +806,209 @@ TEST_F(PhotoEditorTest, CropFromThePanelKeepsTheTrackedQuarter)
     EXPECT_FALSE(m_view->GetDlgItem(1173)->IsWindowVisible());
 }
 
+// Each press of a picture button is a click of its own, also a second one
+// within the double-click time: the owner-drawn button once reported that
+// one as a double click, and it did nothing (a tool pressed twice acted
+// once, sixty Undos undid about twenty).
+TEST_F(PhotoEditorTest, APictureButtonPressedTwiceQuicklyActsTwice)
+{
+    const int32_t photo = AddRealPhoto("L");
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
+    CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
+    ASSERT_NE(edit, nullptr);
+    m_bar->SetActivePage(0);
+    ::SetForegroundWindow(m_frame->m_hWnd);
+    PumpUntil([] { return false; }, 300);
+    struct Case {
+        const char* what;
+        HWND button;
+        int undoIndex;  // after the two presses
+    } const cases[] = {
+        {"the panel's turn to the right", edit->GetDlgItem(1135)->m_hWnd, 1},
+        {"the editor's Undo", m_view->GetDlgItem(IDC_EDITPHOTO_UNDO)->m_hWnd, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(::IsWindowVisible(c.button) && ::IsWindowEnabled(c.button));
+        CRect rect;
+        ::GetClientRect(c.button, &rect);
+        for (int press = 0; press < 2; ++press) {
+            ClickInWindow(c.button, rect.CenterPoint());
+            PumpUntil([] { return false; }, 200);
+        }
+        EXPECT_EQ(m_view->GetUndoIndex(), c.undoIndex);
+        // Away from the button, so the next press starts afresh.
+        MoveMouseTo(CPoint(0, 0));
+        PumpUntil([] { return false; }, 600);
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// A tool that cannot act on a grey picture (a grey JPEG, or a photo made
+// black-and-white) says so and records no step, Repair too: Exit then has
+// no change to ask about. Repair once recorded a step that changed nothing,
+// and the other tools did nothing without a word.
+TEST_F(PhotoEditorTest, AToolThatCannotActOnAGreyPictureSaysSoAndRecordsNoStep)
+{
+    const std::string greyText = std::string(LangString("IDS_EDITPHOTO_GREYPICTURE"));
+    const struct {
+        const char* action;
+        const char* value;
+    } tools[] = {
+        {"Light", "10"},   {"Contrast", "10"}, {"Gamma", "10"},    {"Tint", "Red"},
+        {"Tint", "Pink"},  {"Repair", ""},     {"Tint", "Monochrome"},
+    };
+    struct Picture {
+        const char* what;
+        bool greyFile;  // else a colour photo made black-and-white first
+    } const pictures[] = {{"an 8-bit grey JPEG", true}, {"a photo after black-and-white", false}};
+    for (const Picture& picture : pictures) {
+        SCOPED_TRACE(picture.what);
+        int32_t photo = 0;
+        if (picture.greyFile) {
+            photo = AddPlainPhoto(80, 60);
+            CPixImageJPG grey;
+            ASSERT_TRUE(grey.Create(80, 60, 8));
+            grey.SetGrayPalette();
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 80; ++x)
+                    grey.SetPixelIndex(x, y, static_cast<BYTE>(x * 3));
+            ASSERT_TRUE(grey.Save(m_photoPath));
+        } else {
+            photo = AddRealPhoto("L");
+        }
+        ASSERT_TRUE(OpenInEditor("L", m_album, photo));
+        int steps = -1;
+        if (!picture.greyFile) {
+            m_view->DoCommand("Tint", "Monochrome");
+            steps = 0;
+        }
+        ASSERT_EQ(m_view->GetUndoIndex(), steps);
+        ASSERT_TRUE(m_view->GetWorkingPicture()->IsGrayScale());
+        for (const auto& tool : tools) {
+            m_messages.clear();
+            m_view->DoCommand(tool.action, tool.value);
+            EXPECT_EQ(m_messages, std::vector<std::string>{greyText}) << tool.action << " " << tool.value;
+            EXPECT_EQ(m_view->GetUndoIndex(), steps) << tool.action << " " << tool.value;
+        }
+        m_messages.clear();
+        m_site.leaves.clear();
+        if (picture.greyFile) {
+            // Nothing changed: Exit asks nothing and leaves.
+            m_view->DoCommand("Cancel", "");
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+            EXPECT_EQ(m_site.leaves.size(), 1u);
+        } else {
+            // A tool that works on grey still records its step.
+            m_view->DoCommand("Tint", "Negative");
+            EXPECT_EQ(m_view->GetUndoIndex(), steps + 1);
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        }
+    }
+}
+
+// The crop frame and the save question: Apply with the frame showing asks,
+// and on Yes crops, saves and stays (it once left the editor); on No the
+// frame and its buttons go and nothing is written (the frame once stayed,
+// its OK cropped nothing and a second Save left at once).
+TEST_F(PhotoEditorTest, TheSaveQuestionWithTheCropFrameShowing)
+{
+    struct Case {
+        const char* what;
+        UINT button;
+        int answer;
+        bool cropped;  // the stored photo is the turned photo's top left quarter
+    } const cases[] = {
+        {"Apply, Yes", IDC_EDITPHOTO_APPLY, IDYES, true},
+        {"Apply, No", IDC_EDITPHOTO_APPLY, IDNO, false},
+        {"Save, No", IDC_EDITPHOTO_SAVE, IDNO, false},
+    };
+    CWnd* edit = m_bar->AddPage(RUNTIME_CLASS(CEidtPhoto), 186, "Edit", 0);
+    ASSERT_NE(edit, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t photo = AddRealPhoto("L");
+        ASSERT_TRUE(OpenInEditor("L", m_album, photo));
+        ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+        // A turn first (Apply has a change to save), then the crop tool.
+        Press(edit, 1135);
+        ASSERT_TRUE(PumpUntil([this] { return m_view->GetShownPictureRect().Width() == 60; }));
+        const std::string original = ReadAll(m_photoPath);
+        Press(edit, 1140);
+        ASSERT_TRUE(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKEROK)->IsWindowVisible());
+        m_answer = c.answer;
+        m_messages.clear();
+        m_site.leaves.clear();
+        ::SendMessageA(m_view->GetDlgItem(c.button)->m_hWnd, BM_CLICK, 0, 0);
+        EXPECT_EQ(m_messages, std::vector<std::string>{std::string(LangString("IDS_EDITPHOTO_ALERTSAVE"))});
+        EXPECT_TRUE(m_site.leaves.empty()) << "the editor was left";
+        EXPECT_FALSE(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKEROK)->IsWindowVisible());
+        EXPECT_FALSE(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKERCANCEL)->IsWindowVisible());
+        EXPECT_LE(m_view->GetTracker().m_rect.Width(), 0);
+        if (c.cropped) {
+            CPixImageJPG stored;
+            ASSERT_TRUE(stored.Load(m_photoPath));
+            EXPECT_EQ(stored.GetWidth(), 30u);
+            EXPECT_EQ(stored.GetHeight(), 40u);
+            EXPECT_EQ(m_view->GetUndoIndex(), -1);  // the saved picture is the new base
+            continue;
+        }
+        EXPECT_EQ(ReadAll(m_photoPath), original);
+        EXPECT_EQ(m_view->GetUndoIndex(), 0);  // the turn waits to be saved
+        // The frame is gone, so the next Save saves the turn and leaves.
+        m_messages.clear();
+        ::SendMessageA(m_view->GetDlgItem(IDC_EDITPHOTO_SAVE)->m_hWnd, BM_CLICK, 0, 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        ASSERT_EQ(m_site.leaves.size(), 1u);
+        CPixImageJPG stored;
+        ASSERT_TRUE(stored.Load(m_photoPath));
+        EXPECT_EQ(stored.GetWidth(), 60u);
+    }
+}
+
+// Cancel of a signature text taller than the picture paints anew all that
+// the frame and its text covered, beyond the picture too: strips of the
+// frame once stayed below the picture.
+TEST_F(PhotoEditorTest, CancelOfATallSignatureTextRepaintsAllItCovered)
+{
+    MoveMouseTo(CPoint(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1));
+    // A narrow picture as high as the editor shows pictures, and a text
+    // that wraps into more lines than its height holds.
+    const int32_t photo = AddPlainPhoto(300, 2000);
+    ASSERT_TRUE(OpenInEditor("L", m_album, photo));
+    ASSERT_TRUE(PumpUntil([this] { return !m_view->GetShownPictureRect().IsRectEmpty(); }));
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "a day by the lake ";
+    TypeSignatureText(text.c_str());
+    ASSERT_TRUE(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKERCANCEL)->IsWindowVisible());
+    CRect covered;
+    m_view->GetTracker().GetTrueRect(&covered);
+    covered.UnionRect(&covered, CRect(SignatureTextRect(m_view->GetTracker().m_rect)));
+    CRect box;
+    m_view->GetPictureBox().GetWindowRect(&box);
+    m_view->ScreenToClient(&box);
+    ASSERT_GT(covered.bottom, box.bottom) << "the text does not reach past the picture: this test shows nothing";
+    CRect client;
+    m_view->GetClientRect(&client);
+    covered.IntersectRect(&covered, &client);
+    covered.InflateRect(2, 2);
+    ::SendMessageA(m_view->GetDlgItem(IDC_EDITPHOTO_TRACKERCANCEL)->m_hWnd, BM_CLICK, 0, 0);
+    PumpUntil([] { return false; }, 300);
+    const std::vector<DWORD> afterCancel = ScreenPixelsOf(m_view->m_hWnd, covered);
+    // The same place painted anew from scratch.
+    ::RedrawWindow(m_view->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpUntil([] { return false; }, 300);
+    const std::vector<DWORD> clean = ScreenPixelsOf(m_view->m_hWnd, covered);
+    ASSERT_EQ(afterCancel.size(), clean.size());
+    int left = 0;
+    for (size_t i = 0; i < clean.size(); ++i)
+        left += afterCancel[i] != clean[i] ? 1 : 0;
+    if (left)
+        SaveShot("editor-signature-cancelled.bmp");
+    EXPECT_EQ(left, 0) << "pixels of the frame or its text stayed after Cancel";
+}
+
 // The pixel at (x, y) of the picture, y from the top.
 RGBQUAD PixelAt(const CPixImage& picture, int x, int y)
 {
