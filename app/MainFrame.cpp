@@ -96,14 +96,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
         CRuntimeClass* runtimeClass;
         UINT id;
         const char* captionKey;
+        UINT iconId;  // four tabs in the bar's width leave room for little more than the icon
     } const kPanels[] = {
-        {RUNTIME_CLASS(CEidtPhoto), IDD_EIDTPHOTO, "IDC_FULLEDIT_CAPTION1"},
-        {RUNTIME_CLASS(CEidtPhotoEffect), IDD_EIDTPHOTO_EFFECT, "IDC_FULLEDIT_CAPTION2"},
-        {RUNTIME_CLASS(CEidtPhotoNamed), IDD_EIDTPHOTO_NAMED, "IDC_FULLEDIT_CAPTION3"},
-        {RUNTIME_CLASS(CEidtPhotoColor), IDD_EIDTPHOTO_COLOR, "IDC_FULLEDIT_CAPTION4"},
+        {RUNTIME_CLASS(CEidtPhoto), IDD_EIDTPHOTO, "IDC_FULLEDIT_CAPTION1", IDI_EDITPAGE_TURN},
+        {RUNTIME_CLASS(CEidtPhotoEffect), IDD_EIDTPHOTO_EFFECT, "IDC_FULLEDIT_CAPTION2", IDI_EDITPAGE_EFFECTS},
+        {RUNTIME_CLASS(CEidtPhotoNamed), IDD_EIDTPHOTO_NAMED, "IDC_FULLEDIT_CAPTION3", IDI_EDITPAGE_SIGNATURE},
+        {RUNTIME_CLASS(CEidtPhotoColor), IDD_EIDTPHOTO_COLOR, "IDC_FULLEDIT_CAPTION4", IDI_EDITPAGE_COLOUR},
     };
     for (const Panel& panel : kPanels)
-        m_wndPageBar.AddPage(panel.runtimeClass, panel.id, theApp.GetLangString(panel.captionKey), IDR_MAINFRAME);
+        m_wndPageBar.AddPage(panel.runtimeClass, panel.id, theApp.GetLangString(panel.captionKey), panel.iconId);
     LoadBarState(kBarProfile);
     ShowEditBar(FALSE);
     if (g_bPendingHandOver) {

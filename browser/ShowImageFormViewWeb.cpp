@@ -15,6 +15,7 @@
 #include "library/LibraryTransaction.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
+#include "platform/process/HiddenProcessWin.h"
 #include "sqlite/SQLiteCommand.h"
 #include "sqlite/SQLiteDatabase.h"
 #include "browser/AlbumTabPane.h"
@@ -184,7 +185,7 @@ BOOL CShowImageFormView::RunConverter(const CString& commandLine)
     PROCESS_INFORMATION process = {};
     std::vector<char> line(commandLine.GetLength() + 1);
     std::memcpy(line.data(), static_cast<const char*>(commandLine), line.size());
-    if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!StartProcess(nullptr, line.data(), FALSE, 0, &startup, &process))
         return FALSE;
     // A conversion takes minutes: the window goes on painting and answering
     // what other threads send it, but takes no input, so nothing can start

@@ -45,9 +45,11 @@ if(NOT TARGET vl_tree_bitmaps)
   add_custom_target(vl_tree_bitmaps DEPENDS ${VL_TREE_BITMAPS})
 endif()
 
-# The photo view's tool-strip icons, drawn the same way.
+# The photo view's tool-strip icons and the photo editor's page icons, drawn
+# the same way.
 set(VL_VIEW_ICONS PhotoEdit.ico PhotoDelete.ico PhotoFullEdit.ico PhotoMirror.ico PhotoTurnLeft.ico
-  PhotoTurnRight.ico PhotoFullScreen.ico PhotoFlip.ico)
+  PhotoTurnRight.ico PhotoFullScreen.ico PhotoFlip.ico EditPageTurn.ico EditPageEffects.ico EditPageSignature.ico
+  EditPageColour.ico)
 list(TRANSFORM VL_VIEW_ICONS PREPEND ${VL_LANGUAGE_OUT}/)
 if(NOT TARGET vl_view_icons)
   add_custom_command(

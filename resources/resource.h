@@ -117,6 +117,11 @@
 #define IDI_PHOTO_TURNRIGHT 164
 #define IDI_PHOTO_FULLSCREEN 165
 #define IDI_PHOTO_FLIP 166
+// The photo editor's page tabs' icons.
+#define IDI_EDITPAGE_TURN 167
+#define IDI_EDITPAGE_EFFECTS 168
+#define IDI_EDITPAGE_SIGNATURE 169
+#define IDI_EDITPAGE_COLOUR 170
 
 // The photo editor's signature text dialog.
 #define IDD_SIGNATURE 190

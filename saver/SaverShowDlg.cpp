@@ -117,9 +117,15 @@ LRESULT CSaverShowDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ::FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         return TRUE;
     }
-    case WM_PAINT:
-        ::ValidateRect(m_hWnd, nullptr);
+    case WM_PAINT: {
+        // Only the dialog's own update region: validating the whole window
+        // would also take the pending paint of the show inside it, which
+        // then stayed black until its next picture.
+        PAINTSTRUCT paint;
+        ::BeginPaint(m_hWnd, &paint);
+        ::EndPaint(m_hWnd, &paint);
         return 0;
+    }
     case WM_SIZE:
         if (m_pShow && m_pShow->GetSafeHwnd())
             m_pShow->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));

@@ -33,7 +33,7 @@ ALLOWED = {
     "web": ["web/page", "ui", "library", "picture", "sqlite", "base", "crypt", "image",
             "framework", "resources"],
     "browser": ["web/page", "ui", "library", "picture", "sqlite", "base", "crypt", "image", "framework",
-                "resources"],
+                "resources", "platform/process"],
     "import": ["media", "ui", "library", "picture", "sqlite", "base", "image", "framework"],
     "edit": ["media", "import", "ui", "library", "picture", "sqlite", "base", "crypt", "image", "framework",
              "resources", "platform/process"],

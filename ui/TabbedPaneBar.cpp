@@ -433,11 +433,19 @@ void CTabbedPaneBar::PaintBarFrame(CDC* pDC)
                 ::SetTextColor(dc, kGrey);
             }
             CRect text(tab.left + 3, tab.top + 4, tab.right - 2, tab.bottom);
-            if (text.Width() > 16 && item->m_hIcon) {
+            const bool withIcon = text.Width() > 16 && item->m_hIcon;
+            const CString title = FitText(dc, item->m_strTitle, text.Width() - (withIcon ? 22 : 0));
+            if (withIcon && title == "...") {
+                // No letter of the title fits: a lone "..." beside the icon
+                // tells the tabs apart no better, so the icon stands alone.
+                ::DrawIconEx(dc, text.left + (text.Width() - 16) / 2, tab.top + 5, item->m_hIcon, 16, 16, 0, nullptr,
+                             DI_NORMAL);
+                continue;
+            }
+            if (withIcon) {
                 ::DrawIconEx(dc, text.left, tab.top + 5, item->m_hIcon, 16, 16, 0, nullptr, DI_NORMAL);
                 text.left += 22;
             }
-            const CString title = FitText(dc, item->m_strTitle, text.Width());
             ::DrawTextA(dc, title, title.GetLength(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         }
         ::SelectObject(dc, oldPen);

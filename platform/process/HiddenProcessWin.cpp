@@ -1,6 +1,8 @@
 #include "platform/process/HiddenProcessWin.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -34,7 +36,56 @@ std::string QuoteArgument(const std::string& argument)
     return quoted + "\"";
 }
 
+BOOL StartWithCreateProcess(const char* application, char* commandLine, BOOL inheritHandles, DWORD flags,
+                            STARTUPINFOA* startup, PROCESS_INFORMATION* process)
+{
+    return ::CreateProcessA(application, commandLine, nullptr, nullptr, inheritHandles, flags, nullptr, nullptr,
+                            startup, process);
+}
+
+// The pause before the next try doubles: what was short gets time to come
+// back, and a start that keeps failing is reported within about 3 s.
+const DWORD kFirstRetryPauseMs = 200;
+
 }  // namespace
+
+bool IsPassingStartError(DWORD error)
+{
+    switch (error) {
+    case ERROR_INTERNAL_ERROR:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BOOL StartProcess(const char* application, char* commandLine, BOOL inheritHandles, DWORD flags,
+                  STARTUPINFOA* startup, PROCESS_INFORMATION* process, ProcessStartFunction start)
+{
+    if (!start)
+        start = &StartWithCreateProcess;
+    // CreateProcess may write into the command line: each try gets it as
+    // the caller gave it.
+    const std::string line = commandLine ? commandLine : "";
+    DWORD pause = kFirstRetryPauseMs;
+    for (int attempt = 1;; ++attempt) {
+        if (commandLine)
+            std::memcpy(commandLine, line.c_str(), line.size() + 1);
+        if (start(application, commandLine, inheritHandles, flags, startup, process))
+            return TRUE;
+        const DWORD error = ::GetLastError();
+        if (attempt >= kStartAttempts || !IsPassingStartError(error)) {
+            ::SetLastError(error);
+            return FALSE;
+        }
+        ::Sleep(pause);
+        pause *= 2;
+    }
+}
 
 std::string BesideThisProgram(const char* name)
 {
@@ -72,8 +123,8 @@ bool RunHiddenProcess(const std::string& program, const std::vector<std::string>
     PROCESS_INFORMATION process = {};
     std::vector<char> commandLine(line.begin(), line.end());
     commandLine.push_back('\0');
-    const BOOL started = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const BOOL started =
+        StartProcess(program.c_str(), commandLine.data(), TRUE, CREATE_NO_WINDOW, &startup, &process);
     const DWORD startError = ::GetLastError();
     // Only the child holds the pipe's write end now, so the reads below end
     // when it does.

@@ -21,6 +21,7 @@ CONVERT = os.environ.get("CONVERT", "convert-im6.q16")
 # Texts beyond ASCII (the Chinese labels) take the CJK font the set-up
 # installs.
 CJK_FONT = os.environ.get("CJK_FONT", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
+CJK_POINTS = 13
 INK = "#1f3f6b"
 EDGE = "#5b7fae"
 RED = "#c83232"
@@ -390,12 +391,17 @@ def draw(path, width, height, face, what):
     else:
         text = WHITE if face.lower() in ("#505a6e",) else "black"
         font = "DejaVu-Sans"
+        points = 10
         if not what.isascii():
+            # Chinese characters at the Latin labels' 10 pixels lose their
+            # strokes: they take most of the face's height instead.
+            points = CJK_POINTS
             if os.path.isfile(CJK_FONT):
                 font = CJK_FONT
             else:
                 print("make_button_bitmaps.py: no CJK font at %s for %s" % (CJK_FONT, path), file=sys.stderr)
-        args += ["-fill", text, "-font", font, "-pointsize", "10", "-gravity", "center",
+        # No outline: the face's edge colour would smear every stroke.
+        args += ["-fill", text, "-stroke", "none", "-font", font, "-pointsize", str(points), "-gravity", "center",
                  "-annotate", "+0+0", what]
     args += [")", "(", "-size", size, "xc:black", "+antialias", "-fill", "white", "-stroke", "white",
              "-draw", face_shape, ")", "-compose", "over", "-composite"]

@@ -2,7 +2,9 @@
 """Draws the photo view's eight tool-strip icons (24 x 24, 32-bit with an
 AND mask) into the folder given as the only argument, as the ICO files the
 resource script names: edit, delete, full edit, mirror, turn left, turn
-right, full screen and flip."""
+right, full screen and flip; and the photo editor's four page tabs' icons
+(turning, effects, signature and colour), one look each so that the narrow
+tabs can be told apart."""
 import math
 import os
 import struct
@@ -115,6 +117,41 @@ def full_screen():
     return p
 
 
+def page_effects():
+    """A landscape with a star: the effects page."""
+    p = canvas()
+    for y in range(5, 20):
+        for x in range(2, 22):
+            p[y][x] = (0xCF, 0xE3, 0xF7)
+    triangle(p, (2, 19), (9, 9), (15, 19), GREEN)
+    triangle(p, (10, 19), (16, 12), (21, 19), (0x2F, 0x7A, 0x40))
+    for (x0, y0, x1, y1) in ((17, 2, 17, 10), (13, 6, 21, 6), (14, 3, 20, 9), (20, 3, 14, 9)):
+        line(p, x0, y0, x1, y1, YELLOW, 0.9)
+    return p
+
+
+def page_signature():
+    """A pen writing a line: the signature page."""
+    p = canvas()
+    for i in range(17):
+        x = 2 + i
+        dot(p, x, 19 + 1.5 * math.sin(i * 0.8), RED, 0.9)
+    line(p, 9, 15, 19, 3, EDGE, 1.8)
+    triangle(p, (7, 18), (8, 13), (11, 16), (0x20, 0x20, 0x20))
+    return p
+
+
+def page_colour():
+    """Three overlapping discs of colour: the colour page."""
+    p = canvas()
+    for (cx, cy, c) in ((9, 9, RED), (15, 9, GREEN), (12, 15, BLUE)):
+        for y in range(N):
+            for x in range(N):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= 30:
+                    p[y][x] = c
+    return p
+
+
 def write_ico(path, p):
     xor = b""
     for y in range(N - 1, -1, -1):
@@ -144,6 +181,8 @@ def main(folder):
         "PhotoEdit.ico": edit(), "PhotoDelete.ico": delete(), "PhotoFullEdit.ico": full_edit(),
         "PhotoMirror.ico": mirror(), "PhotoTurnLeft.ico": turn(True), "PhotoTurnRight.ico": turn(False),
         "PhotoFullScreen.ico": full_screen(), "PhotoFlip.ico": flip(),
+        "EditPageTurn.ico": turn(False), "EditPageEffects.ico": page_effects(),
+        "EditPageSignature.ico": page_signature(), "EditPageColour.ico": page_colour(),
     }
     for name, pixels in icons.items():
         write_ico(os.path.join(folder, name), pixels)

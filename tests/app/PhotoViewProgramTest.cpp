@@ -366,6 +366,38 @@ TEST_F(PhotoViewProgramTest, TheSignatureButtonAsksForTheTextAndTheEditorPlacesI
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
+// The four pages of the editor's bar share its width: each tab is told from
+// the others by its own picture, not by a "..." beside one icon for all.
+TEST_F(PhotoViewProgramTest, TheEditBarsPageTabsCanBeToldApart)
+{
+    const int32_t uid = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[0];
+    ASSERT_TRUE(m_frame->OpenPhotoEditor("L", m_album, uid));
+    CAutoHidePageBar& bar = m_frame->GetPageBar();
+    ASSERT_EQ(bar.GetPageCount(), 4);
+    ASSERT_TRUE(bar.IsWindowVisible());
+    Pump([] { return false; }, 300);
+    SaveWindowShot(m_frame->GetSafeHwnd(), "program-edit-bar-tabs.bmp");
+    CRect window;
+    bar.GetWindowRect(&window);
+    // Each tab as the screen shows it, the active one's face left out (its
+    // background alone tells it from the rest): the inactive ones compared.
+    std::vector<std::vector<DWORD>> tabs;
+    for (int i = 0; i < bar.GetPageCount(); ++i) {
+        if (i == bar.GetActivePage())
+            continue;
+        CRect tab = bar.GetPage(i)->m_rectTab;
+        ASSERT_GT(tab.Width(), 16) << "tab " << i;
+        tab.OffsetRect(window.TopLeft());
+        // The same width for each, so that equal drawings compare equal.
+        tab.right = tab.left + bar.GetPage(bar.GetActivePage() == 0 ? 1 : 0)->m_rectTab.Width();
+        tabs.push_back(ScreenPixels(tab));
+        ASSERT_FALSE(tabs.back().empty());
+    }
+    for (size_t a = 0; a < tabs.size(); ++a)
+        for (size_t b = a + 1; b < tabs.size(); ++b)
+            EXPECT_NE(tabs[a], tabs[b]) << "two tabs look the same";
+    m_frame->ClosePhotoEditor(false);
+}
 
 namespace {
 

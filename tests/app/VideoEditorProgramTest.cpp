@@ -172,6 +172,9 @@ TEST_F(VideoEditorProgramTest, OpensOnTheClipWithItsControlsAndTextsAndGoesBack)
         const char* key;
     } texts[] = {
         {1225, "IDC_STATIC_TITLE_AUDIO"},      {1242, "IDC_STATIC_AUDIO_TIP4"},
+        {1228, "IDC_STATIC_AUDIO_TIP3"},       {1230, "IDC_STATIC_PIP_TIP1"},
+        {1236, "IDC_STATIC_CUTVIDEO_TIP1"},    {1237, "IDC_STATIC_CUTVIDEO_TIP2"},
+        {1238, "IDC_STATIC_CUTVIDEO_TIP3"},
         {1229, "IDC_STATIC_PIP_TITLE"},        {1244, "IDC_STATIC_PIP_TIP2"},
         {1231, "IDC_STATIC_EFFECTS_TITLE"},    {1254, "IDC_STATIC_SECONDVIDEO_TIP3"},
         {1235, "IDC_STATIC_CUTVIDEO_TITLE"},   {1239, "IDC_STATIC_CUTVIDEO_TIP4"},
@@ -183,10 +186,28 @@ TEST_F(VideoEditorProgramTest, OpensOnTheClipWithItsControlsAndTextsAndGoesBack)
         ASSERT_FALSE(want.IsEmpty() || want == t.key) << t.key;
         if (auto* label = dynamic_cast<CLabelCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(form, t.id)))) {
             EXPECT_STREQ(want, label->GetText()) << t.key;
+            // The whole step can be read: it fits its label in the label's
+            // own face and size.
+            HDC dc = ::GetDC(label->m_hWnd);
+            HFONT font = ::CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+            HGDIOBJ old = ::SelectObject(dc, font);
+            SIZE extent = {};
+            ::GetTextExtentPoint32A(dc, want, want.GetLength(), &extent);
+            ::SelectObject(dc, old);
+            ::DeleteObject(font);
+            ::ReleaseDC(label->m_hWnd, dc);
+            CRect box;
+            label->GetClientRect(&box);
+            EXPECT_LE(extent.cx, box.Width()) << t.key << ": \"" << want << "\" is cut off";
         }
         else
             EXPECT_EQ(std::string(want), ItemText(form, t.id)) << t.key;
     }
+    // The cut box's last step names the button that makes the cut: Save
+    // (its tooltip's word), not Apply, which the cut box does not have.
+    EXPECT_NE(std::string(LangString("IDC_STATIC_CUTVIDEO_TIP4")).find(LangString("IDC_FULLEDIT_SAVE")),
+              std::string::npos)
+        << LangString("IDC_STATIC_CUTVIDEO_TIP4");
     // The buttons show their pictures at the pictures' size; Save and leave
     // say what they do.
     for (int id : {IDC_EDITVIDEO_SAVE, IDC_EDITVIDEO_EXIT, IDC_EDITVIDEO_PLAY, IDC_EDITVIDEO_MARKCUTEND,

@@ -4,6 +4,7 @@
 // build machine's ffprobe and by the tests' own FLV walk. And every way the
 // view's "a .flv exists" test could be fooled: a refused or failed
 // conversion leaves no .flv, a refused metadata run leaves the file as it was.
+#include "platform/process/HiddenProcessWin.h"
 #include "tests/converters/FlvTestSupport.h"
 #include "tests/support/HostTools.h"
 #include "tests/support/TestFiles.h"
@@ -61,7 +62,8 @@ struct SRun {
 };
 
 // Runs `commandLine` as the photo view does, with no application name, so
-// the program is found by the system's search; its output is collected.
+// the program is found by the system's search, and started again when the
+// start failed for a reason that passes; its output is collected.
 SRun RunLine(const std::string& commandLine, const char* application = nullptr)
 {
     SRun run;
@@ -79,8 +81,7 @@ SRun RunLine(const std::string& commandLine, const char* application = nullptr)
     PROCESS_INFORMATION process = {};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    run.started = ::CreateProcessA(application, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                   &startup, &process) != 0;
+    run.started = StartProcess(application, line.data(), TRUE, CREATE_NO_WINDOW, &startup, &process) != 0;
     ::CloseHandle(writeEnd);
     if (run.started) {
         char buffer[4096];

@@ -290,6 +290,29 @@ TEST(SaverProgram, ShowEndsOnAKey)
     EXPECT_EQ(0, CountShowPictures());
 }
 
+// With the settings a library comes with (a picture every few seconds,
+// effects on), the first picture is there as soon as the saver is, not
+// after a black interval.
+TEST(SaverProgram, ShowsItsFirstPictureAtOnceWithTheSettingsAsTheyCome)
+{
+    CTestLibrary library("vl-saver-first-");
+    const int32_t category = library.Category("W", "Screens");
+    library.Album("W", category, "Sea", 2, "Sea");
+    library.Close();
+    CSaverProcess saver;
+    ::SetCursorPos(250, 250);
+    ASSERT_TRUE(saver.Start("/s"));
+    HWND window = WaitForWindow(saver.Id(), nullptr);
+    ASSERT_NE(nullptr, window);
+    const DWORD shown = ::GetTickCount();
+    const bool picture = WaitFor([] { return ScreenPrint() != 0; }, 8000);
+    const DWORD after = ::GetTickCount() - shown;
+    SaveScreenAsShown(window, "saver_first_picture.bmp");
+    EXPECT_TRUE(picture && after <= 3000) << "the screen stayed black for " << after << " ms";
+    PressKey('A');
+    EXPECT_GE(saver.WaitForExit(10000), 0);
+}
+
 TEST(SaverProgram, ShowOfADamagedLibraryIsBlackAndStillEndsOnTheUser)
 {
     CTestLibrary library("vl-saver-damaged-");
