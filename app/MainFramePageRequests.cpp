@@ -255,8 +255,8 @@ void CMainFrame::FillPhotoInfo(IXMLDOMElement* element, const char* type, int32_
         const CString isJpg = row.GetTextColumn(8);
         const CString vluid = row.GetTextColumn(9);
         row.Finalize();
-        SetXMLAttribute(element, "Keywords", g_pAlbumDB->GetKeywords(photo, false));
-        SetXMLAttribute(element, "Persons", g_pAlbumDB->GetPersons(photo, false));
+        SetXMLAttribute(element, "Keywords", g_pAlbumDB->GetKeywords(photo, CAlbumDB::LinkOwner::Photo));
+        SetXMLAttribute(element, "Persons", g_pAlbumDB->GetPersons(photo, CAlbumDB::LinkOwner::Photo));
         SetXMLAttribute(element, "IsJPG", isJpg);
         return;
     }

@@ -99,8 +99,8 @@ BOOL CMyAlbumDlg::OnInitDialog()
                 preselect = m_nPUID;
             m_strStoredTakeDate = m_strTakeDate;
             m_date = LibraryTextToDate(m_strTakeDate);
-            m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, true);
-            m_strPersons = g_pAlbumDB->GetPersons(m_nUID, true);
+            m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, CAlbumDB::AlbumLinkOwner(m_strType));
+            m_strPersons = g_pAlbumDB->GetPersons(m_nUID, CAlbumDB::AlbumLinkOwner(m_strType));
             m_strTitle = Text("IDD_134_EDITTITLE", m_bVideo);
         } else {
             m_date = COleDateTime::GetCurrentTime();
@@ -242,8 +242,8 @@ bool CMyAlbumDlg::Save(int32_t category, bool categoryMissing)
                         (const char*)m_strLastUpdate),
                 true);
         }
-        db.SetKeywords(m_nUID, m_strKeywords, true, m_bIsNew != FALSE);
-        db.SetPersons(m_nUID, m_strPersons, true, m_bIsNew != FALSE);
+        db.SetKeywords(m_nUID, m_strKeywords, CAlbumDB::AlbumLinkOwner(m_strType), m_bIsNew != FALSE);
+        db.SetPersons(m_nUID, m_strPersons, CAlbumDB::AlbumLinkOwner(m_strType), m_bIsNew != FALSE);
         db.UpdateNodeDUID(m_nPUID, m_nUID, 2, m_strType);
         m_nOldYearCategory = 0;
         if (m_strType == "L") {

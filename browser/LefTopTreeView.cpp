@@ -179,7 +179,7 @@ void CLefTopTreeView::ShowCategoryAlbums(BOOL yearMode, const char* type, int32_
     list->BeginFilling();
     for (Listed& row : listed) {
         if (kind == "L" || kind == "O" || kind == "V")
-            row.texts.back() = g_pAlbumDB->GetKeywords(row.uid, true);
+            row.texts.back() = g_pAlbumDB->GetKeywords(row.uid, CAlbumDB::AlbumLinkOwner(kind));
         const int index = list->AddItem(row.texts);
         if (index < 0)
             continue;

@@ -196,8 +196,8 @@ int CMoveAlbumFormView::MoveCheckedPhotos()
                     record.m_strTakeDate = row.GetTextColumn(2);
                     record.m_strTakePlace = row.GetTextColumn(3);
                 }
-                record.m_strKeywords = db.GetKeywords(photo, false);
-                record.m_strPersons = db.GetPersons(photo, false);
+                record.m_strKeywords = db.GetKeywords(photo, CAlbumDB::LinkOwner::Photo);
+                record.m_strPersons = db.GetPersons(photo, CAlbumDB::LinkOwner::Photo);
                 record.LoadVLUIDs();
             } catch (...) {
                 AfxMessageBox(DescribeCurrentLibraryFailure(db), MB_OK | MB_ICONWARNING);

@@ -72,8 +72,8 @@ BOOL CMyPhotoDlg::OnInitDialog()
         }
         m_strStoredTakeDate = m_strTakeDate;
         m_date = LibraryTextToDate(m_strTakeDate);
-        m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, false);
-        m_strPersons = g_pAlbumDB->GetPersons(m_nUID, false);
+        m_strKeywords = g_pAlbumDB->GetKeywords(m_nUID, CAlbumDB::ItemLinkOwner(video));
+        m_strPersons = g_pAlbumDB->GetPersons(m_nUID, CAlbumDB::ItemLinkOwner(video));
         CDialog::OnInitDialog();
         m_strShownDate = GetPickerDateText(this, kIdcMyphotoDate);
         if (m_nScore >= 1 && m_nScore <= 5)
@@ -152,8 +152,8 @@ void CMyPhotoDlg::OnOK()
                                                 video ? "video" : "Photo", (const char*)name, (const char*)notes,
                                                 (const char*)place, (const char*)takeDate, score,
                                                 (const char*)lastUpdate, uid));
-                             db.SetKeywords(uid, keywords, false, false);
-                             db.SetPersons(uid, persons, false, false);
+                             db.SetKeywords(uid, keywords, CAlbumDB::ItemLinkOwner(video), false);
+                             db.SetPersons(uid, persons, CAlbumDB::ItemLinkOwner(video), false);
                          },
                          &error)) {
         AfxMessageBox(error, MB_OK | MB_ICONWARNING);

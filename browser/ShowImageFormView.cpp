@@ -569,8 +569,8 @@ void CShowImageFormView::ShowPhotoInfo(int uid, BOOL clearScale)
     SetValue(5, row.GetTextColumn("TakeDate"));
     SetValue(6, row.GetTextColumn("TakePlace"));
     const CString score = row.GetTextColumn("Score");
-    SetValue(7, g_pAlbumDB->GetPersons(uid, false));
-    SetValue(8, g_pAlbumDB->GetKeywords(uid, false));
+    SetValue(7, g_pAlbumDB->GetPersons(uid, CAlbumDB::LinkOwner::Photo));
+    SetValue(8, g_pAlbumDB->GetKeywords(uid, CAlbumDB::LinkOwner::Photo));
     SetValue(9, score);
 }
 

@@ -51,6 +51,7 @@ CAlbumDB::CAlbumDB() : m_bOpened(false), m_pDatabase(nullptr), m_pXmlDoc(nullptr
         m_pDatabase->Open(path);
         if (!existed || CheckExistingLibrary(path))
             CreateSchema();
+        AddVideoLinkTables(path);
         AddOrderIndexes(path);
         m_bOpened = true;
     } catch (...) {

@@ -201,11 +201,17 @@ public:
     // The category's row alone; with fixBranch, a branch that remembered it
     // remembers its first remaining category by name (0 when none).
     bool DeleteCategoryRow(int32_t categoryUID, const char* type, bool fixBranch);
+    // Whose keywords and persons: photos and videos, albums and video
+    // albums number their rows apart, so each kind has link rows of its own.
+    enum class LinkOwner { Photo, Video, Album, VideoAlbum };
+    // The owner kind of an album of that type letter, of an item of it.
+    static LinkOwner AlbumLinkOwner(const char* type);
+    static LinkOwner ItemLinkOwner(bool video) { return video ? LinkOwner::Video : LinkOwner::Photo; }
     // Lists are joined with ";" (blanks also separate on the way in).
-    void SetKeywords(int32_t uid, const char* list, bool album, bool isNew);
-    void SetPersons(int32_t uid, const char* list, bool album, bool isNew);
-    CString GetKeywords(int32_t uid, bool album);
-    CString GetPersons(int32_t uid, bool album);
+    void SetKeywords(int32_t uid, const char* list, LinkOwner owner, bool isNew);
+    void SetPersons(int32_t uid, const char* list, LinkOwner owner, bool isNew);
+    CString GetKeywords(int32_t uid, LinkOwner owner);
+    CString GetPersons(int32_t uid, LinkOwner owner);
     // A negative number: the album's count, i.e. the last place.
     void SetPhotoOrderNum(int32_t photoUID, int32_t orderNum, int32_t albumUID, const char* type);
     void SetVideoOrderNum(int32_t videoUID, int32_t orderNum, int32_t albumUID);
@@ -263,6 +269,12 @@ private:
     // whole file is read first: a damaged one is refused (CSQLiteException,
     // SQLITE_CORRUPT, naming path) with nothing written to it.
     void AddOrderIndexes(const CString& path);
+    // Gives a library of an older version the link tables of videos and
+    // video albums, which then take the rows that were typed for them (see
+    // AlbumDBSchema.cpp). A file this connection cannot write gets them as
+    // temporary views of the same rows: it reads as it will once upgraded,
+    // and a write of keywords fails as every other write to it does.
+    void AddVideoLinkTables(const CString& path);
     // Reads every page of the file; throws as above when one is damaged.
     void CheckWholeLibrary(const CString& path);
     void InsertDefaultBranches();
@@ -281,6 +293,7 @@ private:
     CString GetLinkRows(const char* table, const char* column, int32_t uid);
 
     bool m_bOpened;
+    bool m_bWholeChecked = false;
     CImportManager* m_pImportManager = nullptr;
     CSQLiteDatabase* m_pDatabase;
     CString m_strDataFolder;

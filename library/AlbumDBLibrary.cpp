@@ -367,13 +367,9 @@ void CAlbumDB::DeletePhotoRows(int32_t photoUID, int32_t albumUID, const char* t
     }
     (void)albumUID;
     (void)type;
-    // Videos share the photo link tables by UID: the rows stay while a
-    // video of the same UID still uses them.
     if (IsLinkedType(rowType)) {
-        ExecSQL(SqlText("Delete From PhotoKeyword Where UID=%d and not exists (select 1 from Video where UID=%d)",
-                        photoUID, photoUID));
-        ExecSQL(SqlText("Delete From PhotoPerson Where UID=%d and not exists (select 1 from Video where UID=%d)",
-                        photoUID, photoUID));
+        ExecSQL(SqlText("Delete From PhotoKeyword Where UID=%d", photoUID));
+        ExecSQL(SqlText("Delete From PhotoPerson Where UID=%d", photoUID));
     }
     ExecSQL(SqlText("Delete From Photo where UID=%d", photoUID));
     const char* suffix = rowType == "W" ? "W" : "G";
@@ -415,10 +411,8 @@ void CAlbumDB::DeleteVideoRows(int32_t videoUID, int32_t albumUID, const char* t
     }
     (void)albumUID;
     (void)type;
-    ExecSQL(SqlText("Delete From PhotoKeyword Where UID=%d and not exists (select 1 from Photo where UID=%d)", videoUID,
-                    videoUID));
-    ExecSQL(SqlText("Delete From PhotoPerson Where UID=%d and not exists (select 1 from Photo where UID=%d)", videoUID,
-                    videoUID));
+    ExecSQL(SqlText("Delete From VideoKeyword Where UID=%d", videoUID));
+    ExecSQL(SqlText("Delete From VideoPerson Where UID=%d", videoUID));
     ExecSQL(SqlText("Delete From video where UID=%d", videoUID));
     ExecSQL(SqlText("Update AlbumV Set videos=videos-1 Where UID=%d", owner));
     if (fixCover && QueryInt(SqlText("Select DUID From AlbumV where UID=%d", owner)) == videoUID) {
@@ -457,32 +451,23 @@ void CAlbumDB::DeleteAlbumRows(int32_t albumUID, int32_t* categoryUID, const cha
             *categoryUID = category;
     }
     if (suffix[0] == 'V') {
-        const CString items = SqlText("Where UID in (Select UID From video Where Type='%q' and PUID=%d) and UID not in "
-                                      "(Select UID From Photo)",
-                                      type, albumUID);
-        ExecSQL(CString("Delete From PhotoKeyword ") + items);
-        ExecSQL(CString("Delete From PhotoPerson ") + items);
+        const CString items = SqlText("Where UID in (Select UID From video Where Type='%q' and PUID=%d)", type, albumUID);
+        ExecSQL(CString("Delete From VideoKeyword ") + items);
+        ExecSQL(CString("Delete From VideoPerson ") + items);
         ExecSQL(SqlText("Delete From video where  PUID=%d", albumUID));
     } else {
         if (IsLinkedType(type)) {
-            const CString items = SqlText("Where UID in (Select UID From Photo Where Type='%q' and PUID=%d) and UID not "
-                                          "in (Select UID From Video)",
-                                          type, albumUID);
+            const CString items = SqlText("Where UID in (Select UID From Photo Where Type='%q' and PUID=%d)", type,
+                                          albumUID);
             ExecSQL(CString("Delete From PhotoKeyword ") + items);
             ExecSQL(CString("Delete From PhotoPerson ") + items);
         }
         ExecSQL(SqlText("Delete From Photo where Type='%q' and PUID=%d", type, albumUID));
     }
-    // Album link rows are keyed by UID alone, and video albums number
-    // their UIDs apart from the others: rows stay while an album of the
-    // other table still has that UID.
     if (IsLinkedType(type) || suffix[0] == 'V') {
-        const CString guard = suffix[0] == 'V'
-                                  ? SqlText("not exists (select 1 from AlbumG where UID=%d and Type in ('L','O'))",
-                                            albumUID)
-                                  : SqlText("not exists (select 1 from AlbumV where UID=%d)", albumUID);
-        ExecSQL(SqlText("Delete From AlbumKeyword Where UID=%d and %s", albumUID, (const char*)guard));
-        ExecSQL(SqlText("Delete From AlbumPerson Where UID=%d and %s", albumUID, (const char*)guard));
+        const char* owner = suffix[0] == 'V' ? "AlbumV" : "Album";
+        ExecSQL(SqlText("Delete From %sKeyword Where UID=%d", owner, albumUID));
+        ExecSQL(SqlText("Delete From %sPerson Where UID=%d", owner, albumUID));
     }
     ExecSQL(SqlText("Delete From Album%s where UID=%d", suffix, albumUID));
     if (fixCover && QueryInt(SqlText("Select DUID From Category where UID=%d", category)) == albumUID) {
@@ -634,24 +619,47 @@ CString CAlbumDB::GetLinkRows(const char* table, const char* column, int32_t uid
     return joined;
 }
 
-void CAlbumDB::SetKeywords(int32_t uid, const char* list, bool album, bool isNew)
+namespace {
+// The link tables are named owner + "Keyword" and owner + "Person".
+const char* LinkTablePrefix(CAlbumDB::LinkOwner owner)
 {
-    SetLinkRows(album ? "AlbumKeyword" : "PhotoKeyword", "Keyword", uid, list, isNew);
+    switch (owner) {
+    case CAlbumDB::LinkOwner::Video:
+        return "Video";
+    case CAlbumDB::LinkOwner::Album:
+        return "Album";
+    case CAlbumDB::LinkOwner::VideoAlbum:
+        return "AlbumV";
+    case CAlbumDB::LinkOwner::Photo:
+        break;
+    }
+    return "Photo";
+}
+}  // namespace
+
+CAlbumDB::LinkOwner CAlbumDB::AlbumLinkOwner(const char* type)
+{
+    return AlbumTableSuffix(type)[0] == 'V' ? LinkOwner::VideoAlbum : LinkOwner::Album;
 }
 
-void CAlbumDB::SetPersons(int32_t uid, const char* list, bool album, bool isNew)
+void CAlbumDB::SetKeywords(int32_t uid, const char* list, LinkOwner owner, bool isNew)
 {
-    SetLinkRows(album ? "AlbumPerson" : "PhotoPerson", "Person", uid, list, isNew);
+    SetLinkRows(CString(LinkTablePrefix(owner)) + "Keyword", "Keyword", uid, list, isNew);
 }
 
-CString CAlbumDB::GetKeywords(int32_t uid, bool album)
+void CAlbumDB::SetPersons(int32_t uid, const char* list, LinkOwner owner, bool isNew)
 {
-    return GetLinkRows(album ? "AlbumKeyword" : "PhotoKeyword", "Keyword", uid);
+    SetLinkRows(CString(LinkTablePrefix(owner)) + "Person", "Person", uid, list, isNew);
 }
 
-CString CAlbumDB::GetPersons(int32_t uid, bool album)
+CString CAlbumDB::GetKeywords(int32_t uid, LinkOwner owner)
 {
-    return GetLinkRows(album ? "AlbumPerson" : "PhotoPerson", "Person", uid);
+    return GetLinkRows(CString(LinkTablePrefix(owner)) + "Keyword", "Keyword", uid);
+}
+
+CString CAlbumDB::GetPersons(int32_t uid, LinkOwner owner)
+{
+    return GetLinkRows(CString(LinkTablePrefix(owner)) + "Person", "Person", uid);
 }
 
 void CAlbumDB::SetPhotoOrderNum(int32_t photoUID, int32_t orderNum, int32_t albumUID, const char* type)

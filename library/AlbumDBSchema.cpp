@@ -170,6 +170,45 @@ const char kCreateVideoTables[] =
     "Create View VAlbumView as Select " VL_ALBUM_VIEW_COLUMNS("A.videos")
     " from AlbumV A inner join Category B on A.PUID=B.UID;";
 
+// The keywords and persons of videos and video albums. Their UIDs are
+// numbered apart from those of photos and albums, so they cannot share the
+// photo and album link tables: a video would show, and its dialog rewrite,
+// the words of the photo of its number.
+const char kCreateVideoLinkTables[] =
+    "Create Table VideoKeyword(UID int not null, Keyword nvarchar(60) not null);"
+    "Create Index VideoKeyword_UID on VideoKeyword(UID);"
+    "Create Index VideoKeyword_Keyword on VideoKeyword(Keyword);"
+    "Create Table VideoPerson(UID int not null, Person nvarchar(60) not null);"
+    "Create Index VideoPerson_UID on VideoPerson(UID);"
+    "Create Index VideoPerson_Person on VideoPerson(Person);"
+    "Create Table AlbumVKeyword(UID int not null, Keyword nvarchar(60) not null);"
+    "Create Index AlbumVKeyword_UID on AlbumVKeyword(UID);"
+    "Create Index AlbumVKeyword_Keyword on AlbumVKeyword(Keyword);"
+    "Create Table AlbumVPerson(UID int not null, Person nvarchar(60) not null);"
+    "Create Index AlbumVPerson_UID on AlbumVPerson(UID);"
+    "Create Index AlbumVPerson_Person on AlbumVPerson(Person);";
+
+// A library of an older version kept every item's words in the photo and
+// album link tables, keyed by a UID that a photo and a video (an album and
+// a video album) may both have. Such a row cannot tell for which of the two
+// it was typed: the video side gets a copy, so that each shows what it
+// showed before and nothing typed is lost; from then on the two are edited
+// apart. Rows that only a video (video album) has move to it, so that a
+// photo (album) numbered like it later does not inherit them.
+struct VideoLinkMove {
+    const char* videoTable;
+    const char* sharedTable;
+    const char* column;
+    const char* videoRows;
+    const char* photoRows;
+};
+const VideoLinkMove kVideoLinkMoves[] = {
+    {"VideoKeyword", "PhotoKeyword", "Keyword", "Video", "Photo"},
+    {"VideoPerson", "PhotoPerson", "Person", "Video", "Photo"},
+    {"AlbumVKeyword", "AlbumKeyword", "Keyword", "AlbumV", "AlbumG"},
+    {"AlbumVPerson", "AlbumPerson", "Person", "AlbumV", "AlbumG"},
+};
+
 // Indexes that serve the album contents in their order (the thumbnail
 // grid's query, the next and previous photo), so the first screen waits for
 // no sort of the whole album. They come at each open when missing, in a new
@@ -215,8 +254,51 @@ void CAlbumDB::AddOrderIndexes(const CString& path)
     }
 }
 
+void CAlbumDB::AddVideoLinkTables(const CString& path)
+{
+    if (QueryInt("select count(*) from sqlite_master where type='table' and name='VideoKeyword'") > 0)
+        return;
+    if (sqlite3_db_readonly(m_pDatabase->GetHandle(), "main") == 1) {
+        for (const VideoLinkMove& move : kVideoLinkMoves)
+            m_pDatabase->ExecuteUpdate(SqlText("Create Temp View %s as Select UID, %s From main.%s Where UID in "
+                                               "(Select UID From main.%s)",
+                                               move.videoTable, move.column, move.sharedTable, move.videoRows));
+        return;
+    }
+    // As for the indexes: a damaged file is refused before it is written.
+    CheckWholeLibrary(path);
+    // Tables and rows together: an interrupted upgrade leaves the library
+    // as the older version had it, and the next open tries again. A file
+    // held by another writer past the wait is refused like any library
+    // that cannot be written, never opened without its words.
+    m_pDatabase->ExecuteUpdate("BEGIN IMMEDIATE TRANSACTION");
+    try {
+        m_pDatabase->ExecuteUpdate(kCreateVideoLinkTables);
+        for (const VideoLinkMove& move : kVideoLinkMoves) {
+            m_pDatabase->ExecuteUpdate(SqlText("Insert into %s(UID, %s) Select UID, %s From %s Where UID in "
+                                               "(Select UID From %s) Order by rowid",
+                                               move.videoTable, move.column, move.column, move.sharedTable,
+                                               move.videoRows));
+            m_pDatabase->ExecuteUpdate(SqlText("Delete From %s Where UID in (Select UID From %s) and UID not in "
+                                               "(Select UID From %s)",
+                                               move.sharedTable, move.videoRows, move.photoRows));
+        }
+        m_pDatabase->ExecuteUpdate("COMMIT");
+    } catch (...) {
+        try {
+            m_pDatabase->ExecuteUpdate("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 void CAlbumDB::CheckWholeLibrary(const CString& path)
 {
+    // One read of the whole file is enough for one open.
+    if (m_bWholeChecked)
+        return;
+    m_bWholeChecked = true;
     CString problem;
     try {
         // The first problem is enough to refuse the file.
@@ -264,6 +346,7 @@ void CAlbumDB::CreateSchema()
         m_pDatabase->ExecuteUpdate(kCreateTreeTables);
         m_pDatabase->ExecuteUpdate(kCreateViews);
         m_pDatabase->ExecuteUpdate(kCreateVideoTables);
+        m_pDatabase->ExecuteUpdate(kCreateVideoLinkTables);
         InsertDefaultBranches();
         m_pDatabase->ExecuteUpdate("COMMIT");
     } catch (...) {

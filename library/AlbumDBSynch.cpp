@@ -92,8 +92,8 @@ void CAlbumDB::SaveSyncedAlbum(const CXmlAttributeSource& album, int32_t* localU
                                             (const char*)date, (const char*)place, (const char*)stamp),
                                     true);
         if (linked) {
-            SetKeywords(uid, album.GetAttribute("Keywords"), true, true);
-            SetPersons(uid, album.GetAttribute("Persons"), true, true);
+            SetKeywords(uid, album.GetAttribute("Keywords"), LinkOwner::Album, true);
+            SetPersons(uid, album.GetAttribute("Persons"), LinkOwner::Album, true);
         }
         if (!CreateAlbumThumbFolder(uid, type))
             throw CSQLiteException(SQLITE_CANTOPEN, "cannot create the album folder");
@@ -108,8 +108,8 @@ void CAlbumDB::SaveSyncedAlbum(const CXmlAttributeSource& album, int32_t* localU
                     serviceId, (const char*)name, categoryUID, (const char*)notes, (const char*)date,
                     (const char*)place, (const char*)stamp, *localUID));
     if (linked) {
-        SetKeywords(*localUID, album.GetAttribute("Keywords"), true, false);
-        SetPersons(*localUID, album.GetAttribute("Persons"), true, false);
+        SetKeywords(*localUID, album.GetAttribute("Keywords"), LinkOwner::Album, false);
+        SetPersons(*localUID, album.GetAttribute("Persons"), LinkOwner::Album, false);
     }
     transaction.Commit();
 }
@@ -145,8 +145,8 @@ int32_t CAlbumDB::SaveSyncedPhoto(const CXmlAttributeSource& photo, const char* 
                         (const char*)place, (const char*)stamp, uid));
     }
     if (linked) {
-        SetKeywords(uid, photo.GetAttribute("Keywords"), false, isNew);
-        SetPersons(uid, photo.GetAttribute("Persons"), false, isNew);
+        SetKeywords(uid, photo.GetAttribute("Keywords"), LinkOwner::Photo, isNew);
+        SetPersons(uid, photo.GetAttribute("Persons"), LinkOwner::Photo, isNew);
     }
     transaction.Commit();
     return uid;

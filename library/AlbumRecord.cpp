@@ -35,8 +35,8 @@ bool CAlbumRecord::Load(int32_t sourceUID, const char* kind)
         m_strYear = row.GetTextColumn(6);
     }
     row.Finalize();
-    m_strKeywords = m_pDB->GetKeywords(sourceUID, true);
-    m_strPersons = m_pDB->GetPersons(sourceUID, true);
+    m_strKeywords = m_pDB->GetKeywords(sourceUID, video ? CAlbumDB::LinkOwner::VideoAlbum : CAlbumDB::LinkOwner::Album);
+    m_strPersons = m_pDB->GetPersons(sourceUID, video ? CAlbumDB::LinkOwner::VideoAlbum : CAlbumDB::LinkOwner::Album);
     m_bIsNew = true;
     return true;
 }
@@ -90,8 +90,8 @@ void CAlbumRecord::Save()
         insert.Bind(8, m_strLastUpdate);
         insert.ExecuteUpdate();
         m_nUID = static_cast<int32_t>(m_pDB->GetDatabase()->GetLastInsertId());
-        m_pDB->SetKeywords(m_nUID, m_strKeywords, true, true);
-        m_pDB->SetPersons(m_nUID, m_strPersons, true, true);
+        m_pDB->SetKeywords(m_nUID, m_strKeywords, CAlbumDB::LinkOwner::Album, true);
+        m_pDB->SetPersons(m_nUID, m_strPersons, CAlbumDB::LinkOwner::Album, true);
         bool created = false;
         const int32_t year = m_pDB->GetOrAddCategory(&created, m_strType, m_strYear, 1, true, false);
         m_pDB->SetDUID(year, "Category", m_nUID);

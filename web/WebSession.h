@@ -94,8 +94,8 @@ public:
     bool Login(const char* userName, const char* password, bool rememberPassword);
     // Web albums and photos (O, F) with their folders.
     void ClearOnlineData();
-    // Videos with a service id, and video albums and categories of the
-    // account left empty; the user's own videos stay.
+    // Forgets the service ids of videos, video albums and video
+    // categories; every video, album, category and file stays.
     void ClearVideoData();
     // Writes "<user>|<password>" (the password only when asked) as the
     // profile value VLDataP.

@@ -178,8 +178,8 @@ int CWebSession::SynchUploadPhoto(int albumServiceId, int photoId, CHttpClient* 
         place = row.GetTextColumn(3);
         albumId = row.GetIntColumn(6);
     }
-    const CString keywords = db->GetKeywords(photoId, false);
-    const CString persons = db->GetPersons(photoId, false);
+    const CString keywords = db->GetKeywords(photoId, CAlbumDB::LinkOwner::Photo);
+    const CString persons = db->GetPersons(photoId, CAlbumDB::LinkOwner::Photo);
 
     const CString picture = StorePhotoFile(db->GetDataFolder(), "L", albumId, photoId, true);
     tempPath = picture + ".jpg";

@@ -72,8 +72,8 @@ int CWebSession::SynchUploadVideo(int videoId, CHttpClient* client, const char* 
         width = row.GetTextColumn(5);
         height = row.GetTextColumn(6);
     }
-    const CString keywords = db->GetKeywords(videoId, false);
-    const CString persons = db->GetPersons(videoId, false);
+    const CString keywords = db->GetKeywords(videoId, CAlbumDB::LinkOwner::Video);
+    const CString persons = db->GetPersons(videoId, CAlbumDB::LinkOwner::Video);
     CString size;
     size.Format("%lld", static_cast<long long>(GetFileLength(videoPath)));
 

@@ -651,6 +651,180 @@ TEST_F(VideoTabProgramTest, AlbumCategoryAndMoveLetGoOfThePlayingClip)
 // A clip that another program holds without sharing its deleting could not
 // go: the view's delete and the album's delete leave the rows, the files and
 // the lists whole, say why, and the view plays the clip again.
+// A photo and a video of the same number (1), an album and a video album
+// of the same number (1): each one's dialog shows its own words, a Submit
+// there changes those alone, they come back when it opens again, and each
+// tab's album list shows its own album's keywords. The second pass starts
+// the program on a library as the previous version kept it, every word in
+// the photo and album tables, where the video side reads a copy.
+TEST_F(VideoTabProgramTest, APhotoAndAVideoOfTheSameNumberKeepTheirOwnWords)
+{
+    const int32_t home = m_library->Category("L", "Home");
+    const int32_t garden = m_library->Album("L", home, "Garden", 1, "shore");
+    m_library->MakeDefault("L", home, garden);
+    const int32_t photo = g_pAlbumDB->GetAlbumPhotoUIDs(garden, "L").at(0);
+    ASSERT_EQ(photo, m_videos[0]);
+    ASSERT_EQ(garden, m_album);
+
+    enum Owner { kPhoto, kVideo, kAlbum, kVideoAlbum, kOwners };
+    struct Words {
+        std::string keywords, persons;
+    };
+    const struct {
+        const char* what;
+        Owner owner;
+        int tab;
+        int keywordsId, personsId, submitId, cancelId;
+    } dialogs[] = {
+        {"photo dialog", kPhoto, kLocalPhotoRow, IDC_MYPHOTO_KEYWORDS, IDC_MYPHOTO_PERSONS, IDC_MYPHOTO_SUBMIT,
+         IDC_MYPHOTO_CANCEL},
+        {"video dialog", kVideo, kVideoRow, IDC_MYPHOTO_KEYWORDS, IDC_MYPHOTO_PERSONS, IDC_MYPHOTO_SUBMIT,
+         IDC_MYPHOTO_CANCEL},
+        {"album dialog", kAlbum, kLocalPhotoRow, IDC_MYALBUM_KEYWORDS, IDC_MYALBUM_PERSONS, IDC_MYALBUM_SUBMIT,
+         IDC_MYALBUM_CANCEL},
+        {"video album dialog", kVideoAlbum, kVideoRow, IDC_MYALBUM_KEYWORDS, IDC_MYALBUM_PERSONS,
+         IDC_MYALBUM_SUBMIT, IDC_MYALBUM_CANCEL},
+    };
+    struct Pass {
+        const char* what;
+        bool olderLibrary;
+        Words before[kOwners];
+        Words typed[kOwners];
+    };
+    const Pass passes[] = {
+        {"this version's library",
+         false,
+         {},
+         {{"tulips", "Anna"}, {"boats", "Ben"}, {"flowers", "Cleo"}, {"harbour", "Dan"}}},
+        {"a library of the previous version",
+         true,
+         {{"tulips", "Anna"}, {"tulips", "Anna"}, {"flowers", "Cleo"}, {"flowers", "Cleo"}},
+         {{"daisies", "Eve"}, {"sails", "Finn"}, {"roses", "Gus"}, {"quay", "Hal"}}},
+    };
+
+    CRightTopSortListView* albums = nullptr;
+    auto openTab = [&](int row) {
+        m_frame->SelectTab(row);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        m_grid = pane ? DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView()) : nullptr;
+        m_view = pane ? DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView()) : nullptr;
+        albums = pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
+        return m_grid && m_view && albums &&
+               Pump([&] { return !m_grid->IsLoaderRunning() && m_grid->GetListCtrl().GetItemCount() > 0; });
+    };
+    auto leftClick = [&](CPoint screen) {
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        MoveMouseTo(screen);
+        MouseButton(true);
+        MouseButton(false);
+    };
+    // The keyword column of the tab's album row numbered 1.
+    auto listedKeywords = [&](int row) {
+        EXPECT_TRUE(openTab(row));
+        CListCtrl& list = albums->GetListCtrl();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (albums->GetItemKey(i) == m_album)
+                return ListItemText(list.GetSafeHwnd(), i, 6);
+        return std::string("(no row)");
+    };
+    // Opens the dialog as a person does (the item clicked in the grid, then
+    // the view's edit button; the album's row clicked, then its edit
+    // command), reads its words, and types `typed` and submits, or cancels.
+    auto runDialog = [&](const auto& dialog, const Words* typed) {
+        Words shown{"(no dialog)", "(no dialog)"};
+        EXPECT_TRUE(openTab(dialog.tab));
+        bool closed = false;
+        WithDialog(dialog.keywordsId,
+                   {[&](HWND d) {
+                       shown = {WindowText(::GetDlgItem(d, dialog.keywordsId)),
+                                WindowText(::GetDlgItem(d, dialog.personsId))};
+                       if (typed) {
+                           ::SetDlgItemTextA(d, dialog.keywordsId, typed->keywords.c_str());
+                           ::SetDlgItemTextA(d, dialog.personsId, typed->persons.c_str());
+                       }
+                       PressButton(d, typed ? dialog.submitId : dialog.cancelId);
+                       closed = true;
+                       return true;
+                   }},
+                   [&] {
+                       if (dialog.owner == kPhoto || dialog.owner == kVideo) {
+                           ClickClip(0);
+                           Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+                           CRect button;
+                           ::GetWindowRect(::GetDlgItem(m_view->GetSafeHwnd(), IDC_PHOTO_EDITINFO), &button);
+                           leftClick(button.CenterPoint());
+                       } else {
+                           CListCtrl& list = albums->GetListCtrl();
+                           for (int i = 0; i < list.GetItemCount(); ++i) {
+                               if (albums->GetItemKey(i) != m_album)
+                                   continue;
+                               CRect row;
+                               list.GetItemRect(i, &row, LVIR_LABEL);
+                               CPoint at = row.CenterPoint();
+                               list.ClientToScreen(&at);
+                               leftClick(at);
+                           }
+                           Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+                           ::PostMessageA(albums->GetSafeHwnd(), WM_COMMAND, kCmdAlbumEdit, 0);
+                       }
+                       Pump([&] { return closed && !ShownDialogWith(dialog.keywordsId); }, 15000);
+                   });
+        return shown;
+    };
+
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.what);
+        if (pass.olderLibrary) {
+            // The previous version kept one set of words for each number.
+            m_main.Destroy();
+            m_frame = nullptr;
+            m_library->Close();
+            {
+                CSQLiteDatabase file;
+                file.Open(JoinPath(m_library->Folder().c_str(), CAlbumDB::kDatabaseFileName));
+                file.ExecuteUpdate(
+                    "Drop Table If Exists VideoKeyword; Drop Table If Exists VideoPerson;"
+                    " Drop Table If Exists AlbumVKeyword; Drop Table If Exists AlbumVPerson;"
+                    " Delete From PhotoKeyword; Delete From PhotoPerson; Delete From AlbumKeyword;"
+                    " Delete From AlbumPerson;");
+                file.ExecuteUpdate(SqlText("Insert Into PhotoKeyword(UID, Keyword) Values(%d, 'tulips');"
+                                           " Insert Into PhotoPerson(UID, Person) Values(%d, 'Anna');"
+                                           " Insert Into AlbumKeyword(UID, Keyword) Values(%d, 'flowers');"
+                                           " Insert Into AlbumPerson(UID, Person) Values(%d, 'Cleo');",
+                                           photo, photo, garden, garden));
+                file.Close();
+            }
+            m_library->Reopen();
+            ASSERT_TRUE(m_main.Create(m_folder.Path()));
+            m_frame = m_main.Frame();
+        }
+        Words expected[kOwners];
+        for (int i = 0; i < kOwners; ++i)
+            expected[i] = pass.before[i];
+        EXPECT_EQ(expected[kAlbum].keywords, listedKeywords(kLocalPhotoRow));
+        EXPECT_EQ(expected[kVideoAlbum].keywords, listedKeywords(kVideoRow));
+        // Each dialog in turn shows its own words, whatever the ones
+        // before it submitted, and takes new ones.
+        for (const auto& dialog : dialogs) {
+            SCOPED_TRACE(dialog.what);
+            const Words shown = runDialog(dialog, &pass.typed[dialog.owner]);
+            EXPECT_EQ(expected[dialog.owner].keywords, shown.keywords);
+            EXPECT_EQ(expected[dialog.owner].persons, shown.persons);
+            expected[dialog.owner] = pass.typed[dialog.owner];
+        }
+        // Opened again, each shows what was typed into it.
+        for (const auto& dialog : dialogs) {
+            SCOPED_TRACE(dialog.what);
+            const Words shown = runDialog(dialog, nullptr);
+            EXPECT_EQ(expected[dialog.owner].keywords, shown.keywords);
+            EXPECT_EQ(expected[dialog.owner].persons, shown.persons);
+        }
+        EXPECT_EQ(expected[kAlbum].keywords, listedKeywords(kLocalPhotoRow));
+        EXPECT_EQ(expected[kVideoAlbum].keywords, listedKeywords(kVideoRow));
+        EXPECT_TRUE(m_messages.empty()) << m_messages[0];
+    }
+}
+
 TEST_F(VideoTabProgramTest, AClipHeldByAnotherProgramStaysWithItsRow)
 {
     ASSERT_TRUE(OpenVideoTab());

@@ -374,8 +374,8 @@ TEST_F(AlbumDialogsTest, ANewAlbumIsWrittenWithEveryFieldAndOpensForEditingWithT
     EXPECT_EQ("Cornwall", Field(SqlText("Select TakePlace from AlbumG where UID=%d", album)));
     EXPECT_EQ("2019-05-04", Field(SqlText("Select TakeDate from AlbumG where UID=%d", album)));
     EXPECT_EQ("L", Field(SqlText("Select Type from AlbumG where UID=%d", album)));
-    EXPECT_EQ("sea;sand", std::string(db().GetKeywords(album, true)));
-    EXPECT_EQ("Ann;Bob", std::string(db().GetPersons(album, true)));
+    EXPECT_EQ("sea;sand", std::string(db().GetKeywords(album, CAlbumDB::LinkOwner::Album)));
+    EXPECT_EQ("Ann;Bob", std::string(db().GetPersons(album, CAlbumDB::LinkOwner::Album)));
     EXPECT_EQ(album, db().GetCategoryDUID(category));
     const int32_t year2019 = db().GetCategoryUIDByName("L", "2019", 1);
     ASSERT_GT(year2019, 0);
@@ -739,7 +739,7 @@ TEST_F(PhotoDialogsTest, ThePhotoDialogWritesEveryFieldAndMovesFromTheMiddleOfAn
 {
     const int32_t two = m_photos[1];
     db().ExecSQL(SqlText("Update Photo Set Score=4, TakeDate='', TakePlace='Bay' where UID=%d", two));
-    db().SetKeywords(two, "sea", false, true);
+    db().SetKeywords(two, "sea", CAlbumDB::LinkOwner::Photo, true);
     ASSERT_TRUE(WithDialog(IDC_MYPHOTO_NAME,
                            {[&](HWND d) {
                                 EXPECT_EQ("two", Text(d, IDC_MYPHOTO_NAME));
@@ -766,7 +766,7 @@ TEST_F(PhotoDialogsTest, ThePhotoDialogWritesEveryFieldAndMovesFromTheMiddleOfAn
     GetLocalTime(&now);
     std::snprintf(today, sizeof(today), "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
     EXPECT_EQ(today, Field(SqlText("Select TakeDate from Photo where UID=%d", two)));
-    EXPECT_EQ("Ann", std::string(db().GetPersons(two, false)));
+    EXPECT_EQ("Ann", std::string(db().GetPersons(two, CAlbumDB::LinkOwner::Photo)));
     EXPECT_EQ((std::vector<int32_t>{m_photos[0], m_photos[2]}), OrderedPhotos("L", m_coast));
     EXPECT_EQ((std::vector<int32_t>{m_photos[3], two}), OrderedPhotos("L", m_garden));
     EXPECT_EQ(two, db().GetAlbumDUID(m_garden, false));

@@ -70,18 +70,22 @@ TEST_F(AlbumDBTest, NewLibraryHoldsTheSchemaAsStored)
     EXPECT_TRUE(IsExistingFile(dbPath.c_str()));
 
     const std::vector<std::string> tables = {
-        "AlbumG", "AlbumKeyword", "AlbumPerson", "AlbumV", "AlbumW", "Branch", "Category", "Config",
-        "DownloadImages", "Keywords", "Persons", "Photo", "PhotoKeyword", "PhotoPerson", "Video"};
+        "AlbumG", "AlbumKeyword", "AlbumPerson", "AlbumV", "AlbumVKeyword", "AlbumVPerson", "AlbumW", "Branch",
+        "Category", "Config", "DownloadImages", "Keywords", "Persons", "Photo", "PhotoKeyword", "PhotoPerson",
+        "Video", "VideoKeyword", "VideoPerson"};
     EXPECT_EQ(Column(db, "select name from sqlite_master where type='table' order by name"), tables);
 
     const std::vector<std::string> indexes = {
         "AlbumG|AlbumG_PUID",         "AlbumG|AlbumG_PUIDName",         "AlbumG|AlbumG_TakeDate",
         "AlbumG|AlbumG_Type",         "AlbumKeyword|AlbumKeyword_Keyword", "AlbumKeyword|AlbumKeyword_UID",
-        "AlbumPerson|AlbumKeyword_Person", "AlbumPerson|AlbumPerson_UID", "AlbumW|AlbumW_PUID",
+        "AlbumPerson|AlbumKeyword_Person", "AlbumPerson|AlbumPerson_UID",
+        "AlbumVKeyword|AlbumVKeyword_Keyword", "AlbumVKeyword|AlbumVKeyword_UID",
+        "AlbumVPerson|AlbumVPerson_Person", "AlbumVPerson|AlbumVPerson_UID", "AlbumW|AlbumW_PUID",
         "AlbumW|AlbumW_PUIDName",     "Category|Category_Type",          "Photo|Photo_Type",
         "Photo|Photo_TypePUID",       "Photo|Photo_TypePUIDOrderNum",    "Photo|Photo_TypeVLUID",
         "PhotoKeyword|PhotoKeyword_Keyword", "PhotoKeyword|PhotoKeyword_UID", "PhotoPerson|PhotoKeyword_Person",
-        "PhotoPerson|PhotoPerson_UID", "Video|Video_PUIDOrderNum"};
+        "PhotoPerson|PhotoPerson_UID", "Video|Video_PUIDOrderNum", "VideoKeyword|VideoKeyword_Keyword",
+        "VideoKeyword|VideoKeyword_UID", "VideoPerson|VideoPerson_Person", "VideoPerson|VideoPerson_UID"};
     EXPECT_EQ(Column(db, "select tbl_name, name from sqlite_master where type='index' and sql is not null "
                          "order by tbl_name, name"),
               indexes);
@@ -111,7 +115,8 @@ TEST_F(AlbumDBTest, NewLibraryHoldsTheSchemaAsStored)
 
     // Nothing but the settings and the branches.
     for (const char* table : {"DownloadImages", "Category", "AlbumW", "AlbumG", "AlbumV", "Photo", "Video",
-                              "Keywords", "Persons", "AlbumKeyword", "PhotoKeyword", "AlbumPerson", "PhotoPerson"})
+                              "Keywords", "Persons", "AlbumKeyword", "PhotoKeyword", "AlbumPerson", "PhotoPerson",
+                              "VideoKeyword", "VideoPerson", "AlbumVKeyword", "AlbumVPerson"})
         EXPECT_EQ(db.QueryInt(SqlText("select count(*) from %s", table)), 0) << table;
 }
 
@@ -237,6 +242,76 @@ TEST_F(AlbumDBTest, OlderLibraryGainsTheOrderIndexesAndReadsAlbumsWithoutASort)
         for (CSQLiteCursor rows = db.ExecuteQuery(read.query); !rows.AtEnd(); rows.MoveNext())
             names.push_back(rows.GetTextColumn("Name", ""));
         EXPECT_EQ(names, read.names) << read.query;
+    }
+}
+
+// A library made before videos and video albums had link tables of their
+// own: every item's words sit in the photo and album tables, keyed by a UID
+// that a photo and a video (an album and a video album) may share. The open
+// gives the video side its tables; rows a photo (album) has stay where it
+// reads them, and the video (video album) of the same UID gets a copy, so
+// that nothing typed is lost; rows only a video (video album) has move.
+TEST_F(AlbumDBTest, OlderLibraryGivesVideosTheirOwnWordsAndKeepsThePhotos)
+{
+    const char* const rows[] = {
+        // UID 1: a photo and a video; 2: a video only; 3: a photo only.
+        "insert into Photo(UID,Name,Type,PUID) values(1,'shore 1','L',1)",
+        "insert into Photo(UID,Name,Type,PUID) values(3,'shore 3','L',1)",
+        "insert into Video(UID,Name,ExName,Type,PUID) values(1,'boats','avi','V',1)",
+        "insert into Video(UID,Name,ExName,Type,PUID) values(2,'gulls','avi','V',1)",
+        "insert into PhotoKeyword(UID,Keyword) values(1,'tulips')",
+        "insert into PhotoKeyword(UID,Keyword) values(1,'red')",
+        "insert into PhotoKeyword(UID,Keyword) values(2,'sea')",
+        "insert into PhotoKeyword(UID,Keyword) values(3,'sand')",
+        "insert into PhotoPerson(UID,Person) values(1,'Anna')",
+        "insert into PhotoPerson(UID,Person) values(2,'Ben')",
+        // Albums alike: 1 of both kinds, 2 a video album only.
+        "insert into AlbumG(UID,Name,Type,PUID) values(1,'Garden','L',1)",
+        "insert into AlbumV(UID,Name,PUID) values(1,'Harbour clips',1)",
+        "insert into AlbumV(UID,Name,PUID) values(2,'Gulls',1)",
+        "insert into AlbumKeyword(UID,Keyword) values(1,'flowers')",
+        "insert into AlbumKeyword(UID,Keyword) values(2,'birds')",
+        "insert into AlbumPerson(UID,Person) values(1,'Cleo')",
+        "insert into AlbumPerson(UID,Person) values(2,'Dan')",
+    };
+    {
+        CAlbumDB db;
+        for (const char* table : {"VideoKeyword", "VideoPerson", "AlbumVKeyword", "AlbumVPerson"})
+            db.ExecSQL(SqlText("drop table %s", table));
+        for (const char* row : rows)
+            db.ExecSQL(row);
+    }
+    using Owner = CAlbumDB::LinkOwner;
+    struct Expected {
+        Owner owner;
+        int uid;
+        const char* keywords;
+        const char* persons;
+    };
+    const Expected expected[] = {
+        {Owner::Photo, 1, "tulips;red", "Anna"}, {Owner::Video, 1, "tulips;red", "Anna"},
+        {Owner::Photo, 2, "", ""},               {Owner::Video, 2, "sea", "Ben"},
+        {Owner::Photo, 3, "sand", ""},           {Owner::Video, 3, "", ""},
+        {Owner::Album, 1, "flowers", "Cleo"},    {Owner::VideoAlbum, 1, "flowers", "Cleo"},
+        {Owner::Album, 2, "", ""},               {Owner::VideoAlbum, 2, "birds", "Dan"},
+    };
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "first open" : "second open");
+        CAlbumDB db;
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(e.owner)) + ":" + std::to_string(e.uid));
+            EXPECT_EQ(std::string(db.GetKeywords(e.uid, e.owner)), e.keywords);
+            EXPECT_EQ(std::string(db.GetPersons(e.uid, e.owner)), e.persons);
+        }
+        if (open == 0) {
+            // From now on the two are apart.
+            db.SetKeywords(1, "boats", Owner::Video, false);
+            db.SetPersons(1, "Anna", Owner::VideoAlbum, false);
+            EXPECT_EQ(std::string(db.GetKeywords(1, Owner::Photo)), "tulips;red");
+            EXPECT_EQ(std::string(db.GetPersons(1, Owner::Album)), "Cleo");
+            db.SetKeywords(1, "tulips;red", Owner::Video, false);
+            db.SetPersons(1, "Cleo", Owner::VideoAlbum, false);
+        }
     }
 }
 

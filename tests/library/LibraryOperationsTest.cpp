@@ -2,6 +2,7 @@
 // ends with the whole library consistent (counts, covers, order, files).
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/FileHelpers.h"
@@ -42,7 +43,7 @@ TEST_F(LibraryOperationsTest, PhotoDeletesKeepCountsCoversOrderAndFiles)
         std::vector<int32_t> photos;
         for (const char* name : {"a", "b", "c"})
             photos.push_back(AddPhoto("L", album, name));
-        db().SetKeywords(photos[c.deleteIndex], "sea sun", false, true);
+        db().SetKeywords(photos[c.deleteIndex], "sea sun", CAlbumDB::LinkOwner::Photo, true);
         const CString file = StorePhotoFile(db().GetDataFolder(), "L", album, photos[c.deleteIndex], true);
         const CString thumb = StorePhotoThumb(db().GetDataFolder(), "L", album, photos[c.deleteIndex]);
 
@@ -50,7 +51,7 @@ TEST_F(LibraryOperationsTest, PhotoDeletesKeepCountsCoversOrderAndFiles)
 
         EXPECT_FALSE(Exists(file));
         EXPECT_FALSE(Exists(thumb));
-        EXPECT_EQ(db().GetKeywords(photos[c.deleteIndex], false), "");
+        EXPECT_EQ(db().GetKeywords(photos[c.deleteIndex], CAlbumDB::LinkOwner::Photo), "");
         std::vector<int> orders;
         for (const std::string& o : Column(SqlText("Select OrderNum From Photo Where PUID=%d Order by OrderNum", album)))
             orders.push_back(std::stoi(o));
@@ -85,15 +86,87 @@ TEST_F(LibraryOperationsTest, VideoDeleteMovesCoverAndKeepsAPhotosKeywordsOfTheS
     const int32_t first = AddVideo(album, "one", "AVI");
     const int32_t second = AddVideo(album, "two", "Mpg");
     ASSERT_EQ(photo, first);
-    db().SetKeywords(first, "shared", false, true);
+    db().SetKeywords(first, "shared", CAlbumDB::LinkOwner::Photo, true);
+    db().SetKeywords(first, "clip", CAlbumDB::LinkOwner::Video, true);
 
     db().DeleteVideo(first, album, "V", true, true);
 
     EXPECT_EQ(db().GetDUID(album, "AlbumV"), second);
     EXPECT_EQ(db().QueryInt(SqlText("Select OrderNum From Video where UID=%d", second)), 1);
-    EXPECT_EQ(db().GetKeywords(first, false), "shared");
+    EXPECT_EQ(db().GetKeywords(first, CAlbumDB::LinkOwner::Photo), "shared");
+    EXPECT_EQ(db().GetKeywords(first, CAlbumDB::LinkOwner::Video), "");
     EXPECT_FALSE(Exists(StoreVideoFile(db().GetDataFolder(), "V", album, first, "avi")));
     ExpectConsistent();
+}
+
+// A photo and a video of the same UID, an album and a video album of the
+// same UID: each one's words are its own, written, read and deleted apart.
+TEST_F(LibraryOperationsTest, EachItemKeepsItsOwnWordsBesideItsNumbersake)
+{
+    using Owner = CAlbumDB::LinkOwner;
+    struct Item {
+        Owner owner;
+        const char* words;
+    };
+    const Item items[] = {
+        {Owner::Photo, "tulips"}, {Owner::Video, "boats"}, {Owner::Album, "flowers"}, {Owner::VideoAlbum, "harbour"}};
+    struct Case {
+        const char* what;
+        std::function<void(int32_t photo, int32_t video, int32_t album, int32_t videoAlbum)> act;
+        std::vector<Owner> changed;  // whose words the act takes away
+    };
+    const Case cases[] = {
+        {"photo delete", [&](int32_t p, int32_t, int32_t a, int32_t) { db().DeletePhoto(p, a, "L", true, true); },
+         {Owner::Photo}},
+        {"video delete", [&](int32_t, int32_t v, int32_t, int32_t va) { db().DeleteVideo(v, va, "V", true, true); },
+         {Owner::Video}},
+        {"album delete",
+         [&](int32_t, int32_t, int32_t a, int32_t) {
+             int32_t c = 0;
+             db().DeleteAlbum(a, &c, "L", true);
+         },
+         {Owner::Album, Owner::Photo}},
+        {"video album delete",
+         [&](int32_t, int32_t, int32_t, int32_t va) {
+             int32_t c = 0;
+             db().DeleteAlbum(va, &c, "V", true);
+         },
+         {Owner::VideoAlbum, Owner::Video}},
+        {"photo words rewritten",
+         [&](int32_t p, int32_t, int32_t, int32_t) { db().SetKeywords(p, "", Owner::Photo, false); }, {Owner::Photo}},
+        {"video words rewritten",
+         [&](int32_t, int32_t v, int32_t, int32_t) { db().SetKeywords(v, "", Owner::Video, false); }, {Owner::Video}},
+        {"album words rewritten",
+         [&](int32_t, int32_t, int32_t a, int32_t) { db().SetKeywords(a, "", Owner::Album, false); }, {Owner::Album}},
+        {"video album words rewritten",
+         [&](int32_t, int32_t, int32_t, int32_t va) { db().SetKeywords(va, "", Owner::VideoAlbum, false); },
+         {Owner::VideoAlbum}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* table : {"Photo", "Video", "AlbumG", "AlbumV", "PhotoKeyword", "VideoKeyword",
+                                  "AlbumKeyword", "AlbumVKeyword"})
+            db().ExecSQL(SqlText("Delete From %s", table));
+        const int32_t album = AddAlbum("L", AddCategory("L", c.what), "Garden");
+        const int32_t videoAlbum = AddAlbum("V", AddCategory("V", c.what), "Harbour clips");
+        const int32_t photo = AddPhoto("L", album, "shore 1");
+        const int32_t video = AddVideo(videoAlbum, "boats");
+        ASSERT_EQ(photo, video);
+        ASSERT_EQ(album, videoAlbum);
+        const int32_t uids[] = {photo, video, album, videoAlbum};
+        for (const Item& item : items)
+            db().SetKeywords(uids[static_cast<int>(item.owner)], item.words, item.owner, true);
+        for (const Item& item : items)
+            EXPECT_EQ(db().GetKeywords(uids[static_cast<int>(item.owner)], item.owner), item.words);
+
+        c.act(photo, video, album, videoAlbum);
+
+        for (const Item& item : items) {
+            const bool gone = std::find(c.changed.begin(), c.changed.end(), item.owner) != c.changed.end();
+            EXPECT_EQ(std::string(db().GetKeywords(uids[static_cast<int>(item.owner)], item.owner)),
+                      gone ? "" : item.words);
+        }
+    }
 }
 
 TEST_F(LibraryOperationsTest, AlbumAndCategoryDeletesTakeRowsFilesAndRepairDefaults)
@@ -112,15 +185,15 @@ TEST_F(LibraryOperationsTest, AlbumAndCategoryDeletesTakeRowsFilesAndRepairDefau
                 AddPhoto(type, keep, "p");
             }
         }
-        db().SetKeywords(gone, "x y", true, true);
+        db().SetKeywords(gone, "x y", CAlbumDB::AlbumLinkOwner(type), true);
         db().UpdateNodeDUID(category, gone, 2, type);
         int32_t parent = 0;
         EXPECT_TRUE(db().DeleteAlbum(gone, &parent, type, true));
         EXPECT_EQ(parent, category);
         EXPECT_EQ(db().GetCategoryDUID(category), keep);
         EXPECT_FALSE(IsExistingFolder(StoreAlbumFolder(db().GetDataFolder(), type, gone)));
-        if (std::string(type) == "L") {
-            EXPECT_EQ(db().GetKeywords(gone, true), "");
+        if (std::string(type) == "L" || std::string(type) == "V") {
+            EXPECT_EQ(db().GetKeywords(gone, CAlbumDB::AlbumLinkOwner(type)), "");
         }
         ExpectConsistent();
 
@@ -163,7 +236,7 @@ TEST_F(LibraryOperationsTest, FailedDeletesLeaveRowsAndFilesAsTheyWere)
     const int32_t album = AddAlbum("L", category, "Kept");
     const int32_t a = AddPhoto("L", album, "a");
     const int32_t b = AddPhoto("L", album, "b");
-    db().SetKeywords(a, "k", false, true);
+    db().SetKeywords(a, "k", CAlbumDB::LinkOwner::Photo, true);
     db().ExecSQL("Create Trigger fail_album_delete Before Delete On AlbumG Begin Select raise(abort,'injected'); End");
     db().ExecSQL("Create Trigger fail_count Before Update Of Photos On AlbumG Begin Select raise(abort,'injected'); End");
 
@@ -177,7 +250,7 @@ TEST_F(LibraryOperationsTest, FailedDeletesLeaveRowsAndFilesAsTheyWere)
         EXPECT_THROW(op.second(), CSQLiteException);
         EXPECT_FALSE(InTransaction(db()));
         EXPECT_EQ(OrderedPhotos("L", album), (std::vector<int32_t>{a, b}));
-        EXPECT_EQ(db().GetKeywords(a, false), "k");
+        EXPECT_EQ(db().GetKeywords(a, CAlbumDB::LinkOwner::Photo), "k");
         EXPECT_TRUE(CAlbumDB::CategoryExists(category));
         ExpectConsistent();
     }
@@ -230,14 +303,15 @@ TEST_F(LibraryOperationsTest, KeywordAndPersonListsSplitAtBlanksAndSemicolons)
         {"", ""},
         {"O'Brien;\xD5\xC5\xC8\xFD", "O'Brien;\xD5\xC5\xC8\xFD"},
     };
-    for (bool album : {false, true}) {
+    using Owner = CAlbumDB::LinkOwner;
+    for (Owner owner : {Owner::Photo, Owner::Video, Owner::Album, Owner::VideoAlbum}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.list);
-            db().SetKeywords(7, "old", album, true);
-            db().SetKeywords(7, c.list, album, false);
-            EXPECT_EQ(db().GetKeywords(7, album), c.stored);
-            db().SetPersons(7, c.list, album, false);
-            EXPECT_EQ(db().GetPersons(7, album), c.stored);
+            db().SetKeywords(7, "old", owner, true);
+            db().SetKeywords(7, c.list, owner, false);
+            EXPECT_EQ(db().GetKeywords(7, owner), c.stored);
+            db().SetPersons(7, c.list, owner, false);
+            EXPECT_EQ(db().GetPersons(7, owner), c.stored);
         }
     }
 }

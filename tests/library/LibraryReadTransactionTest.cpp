@@ -80,7 +80,7 @@ TEST_F(LibraryReadTransactionTest, AWriteInsideItIsKeptWholeOrNotAtAll)
     const int32_t album = AddAlbum("L", category, "Kept");
     const int32_t a = AddPhoto("L", album, "a");
     const int32_t b = AddPhoto("L", album, "b");
-    db().SetKeywords(a, "k", false, true);
+    db().SetKeywords(a, "k", CAlbumDB::LinkOwner::Photo, true);
     db().ExecSQL("Create Trigger fail_album_delete Before Delete On AlbumG Begin Select raise(abort,'injected'); End");
     {
         CLibraryReadTransaction reads(&db());
@@ -88,7 +88,7 @@ TEST_F(LibraryReadTransactionTest, AWriteInsideItIsKeptWholeOrNotAtAll)
         EXPECT_THROW(db().DeleteAlbum(album, &c, "L", true), CSQLiteException);
     }
     EXPECT_EQ(OrderedPhotos("L", album), (std::vector<int32_t>{a, b}));
-    EXPECT_EQ(db().GetKeywords(a, false), "k");
+    EXPECT_EQ(db().GetKeywords(a, CAlbumDB::LinkOwner::Photo), "k");
     ExpectConsistent();
 
     db().ExecSQL("Drop Trigger fail_album_delete");

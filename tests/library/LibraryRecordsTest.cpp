@@ -86,7 +86,7 @@ TEST_F(LibraryRecordsTest, AlbumRecordCopiesAnAlbumIntoAWebCategory)
     const int32_t local = AddCategory("L", "Home");
     const int32_t source = AddAlbum("L", local, "Bob's \"best\"");
     db().ExecSQL(SqlText("Update AlbumG set TakeDate='2007-05-01', TakePlace='Paris' where UID=%d", source));
-    db().SetKeywords(source, "sea;sun", true, true);
+    db().SetKeywords(source, "sea;sun", CAlbumDB::LinkOwner::Album, true);
     const int32_t web = AddCategory("O", "Web");
     CAlbumRecord record("O");
     record.m_nPUID = web;
@@ -98,7 +98,7 @@ TEST_F(LibraryRecordsTest, AlbumRecordCopiesAnAlbumIntoAWebCategory)
     ASSERT_GT(record.m_nUID, 0);
     EXPECT_EQ(Column(SqlText("Select Name||'|'||TakePlace||'|'||LastUpdate from AlbumG where UID=%d", record.m_nUID)),
               std::vector<std::string>{"Bob's \"best\"|Paris|2008-01-02 03:04:05"});
-    EXPECT_EQ(db().GetKeywords(record.m_nUID, true), CString("sea;sun"));
+    EXPECT_EQ(db().GetKeywords(record.m_nUID, CAlbumDB::LinkOwner::Album), CString("sea;sun"));
     EXPECT_EQ(db().GetCategoryDUID(web), record.m_nUID);
     EXPECT_GT(record.m_nYearCategory, 0);
     // Loading again finds the album made: no second copy.

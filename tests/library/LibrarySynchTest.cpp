@@ -62,7 +62,7 @@ TEST_F(LibrarySynchTest, SavedAlbumsAndPhotosCarryTheServicesTextsExactly)
     db().SaveSyncedAlbum(another, &second, "O", category);
     EXPECT_EQ(db().GetCategoryDUID(category), first);  // a default is kept
     EXPECT_EQ(db().GetAlbumName(first, false), "O'Neil \"best\"");
-    EXPECT_EQ(db().GetKeywords(first, true), "a;b");
+    EXPECT_EQ(db().GetKeywords(first, CAlbumDB::LinkOwner::Album), "a;b");
     bool changed = true;
     EXPECT_EQ(db().FindSyncedAlbum(category, 70, "O", "s1", &changed), first);
     EXPECT_FALSE(changed);
@@ -73,7 +73,7 @@ TEST_F(LibrarySynchTest, SavedAlbumsAndPhotosCarryTheServicesTextsExactly)
     EXPECT_EQ(db().QueryString(SqlText("Select Synching From Photo Where UID=%d", uid)), "");
     EXPECT_EQ(db().SaveSyncedPhoto(photo, "O", first, 1), uid);
     EXPECT_EQ(db().QueryString(SqlText("Select Synching||Name||Width From Photo Where UID=%d", uid)), "NIt's640");
-    EXPECT_EQ(db().GetKeywords(uid, false), "k");
+    EXPECT_EQ(db().GetKeywords(uid, CAlbumDB::LinkOwner::Photo), "k");
     bool info = false, file = false;
     db().ExecSQL(SqlText("Update Photo Set LastUpdateF='f1' Where UID=%d", uid));
     EXPECT_EQ(db().FindSyncedPhoto(first, 900, "O", "p1", "f2", &info, &file), uid);

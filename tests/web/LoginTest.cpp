@@ -30,9 +30,9 @@ protected:
         WebTest::TearDown();
     }
 
-    // Local copies of web albums and videos, rows and folders, beside the
-    // user's own albums and videos; some of the user's rows share a UID
-    // with a web row of another table (the link tables are keyed by UID).
+    // Local copies of web albums, rows and folders, beside the user's own
+    // albums and videos, some of them uploaded to the account; some of the
+    // user's rows share a UID with a web row of another table.
     void SeedWebData()
     {
         const char* const statements[] = {
@@ -56,12 +56,12 @@ protected:
             "Insert Into Video(UID, VLUID, Name, ExName, Type, PUID, OrderNum) Values(941, 51, 'v', 'avi', 'V', 931, 1)",
             "Insert Into Video(UID, Name, ExName, Type, PUID, OrderNum) Values(943, 'mine', 'avi', 'V', 931, 2)",
             "Insert Into Video(UID, VLUID, Name, ExName, Type, PUID, OrderNum) Values(944, 52, 'w', 'avi', 'V', 933, 1)",
-            "Insert Into PhotoKeyword(UID, Keyword) Values(941, 'v')",
+            "Insert Into VideoKeyword(UID, Keyword) Values(941, 'v')",
             // The user's own video album (never uploaded) and video.
             "Insert Into AlbumV(UID, Name, PUID, Videos, DUID) Values(912, 'Home videos', 903, 1, 922)",
-            "Insert Into AlbumKeyword(UID, Keyword) Values(912, 'clip')",
+            "Insert Into AlbumVKeyword(UID, Keyword) Values(912, 'clip')",
             "Insert Into Video(UID, Name, ExName, Type, PUID, OrderNum) Values(922, 'cat', 'avi', 'V', 912, 1)",
-            "Insert Into PhotoKeyword(UID, Keyword) Values(922, 'cat')",
+            "Insert Into VideoKeyword(UID, Keyword) Values(922, 'cat')",
             // Local albums and photos stay whoever logs in.
             "Insert Into AlbumG(UID, Name, Type, PUID) Values(811, 'Home', 'L', 0)",
             "Insert Into AlbumG(UID, Name, Type, PUID) Values(933, 'Garden', 'L', 0)",
@@ -80,16 +80,18 @@ protected:
             WriteFileBytes(path, "x");
         }
     }
-    // Rows that came from the service (and the link rows of web items).
+    // Rows that came from the service (and the link rows of web items), and
+    // the account's service ids on the user's videos, albums and categories.
     int WebRows()
     {
         return Count("Select (Select count(*) From Category Where Type in ('O','F') or (Type='V' and VLUID>0))"
                      " + (Select count(*) From AlbumG Where Type in ('O','F')) + (Select count(*) From AlbumV Where VLUID>0)"
-                     " + (Select count(*) From Photo Where Type in ('O','F')) + (Select count(*) From Video Where VLUID>0)"
+                     " + (Select count(*) From Photo Where Type in ('O','F'))"
+                     " + (Select count(*) From Video Where VLUID is not null)"
                      " + (Select count(*) From AlbumKeyword Where Keyword='sun')"
-                     " + (Select count(*) From PhotoKeyword Where Keyword in ('sea','v'))");
+                     " + (Select count(*) From PhotoKeyword Where Keyword='sea')");
     }
-    static constexpr int kSeededWebRows = 15;
+    static constexpr int kSeededWebRows = 14;
     // What the user made on this machine.
     std::string LocalRows()
     {
@@ -102,6 +104,8 @@ protected:
               "Select DUID From Branch Where Type='V' and FID=0",
               "Select group_concat(Keyword) From (Select Keyword From AlbumKeyword order by Keyword)",
               "Select group_concat(Keyword) From (Select Keyword From PhotoKeyword order by Keyword)",
+              "Select group_concat(Keyword) From (Select Keyword From AlbumVKeyword order by Keyword)",
+              "Select group_concat(Keyword) From (Select Keyword From VideoKeyword order by Keyword)",
               "Select group_concat(UID) From (Select UID From Photo Where Type='L' order by UID)"}) {
             rows += std::string(g_pAlbumDB->QueryString(sql)) + " | ";
         }
@@ -166,10 +170,10 @@ TEST_F(LoginTest, RefusedLoginShowsTheLoginTextAndLogsOut)
 }
 
 // Another user's login wipes what came from the previous account: the web
-// albums and photos, and the uploaded videos; the user's own videos (no
-// service id) stay with their albums and files, an uploaded album that
-// still holds one of them stays as the user's album, and link rows of the
-// user's items that share a UID with a wiped row stay.
+// albums and photos. Every video is the user's own, uploaded or not: it
+// stays with its album, category, words and file, and only forgets the old
+// account's service ids. Link rows of the user's items that share a UID
+// with a wiped row stay.
 TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
 {
     const struct {
@@ -192,7 +196,7 @@ TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
             ASSERT_TRUE(session->Login(c.first, std::string(c.first) == "bob" ? "pw2" : "pw", true));
         }
         for (const char* table : {"Category Where UID>900", "AlbumG", "Photo", "AlbumV", "Video", "AlbumKeyword",
-                                  "PhotoKeyword"})
+                                  "PhotoKeyword", "AlbumVKeyword", "VideoKeyword"})
             g_pAlbumDB->ExecSQL((std::string("Delete From ") + table).c_str());
         SeedWebData();
         ASSERT_EQ(WebRows(), kSeededWebRows);
@@ -202,19 +206,16 @@ TEST_F(LoginTest, AnotherUserWipesTheWebDataAndACaseChangeKeepsIt)
         EXPECT_EQ(WebRows(), c.wiped ? 0 : kSeededWebRows);
         EXPECT_EQ(IsExistingFolder((folder + "\\O").c_str()), !c.wiped);
         EXPECT_EQ(IsExistingFolder((folder + "\\F").c_str()), !c.wiped);
-        EXPECT_EQ(IsExistingFolder((folder + "\\V\\933").c_str()), !c.wiped);
-        EXPECT_EQ(IsExistingFile((folder + "\\V\\931\\941.avi").c_str()), !c.wiped);
-        EXPECT_EQ(IsExistingFile((folder + "\\V\\931\\TH\\941.avi").c_str()), !c.wiped);
         if (c.wiped) {
-            // Album 931 keeps the user's video, now first and its cover, and
-            // no longer names the previous account's album; the emptied
-            // category 904 goes and the branch default moves on.
-            EXPECT_EQ(LocalRows(), "912,931 | 922:1,943:1 | 912=1/922/0,931=1/943/0 | 903/0/0 | 903 | "
-                                   "clip,home | cat,dog | 821,944 | ");
+            // Only the service ids of the videos' albums and categories go.
+            EXPECT_EQ(LocalRows(), "912,931,933 | 922:1,941:1,943:2,944:1 | 912=1/922/0,931=2/941/0,933=1/944/0 | "
+                                   "903/0/0,904/0/0 | 904 | home | dog | clip | cat,v | 821,944 | ");
         } else {
             EXPECT_EQ(LocalRows(), seeded);
         }
         // The user's own files are never touched.
+        for (const char* file : {"\\V\\931\\941.avi", "\\V\\931\\TH\\941.avi", "\\V\\933\\944.avi"})
+            EXPECT_TRUE(IsExistingFile((folder + file).c_str())) << file;
         EXPECT_TRUE(IsExistingFile((folder + "\\V\\931\\943.avi").c_str()));
         EXPECT_TRUE(IsExistingFile((folder + "\\V\\912\\922.avi").c_str()));
         EXPECT_TRUE(IsExistingFile((folder + "\\L\\811\\1.jpg").c_str()));

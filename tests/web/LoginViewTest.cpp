@@ -8,6 +8,8 @@
 
 #include "base/FileHelpers.h"
 #include "framework/Afx.h"
+#include "library/PhotoStore.h"
+#include "library/SqlText.h"
 #include "resources/resource.h"
 #include "tests/support/TestWindows.h"
 #include "web/LoginVellumarFormView.h"
@@ -207,6 +209,107 @@ TEST_F(LoginViewTest, AClickOnTheLoginAreaLogsInAndTheSavedLoginFillsTheFields)
     EXPECT_EQ("pw", std::string(password));
     EXPECT_EQ(BST_CHECKED, ::IsDlgButtonChecked(second->GetSafeHwnd(), IDC_LOGIN_REMEMBER));
     second->DestroyWindow();
+}
+
+// Another user's login through the view, after the person uploaded a clip
+// of their own to the previous account: nothing of theirs goes, neither
+// the uploaded clip nor one never uploaded, with their albums, categories,
+// words and files; the uploaded one only forgets the old account's ids and
+// goes up to the new account as a new video.
+TEST_F(LoginViewTest, AnotherUsersLoginKeepsThePersonsVideosAndTheirFiles)
+{
+    Control("user?name=bob&pwd=pw2");
+    const int32_t branch = g_pAlbumDB->GetRootBranchDUID("V");
+    struct Clip {
+        const char* category;
+        const char* album;
+        const char* name;
+        int32_t categoryUID, albumUID, videoUID;
+    };
+    Clip clips[] = {{"Movies", "Clips", "boats"}, {"Home videos", "Mine", "cat"}};
+    for (Clip& clip : clips) {
+        clip.categoryUID = g_pAlbumDB->ExecSQL(
+            SqlText("Insert Into Category(Name, Type, PUID) Values('%q', 'V', %d)", clip.category, branch), true);
+        clip.albumUID = g_pAlbumDB->ExecSQL(
+            SqlText("Insert Into AlbumV(Name, PUID, Videos) Values('%q', %d, 1)", clip.album, clip.categoryUID), true);
+        clip.videoUID = g_pAlbumDB->ExecSQL(SqlText("Insert Into Video(Name, ExName, Type, PUID, OrderNum, Width, "
+                                                    "Height) Values('%q', 'avi', 'V', %d, 1, 320, 240)",
+                                                    clip.name, clip.albumUID),
+                                            true);
+        g_pAlbumDB->SetDUID(clip.albumUID, "AlbumV", clip.videoUID);
+        g_pAlbumDB->SetKeywords(clip.videoUID, clip.name, CAlbumDB::LinkOwner::Video, true);
+        for (const CString& file :
+             {StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", clip.albumUID, clip.videoUID, "avi"),
+              StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", clip.albumUID, clip.videoUID, "avi")}) {
+            const std::string path(file);
+            CreateDirectoryRecursive(path.substr(0, path.rfind('\\')).c_str());
+            WriteFileBytes(path, "clip");
+        }
+    }
+    const Clip& uploaded = clips[0];
+    const std::string flv = folder + "\\up.flv", jpg = folder + "\\up.jpg";
+    WriteFileBytes(flv, std::string(3000, 'v'));
+    WriteFileBytes(jpg, std::string(300, 'f'));
+
+    // As bob, the first clip goes to his account; the account also knows
+    // its category by an id.
+    ASSERT_TRUE(session->Login("bob", "pw2", true));
+    ASSERT_EQ(1, session->SynchUploadVideo(uploaded.videoUID, nullptr, flv.c_str(), jpg.c_str(), nullptr));
+    ASSERT_GT(Count(SqlText("Select VLUID From Video Where UID=%d", uploaded.videoUID)), 0);
+    ASSERT_GT(Count(SqlText("Select VLUID From AlbumV Where UID=%d", uploaded.albumUID)), 0);
+    g_pAlbumDB->ExecSQL(SqlText("Update Category Set VLUID=77 Where UID=%d", uploaded.categoryUID));
+    const std::string before = std::string(g_pAlbumDB->QueryString(
+        "Select group_concat(UID||'/'||Name||'/'||PUID||'/'||OrderNum) From (Select * From Video Order by UID)"));
+
+    // The next start remembers bob; ann logs in through the view.
+    std::unique_ptr<CWebSession> started(new CWebSession);
+    started->WaitForLinksThread();
+    ASSERT_EQ("bob", std::string(started->GetUserName()));
+    view->SetSession(started.get());
+    session.swap(started);
+    started.reset();
+    boxes.clear();
+    Type(IDC_LOGIN_USER, "ann");
+    Type(IDC_LOGIN_PASSWORD, "pw");
+    PressEnterIn(IDC_LOGIN_PASSWORD);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    ASSERT_EQ(1, loggedIn);
+
+    EXPECT_EQ(before, std::string(g_pAlbumDB->QueryString("Select group_concat(UID||'/'||Name||'/'||PUID||'/'||"
+                                                          "OrderNum) From (Select * From Video Order by UID)")));
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(clip.name);
+        EXPECT_EQ(1, Count(SqlText("Select count(*) From Category Where UID=%d and Type='V'", clip.categoryUID)));
+        EXPECT_EQ(1, Count(SqlText("Select count(*) From AlbumV Where UID=%d and PUID=%d and Videos=1 and DUID=%d",
+                                   clip.albumUID, clip.categoryUID, clip.videoUID)));
+        EXPECT_EQ(clip.name, std::string(g_pAlbumDB->GetKeywords(clip.videoUID, CAlbumDB::LinkOwner::Video)));
+        EXPECT_TRUE(IsExistingFile(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", clip.albumUID, clip.videoUID,
+                                                  "avi")));
+        EXPECT_TRUE(IsExistingFile(StoreVideoThumb(g_pAlbumDB->GetDataFolder(), "V", clip.albumUID, clip.videoUID,
+                                                   "avi")));
+        // None of bob's ids is left, as on a clip never uploaded.
+        EXPECT_EQ(1, Count(SqlText("Select Video.VLUID is null and AlbumV.VLUID=0 and Category.VLUID=0 From Video"
+                                   " join AlbumV on AlbumV.UID=Video.PUID join Category on Category.UID=AlbumV.PUID"
+                                   " Where Video.UID=%d",
+                                   clip.videoUID)));
+    }
+
+    // The clip goes up to ann's account as a new video in a new album.
+    TakeReceived();
+    ASSERT_EQ(1, session->SynchUploadVideo(uploaded.videoUID, nullptr, flv.c_str(), jpg.c_str(), nullptr));
+    std::vector<XmlElementPtr> sent = TakeReceived();
+    ASSERT_EQ(1u, sent.size());
+    XmlElementPtr upload = Find(sent[0].Get(), "Xml/Synch");
+    EXPECT_EQ("", Attr(upload.Get(), "VLUID"));
+    EXPECT_EQ("0", Attr(upload.Get(), "VLAUID"));
+    EXPECT_EQ("boats", Attr(upload.Get(), "Keywords"));
+    for (XmlElementPtr& user : FindAll(ServiceState().Get(), "User")) {
+        SCOPED_TRACE(Attr(user.Get(), "Name"));
+        EXPECT_EQ(1u, FindAll(user.Get(), "V").size());
+        EXPECT_EQ(1u, FindAll(user.Get(), "VA").size());
+    }
+    EXPECT_GT(Count(SqlText("Select VLUID From Video Where UID=%d", uploaded.videoUID)), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 }  // namespace

@@ -227,6 +227,12 @@ TEST_F(UploadsTest, VideoUploadSendsBothFilesAndStoresTheIdsOnlyOnAcceptance)
     g_pAlbumDB->ExecSQL("Insert Into AlbumV(UID, VLUID, Name, PUID) Values(31, 0, 'Holiday', 3)");
     g_pAlbumDB->ExecSQL("Insert Into Video(UID, Name, ExName, Type, PUID, Notes, TakeDate, TakePlace, Width, Height,"
                         " FileSize) Values(41, 'Waves', 'avi', 'V', 31, 'n', '2023-01-02', 'Coast', 320, 240, 1)");
+    // The video's words go with it, not those of the photo of its number.
+    g_pAlbumDB->ExecSQL("Insert Into VideoKeyword(UID, Keyword) Values(41, 'surf')");
+    g_pAlbumDB->ExecSQL("Insert Into VideoPerson(UID, Person) Values(41, 'Cleo')");
+    g_pAlbumDB->ExecSQL("Insert Into Photo(UID, Name, Type, PUID) Values(41, 'Dunes', 'L', 5)");
+    g_pAlbumDB->ExecSQL("Insert Into PhotoKeyword(UID, Keyword) Values(41, 'sand')");
+    g_pAlbumDB->ExecSQL("Insert Into PhotoPerson(UID, Person) Values(41, 'Dan')");
     const std::string video(30000, 'v'), frame(700, 'f');
     WriteFileBytes(folder + "\\41.avi.flv", video);
     WriteFileBytes(folder + "\\41.avi.jpg", frame);
@@ -253,6 +259,8 @@ TEST_F(UploadsTest, VideoUploadSendsBothFilesAndStoresTheIdsOnlyOnAcceptance)
     EXPECT_EQ(Attr(root.Get(), "AName"), "Holiday");
     EXPECT_EQ(Attr(root.Get(), "TakePlace"), "Coast");
     EXPECT_EQ(Attr(root.Get(), "Width"), "320");
+    EXPECT_EQ(Attr(root.Get(), "Keywords"), "surf");
+    EXPECT_EQ(Attr(root.Get(), "Persons"), "Cleo");
     auto parts = FindAll(request.Get(), "Part");
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(Attr(parts[0].Get(), "Sha256"), Sha256Hex(video));
