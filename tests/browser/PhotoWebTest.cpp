@@ -332,6 +332,21 @@ TEST_F(PhotoWebTest, AddWebAlbumMakesThePlacesCopiesTheRowAndFilesOnceAndSendsTh
     EXPECT_EQ(Int("Select count(*) From Photo Where Type='O'"), 1);
     EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", localAlbum)), 1);
     EXPECT_TRUE(boxes.empty());
+
+    // The album's other photo joins the same web album, which keeps its
+    // Last update.
+    const auto lastUpdate = [&] {
+        return std::string(g_pAlbumDB->QueryString(SqlText("Select LastUpdate From AlbumG Where UID=%d", localAlbum)));
+    };
+    const std::string before = lastUpdate();
+    EXPECT_EQ(Attr(webAlbum.Get(), "UD"), before);
+    Select(pane, 0);
+    Command(pane, ID_PHOTO_ADDWEBALBUM);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(1u, TakeReceived().size());
+    EXPECT_EQ(Int("Select count(*) From AlbumG Where Type='O'"), 1);
+    EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", localAlbum)), 2);
+    EXPECT_EQ(before, lastUpdate());
 }
 
 // The places exist already, so the only request is the photo's: what the
