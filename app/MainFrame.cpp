@@ -36,6 +36,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CAutoHideFrame)
     ON_WM_HOTKEY()
     ON_WM_TIMER()
     ON_MESSAGE(CMainFrame::WM_TRAYNOTIFY, &CMainFrame::OnTrayNotify)
+    ON_MESSAGE(CMainFrame::WM_SESSIONENDED, &CMainFrame::OnSessionEnded)
     ON_REGISTERED_MESSAGE(UWM_VLONLYONE, &CMainFrame::OnSingleRunning)
     ON_REGISTERED_MESSAGE(UWM_VLSHOWPHOTO, &CMainFrame::OnShowPhoto)
     ON_COMMAND(ID_HELP_ONLINE, &CMainFrame::OnHelpOnline)
@@ -64,6 +65,13 @@ void CMainFrame::CreateWebSession()
 {
     m_pWebSession = new CWebSession;
     m_pWebSession->m_pOwner = this;
+    // The refusal is met on whichever thread sent the request (the
+    // synchronisation's, an upload's): the frame's own thread shows the
+    // login.
+    m_pWebSession->SetSessionEndedHandler([this]() {
+        if (HWND frame = GetSafeHwnd())
+            ::PostMessageA(frame, WM_SESSIONENDED, 0, 0);
+    });
     m_atomDaily = m_atomWallpaper = m_atomScreenSaver = 0;
 }
 

@@ -126,6 +126,9 @@ public:
     // After a login: the web tab that showed the login view shows its
     // content.
     void ShowPendingWebTab();
+    // After the service refused the session: the web tab shown now gives
+    // way to the login view, filled with the saved login.
+    void ShowLoginAfterSessionEnd();
     // The current tab pane's first-visit setup (album list, category tree).
     void InitTabPane();
     // Column widths of the current tab pane for the frame's width.
@@ -226,6 +229,9 @@ public:
     CFullScreenBrowserDlg* GetPageDialog() const { return m_pPageDialog; }
 
     static constexpr UINT WM_TRAYNOTIFY = WM_USER + 100;
+    // Posted by the web session when the service refused it (from any
+    // thread).
+    static constexpr UINT WM_SESSIONENDED = WM_USER + 101;
     static constexpr UINT_PTR kWallpaperTimer = 100;
 
 protected:
@@ -247,6 +253,7 @@ protected:
     afx_msg LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSingleRunning(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowPhoto(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSessionEnded(WPARAM wParam, LPARAM lParam);
     afx_msg void OnHelpOnline();
     afx_msg void OnHelpUpdate();
     afx_msg void OnHelpAbout();

@@ -130,6 +130,25 @@ void CMainFrame::ShowPendingWebTab()
         SelectTab(m_nPendingTab);
 }
 
+void CMainFrame::ShowLoginAfterSessionEnd()
+{
+    if (!m_pWebSession || m_pWebSession->IsLoggedIn() || m_nCurrentRow == kLoginRow)
+        return;
+    if (CLoginVellumarFormView* login = DYNAMIC_DOWNCAST(CLoginVellumarFormView, m_wndSplitter.GetRowPane(kLoginRow)))
+        login->FillSavedLogin();
+    // The web tab shown now takes the login detour as a click on it would;
+    // any other tab stays, and its web commands are greyed until a login.
+    const CString type = TabTypeOfRow(m_nCurrentRow);
+    if (m_nCurrentRow >= kFirstTabRow && m_nCurrentRow <= kLastTabRow && (type == "O" || type == "F"))
+        SelectTab(m_nCurrentRow);
+}
+
+LRESULT CMainFrame::OnSessionEnded(WPARAM, LPARAM)
+{
+    ShowLoginAfterSessionEnd();
+    return 0;
+}
+
 void CMainFrame::ShowEditBar(BOOL bShow)
 {
     ShowPageBar(&m_wndPageBar, bShow, bShow);

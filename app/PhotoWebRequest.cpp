@@ -61,6 +61,10 @@ public:
             return false;
         *status = GetXMLAttribute(reply.Get(), "Status");
         *error = GetXMLAttribute(reply.Get(), "Error");
+        // A session the service no longer knows ends here as after any
+        // other request; the view tells the user to log in again.
+        if (CWebSession::IsSessionRefused(reply.Get()))
+            m_session.EndSession();
         return true;
     }
 

@@ -26,7 +26,8 @@ public:
                                 CString* tempPath) = 0;
     // Asks the service whether a video of that service id (text, empty for
     // none) and size (decimal text) may be sent. False when no reply came
-    // (nothing shown); else true with the reply's Status and Error.
+    // (nothing shown); else true with the reply's Status and Error (a
+    // refused session, Error "NotLoggedIn", has ended the session).
     virtual bool CheckVideo(const char* serviceId, const char* size, CString* status, CString* error) = 0;
     // Sends the frame picture and the Flash video of the library's video;
     // 1 when the service took it (its ids are stored), else 0 or less.

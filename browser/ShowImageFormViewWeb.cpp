@@ -264,7 +264,10 @@ BOOL CShowImageFormView::CheckVideoUpload(int video, const CString& flv, CPhotoW
     }
     if (status != "F")
         return TRUE;
-    ShowText(error == "OV" ? "UPLOAD_VIDEO_OVERSPACE" : error == "EX" ? "UPLOAD_VIDEO_EXSIT" : "IDS_SYNCH_SYSTEMERROR1");
+    ShowText(error == "OV"                            ? "UPLOAD_VIDEO_OVERSPACE"
+             : error == "EX"                          ? "UPLOAD_VIDEO_EXSIT"
+             : error.CompareNoCase("NotLoggedIn") == 0 ? "IDS_SESSION_ENDED"
+                                                      : "IDS_SYNCH_SYSTEMERROR1");
     return FALSE;
 }
 

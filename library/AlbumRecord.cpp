@@ -18,6 +18,10 @@ bool CAlbumRecord::Load(int32_t sourceUID, const char* kind)
         if (existing > 0) {
             m_nUID = existing;
             m_nVLUID = m_pDB->GetVLUID(existing, video ? "AlbumV" : "AlbumG");
+            // Save writes the stamp back: the existing album's own, unless
+            // the service gives a newer one.
+            m_strLastUpdate = m_pDB->QueryString(
+                SqlText("Select LastUpdate From Album%s Where UID=%d", video ? "V" : "G", existing));
             m_bIsNew = false;
             return true;
         }
@@ -98,7 +102,9 @@ void CAlbumRecord::Save()
         if (created)
             m_nYearCategory = year;
         m_bIsNew = false;
-    } else {
+    } else if (!m_strLastUpdate.IsEmpty()) {
+        // An album that is there already keeps its stamp when no new one
+        // came.
         CSQLiteCommand update = m_pDB->GetDatabase()->PrepareCommand("Update AlbumG Set LastUpdate=? Where UID=?");
         update.Bind(1, m_strLastUpdate);
         update.Bind(2, m_nUID);

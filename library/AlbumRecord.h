@@ -20,7 +20,8 @@ public:
     // Reads the source album (kind "V": a video album) into the record for
     // category m_nPUID, set by the caller first. When the category already
     // holds an album of that name (an "O" album for photos), the record
-    // becomes that album instead. Always true.
+    // becomes that album instead, with its service id and Last update.
+    // Always true.
     bool Load(int32_t sourceUID, const char* kind);
     // Fills the service ids of the album and its category that are still 0.
     void LoadVLUIDs();
@@ -33,7 +34,8 @@ public:
     bool SynchIfNew();
     // New: inserts the row, its keywords and persons, files it under the
     // year category of its date (made when missing); else only its
-    // LastUpdate. Either way the album becomes its category's cover.
+    // LastUpdate, never an empty one. Either way the album becomes its
+    // category's cover.
     void Save();
     void SetPhotoCount(int32_t count);
     void AddPhotoCount(int32_t count);

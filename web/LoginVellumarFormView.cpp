@@ -65,11 +65,17 @@ void CLoginVellumarFormView::OnInitialUpdate()
     // the fields when it is to be remembered.
     const int remember = g_pAlbumDB ? g_pAlbumDB->GetConfigInt("LoginRememberMe", -1) : -1;
     CheckDlgButton(IDC_LOGIN_REMEMBER, remember != 0 ? BST_CHECKED : BST_UNCHECKED);
+    if (remember > 0)
+        FillSavedLogin();
+}
+
+void CLoginVellumarFormView::FillSavedLogin()
+{
     CString user, password;
-    if (remember > 0 && CWebSession::ReadSavedLogin(user, password)) {
-        SetDlgItemText(IDC_LOGIN_USER, user);
-        SetDlgItemText(IDC_LOGIN_PASSWORD, password);
-    }
+    if (!CWebSession::ReadSavedLogin(user, password))
+        return;
+    SetDlgItemText(IDC_LOGIN_USER, user);
+    SetDlgItemText(IDC_LOGIN_PASSWORD, password);
 }
 
 BOOL CLoginVellumarFormView::PreTranslateMessage(MSG* pMsg)

@@ -38,6 +38,9 @@ public:
     void SetLoggedInHandler(std::function<void()> handler) { m_onLoggedIn = std::move(handler); }
     void SetMayLayout(std::function<bool()> test) { m_mayLayout = std::move(test); }
 
+    // The fields from the saved login (the password only when it was
+    // remembered); nothing changes when none is saved.
+    void FillSavedLogin();
     // Signs in with the two fields. True when the session holds a token
     // afterwards (also when it held one already).
     bool Login();

@@ -285,6 +285,37 @@ void CWebSession::OpenServicePage(const char* page, const char* extraQuery)
 
 void CWebSession::ShowConnectionFailed() { WebMessageBoxKey("IDS_SYNCH_CONNECTIONFAILED"); }
 
+// --- the end of a session ------------------------------------------------------
+
+bool CWebSession::IsSessionRefused(IXMLDOMElement* reply)
+{
+    return reply && GetXMLAttribute(reply, "Error").CompareNoCase("NotLoggedIn") == 0;
+}
+
+void CWebSession::EndSession()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // Logged in means a token: without it the web tabs show the login
+        // view and the web commands are greyed, as after a start. The user
+        // name stays: a login as the same user keeps the web albums.
+        m_strToken.Empty();
+        m_strCookieName.Empty();
+        m_strCookieValue.Empty();
+        m_strCookieHeader.Empty();
+        handler = m_onSessionEnded;
+    }
+    if (handler)
+        handler();
+}
+
+void CWebSession::SetSessionEndedHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_onSessionEnded = std::move(handler);
+}
+
 void CWebSession::ApplyScreenSaverSettings(CAlbumDB* db)
 {
     SetScreenSaver(true, GetDefaultSaverPath());

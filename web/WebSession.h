@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "library/WebAddresses.h"
@@ -100,13 +101,24 @@ public:
     // Writes "<user>|<password>" (the password only when asked) as the
     // profile value VLDataP.
     void SaveLogin(bool withPassword);
+    // True when the reply says the service no longer knows the session (it
+    // restarted, or the session lapsed): Error "NotLoggedIn".
+    static bool IsSessionRefused(IXMLDOMElement* reply);
+    // Ends a session the service refused: the token and cookie are
+    // forgotten, so that every web command asks for a new login, and the
+    // handler is told. Any thread.
+    void EndSession();
+    // Called by EndSession on the thread that met the refusal; the owner
+    // shows the login again. The saved login stays for the login view.
+    void SetSessionEndedHandler(std::function<void()> handler);
 
     // --- uploads ----------------------------------------------------------
     // 0 when reply is empty or its Status is "F", else 1.
     static int IsReplySuccess(IXMLDOMElement* reply);
     // What became of a request, by its reply. Every reply is checked here:
-    // no reply shows the connection message, a refusal the service's Error
-    // text or else the language text of refusalKey.
+    // no reply shows the connection message, a refused session ends the
+    // session and asks for a new login, another refusal shows the service's
+    // Error text or else the language text of refusalKey.
     enum ReplyCheck { kReplyAccepted, kReplyMissing, kReplyRefused };
     ReplyCheck CheckReply(IXMLDOMElement* reply, const char* refusalKey);
     // The Synch root with the token, on db's document.
@@ -250,6 +262,7 @@ protected:
     CString m_strUserName;
     CString m_strPassword;
     CString m_strToken;
+    std::function<void()> m_onSessionEnded;
     const CString m_strLinksPage = "VLLinksInfoQuery.html";
     CString m_strUrls[kWebUrlCount];
     int m_nJpegQuality = 75;

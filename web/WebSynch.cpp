@@ -168,6 +168,10 @@ unsigned __stdcall CWebSession::SynchThreadProc(void* param)
 {
     CWebSession* session = static_cast<CWebSession*>(param);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // A failure is told once the download has settled and its progress
+    // view is gone: the view must not stay over the tab after the user has
+    // read the message.
+    CHeldWebMessages failures;
     try {
         if (!session->DownloadAll())
             session->ReportSynchEnd();
@@ -182,6 +186,7 @@ unsigned __stdcall CWebSession::SynchThreadProc(void* param)
         }
         session->ReportSynchEnd();
     }
+    failures.Show();
     g_hProgressWnd = nullptr;
     delete session->m_pFileWorkers;
     session->m_pFileWorkers = nullptr;

@@ -54,6 +54,13 @@ CWebSession::ReplyCheck CWebSession::CheckReply(IXMLDOMElement* reply, const cha
     }
     if (IsReplySuccess(reply))
         return kReplyAccepted;
+    if (IsSessionRefused(reply)) {
+        // Every later request would be refused the same way: the session
+        // ends here and the user is asked to log in again.
+        EndSession();
+        WebMessageBoxKey("IDS_SESSION_ENDED");
+        return kReplyRefused;
+    }
     const CString error = GetXMLAttribute(reply, "Error");
     if (error.IsEmpty())
         WebMessageBoxKey(refusalKey);

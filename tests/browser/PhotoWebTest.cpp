@@ -332,6 +332,21 @@ TEST_F(PhotoWebTest, AddWebAlbumMakesThePlacesCopiesTheRowAndFilesOnceAndSendsTh
     EXPECT_EQ(Int("Select count(*) From Photo Where Type='O'"), 1);
     EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", localAlbum)), 1);
     EXPECT_TRUE(boxes.empty());
+
+    // The album's other photo joins the same web album, which keeps its
+    // Last update.
+    const auto lastUpdate = [&] {
+        return std::string(g_pAlbumDB->QueryString(SqlText("Select LastUpdate From AlbumG Where UID=%d", localAlbum)));
+    };
+    const std::string before = lastUpdate();
+    EXPECT_EQ(Attr(webAlbum.Get(), "UD"), before);
+    Select(pane, 0);
+    Command(pane, ID_PHOTO_ADDWEBALBUM);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(1u, TakeReceived().size());
+    EXPECT_EQ(Int("Select count(*) From AlbumG Where Type='O'"), 1);
+    EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", localAlbum)), 2);
+    EXPECT_EQ(before, lastUpdate());
 }
 
 // The places exist already, so the only request is the photo's: what the
@@ -349,9 +364,13 @@ TEST_F(PhotoWebTest, ARefusedOrLostUploadLeavesTheLibraryUnchanged)
     const struct {
         const char* fault;
         const char* box;
+        bool loggedIn;  // afterwards
     } cases[] = {
-        {"kind=refuse&error=Quota%20full", "Quota full"},
-        {"kind=close", "IDS_SYNCH_CONNECTIONFAILED"},
+        {"kind=refuse&error=Quota%20full", "Quota full", true},
+        {"kind=close", "IDS_SYNCH_CONNECTIONFAILED", true},
+        // The service no longer knows the session: it ends, and the user is
+        // asked to log in again.
+        {"kind=refuse&error=NotLoggedIn", "IDS_SESSION_ENDED", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -359,6 +378,7 @@ TEST_F(PhotoWebTest, ARefusedOrLostUploadLeavesTheLibraryUnchanged)
         Control(std::string("fault?path=/synch.aspx&") + c.fault);
         EXPECT_FALSE(View(m_host.pane)->AddPhotoToWebAlbum(photo, album));
         EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(c.loggedIn, m_session->IsLoggedIn());
         EXPECT_EQ(Int("Select count(*) From Photo Where Type='O'"), 0);
         EXPECT_EQ(Int(SqlText("Select Photos From AlbumG Where UID=%d", webAlbum)), 0);
         EXPECT_EQ(Int("Select count(*) From AlbumG Where Type='O'"), 1);
@@ -578,6 +598,17 @@ TEST_F(PhotoWebTest, AVideoIsCheckedThenSentAndEveryRefusalIsReported)
             EXPECT_EQ(after, before);
         }
     }
+
+    // A check the service refuses because it no longer knows the session
+    // ends the session and asks for a new login; nothing is sent.
+    boxes.clear();
+    Control("video?space=100000&limit=100000");
+    Control("logout?user=ann");
+    TakeReceived();
+    EXPECT_FALSE(View(pane)->UploadVideo(video, album, jpg.c_str(), flv.c_str()));
+    EXPECT_EQ(boxes, std::vector<std::string>{"IDS_SESSION_ENDED"});
+    EXPECT_EQ(TakeReceived().size(), 1u);
+    EXPECT_FALSE(m_session->IsLoggedIn());
     SetLangTextSource(nullptr);
 }
 

@@ -355,13 +355,19 @@ TEST_F(AlbumUploadTest, UploadFromTheToolStripPutsTheTreeOnTheServiceAndWritesIt
     // The web tab's list now shows the uploaded album.
     EXPECT_EQ(webAlbum, g_pAlbumDB->GetDUID(webCategory, "Category"));
 
-    // Uploading again sends no photo and keeps the count.
+    // Uploading again sends no photo and keeps the count and the web
+    // album's Last update, which its row in the list shows.
+    const std::string lastUpdate(
+        g_pAlbumDB->QueryString(SqlText("Select LastUpdate From AlbumG Where UID=%d", webAlbum)));
+    EXPECT_EQ(Attr(albums[0].Get(), "UD"), lastUpdate);
     TakeReceived();
     ASSERT_TRUE(UploadFromStrip(album));
     for (const XmlElementPtr& request : TakeReceived())
         EXPECT_NE("P", Attr(Find(request.Get(), "Xml/Synch/Action").Get(), "Entity"));
     EXPECT_EQ(3u, ServiceItems("P").size());
     EXPECT_EQ(3, g_pAlbumDB->GetAlbumPhotoCount(webAlbum, "O"));
+    EXPECT_EQ(lastUpdate,
+              std::string(g_pAlbumDB->QueryString(SqlText("Select LastUpdate From AlbumG Where UID=%d", webAlbum))));
     ExpectConsistentWebAlbums();
 }
 

@@ -20,23 +20,16 @@ namespace webtest {
 
 namespace {
 
-// The profile (saved login) of the tests lives under its own key.
-class CWebTestApp : public CWinApp {
-public:
-    CWebTestApp() : CWinApp("VellumarWebTest") { SetRegistryKey("VellumarWebTest"); }
-};
-CWebTestApp theTestApp;
-
-class WebEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        AfxWinInit(GetModuleHandleA(nullptr), nullptr, const_cast<LPSTR>(""), SW_HIDE);
+// The sockets of the control requests, started once whichever program
+// (the client's tests, the running program's) makes the first.
+void StartSockets()
+{
+    static const bool started = [] {
         WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-};
-::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new WebEnvironment);
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
 
 const IID kIidXmlDomDocument = {0x2933BF81, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 const CLSID kClsidDomDocument = {0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
@@ -73,6 +66,7 @@ std::string ServiceUrl(const std::string& path) { return "http://127.0.0.1:" + s
 std::string DeadUrl(const std::string& path)
 {
     // A port that was just free: bind, read the number, close.
+    StartSockets();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
@@ -87,6 +81,7 @@ std::string DeadUrl(const std::string& path)
 RawReply ServiceRequest(const std::string& method, const std::string& path, const std::string& body)
 {
     RawReply reply;
+    StartSockets();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
@@ -214,7 +209,8 @@ void WebTest::SetUp()
     PointConfigAt(ServiceUrl(""));
     // The screen saver is left alone by the links query.
     g_pAlbumDB->SetConfigInt("SS_UseVL", 0);
-    theTestApp.WriteProfileString("General", nullptr, nullptr);
+    // No saved login from an earlier test.
+    AfxGetApp()->WriteProfileString("General", nullptr, nullptr);
     boxes.clear();
     AfxSetMessageBoxHandler([this](HWND, const char* text, const char*, UINT) {
         boxes.push_back(text);

@@ -86,6 +86,19 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(shape.get("Status"), "F")
         self.assertIn("VLCode", shape.get("Error"))
 
+    def test_a_forgotten_session_is_refused_until_the_next_login(self):
+        self.login()
+        category = '<Action Name="A" Entity="C"><C Name="Trips" Notes=""/></Action>'
+        self.get("/_control/logout?user=someone")
+        self.assertEqual(self.synch(category).get("Status"), "S")
+        self.get("/_control/logout?user=ANN")
+        refused = self.synch(category)
+        self.assertEqual((refused.get("Status"), refused.get("Error")), ("F", "NotLoggedIn"))
+        self.login()
+        self.assertEqual(self.synch(category).get("Status"), "S")
+        self.get("/_control/logout")
+        self.assertEqual(self.synch(category).get("Error"), "NotLoggedIn")
+
     def test_tree_operations_and_download(self):
         self.login()
         cat = self.synch('<Action Name="A" Entity="C"><C Name="Trips" Notes=""/></Action>')

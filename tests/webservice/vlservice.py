@@ -16,6 +16,9 @@ rather than on the program's own reading of it:
 
   GET  /_control/reset                      forget everything
   GET  /_control/user?name=&pwd=            add a user
+  GET  /_control/logout[?user=]             forget the sessions (of that user), as a
+                                             restart of the service does: their
+                                             requests get Error="NotLoggedIn"
   GET  /_control/fault?path=&kind=&count=&error=&ms=&skip=
        kind: refuse (Status="F" with Error; a refused synchronisation request
        changes nothing), close (no reply at all),
@@ -565,6 +568,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 SERVICE.reset()
             elif what == "user":
                 SERVICE.users[query["name"].lower()] = {"name": query["name"], "pwd": query.get("pwd", "")}
+            elif what == "logout":
+                gone = [t for t, u in SERVICE.tokens.items() if query.get("user", u).lower() == u]
+                for token in gone:
+                    del SERVICE.tokens[token]
+                SERVICE.cookies = {c: t for c, t in SERVICE.cookies.items() if t not in gone}
             elif what == "fault":
                 SERVICE.faults.append({"path": query.get("path", "*"), "kind": query["kind"],
                                        "count": int(query.get("count", "1")), "error": query.get("error", ""),
