@@ -146,6 +146,11 @@ void CMyAlbumDlg::OnOK()
     m_strPersons = ReadTrimmedField(this, kIdcMyalbumPersons);
     m_strTakePlace = place;
     GetWindowTextTrimmed(&m_category, m_strCategory);
+    // Category names hold no quotes (the library's rule, which the web
+    // synchronisation keeps too): the name looked up here, the one made on
+    // the service and the one made locally must be the same.
+    m_strCategory.Remove('\'');
+    m_strCategory.Remove('"');
     m_strCategory.Trim();
     if (m_strName.IsEmpty()) {
         Tell(Text("IDS_ALBUM_NONAMEERROR", m_bVideo));
