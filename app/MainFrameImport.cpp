@@ -99,8 +99,8 @@ void CMainFrame::ShowImportPhotoView()
     // keeps the screen.
     if (!LeaveShownEditor())
         return;
-    // The tab left behind shows no photo when it comes back, and plays no
-    // clip behind the import screen.
+    // The tab left behind shows no photo and plays no clip behind the
+    // import screen; leaving the screen shows its photo again.
     if (CShowImageFormView* view = PhotoViewOf(GetCurrentTabPane())) {
         view->GetPictureBox().Clear();
         view->GetPictureBox().ShowWindow(SW_HIDE);
@@ -264,6 +264,13 @@ void CMainFrame::LeaveImportView(int32_t category, int32_t album)
         row = kFirstTabRow;
     SelectTab(row);
     CTabView1* pane = GetCurrentTabPane();
+    // The tab the screen was entered from had its preview emptied then: it
+    // shows its selected photo again, so preview and panel agree. Before a
+    // refill below, which shows the new album's photo in its turn.
+    const int rowBefore = m_nRowBeforeImport;
+    if (rowBefore >= kFirstTabRow && rowBefore <= kLastTabRow)
+        if (CShowImageFormView* view = PhotoViewOf(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(rowBefore))))
+            view->ShowSelectedPhotoAgain();
     // A pane visited before keeps its tree: it is filled again to show the
     // new pictures.
     if (album > 0 && pane && pane->m_bShown)

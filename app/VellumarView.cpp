@@ -199,6 +199,21 @@ void CVellumarView::OnReturn(NMHDR*, LRESULT* pResult)
         ShowSelectedPhoto();
 }
 
+void CVellumarView::KeepShownItemSelected(int before)
+{
+    // The preview beside the list shows the selected item and its commands
+    // act on the selected item: a click on the list's empty space (or a
+    // control click on the item) that left none selected would leave the
+    // preview describing an item no command reaches. The shown item stays
+    // selected instead. The import screens and the move view keep the
+    // list's own behaviour.
+    CListCtrl& list = GetListCtrl();
+    if (before < 0 || before >= list.GetItemCount() || list.GetNextItem(-1, LVNI_SELECTED) >= 0 || IsImportMode() ||
+        !PhotoView())
+        return;
+    list.SetItemState(before, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
 void CVellumarView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     // A click on the clip already chosen changes no selection, so the list
@@ -206,7 +221,9 @@ void CVellumarView::OnLButtonDown(UINT nFlags, CPoint point)
     CListCtrl& list = GetListCtrl();
     const int item = list.HitTest(point);
     const bool chosen = item >= 0 && (list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED);
+    const int selected = list.GetNextItem(-1, LVNI_SELECTED);
     CListViewEx::OnLButtonDown(nFlags, point);
+    KeepShownItemSelected(selected);
     if (!chosen || IsImportMode() || TabType() != "V" || !(list.GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED))
         return;
     if (CShowImageFormView* view = PhotoView())
@@ -215,7 +232,9 @@ void CVellumarView::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CVellumarView::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    const int selected = GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
     CListViewEx::OnRButtonDown(nFlags, point);
+    KeepShownItemSelected(selected);
     if (IsImportMode()) {
         ShowImportPhoto();
         return;

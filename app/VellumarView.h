@@ -40,6 +40,9 @@ public:
 protected:
     // The selected item, else the one the loader selects; -1 for none.
     int ShownItem();
+    // After a click that left no item selected: the item selected before
+    // it is selected again (see the definition).
+    void KeepShownItemSelected(int before);
     afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnReturn(NMHDR* pNMHDR, LRESULT* pResult);

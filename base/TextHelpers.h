@@ -17,8 +17,8 @@ class CWnd;
 // value of its 8-bit form.
 int BstrToInt(BSTR text, int defaultValue);
 
-// The window's text trimmed at both ends, with every ' " < > & removed, so
-// it can go into SQL and XML as it is.
+// The window's text trimmed at both ends; every other character stays as
+// typed (what stores it binds or escapes it).
 void GetWindowTextTrimmed(CWnd* window, CString& text);
 
 // For a failure code, a message box "Error 0x%08x: <system text>"; a

@@ -18,8 +18,6 @@ void GetWindowTextTrimmed(CWnd* window, CString& text)
         return;
     window->GetWindowText(text);
     text.Trim();
-    for (char ch : {'\'', '"', '<', '>', '&'})
-        text.Remove(ch);
 }
 
 void ShowHResultError(HRESULT code)

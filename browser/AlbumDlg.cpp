@@ -133,14 +133,24 @@ void CMyAlbumDlg::OnCategoryEditChange()
 void CMyAlbumDlg::OnOK()
 {
     CWaitCursor wait;
+    // The texts as loaded are what a field left alone writes back; the
+    // exchange below overwrites them with the fields' texts.
+    const CString name = ReadEditedField(this, kIdcMyalbumName, m_strName);
+    const CString notes = ReadEditedField(this, kIdcMyalbumNotes, m_strNotes);
+    const CString place = ReadEditedField(this, kIdcMyalbumPlace, m_strTakePlace);
     if (!UpdateData(TRUE))
         return;
-    m_strName = ReadTrimmedField(this, kIdcMyalbumName);
-    m_strNotes = ReadTrimmedField(this, kIdcMyalbumNotes);
+    m_strName = name;
+    m_strNotes = notes;
     m_strKeywords = ReadTrimmedField(this, kIdcMyalbumKeywords);
     m_strPersons = ReadTrimmedField(this, kIdcMyalbumPersons);
-    m_strTakePlace = ReadTrimmedField(this, kIdcMyalbumPlace);
+    m_strTakePlace = place;
     GetWindowTextTrimmed(&m_category, m_strCategory);
+    // Category names hold no quotes (the library's rule, which the web
+    // synchronisation keeps too): the name looked up here, the one made on
+    // the service and the one made locally must be the same.
+    m_strCategory.Remove('\'');
+    m_strCategory.Remove('"');
     m_strCategory.Trim();
     if (m_strName.IsEmpty()) {
         Tell(Text("IDS_ALBUM_NONAMEERROR", m_bVideo));
@@ -342,10 +352,12 @@ void CAlbumDlg::OnCategoryEditChange()
 void CAlbumDlg::OnOK()
 {
     CWaitCursor wait;
+    const CString name = ReadEditedField(this, kIdcAlbumdlgName, m_strName);
+    const CString notes = ReadEditedField(this, kIdcAlbumdlgNotes, m_strNotes);
     if (!UpdateData(TRUE))
         return;
-    m_strName = ReadTrimmedField(this, kIdcAlbumdlgName);
-    m_strNotes = ReadTrimmedField(this, kIdcAlbumdlgNotes);
+    m_strName = name;
+    m_strNotes = notes;
     GetWindowTextTrimmed(&m_category, m_strCategory);
     m_strCategory.Trim();
     if (m_strName.IsEmpty()) {

@@ -7,6 +7,7 @@ IMPLEMENT_DYNAMIC(CBarFormView, CFormView)
 BEGIN_MESSAGE_MAP(CBarFormView, CFormView)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
+    ON_WM_WINDOWPOSCHANGED()
 END_MESSAGE_MAP()
 
 namespace {
@@ -80,4 +81,15 @@ void CBarFormView::OnSize(UINT nType, int cx, int cy)
     CView::OnSize(nType, cx, cy);
     ::ShowScrollBar(m_hWnd, SB_BOTH, FALSE);
     Layout();
+}
+
+void CBarFormView::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    CFormView::OnWindowPosChanged(pos);
+    // A bar shown again takes the place of the tab it was shown over, and
+    // the system may hand it what the screen held there: without a paint
+    // of the whole bar, the album list and tool strip stayed visible
+    // between its controls.
+    if ((pos->flags & SWP_SHOWWINDOW) || !(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE))
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

@@ -42,9 +42,20 @@ CString ReadTrimmedField(CWnd* dialog, int id)
     CString text;
     if (CWnd* control = dialog->GetDlgItem(id))
         GetWindowTextTrimmed(control, text);
-    // Blanks left around removed quote characters do not make a name.
-    text.Trim();
     return text;
+}
+
+CString ReadEditedField(CWnd* dialog, int id, const CString& stored)
+{
+    CString shown;
+    if (CWnd* control = dialog->GetDlgItem(id))
+        control->GetWindowText(shown);
+    // A field left alone writes back what it was given: a score changed
+    // must not rename a photo whose name has blanks at its ends.
+    if (shown == stored)
+        return stored;
+    shown.Trim();
+    return shown;
 }
 
 COleDateTime LibraryTextToDate(const char* text)

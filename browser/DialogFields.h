@@ -24,9 +24,14 @@ void PrepareDialogFields(CDialog* dialog, CDialogFont& font, int dialogId, bool 
 // The row's text columns from `first` on, into the fields in order; false,
 // with the fields untouched, when the row is past the last.
 bool ReadTextColumns(CSQLiteCursor& row, int first, std::initializer_list<CString*> fields);
-// The field's text without quote characters and without the blanks around
-// it (those left around removed quotes too); empty without the control.
+// The field's text without the blanks around it; empty without the
+// control. Quotes, "<", ">" and "&" stay: the library stores texts through
+// escaped or bound statements and the web requests escape theirs.
 CString ReadTrimmedField(CWnd* dialog, int id);
+// The field's text as the person left it: `stored`, exactly as the dialog
+// loaded it (blanks around it and all), while the field still shows it;
+// else what was typed, trimmed as above.
+CString ReadEditedField(CWnd* dialog, int id, const CString& stored);
 
 // The date of a library date text ("YYYY-MM-DD" with or without a time).
 // A text that is no date, or a date the picker cannot show, gives the

@@ -98,11 +98,11 @@ void CMyPhotoDlg::OnSelChangeCategory()
 
 void CMyPhotoDlg::OnOK()
 {
-    const CString name = ReadTrimmedField(this, kIdcMyphotoName);
-    const CString notes = ReadTrimmedField(this, kIdcMyphotoNotes);
+    const CString name = ReadEditedField(this, kIdcMyphotoName, m_strName);
+    const CString notes = ReadEditedField(this, kIdcMyphotoNotes, m_strNotes);
     const CString keywords = ReadTrimmedField(this, kIdcMyphotoKeywords);
     const CString persons = ReadTrimmedField(this, kIdcMyphotoPersons);
-    const CString place = ReadTrimmedField(this, kIdcMyphotoPlace);
+    const CString place = ReadEditedField(this, kIdcMyphotoPlace, m_strTakePlace);
     if (name.IsEmpty()) {
         AfxMessageBox(PhotoText("IDS_PHOTO_NONAMEERROR", m_bVideo), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcMyphotoName));

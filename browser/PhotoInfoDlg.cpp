@@ -53,8 +53,8 @@ void CPhotoInfoDlg::OnCategoryChange()
 
 void CPhotoInfoDlg::OnOK()
 {
-    const CString name = ReadTrimmedField(this, kIdcPhotoinfoName);
-    const CString notes = ReadTrimmedField(this, kIdcPhotoinfoNotes);
+    const CString name = ReadEditedField(this, kIdcPhotoinfoName, m_strName);
+    const CString notes = ReadEditedField(this, kIdcPhotoinfoNotes, m_strNotes);
     if (name.IsEmpty()) {
         AfxMessageBox(LangString("IDS_PHOTO_NONAMEERROR"), MB_OK | MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(kIdcPhotoinfoName));

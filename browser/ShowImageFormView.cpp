@@ -658,6 +658,19 @@ void CShowImageFormView::ClearShownItem(Player player)
     ClearPropertyTexts(TRUE);
 }
 
+void CShowImageFormView::ShowSelectedPhotoAgain()
+{
+    // The video tab's clip plays again by itself once its tab shows.
+    if (!m_bControlsBound || GetTabType() == "V")
+        return;
+    int uid = 0;
+    CString fileName;
+    if (GetSelectedItem(nullptr, &fileName, &uid, nullptr))
+        RefreshThumbnail(fileName, uid);
+    else
+        ClearShownItem(Player::kClosed);
+}
+
 // --- the selected item, previous and next -----------------------------------
 
 bool CShowImageFormView::GetSelectedItem(int* index, CString* fileName, int* uid, int* album) const

@@ -53,6 +53,10 @@ public:
     // with kHidden.
     enum class Player { kClosed, kHidden };
     void ClearShownItem(Player player);
+    // On a photo tab, shows the selected photo again in the preview and the
+    // panel (an import screen emptied the preview when it was entered), or
+    // empties the panel when none is selected.
+    void ShowSelectedPhotoAgain();
     COcx1& GetPlayer() { return m_player; }
     // Fitting the panel to the tab's kind (photo tabs, video tab).
     void RecalcLayout();

@@ -25,6 +25,7 @@
 #include "browser/FullScreenBrowserDlg.h"
 #include "browser/ListViewEx.h"
 #include "browser/RightTopSortListView.h"
+#include "browser/TopFrame.h"
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
@@ -409,6 +410,105 @@ TEST_P(MoveViewProgramTest, TheSelectedCaptionCanBeReadWithAndWithoutTheFocus)
     SaveWindowShot(m_frame->GetSafeHwnd(), ShotName("move-view-caption-unfocused").c_str());
     EXPECT_TRUE(m_main.messages.empty()) << m_main.messages.front();
 }
+
+// The bar is painted whole each time it shows: between its controls lies
+// its own grey only, the first time, when it comes back after Back, and
+// after a visit to the web album tab and a sort of the album list by its
+// pictures (the tab's album list and tool strip stayed visible there).
+class MoveBarPaintTest : public MoveViewProgramTest {
+protected:
+    void ClickTab(int index)
+    {
+        auto* top = DYNAMIC_DOWNCAST(CTopFrame, m_frame->GetSplitter().GetRowPane(0));
+        ASSERT_NE(top, nullptr);
+        ClickInWindow(top->GetTabBar().GetSafeHwnd(), top->GetTabBar().GetTabRect(index).CenterPoint());
+        Wait(500);
+    }
+    // A click on the album list's column header of that caption.
+    void ClickHeader(const char* caption)
+    {
+        HWND header = reinterpret_cast<HWND>(::SendMessageA(m_albums->GetListCtrl().GetSafeHwnd(), LVM_GETHEADER, 0, 0));
+        const int count = static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = {0};
+            HDITEMA item = {};
+            item.mask = HDI_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof(text);
+            ::SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            if (std::string(text) != caption)
+                continue;
+            CRect rect;
+            ::SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&rect));
+            ClickInWindow(header, rect.CenterPoint());
+            Wait(500);
+            return;
+        }
+        ADD_FAILURE() << "no column " << caption;
+    }
+    // The bar's pixels outside its controls that are not its grey.
+    int StrayPixels()
+    {
+        Wait(300);
+        CRect client;
+        m_bar->GetClientRect(&client);
+        std::vector<CRect> controls;
+        for (HWND child = ::GetWindow(m_bar->GetSafeHwnd(), GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(child))
+                continue;
+            CRect rect;
+            ::GetWindowRect(child, &rect);
+            m_bar->ScreenToClient(&rect);
+            controls.push_back(rect);
+        }
+        const std::vector<DWORD> pixels = ScreenPixelsOf(m_bar->GetSafeHwnd(), client);
+        int stray = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                const bool onControl = std::any_of(controls.begin(), controls.end(),
+                                                   [&](const CRect& rect) { return rect.PtInRect(CPoint(x, y)); });
+                const DWORD pixel = pixels[static_cast<size_t>((y - client.top) * client.Width() + (x - client.left))];
+                stray += !onControl && pixel != 0xE7E7E7 ? 1 : 0;
+            }
+        return stray;
+    }
+};
+
+TEST_P(MoveBarPaintTest, TheBarIsPaintedWholeEachTimeItShows)
+{
+    const struct {
+        const char* what;
+        std::function<void()> before;
+    } shows[] = {
+        {"the first time", [] {}},
+        {"again after Back", [] {}},
+        {"after the web album tab and a sort by pictures",
+         [&] {
+             ClickTab(2);
+             ClickTab(1);
+             ClickHeader("Pics");
+         }},
+    };
+    int show = 0;
+    for (const auto& way : shows) {
+        SCOPED_TRACE(way.what);
+        way.before();
+        ASSERT_EQ(m_frame->GetCurrentRow(), static_cast<int>(kLocalPhotoRow));
+        ASSERT_NO_FATAL_FAILURE(EnterTheMoveView());
+        EXPECT_EQ(StrayPixels(), 0) << "pixels of other screens between the bar's controls";
+        SaveWindowShot(m_frame->GetSafeHwnd(), ("move-bar-shown-" + std::to_string(++show) + ".bmp").c_str());
+        HWND back = ::GetDlgItem(m_bar->GetSafeHwnd(), IDC_MOVEALBUM_CANCEL);
+        CRect backRect;
+        ::GetClientRect(back, &backRect);
+        ClickInWindow(back, backRect.CenterPoint());
+        ASSERT_TRUE(Pump([&] { return !m_frame->IsMoveMode(); }, 10000)) << "Back did not leave the move view";
+        Wait(300);
+    }
+    EXPECT_TRUE(m_main.messages.empty()) << m_main.messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneCellWidth, MoveBarPaintTest, ::testing::Values(0));
 
 INSTANTIATE_TEST_SUITE_P(CellWidths, MoveViewProgramTest, ::testing::Values(0, 150),
                          [](const ::testing::TestParamInfo<int>& info) {

@@ -27,6 +27,7 @@
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "bench/fill/LibraryFill.h"
+#include "browser/FullScreenBrowserDlg.h"
 #include "browser/LefTopTreeView.h"
 #include "browser/ListViewEx.h"
 #include "browser/ProgressDlg.h"
@@ -38,6 +39,8 @@
 #include "edit/EidtPhotoNamed.h"
 #include "framework/MessageBox.h"
 #include "image/codecs/PixImageJPG.h"
+#include "import/ImportManager.h"
+#include "import/ImportPhotoTopFormView.h"
 #include "resources/resource.h"
 #include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
@@ -474,6 +477,215 @@ TEST_F(PhotoViewProgramTest, RightClickOnAThumbnailShowsThePhotosMenuAndItsComma
             ASSERT_NE(editor, nullptr);
             EXPECT_NE(editor->GetWorkingPicture(), nullptr);
         }
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+namespace {
+
+void HoldKey(WORD virtualKey, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+// The stored picture's width and height, "W x H".
+std::string StoredSize(int32_t album, int32_t photo)
+{
+    CPixImageJPG stored;
+    if (!stored.Load(StorePhotoFile(g_pAlbumDB->GetDataFolder(), "L", album, photo, true)))
+        return "unreadable";
+    return std::to_string(stored.GetWidth()) + " x " + std::to_string(stored.GetHeight());
+}
+
+}  // namespace
+
+// The picture box, the panel and the picture box's commands mean one
+// photo: a click on the grid's empty space, a right click there or a
+// control click on the shown photo leave that photo selected, and the
+// commands then act on it: the turn button turns its file, the full-screen
+// button and the picture's own "Full-screen" open its page.
+TEST_F(PhotoViewProgramTest, AClickBesideThePhotosKeepsTheShownPhotoForItsCommands)
+{
+    CTabView1* pane = nullptr;
+    CListViewEx* grid = nullptr;
+    CShowImageFormView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenLocalTab(&pane, &grid, &view));
+    HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+    ::SetForegroundWindow(m_frame->GetSafeHwnd());
+    Pump([] { return false; }, 500);
+    CRect cell;
+    grid->GetListCtrl().GetItemRect(1, &cell, LVIR_ICON);
+    ClickInWindow(grid->GetSafeHwnd(), cell.CenterPoint());
+    ASSERT_TRUE(Pump([&] { return WindowText(title) == "Sea 2"; }));
+    Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+    CRect client;
+    grid->GetClientRect(&client);
+    const CPoint empty(client.right - 8, client.bottom - 8);
+    ASSERT_EQ(grid->GetListCtrl().HitTest(empty), -1);
+
+    const struct {
+        const char* what;
+        std::function<void()> click;
+    } clicks[] = {
+        {"a control click on the shown photo",
+         [&] {
+             HoldKey(VK_CONTROL, true);
+             ClickInWindow(grid->GetSafeHwnd(), cell.CenterPoint());
+             HoldKey(VK_CONTROL, false);
+         }},
+        {"a right click on the empty space",
+         [&] {
+             CPoint at = empty;
+             grid->ClientToScreen(&at);
+             RightClickAt(at);
+         }},
+        // Last: the commands below come right after it.
+        {"a click on the empty space", [&] { ClickInWindow(grid->GetSafeHwnd(), empty); }},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.what);
+        click.click();
+        Pump([] { return false; }, ::GetDoubleClickTime() + 300);
+        EXPECT_EQ(grid->GetListCtrl().GetNextItem(-1, LVNI_SELECTED), 1) << "the shown photo is no more selected";
+        EXPECT_EQ(WindowText(title), "Sea 2");
+        EXPECT_NE(view->GetPictureBox().GetImage(), nullptr);
+    }
+
+    // The turn button turns the shown photo's file.
+    const int32_t sea2 = g_pAlbumDB->GetAlbumPhotoUIDs(m_album, "L")[1];
+    const std::string before = StoredSize(m_album, sea2);
+    HWND turn = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_TURNRIGHT);
+    CRect button;
+    ::GetClientRect(turn, &button);
+    ClickInWindow(turn, button.CenterPoint());
+    EXPECT_TRUE(Pump([&] { return StoredSize(m_album, sea2) != before; }, 5000)) << "the turn did nothing";
+    Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+
+    // The full-screen button and the picture's own menu open its page.
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } pages[] = {
+        {"the full-screen button",
+         [&] {
+             HWND big = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_BIGPHOTO);
+             CRect rect;
+             ::GetClientRect(big, &rect);
+             ClickInWindow(big, rect.CenterPoint());
+         }},
+        {"the picture's Full-screen",
+         [&] {
+             CRect box;
+             view->GetPictureBox().GetWindowRect(&box);
+             CRect drawn = view->GetPictureBox().GetDrawRect();
+             drawn.OffsetRect(box.left, box.top);
+             static TrackedMenu tracked;
+             tracked = TrackedMenu();
+             tracked.choose = ID_PHOTO_FULLSCREEN;
+             ReadNextMenu(&tracked);
+             RightClickAt(drawn.CenterPoint());
+         }},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.what);
+        bool opened = false;
+        WithModalStep(
+            [&] {
+                page.open();
+                Pump([&] { return opened; }, 8000);
+            },
+            [&] {
+            CFullScreenBrowserDlg* dialog = m_frame->GetPageDialog();
+            if (!dialog || !dialog->GetSafeHwnd())
+                return false;
+            opened = true;
+            ::PostMessageA(dialog->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        StopReadingMenus();
+        EXPECT_TRUE(opened) << "no page opened";
+        Pump([&] { return m_frame->GetPageDialog() == nullptr; }, 5000);
+        Pump([] { return false; }, 300);
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// Leaving an import screen shows the tab's photo again: the picture box
+// shows it and the panel describes it. Entered from the local tab's import
+// button, and from the screen saver tab by a drive's hand-off; left by the
+// screen's close button.
+TEST_F(PhotoViewProgramTest, LeavingAnImportScreenShowsTheTabsPhotoAgain)
+{
+    const int32_t saverAlbum = m_library->OpenableAlbum("W", 2);
+    ASSERT_GT(saverAlbum, 0);
+    CImportManager::InstallFactory();
+    auto* top = DYNAMIC_DOWNCAST(CTopFrame, m_frame->GetSplitter().GetRowPane(0));
+    ASSERT_NE(top, nullptr);
+    const struct {
+        const char* what;
+        int row;
+        int item;
+        const char* shown;
+        std::function<void()> enter;
+    } entries[] = {
+        {"the import button of the local tab", kLocalPhotoRow, 1, "Sea 2",
+         [&] { ClickInWindow(top->GetTabBar().GetSafeHwnd(),
+                             top->GetTabBar().GetHotAreaRect(CTopTabBar::kPhotoImport).CenterPoint()); }},
+        {"a drive's hand-off on the screen saver tab", kFirstTabRow, 0, "Sea 1",
+         [&] { m_frame->ImportDrivePictures(nullptr); }},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        // The screen saver tab's album came after the tab was first filled.
+        if (entry.row == kFirstTabRow)
+            m_frame->ShowAlbumInTab("W", g_pAlbumDB->GetParentUID(saverAlbum, "AlbumW"), saverAlbum);
+        else
+            m_frame->SelectTab(entry.row);
+        CTabView1* pane = m_frame->GetCurrentTabPane();
+        ASSERT_NE(pane, nullptr);
+        auto* grid = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+        auto* view = DYNAMIC_DOWNCAST(CShowImageFormView, pane->GetPhotoView());
+        ASSERT_TRUE(grid && view);
+        ASSERT_TRUE(Pump([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() > entry.item; }));
+        HWND title = ::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1 + 2);
+        ::SetForegroundWindow(m_frame->GetSafeHwnd());
+        CRect cell;
+        grid->GetListCtrl().GetItemRect(entry.item, &cell, LVIR_ICON);
+        ClickInWindow(grid->GetSafeHwnd(), cell.CenterPoint());
+        ASSERT_TRUE(Pump([&] { return WindowText(title) == entry.shown && view->GetPictureBox().GetImage(); }));
+        Pump([] { return false; }, ::GetDoubleClickTime() + 100);
+
+        entry.enter();
+        ASSERT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == kPhotoImportRow; }, 5000));
+        Pump([] { return false; }, 300);
+        auto* importPane = DYNAMIC_DOWNCAST(CTabView1, m_frame->GetSplitter().GetRowPane(kPhotoImportRow));
+        ASSERT_NE(importPane, nullptr);
+        CWnd* strip = importPane->GetImportStrip();
+        ASSERT_NE(strip, nullptr);
+        // The red cross: the second button of the finish command.
+        HWND close = nullptr;
+        for (HWND child = ::GetWindow(strip->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(child) == CImportPhotoTopFormView::kFinishId && ::IsWindowVisible(child))
+                close = child;
+        ASSERT_NE(close, nullptr);
+        CRect rect;
+        ::GetClientRect(close, &rect);
+        ClickInWindow(close, rect.CenterPoint());
+        ASSERT_TRUE(Pump([&] { return m_frame->GetCurrentRow() == entry.row; }, 5000)) << "the screen was not left";
+        Pump([] { return false; }, 300);
+
+        EXPECT_EQ(WindowText(title), entry.shown);
+        ASSERT_NE(view->GetPictureBox().GetImage(), nullptr) << "the picture box is empty";
+        EXPECT_TRUE(view->GetPictureBox().IsWindowVisible());
+        const CPixImage* image = view->GetPictureBox().GetImage();
+        EXPECT_EQ(WindowText(::GetDlgItem(view->GetSafeHwnd(), IDC_PHOTO_VALUE1)),
+                  std::to_string(image->GetWidth()) + " X " + std::to_string(image->GetHeight()));
+        SaveWindowShot(m_frame->GetSafeHwnd(), entry.row == kLocalPhotoRow ? "program-after-import-local.bmp"
+                                                                           : "program-after-import-saver.bmp");
     }
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }

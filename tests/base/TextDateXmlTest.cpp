@@ -167,7 +167,9 @@ TEST_F(Helpers, NumbersFromAutomationStrings)
     EXPECT_EQ(BstrToInt(nullptr, 5), 5);
 }
 
-TEST_F(Helpers, WindowTextTrimmedForSqlAndXml)
+// Only the blanks at the ends go: quotes and markup characters are the
+// person's text (what stores it escapes or binds it).
+TEST_F(Helpers, WindowTextTrimmedKeepsQuotesAndMarkupCharacters)
 {
     HWND edit = CreateWindowA("EDIT", "  <O'Brien & \"Sons\">  ", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
@@ -175,7 +177,7 @@ TEST_F(Helpers, WindowTextTrimmedForSqlAndXml)
     CWnd* window = CWnd::FromHandle(edit);
     CString text;
     GetWindowTextTrimmed(window, text);
-    EXPECT_EQ(std::string(text), "OBrien  Sons");
+    EXPECT_EQ(std::string(text), "<O'Brien & \"Sons\">");
     DestroyWindow(edit);
 }
 

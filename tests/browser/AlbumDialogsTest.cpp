@@ -21,6 +21,7 @@
 #include "base/LangText.h"
 #include "base/XmlHelpers.h"
 #include "library/AlbumRecord.h"
+#include "library/PhotoRecord.h"
 #include "library/PhotoStore.h"
 #include "library/SqlText.h"
 #include "browser/AlbumDlg.h"
@@ -230,12 +231,24 @@ public:
     {
         ++serviceCalls;
         sentDates.push_back(std::string(album.m_strTakeDate));
+        sentTexts.push_back({std::string(album.m_strName), std::string(album.m_strNotes),
+                             std::string(album.m_strTakePlace)});
         if (serviceTakes)
             album.m_strLastUpdate = "2024-01-02 03:04:05";
         return serviceTakes;
     }
+    bool SynchPhotoInfoOnService(CPhotoRecord& photo) override
+    {
+        sentTexts.push_back({std::string(photo.m_strName), std::string(photo.m_strNotes),
+                             std::string(photo.m_strTakePlace)});
+        if (serviceTakes)
+            photo.m_strLastUpdate = "2024-01-02 03:04:05";
+        return serviceTakes;
+    }
     bool serviceTakes = false;
     std::vector<std::string> sentDates;
+    // Name, notes and place of each web album or photo sent.
+    std::vector<std::vector<std::string>> sentTexts;
     void LeaveMode(bool refreshTree) override { left.push_back(refreshTree); }
     int serviceCalls = 0;
     std::vector<bool> left;
@@ -369,8 +382,8 @@ TEST_F(AlbumDialogsTest, ANewAlbumIsWrittenWithEveryFieldAndOpensForEditingWithT
     EXPECT_TRUE(m_messages.empty());
     ASSERT_GT(album, 0);
     EXPECT_EQ(category, db().GetCategoryUIDByName("L", "Seaside", 0));
-    EXPECT_EQ("Coast walk", Field(SqlText("Select Name from AlbumG where UID=%d", album)));
-    EXPECT_EQ("Two days off", Field(SqlText("Select Notes from AlbumG where UID=%d", album)));
+    EXPECT_EQ("Coast <walk>", Field(SqlText("Select Name from AlbumG where UID=%d", album)));
+    EXPECT_EQ("Two days \"off\"", Field(SqlText("Select Notes from AlbumG where UID=%d", album)));
     EXPECT_EQ("Cornwall", Field(SqlText("Select TakePlace from AlbumG where UID=%d", album)));
     EXPECT_EQ("2019-05-04", Field(SqlText("Select TakeDate from AlbumG where UID=%d", album)));
     EXPECT_EQ("L", Field(SqlText("Select Type from AlbumG where UID=%d", album)));
@@ -389,7 +402,7 @@ TEST_F(AlbumDialogsTest, ANewAlbumIsWrittenWithEveryFieldAndOpensForEditingWithT
     ASSERT_TRUE(WithDialog(IDC_MYALBUM_NAME,
                            {[&](HWND d) {
                                 EXPECT_EQ("IDD_134_EDITTITLE", Text(d, IDC_MYALBUM_TITLE));
-                                EXPECT_EQ("Coast walk", Text(d, IDC_MYALBUM_NAME));
+                                EXPECT_EQ("Coast <walk>", Text(d, IDC_MYALBUM_NAME));
                                 EXPECT_EQ("Cornwall", Text(d, IDC_MYALBUM_PLACE));
                                 EXPECT_EQ("sea;sand", Text(d, IDC_MYALBUM_KEYWORDS));
                                 EXPECT_EQ("Seaside", Selected(d, IDC_MYALBUM_CATEGORY));
@@ -416,7 +429,7 @@ TEST_F(AlbumDialogsTest, RefusesAnEmptyNameAMissingCategoryAndADuplicateAndStays
         const char* category;
         const char* message;
     } cases[] = {
-        {" ' \" < > & ", "Trips", "IDS_ALBUM_NONAMEERROR"},
+        {" \t  ", "Trips", "IDS_ALBUM_NONAMEERROR"},
         {"Hills", "   ", "IDS_SELECTALBUM_CATEGORY"},
         {"Coast", "Trips", "Album \"Coast\" already exists, please use another name."},
     };
@@ -663,7 +676,7 @@ TEST_F(PhotoDialogsTest, PropertiesMoveAPhotoWithItsFileAndRefuseBlanksAndEmptyA
     const int32_t two = m_photos[1];
     ASSERT_TRUE(WithDialog(IDC_PHOTOINFO_NAME,
                            {[&](HWND d) {
-                                Type(d, IDC_PHOTOINFO_NAME, " '\" ");
+                                Type(d, IDC_PHOTOINFO_NAME, "   ");
                                 Click(d, IDC_PHOTOINFO_SUBMIT);
                                 Type(d, IDC_PHOTOINFO_NAME, "two");
                                 // A category without albums leaves nothing to choose.
@@ -771,6 +784,134 @@ TEST_F(PhotoDialogsTest, ThePhotoDialogWritesEveryFieldAndMovesFromTheMiddleOfAn
     EXPECT_EQ((std::vector<int32_t>{m_photos[3], two}), OrderedPhotos("L", m_garden));
     EXPECT_EQ(two, db().GetAlbumDUID(m_garden, false));
     EXPECT_TRUE(PhotoFileIn("L", m_garden, two));
+    ExpectConsistent();
+}
+
+// Names, notes and places hold quotes, "<", ">" and "&" (an import keeps
+// them from the file name): every dialog shows them, a Submit that changes
+// only another field writes them back exactly as they were (blanks at their
+// ends too), one that types them stores what was typed without the blanks
+// around it, and a web item's record for the service carries them whole.
+TEST_F(PhotoDialogsTest, TextsWithQuotesAndMarkupCharactersAreKeptAndStoredAsTyped)
+{
+    const std::string storedName = "  it's <a> & \"b\"  ";
+    const std::string storedNotes = "Tom's \"best\" <3 & more";
+    const std::string storedPlace = "R&D <lab>";
+    const std::string typedName = " Ann & Bob's <\"party\"> ";
+    const std::string typedNotes = "'a' & \"b\" <c>";
+    const std::string keptName = "Ann & Bob's <\"party\">";
+
+    const int32_t clips = AddAlbum("V", AddCategory("V", "Clips"), "Holiday");
+    const int32_t video = AddVideo(clips, "clip");
+    const int32_t shared = AddCategory("O", "Shared");
+    const int32_t webAlbum = AddAlbum("O", shared, "Party");
+    const int32_t webPhoto = AddPhoto("O", webAlbum, "cake");
+    const int32_t wallpapers = AddAlbum("W", AddCategory("W", "Nature"), "Trees");
+    const int32_t videoAlbum = AddAlbum("V", AddCategory("V", "Films"), "Rome");
+    const int32_t localAlbum = AddAlbum("L", m_trips, "Hills");
+    m_host.serviceTakes = true;
+
+    auto score2 = [](HWND d) { SendDlgItemMessageA(d, IDC_MYPHOTO_SCORE2, BM_CLICK, 0, 0); };
+    auto newDate = [](HWND d) { SetDate(d, IDC_MYALBUM_DATE, 2015, 6, 7); };
+    struct Case {
+        const char* what;
+        const char* table;
+        int32_t uid;
+        int nameId, notesId, placeId, submitId;  // placeId 0: no place
+        std::function<void(HWND)> changeAnother;
+        std::string another;  // the SQL that reads the other field back
+        std::string anotherWritten;
+        std::function<bool()> open;
+        bool web;
+    };
+    const Case cases[] = {
+        {"photo dialog", "Photo", m_photos[1], IDC_MYPHOTO_NAME, IDC_MYPHOTO_NOTES, IDC_MYPHOTO_PLACE,
+         IDC_MYPHOTO_SUBMIT, score2, "Select Score from Photo where UID=%d", "2",
+         [&] { return EditPhotoAttributes(nullptr, "L", m_coast, m_photos[1], false); }, false},
+        {"video dialog", "Video", video, IDC_MYPHOTO_NAME, IDC_MYPHOTO_NOTES, IDC_MYPHOTO_PLACE, IDC_MYPHOTO_SUBMIT,
+         score2, "Select Score from Video where UID=%d", "2",
+         [&] { return EditPhotoAttributes(nullptr, "V", clips, video, true); }, false},
+        {"web photo dialog", "Photo", webPhoto, IDC_MYPHOTO_NAME, IDC_MYPHOTO_NOTES, IDC_MYPHOTO_PLACE,
+         IDC_MYPHOTO_SUBMIT, score2, "Select Score from Photo where UID=%d", "2",
+         [&] { return EditPhotoAttributes(nullptr, "O", webAlbum, webPhoto, false); }, true},
+        {"properties dialog", "Photo", m_photos[0], IDC_PHOTOINFO_NAME, IDC_PHOTOINFO_NOTES, 0, IDC_PHOTOINFO_SUBMIT,
+         [](HWND d) { EXPECT_TRUE(Choose(d, IDC_PHOTOINFO_CATEGORY, "Family")); },
+         "Select PUID from Photo where UID=%d", std::to_string(m_garden),
+         [&] {
+             const int32_t album = db().GetParentUID(m_photos[0], "Photo");
+             return EditPhotoProperties(nullptr, "L", album, m_photos[0]);
+         },
+         false},
+        {"album dialog", "AlbumG", localAlbum, IDC_MYALBUM_NAME, IDC_MYALBUM_NOTES, IDC_MYALBUM_PLACE,
+         IDC_MYALBUM_SUBMIT, newDate, "Select substr(TakeDate,1,10) from AlbumG where UID=%d", "2015-06-07",
+         [&] { return RunAlbumDialog(nullptr, "L", localAlbum, 0, nullptr, nullptr); }, false},
+        {"video album dialog", "AlbumV", videoAlbum, IDC_MYALBUM_NAME, IDC_MYALBUM_NOTES, IDC_MYALBUM_PLACE,
+         IDC_MYALBUM_SUBMIT, newDate, "Select substr(TakeDate,1,10) from AlbumV where UID=%d", "2015-06-07",
+         [&] { return RunAlbumDialog(nullptr, "V", videoAlbum, 0, nullptr, nullptr); }, false},
+        {"web album dialog", "AlbumG", webAlbum, IDC_MYALBUM_NAME, IDC_MYALBUM_NOTES, IDC_MYALBUM_PLACE,
+         IDC_MYALBUM_SUBMIT, newDate, "Select substr(TakeDate,1,10) from AlbumG where UID=%d", "2015-06-07",
+         [&] { return RunAlbumDialog(nullptr, "O", webAlbum, 0, nullptr, nullptr); }, true},
+        {"wallpaper album dialog", "AlbumW", wallpapers, IDC_ALBUMDLG_NAME, IDC_ALBUMDLG_NOTES, 0, IDC_ALBUMDLG_SUBMIT,
+         [](HWND d) { Type(d, IDC_ALBUMDLG_CATEGORY, "Forest"); },
+         "Select c.Name from AlbumW a join Category c on c.UID=a.PUID where a.UID=%d", "Forest",
+         [&] { return RunAlbumDialog(nullptr, "W", wallpapers, 0, nullptr, nullptr); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.clear();
+        db().ExecSQL(SqlText("Update %s Set Name='%q', Notes='%q' where UID=%d", c.table, storedName.c_str(),
+                             storedNotes.c_str(), c.uid));
+        if (c.placeId)
+            db().ExecSQL(SqlText("Update %s Set TakePlace='%q' where UID=%d", c.table, storedPlace.c_str(), c.uid));
+        auto texts = [&]() {
+            std::vector<std::string> row{Field(SqlText("Select Name from %s where UID=%d", c.table, c.uid)),
+                                         Field(SqlText("Select Notes from %s where UID=%d", c.table, c.uid))};
+            if (c.placeId)
+                row.push_back(Field(SqlText("Select TakePlace from %s where UID=%d", c.table, c.uid)));
+            return row;
+        };
+
+        // Another field changed: the texts go back as they were.
+        m_host.sentTexts.clear();
+        ASSERT_TRUE(WithDialog(c.nameId,
+                               {[&](HWND d) {
+                                   EXPECT_EQ(storedName, Text(d, c.nameId));
+                                   EXPECT_EQ(storedNotes, Text(d, c.notesId));
+                                   c.changeAnother(d);
+                                   Click(d, c.submitId);
+                                   return true;
+                               }},
+                               c.open));
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(c.anotherWritten, Field(SqlText(c.another.c_str(), c.uid)));
+        std::vector<std::string> stored{storedName, storedNotes};
+        if (c.placeId)
+            stored.push_back(storedPlace);
+        EXPECT_EQ(stored, texts());
+        using Sent = std::vector<std::vector<std::string>>;
+        if (c.web) {
+            EXPECT_EQ(Sent({{storedName, storedNotes, storedPlace}}), m_host.sentTexts);
+        }
+
+        // Typed: stored as typed, without the blanks around it.
+        m_host.sentTexts.clear();
+        ASSERT_TRUE(WithDialog(c.nameId,
+                               {[&](HWND d) {
+                                   Type(d, c.nameId, typedName.c_str());
+                                   Type(d, c.notesId, typedNotes.c_str());
+                                   Click(d, c.submitId);
+                                   return true;
+                               }},
+                               c.open));
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        std::vector<std::string> typed{keptName, typedNotes};
+        if (c.placeId)
+            typed.push_back(storedPlace);
+        EXPECT_EQ(typed, texts());
+        if (c.web) {
+            EXPECT_EQ(Sent({{keptName, typedNotes, storedPlace}}), m_host.sentTexts);
+        }
+    }
     ExpectConsistent();
 }
 
