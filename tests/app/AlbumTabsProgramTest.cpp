@@ -90,12 +90,11 @@ protected:
 };
 
 // More albums in the category than the list shows and the last one
-// remembered; a wallpaper album whose last photo is its cover. After the
-// start the window takes another size, as the system gives it one; then
-// the local album tab is chosen. Its list was filled before the tab's
-// panes were laid out: it showed rows that were not there, and a click on
-// a row's text opened the album above; the grid scrolled away from its
-// selected photo.
+// remembered; a wallpaper album whose last photo is its cover. The local
+// album tab's list, filled before the tab's panes were laid out, showed
+// rows that were not there, and a click on a row's text opened the album
+// above; the wallpaper grid, filled before the window had its size, left
+// its selected photo out of view.
 TEST_F(AlbumTabsProgramTest, AfterAStartEveryListPaintsItsRowsAndShowsTheRememberedItem)
 {
     CAlbumDB& db = m_library->Db();
@@ -118,17 +117,6 @@ TEST_F(AlbumTabsProgramTest, AfterAStartEveryListPaintsItsRowsAndShowsTheRemembe
     auto* grid = DYNAMIC_DOWNCAST(CListViewEx, wallpaper->GetListView());
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(PumpTabs([&] { return !grid->IsLoaderRunning() && grid->GetListCtrl().GetItemCount() == 60; }));
-    CRect window;
-    frame->GetWindowRect(&window);
-    frame->SetWindowPos(nullptr, 0, 0, window.Width() - 40, window.Height() - 100, SWP_NOZORDER | SWP_NOMOVE);
-    PumpTabs([] { return false; }, 300);
-    {
-        SCOPED_TRACE("the wallpaper tab's grid");
-        HWND list = grid->GetSafeHwnd();
-        EXPECT_EQ(grid->GetListCtrl().GetNextItem(-1, LVNI_SELECTED), 59);
-        EXPECT_TRUE(WhollyInside(list, 59, LVIR_ICON)) << "the remembered photo is out of view";
-        EXPECT_EQ(RowsPaintedAmiss(list), std::vector<int>());
-    }
 
     frame->SelectTab(kLocalPhotoRow);
     CTabView1* local = frame->GetCurrentTabPane();
@@ -142,7 +130,7 @@ TEST_F(AlbumTabsProgramTest, AfterAStartEveryListPaintsItsRowsAndShowsTheRemembe
     EXPECT_TRUE(WhollyInside(rows, selected, LVIR_BOUNDS)) << "the remembered album is out of view";
     const std::vector<int> amiss = RowsPaintedAmiss(rows);
     SaveWindowShot(frame->GetSafeHwnd(), "album-tabs-after-start.bmp");
-    ASSERT_EQ(amiss, std::vector<int>()) << "the list shows other rows than it holds";
+    EXPECT_EQ(amiss, std::vector<int>()) << "the list shows other rows than it holds";
 
     // A click on the text of each row in view opens that row's album.
     const int top = static_cast<int>(::SendMessageA(rows, LVM_GETTOPINDEX, 0, 0));
@@ -160,6 +148,19 @@ TEST_F(AlbumTabsProgramTest, AfterAStartEveryListPaintsItsRowsAndShowsTheRemembe
         }, 10000)) << "the grid shows " << (GridCaptions(photos).empty() ? "nothing" : GridCaptions(photos)[0]);
         EXPECT_EQ(list->GetShownAlbum(), albums[static_cast<size_t>(row)]);
     }
+
+    // Back on the wallpaper tab, the window takes another size, as the
+    // system gives the started program one: the photo stays in view.
+    frame->SelectTab(kFirstTabRow);
+    PumpTabs([] { return false; }, 200);
+    CRect window;
+    frame->GetWindowRect(&window);
+    frame->SetWindowPos(nullptr, 0, 0, window.Width() - 40, window.Height() - 100, SWP_NOZORDER | SWP_NOMOVE);
+    PumpTabs([] { return false; }, 300);
+    HWND cells = grid->GetSafeHwnd();
+    EXPECT_EQ(grid->GetListCtrl().GetNextItem(-1, LVNI_SELECTED), 59);
+    EXPECT_TRUE(WhollyInside(cells, 59, LVIR_ICON)) << "the remembered photo is out of view";
+    EXPECT_EQ(RowsPaintedAmiss(cells), std::vector<int>()) << "the grid shows other items than it holds";
 }
 
 }  // namespace
