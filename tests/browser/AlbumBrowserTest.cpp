@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -1048,8 +1049,25 @@ class AlbumTabTest : public AlbumBrowserTest {
 protected:
     HWND FrameWindow() { return m_rows.Frame()->GetSafeHwnd(); }
 
-    // Two clicks in a row are two clicks, not a double click.
-    void WaitOutDoubleClick() { Pump([] { return false; }, ::GetDoubleClickTime() + 100); }
+    // A click with the mouse at the client point; one that follows another
+    // at the same place waits until the two are not a double click.
+    void Click(HWND window, POINT client)
+    {
+        POINT screen = client;
+        ::ClientToScreen(window, &screen);
+        if (std::abs(screen.x - m_lastClick.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+            std::abs(screen.y - m_lastClick.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK)) {
+            const DWORD since = ::GetTickCount() - m_lastClickTime;
+            const DWORD needed = ::GetDoubleClickTime() + 100;
+            if (since < needed)
+                Pump([] { return false; }, needed - since);
+        }
+        LeftClickAt(FrameWindow(), window, client);
+        m_lastClick = screen;
+        m_lastClickTime = ::GetTickCount();
+    }
+    POINT m_lastClick = {-100, -100};
+    DWORD m_lastClickTime = 0;
 
     void ClickTreeItem(CTabView1* pane, const char* text)
     {
@@ -1059,8 +1077,7 @@ protected:
         RECT rect = {};
         *reinterpret_cast<HTREEITEM*>(&rect) = item;
         ::SendMessageA(tree.GetSafeHwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
-        WaitOutDoubleClick();
-        LeftClickAt(FrameWindow(), tree.GetSafeHwnd(), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        Click(tree.GetSafeHwnd(), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
         Pump([] { return false; }, 200);
     }
     static HTREEITEM FindTreeItem(CTreeCtrl& tree, HTREEITEM from, const char* text)
@@ -1095,8 +1112,7 @@ protected:
         RECT rect = {LVIR_LABEL};
         HWND list = Albums(pane)->GetSafeHwnd();
         ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
-        WaitOutDoubleClick();
-        LeftClickAt(FrameWindow(), list, {rect.left + 10, (rect.top + rect.bottom) / 2});
+        Click(list, {rect.left + 10, (rect.top + rect.bottom) / 2});
         Pump([] { return false; }, 200);
     }
     // The tool strip's album menu opened with the mouse, the item chosen
@@ -1111,10 +1127,9 @@ protected:
         TrackedMenu menu;
         menu.choose = id;
         ReadNextMenu(&menu);
-        WaitOutDoubleClick();
         bool stepped = WithModalStep(
             [&] {
-                LeftClickAt(FrameWindow(), button, {client.right / 2, client.bottom / 2});
+                Click(button, {client.right / 2, client.bottom / 2});
                 Pump([&] { return menu.seen && !ShownMenuOfThisThread(); }, 10000);
                 Pump([] { return false; }, 300);
             },
@@ -1195,15 +1210,13 @@ TEST_F(AlbumTabTest, TheHighlightedRowTheGridAndTheCountsMeanOneAlbumAfterABranc
     CVellumarView* grid = Grid(pane);
     RECT cell = {LVIR_ICON};
     ::SendMessageA(grid->GetSafeHwnd(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
-    WaitOutDoubleClick();
-    LeftClickAt(FrameWindow(), grid->GetSafeHwnd(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    Click(grid->GetSafeHwnd(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     Pump([] { return false; }, 200);
     HWND remove = ::GetDlgItem(pane->GetPhotoView()->GetSafeHwnd(), IDC_PHOTO_DELETE);
     ASSERT_TRUE(remove && ::IsWindowVisible(remove));
     RECT button = {};
     ::GetClientRect(remove, &button);
-    WaitOutDoubleClick();
-    LeftClickAt(FrameWindow(), remove, {button.right / 2, button.bottom / 2});
+    Click(remove, {button.right / 2, button.bottom / 2});
     ASSERT_TRUE(Pump([&] { return m_db->GetAlbumPhotoCount(garden, "L") == 4; }));
     Pump([] { return false; }, 200);
     EXPECT_EQ(m_db->GetAlbumPhotoCount(beach, "L"), 3);
@@ -1305,8 +1318,7 @@ TEST_F(AlbumTabTest, TheCategoryATreeFallsBackToOpensOnAnAlbumOfItsOwn)
         RECT rect = {};
         *reinterpret_cast<HTREEITEM*>(&rect) = item;
         ::SendMessageA(tree.GetSafeHwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
-        WaitOutDoubleClick();
-        LeftClickAt(FrameWindow(), tree.GetSafeHwnd(), {25, (rect.top + rect.bottom) / 2});
+        Click(tree.GetSafeHwnd(), {25, (rect.top + rect.bottom) / 2});
         ASSERT_TRUE(Pump([&] { return !CAlbumDB::CategoryExists(summer); }));
         Pump([] { return false; }, 200);
         HTREEITEM selected = tree.GetSelectedItem();
@@ -1363,8 +1375,7 @@ TEST_F(AlbumTabTest, DeletingAYearsLastAlbumOrItsCategoryTakesTheEmptiedYearAlon
     RECT rect = {};
     *reinterpret_cast<HTREEITEM*>(&rect) = item;
     ::SendMessageA(tree.GetSafeHwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
-    WaitOutDoubleClick();
-    LeftClickAt(FrameWindow(), tree.GetSafeHwnd(), {25, (rect.top + rect.bottom) / 2});
+    Click(tree.GetSafeHwnd(), {25, (rect.top + rect.bottom) / 2});
     ASSERT_TRUE(Pump([&] { return !CAlbumDB::CategoryExists(trips); }));
     Pump([] { return false; }, 200);
     EXPECT_EQ(TreeChildren(pane, 1), (std::vector<std::string>{"2023"}));
