@@ -238,6 +238,9 @@ bool CMyAlbumDlg::Save(int32_t category, bool categoryMissing)
             category = db.GetOrAddCategory(nullptr, m_strType, m_strCategory, 0, true, false);
         m_nPUID = category;
         if (!m_bIsNew) {
+            // Filed under another category, the album leaves the old one
+            // remembering an album of its own.
+            db.MoveAlbum(m_nUID, m_nPUID, m_strType);
             db.ExecSQL(SqlText("Update Album%s Set Name='%q', Notes='%q', PUID=%d, TakePlace='%q', TakeDate='%q', "
                                "VLUID=%d, LastUpdate='%q' where UID=%d",
                                suffix, (const char*)m_strName, (const char*)m_strNotes, m_nPUID,
@@ -387,6 +390,7 @@ void CAlbumDlg::OnOK()
         m_bCategoryCreated = missing;
         m_nPUID = category;
         if (!m_bIsNew) {
+            db.MoveAlbum(m_nUID, m_nPUID, m_strType);
             db.ExecSQL(SqlText("Update Album%s Set Name='%q', Notes='%q', PUID=%d where UID=%d", suffix,
                                (const char*)m_strName, (const char*)m_strNotes, m_nPUID, m_nUID));
         } else {

@@ -1,5 +1,7 @@
 #include "browser/LefTopTreeView.h"
 
+#include <algorithm>
+
 #include "base/LangText.h"
 #include "library/AlbumDB.h"
 #include "browser/AlbumTabPane.h"
@@ -135,8 +137,6 @@ void CLefTopTreeView::ShowCategoryAlbums(BOOL yearMode, const char* type, int32_
             view->ClearShownItem(CShowImageFormView::Player::kClosed);
     list->DeleteAllItems();
     int32_t wanted = g_pAlbumDB->GetCategoryDUID(categoryUID);
-    if (wanted <= 0 || !CAlbumDB::AlbumExists(type, wanted))
-        wanted = 0;
 
     CSQLiteCursor rows;
     if (kind == "W")
@@ -172,9 +172,11 @@ void CLefTopTreeView::ShowCategoryAlbums(BOOL yearMode, const char* type, int32_
         listed.push_back(std::move(row));
     }
     rows.Finalize();
-    // The category's default album, else the first album listed.
-    if (wanted == 0 && !listed.empty())
-        wanted = listed.front().uid;
+    // The category's default album when it is one of the listed ones (an
+    // album moved to another category or deleted leaves it naming an album
+    // this list does not hold), else the first album listed.
+    if (std::none_of(listed.begin(), listed.end(), [wanted](const Listed& row) { return row.uid == wanted; }))
+        wanted = listed.empty() ? 0 : listed.front().uid;
     int32_t selected = 0;
     list->BeginFilling();
     for (Listed& row : listed) {
@@ -187,17 +189,22 @@ void CLefTopTreeView::ShowCategoryAlbums(BOOL yearMode, const char* type, int32_
         CListCtrl& control = list->GetListCtrl();
         if (kind == "W" && row.active)
             control.SetItemState(index, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
-        if (row.uid == wanted) {
+        // The year view lists an album once per year category it matches:
+        // one row is chosen.
+        if (row.uid == wanted && selected == 0) {
             control.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            control.EnsureVisible(index, FALSE);
             selected = row.uid;
-            list->SetShownAlbum(row.uid);
             if (paneType == "L" || paneType == "V")
                 g_nLastShownAlbum = row.uid;
         }
     }
     list->EndFilling();
-    if (categoryUID == 0 || !showContents)
+    list->ShowSelectedRow();
+    // A branch shows the pictures of the album it highlights, as a
+    // category does: the list, the grid and the tool strip mean one album.
+    list->SetShownAlbum(showContents ? selected : 0);
+    list->SetCurrentAlbum(selected);
+    if (!showContents)
         return;
     if (selected > 0) {
         list->ShowAlbumContents(selected, false, pane);
@@ -320,7 +327,13 @@ void CLefTopTreeView::OnLButtonDown(UINT nFlags, CPoint point)
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM item = tree.HitTest(point, &flags);
     if (item && (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)) &&
-        tree.GetParentItem(item) && point.x > 23 && point.x < 28)
+        tree.GetParentItem(item) && point.x > 23 && point.x < 28) {
         DeleteCategory(item);
+        // The press was the delete's: the refilled tree has another row
+        // under the mouse (the next category, or the time branch), which
+        // the control's own handling would choose and show in place of
+        // the category the tree fell back to.
+        return;
+    }
     Default();
 }

@@ -22,6 +22,8 @@ BEGIN_MESSAGE_MAP(CListViewEx, CListView)
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_SIZE()
+    ON_WM_VSCROLL()
+    ON_WM_MOUSEWHEEL()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
     ON_MESSAGE(WM_PRINTCLIENT, &CListViewEx::OnPrintClient)
@@ -472,6 +474,31 @@ void CListViewEx::OnSize(UINT nType, int cx, int cy)
     // second.
     if (m_bThumbnailMode && (cx <= 0 || ColumnsFor(cx) != m_nArrangedColumns))
         ArrangeThumbnails();
+    // The first tab's grid is filled before the main window has its size,
+    // and a tab's panes are laid out after their first fill: the photo the
+    // loader selected and scrolled to stays in view through the layout.
+    // Wine's control moves its items without repainting what it moved, so
+    // the whole grid paints anew.
+    Invalidate();
+    if (m_bFollowSelection && !m_bLoaderRunning) {
+        CListCtrl& list = GetListCtrl();
+        const int item = list.GetNextItem(-1, LVNI_SELECTED);
+        if (item >= 0)
+            list.EnsureVisible(item, FALSE);
+    }
+}
+
+void CListViewEx::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    // The user has chosen what to look at.
+    m_bFollowSelection = false;
+    Default();
+}
+
+BOOL CListViewEx::OnMouseWheel(UINT, short, CPoint)
+{
+    m_bFollowSelection = false;
+    return static_cast<BOOL>(Default());
 }
 
 int CListViewEx::ColumnsFor(int clientWidth)

@@ -133,6 +133,8 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg LRESULT OnPrintClient(WPARAM wParam, LPARAM lParam);
@@ -223,6 +225,9 @@ protected:
     int m_nMaxCharWidth = 0;
     int m_nCaptionLineHeight = 0;
     int m_nItemToSelect = 0;
+    // The item the loader selected stays in view when the grid's size
+    // changes, until the user scrolls the grid.
+    bool m_bFollowSelection = false;
     int m_nItemHeight = 0;
     // The scroll bars are held for the loader's inserts, until the item
     // count reaches m_nInsertsToCome.

@@ -778,6 +778,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
     CListCtrl& list = GetListCtrl();
     switch (batch.kind) {
     case LoaderBatch::kBegin:
+        m_bFollowSelection = false;
         list.EnsureVisible(0, FALSE);
         list.DeleteAllItems();
         m_itemKeys.clear();
@@ -903,6 +904,7 @@ bool CListViewEx::ApplyBatch(LoaderBatch& batch, DWORD turnStart)
         if (batch.select < list.GetItemCount()) {
             list.SetItemState(batch.select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             list.EnsureVisible(batch.select, FALSE);
+            m_bFollowSelection = true;
         }
         return true;
     }

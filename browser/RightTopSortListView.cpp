@@ -113,6 +113,42 @@ void CRightTopSortListView::SetupColumns(const char* type)
     }
 }
 
+void CRightTopSortListView::OnInitialUpdate()
+{
+    CSortListViewEx::OnInitialUpdate();
+    // One album at a time: the grid, the count cells and the tool strip
+    // all act on the one row chosen.
+    ModifyStyle(0, LVS_SINGLESEL);
+}
+
+void CRightTopSortListView::SetAlbumCount(int32_t album, int count)
+{
+    CString text;
+    text.Format("%d", count);
+    // The year view may list the album more than once.
+    for (int row = 0; row < GetListCtrl().GetItemCount(); ++row)
+        if (GetItemKey(row) == album)
+            SetRowText(row, m_strType == "W" ? 3 : 2, text);
+}
+
+int32_t CRightTopSortListView::CategoryForNewAlbum()
+{
+    CTabView1* pane = TabPaneOrCurrent(this);
+    CLefTopTreeView* tree = pane ? DYNAMIC_DOWNCAST(CLefTopTreeView, pane->GetTreeView()) : nullptr;
+    if (tree) {
+        // A category of the first branch (the year categories are not
+        // the album's own).
+        CTreeCtrl& control = tree->GetTreeCtrl();
+        HTREEITEM node = control.GetSelectedItem();
+        if (node && control.GetParentItem(node) && control.GetParentItem(node) == tree->GetBranchItem(0))
+            return static_cast<int32_t>(control.GetItemData(node));
+    }
+    const int row = GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+    if (row >= 0 && g_pAlbumDB)
+        return CAlbumDB::GetAlbumParent(m_strType, GetItemKey(row));
+    return 0;
+}
+
 void CRightTopSortListView::ShowAlbumContents(int32_t albumUID, bool dragMode, CTabView1* pane)
 {
     pane = pane ? pane : TabPaneOrCurrent(this);
@@ -192,6 +228,12 @@ BOOL CRightTopSortListView::DeleteAlbum(const char* typeLetter, int32_t albumUID
         return TRUE;
     }
     g_pAlbumDB->SetDUID(category, "Category", 0);
+    // The delete may have taken the album's year category with it: the
+    // tree shows what is left.
+    if (pane && pane->GetTreeView()) {
+        RefillTabTree(pane);
+        return TRUE;
+    }
     if (thumbnails) {
         thumbnails->StopLoader();
         thumbnails->GetListCtrl().DeleteAllItems();
@@ -309,9 +351,17 @@ void CRightTopSortListView::SetActive(int row)
 void CRightTopSortListView::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
 {
     CSortListViewEx::OnItemChanged(pNMHDR, pResult);
-    if (m_bFilling || !IsHeaderImageReady() || !IsCheckBoxMode())
+    if (m_bFilling)
         return;
     const NMLISTVIEW* change = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+    // A row chosen by the keyboard (or any way other than a click) shows
+    // its album as a click does, so the grid never stays on the album
+    // before.
+    if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+        !(change->uOldState & LVIS_SELECTED) && change->iItem >= 0)
+        ClickRow(change->iItem);
+    if (!IsHeaderImageReady() || !IsCheckBoxMode())
+        return;
     if (!(change->uChanged & LVIF_STATE) || !((change->uNewState ^ change->uOldState) & LVIS_STATEIMAGEMASK))
         return;
     const DWORD at = ::GetMessagePos();

@@ -53,6 +53,12 @@ public:
     void ShowAlbumMenu(CPoint screen);
     void SetCurrentAlbum(int32_t album);
 
+    // Writes an album's picture count into the count cell of its rows.
+    void SetAlbumCount(int32_t album, int count);
+    // The category a new album is filed in unless the user picks another:
+    // the category the tree shows, else the highlighted album's.
+    int32_t CategoryForNewAlbum();
+
     int32_t GetShownAlbum() const { return m_nShownAlbum; }
     void SetShownAlbum(int32_t uid) { m_nShownAlbum = uid; }
     int32_t GetCurrentAlbum() const { return m_nCurrentAlbum; }
@@ -77,6 +83,8 @@ public:
     // While the tree fills the rows, state changes are not the user's.
     void BeginFilling() { m_bFilling = true; }
     void EndFilling() { m_bFilling = false; }
+
+    void OnInitialUpdate() override;
 
 protected:
     afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);

@@ -114,8 +114,8 @@ bool CRightTopSortListView::AddOrEditAlbum(bool edit)
     }
     int32_t album = 0, category = 0;
     try {
-        if (!RunAlbumDialog(GetParentFrame(), m_strType, edit ? m_nCurrentAlbum : 0, m_nCurrentCategory, &album,
-                            &category))
+        if (!RunAlbumDialog(GetParentFrame(), m_strType, edit ? m_nCurrentAlbum : 0,
+                            edit ? m_nCurrentCategory : CategoryForNewAlbum(), &album, &category))
             return false;
         ReopenTreeOn(TabPaneOrCurrent(this), m_strType, category, album);
     } catch (...) {

@@ -206,10 +206,10 @@ void CShowImageFormView::AfterItemDeleted(int index, int neighbour, int album, c
     CListViewEx* list = GetThumbnailList();
     CTabView1* pane = TabPaneOf(this);
     CRightTopSortListView* albums = pane ? DYNAMIC_DOWNCAST(CRightTopSortListView, pane->GetAlbumList()) : nullptr;
-    CString count = "0";
+    int count = 0;
     if (neighbour > 0) {
         g_pAlbumDB->SetDUID(album, albumTable, neighbour);
-        count.Format("%d", CAlbumDB::GetAlbumViewPhotoCount(type, album));
+        count = CAlbumDB::GetAlbumViewPhotoCount(type, album);
         if (list && index >= 0) {
             list->GetListCtrl().DeleteItem(index);
             list->ArrangeThumbnails();
@@ -224,12 +224,10 @@ void CShowImageFormView::AfterItemDeleted(int index, int neighbour, int album, c
         // Nothing is left to show: the deleted clip must not play on.
         ClearShownItem(Player::kClosed);
     }
-    if (albums) {
-        CListCtrl& rows = albums->GetListCtrl();
-        const int row = rows.GetNextItem(-1, LVNI_SELECTED);
-        if (row >= 0)
-            rows.SetItemText(row, type == "W" ? 3 : 2, count);
-    }
+    // The row of the album the item was deleted from, whichever row is
+    // highlighted.
+    if (albums)
+        albums->SetAlbumCount(album, count);
 }
 
 void CShowImageFormView::OnSetDesktop()

@@ -12,6 +12,9 @@ BEGIN_MESSAGE_MAP(CSortListViewEx, CListView)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CSortListViewEx::OnItemChanged)
     ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CSortListViewEx::OnCustomDraw)
     ON_WM_MOUSEMOVE()
+    ON_WM_SIZE()
+    ON_WM_VSCROLL()
+    ON_WM_MOUSEWHEEL()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -156,6 +159,15 @@ int CSortListViewEx::GetItemKey(int row) const
 {
     const Row* record = GetRow(row);
     return record ? record->key : 0;
+}
+
+bool CSortListViewEx::SetRowText(int row, int column, const CString& text)
+{
+    Row* record = GetRow(row);
+    if (!record || column < 0 || column >= static_cast<int>(record->texts.size()))
+        return false;
+    record->texts[static_cast<size_t>(column)] = text;
+    return GetListCtrl().SetItemText(row, column, text) != FALSE;
 }
 
 void CSortListViewEx::FreeRows()
@@ -303,6 +315,45 @@ void CSortListViewEx::OnMouseMove(UINT nFlags, CPoint point)
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
     }
     Default();
+}
+
+void CSortListViewEx::ShowSelectedRow()
+{
+    CListCtrl& list = GetListCtrl();
+    const int row = list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0)
+        return;
+    list.EnsureVisible(row, FALSE);
+    m_bFollowSelection = true;
+}
+
+void CSortListViewEx::OnSize(UINT, int, int)
+{
+    Default();
+    // When a size change moves the rows (the list scrolled back as more
+    // rows fit), Wine's control leaves the old pixels where they were: the
+    // list then shows rows that are not there and a click on a row's text
+    // reaches its neighbour. The whole list paints anew.
+    Invalidate();
+    if (m_bFollowSelection) {
+        CListCtrl& list = GetListCtrl();
+        const int row = list.GetNextItem(-1, LVNI_SELECTED);
+        if (row >= 0)
+            list.EnsureVisible(row, FALSE);
+    }
+}
+
+void CSortListViewEx::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    // The user has chosen what to look at.
+    m_bFollowSelection = false;
+    Default();
+}
+
+BOOL CSortListViewEx::OnMouseWheel(UINT, short, CPoint)
+{
+    m_bFollowSelection = false;
+    return static_cast<BOOL>(Default());
 }
 
 void CSortListViewEx::OnDestroy()

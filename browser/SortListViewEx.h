@@ -28,6 +28,9 @@ public:
     bool SetItemKey(int row, int key);
     // 0 for no such row.
     int GetItemKey(int row) const;
+    // Changes a row's text in a column, the copy that sorts it too; false
+    // for no such row or column.
+    bool SetRowText(int row, int column, const CString& text);
     // Frees the row records and removes the rows.
     BOOL DeleteAllItems();
     void SetColumnCount(int count) { m_nColumnCount = count; }
@@ -42,6 +45,10 @@ public:
     BOOL IsAscending() const { return m_bAscending; }
     // Sorts by a column as a click on its header does.
     void SortByColumn(int column);
+    // Scrolls the selected row into view and keeps it there when the
+    // list's size changes (a pane laid out after its first fill), until the
+    // user scrolls the list.
+    void ShowSelectedRow();
 
     // Ascending order of two column texts: empty texts first, then
     // numbers (digits with at most one point) by value, then DD-MM-YYYY
@@ -65,6 +72,9 @@ protected:
     afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
@@ -76,4 +86,5 @@ protected:
     CImageList m_headerImages;
     bool m_bCheckBoxMode = false;
     bool m_bHeaderSubclassed = false;
+    bool m_bFollowSelection = false;
 };

@@ -469,7 +469,16 @@ void CAlbumDB::DeleteAlbumRows(int32_t albumUID, int32_t* categoryUID, const cha
         ExecSQL(SqlText("Delete From %sKeyword Where UID=%d", owner, albumUID));
         ExecSQL(SqlText("Delete From %sPerson Where UID=%d", owner, albumUID));
     }
+    // The year category the album is listed under in the time branch.
+    const CString year = IsLinkedType(type) && suffix[0] == 'G'
+                             ? QueryString(SqlText("Select strftime('%%Y',TakeDate) From AlbumG Where UID=%d", albumUID))
+                             : CString();
     ExecSQL(SqlText("Delete From Album%s where UID=%d", suffix, albumUID));
+    // As after an edit that changes the album's year: a year category left
+    // without albums goes (it cannot be deleted by hand), one that
+    // remembered this album remembers another.
+    if (!year.IsEmpty())
+        UpdateYearCategory(type, year, albumUID);
     if (fixCover && QueryInt(SqlText("Select DUID From Category where UID=%d", category)) == albumUID) {
         const int32_t first =
             suffix[0] == 'G'

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -1037,6 +1038,350 @@ TEST_F(AlbumBrowserTest, DeletingTheChosenCategoryReopensTheTreeOnTheFirstByName
     HWND list = Albums(pane)->GetSafeHwnd();
     ASSERT_EQ(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_EQ(Albums(pane)->GetItemKey(0), sketches);
+}
+
+
+// What a person does in a tab, with the mouse and the keyboard, and what
+// the tab then shows: the highlighted album is the one whose pictures the
+// grid holds and that the tool strip acts on, and every count cell reads
+// what the library holds.
+class AlbumTabTest : public AlbumBrowserTest {
+protected:
+    HWND FrameWindow() { return m_rows.Frame()->GetSafeHwnd(); }
+
+    // A click with the mouse at the client point; one that follows another
+    // at the same place waits until the two are not a double click.
+    void Click(HWND window, POINT client)
+    {
+        POINT screen = client;
+        ::ClientToScreen(window, &screen);
+        if (std::abs(screen.x - m_lastClick.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+            std::abs(screen.y - m_lastClick.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK)) {
+            const DWORD since = ::GetTickCount() - m_lastClickTime;
+            const DWORD needed = ::GetDoubleClickTime() + 100;
+            if (since < needed)
+                Pump([] { return false; }, needed - since);
+        }
+        LeftClickAt(FrameWindow(), window, client);
+        m_lastClick = screen;
+        m_lastClickTime = ::GetTickCount();
+    }
+    POINT m_lastClick = {-100, -100};
+    DWORD m_lastClickTime = 0;
+
+    void ClickTreeItem(CTabView1* pane, const char* text)
+    {
+        CTreeCtrl& tree = Tree(pane)->GetTreeCtrl();
+        HTREEITEM item = FindTreeItem(tree, tree.GetRootItem(), text);
+        ASSERT_NE(item, nullptr) << "no tree item " << text;
+        RECT rect = {};
+        *reinterpret_cast<HTREEITEM*>(&rect) = item;
+        ::SendMessageA(tree.GetSafeHwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+        Click(tree.GetSafeHwnd(), {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        Pump([] { return false; }, 200);
+    }
+    static HTREEITEM FindTreeItem(CTreeCtrl& tree, HTREEITEM from, const char* text)
+    {
+        for (HTREEITEM item = from; item; item = tree.GetNextSiblingItem(item)) {
+            if (std::string(tree.GetItemText(item)) == text)
+                return item;
+            if (HTREEITEM child = FindTreeItem(tree, tree.GetChildItem(item), text))
+                return child;
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> TreeChildren(CTabView1* pane, int branch)
+    {
+        CTreeCtrl& tree = Tree(pane)->GetTreeCtrl();
+        std::vector<std::string> names;
+        for (HTREEITEM c = tree.GetChildItem(Tree(pane)->GetBranchItem(branch)); c; c = tree.GetNextSiblingItem(c))
+            names.push_back(std::string(tree.GetItemText(c)));
+        return names;
+    }
+    int RowOf(CTabView1* pane, int32_t album)
+    {
+        for (int row = 0; row < Albums(pane)->GetListCtrl().GetItemCount(); ++row)
+            if (Albums(pane)->GetItemKey(row) == album)
+                return row;
+        return -1;
+    }
+    void ClickAlbumRow(CTabView1* pane, int32_t album)
+    {
+        const int row = RowOf(pane, album);
+        ASSERT_GE(row, 0) << "album " << album << " has no row";
+        RECT rect = {LVIR_LABEL};
+        HWND list = Albums(pane)->GetSafeHwnd();
+        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+        Click(list, {rect.left + 10, (rect.top + rect.bottom) / 2});
+        Pump([] { return false; }, 200);
+    }
+    // The tool strip's album menu opened with the mouse, the item chosen
+    // there; `step` then acts on the dialog or question the command opens
+    // (null: nothing opens).
+    void ChooseFromStrip(CTabView1* pane, UINT id, std::function<bool()> step = nullptr)
+    {
+        HWND button = ::GetDlgItem(pane->GetToolStrip()->GetSafeHwnd(), CRightTopFormView::IDC_ALBUMMENU);
+        ASSERT_TRUE(button && ::IsWindowVisible(button));
+        RECT client = {};
+        ::GetClientRect(button, &client);
+        TrackedMenu menu;
+        menu.choose = id;
+        ReadNextMenu(&menu);
+        bool stepped = WithModalStep(
+            [&] {
+                Click(button, {client.right / 2, client.bottom / 2});
+                Pump([&] { return menu.seen && !ShownMenuOfThisThread(); }, 10000);
+                Pump([] { return false; }, 300);
+            },
+            step ? step : [] { return true; });
+        StopReadingMenus();
+        ASSERT_TRUE(menu.seen) << "no menu came up";
+        EXPECT_TRUE(stepped) << "the command's dialog never came up";
+    }
+    // The names of an album's photos in their order.
+    std::vector<std::string> PhotoNames(int32_t album)
+    {
+        std::vector<std::string> names;
+        CSQLiteCursor rows =
+            m_db->ExecuteQuery(SqlText("Select Name From Photo Where PUID=%d and Type='L' Order by OrderNum", album));
+        for (; !rows.AtEnd(); rows.MoveNext())
+            names.push_back(rows.GetTextColumn(0));
+        return names;
+    }
+    // The highlighted row's album is the shown one and the tool strip's,
+    // the grid holds its pictures, and each row's count is the library's.
+    void ExpectOneAlbum(CTabView1* pane, int32_t expected)
+    {
+        CRightTopSortListView* albums = Albums(pane);
+        HWND list = albums->GetSafeHwnd();
+        const int row = albums->GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(row, 0) << "no album highlighted";
+        const int32_t album = albums->GetItemKey(row);
+        EXPECT_EQ(album, expected) << "highlighted " << ListItemText(list, row, 0);
+        EXPECT_EQ(albums->GetCurrentAlbum(), album) << "the tool strip acts on another album";
+        CVellumarView* grid = Grid(pane);
+        ASSERT_TRUE(Pump([&] { return Loaded(grid); }));
+        std::vector<std::string> shown;
+        for (const Item& item : ReadItems(grid->GetSafeHwnd()))
+            shown.push_back(item.text);
+        EXPECT_EQ(shown, PhotoNames(album)) << "the grid shows another album than " << ListItemText(list, row, 0);
+        for (int r = 0; r < albums->GetListCtrl().GetItemCount(); ++r)
+            EXPECT_EQ(ListItemText(list, r, 2), std::to_string(m_db->GetAlbumPhotoCount(albums->GetItemKey(r), "L")))
+                << "count of " << ListItemText(list, r, 0);
+    }
+};
+
+TEST_F(AlbumTabTest, TheHighlightedRowTheGridAndTheCountsMeanOneAlbumAfterABranchARowAndTheKeyboard)
+{
+    const int32_t home = Category("L", "Home");
+    const int32_t trips = Category("L", "Trips");
+    const int32_t garden = Album("L", home, "Garden", 5, "Tulip");
+    const int32_t beach = Album("L", trips, "Beach", 3, "Sand");
+    m_library->MakeDefault("L", home, garden);
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    ExpectOneAlbum(pane, garden);
+
+    // The branch lists both albums, Beach first: its pictures show.
+    {
+        SCOPED_TRACE("branch click");
+        ClickTreeItem(pane, "CATEGORY_ALLTYPES");
+        ASSERT_EQ(Albums(pane)->GetListCtrl().GetItemCount(), 2);
+        ExpectOneAlbum(pane, beach);
+    }
+    for (int32_t album : {garden, beach}) {
+        SCOPED_TRACE("click on the row of " + std::to_string(album));
+        ClickAlbumRow(pane, album);
+        ExpectOneAlbum(pane, album);
+    }
+    // Down and Up in the list: the grid follows the highlight.
+    const struct {
+        WORD key;
+        int32_t album;
+    } keys[] = {{VK_DOWN, garden}, {VK_UP, beach}, {VK_DOWN, garden}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key == VK_DOWN ? "Down" : "Up");
+        ::SetFocus(Albums(pane)->GetSafeHwnd());
+        PressKey(k.key);
+        Pump([] { return false; }, 200);
+        ExpectOneAlbum(pane, k.album);
+    }
+    // A photo deleted from the grid: its own album's count changes.
+    CVellumarView* grid = Grid(pane);
+    RECT cell = {LVIR_ICON};
+    ::SendMessageA(grid->GetSafeHwnd(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    Click(grid->GetSafeHwnd(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    Pump([] { return false; }, 200);
+    HWND remove = ::GetDlgItem(pane->GetPhotoView()->GetSafeHwnd(), IDC_PHOTO_DELETE);
+    ASSERT_TRUE(remove && ::IsWindowVisible(remove));
+    RECT button = {};
+    ::GetClientRect(remove, &button);
+    Click(remove, {button.right / 2, button.bottom / 2});
+    ASSERT_TRUE(Pump([&] { return m_db->GetAlbumPhotoCount(garden, "L") == 4; }));
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(m_db->GetAlbumPhotoCount(beach, "L"), 3);
+    ExpectOneAlbum(pane, garden);
+}
+
+TEST_F(AlbumTabTest, ACategoryOpensOnAnAlbumOfItsOwnAndANewAlbumGoesWhereTheTreePoints)
+{
+    const int32_t home = Category("L", "Home");
+    const int32_t trips = Category("L", "Trips");
+    const int32_t spare = Category("L", "Spare");
+    const int32_t garden = Album("L", home, "Garden", 2, "Tulip");
+    const int32_t lake = Album("L", home, "Lake", 2, "Reed");
+    const int32_t beach = Album("L", trips, "Beach", 1, "Sand");
+    m_library->MakeDefault("L", home, garden);
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    ExpectOneAlbum(pane, garden);
+
+    // Garden moved to Trips by its dialog: Home then opens on Lake.
+    ChooseFromStrip(pane, ID_EDITALBUM_EDIT, [] {
+        HWND dialog = ShownDialogWith(IDC_MYALBUM_SUBMIT);
+        if (!dialog)
+            return false;
+        ::SetDlgItemTextA(dialog, IDC_MYALBUM_CATEGORY, "Trips");
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_MYALBUM_SUBMIT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_MYALBUM_SUBMIT)));
+        return true;
+    });
+    ASSERT_EQ(CAlbumDB::GetAlbumParent("L", garden), trips);
+    EXPECT_EQ(m_db->GetCategoryDUID(home), lake);
+    ClickTreeItem(pane, "Home");
+    ExpectOneAlbum(pane, lake);
+
+    // "Add new album" preselects what the tree shows: an empty category
+    // chosen there, and with the branch chosen the highlighted album's.
+    const struct {
+        const char* node;
+        const char* preselected;
+    } cases[] = {{"Spare", "Spare"}, {"CATEGORY_ALLTYPES", "Trips"}, {"Home", "Home"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        ClickTreeItem(pane, c.node);
+        std::string preselected = "(no dialog)";
+        ChooseFromStrip(pane, ID_EDITALBUM_ADD, [&] {
+            HWND dialog = ShownDialogWith(IDC_MYALBUM_SUBMIT);
+            if (!dialog)
+                return false;
+            char text[128] = {0};
+            ::GetDlgItemTextA(dialog, IDC_MYALBUM_CATEGORY, text, sizeof(text));
+            preselected = text;
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        EXPECT_EQ(preselected, c.preselected);
+    }
+    // A new album typed into the empty category is filed there.
+    ClickTreeItem(pane, "Spare");
+    ChooseFromStrip(pane, ID_EDITALBUM_ADD, [] {
+        HWND dialog = ShownDialogWith(IDC_MYALBUM_SUBMIT);
+        if (!dialog)
+            return false;
+        ::SetDlgItemTextA(dialog, IDC_MYALBUM_NAME, "Pond");
+        ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_MYALBUM_SUBMIT, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDC_MYALBUM_SUBMIT)));
+        return true;
+    });
+    const int32_t pond = m_db->QueryInt("Select UID From AlbumG Where Name='Pond'");
+    ASSERT_GT(pond, 0);
+    EXPECT_EQ(CAlbumDB::GetAlbumParent("L", pond), spare);
+    (void)beach;
+}
+
+// A category whose remembered album is gone or filed elsewhere (as an
+// older program left it): when the tree falls back on it after a delete,
+// it opens on one of its own albums, with its pictures, on every tab.
+TEST_F(AlbumTabTest, TheCategoryATreeFallsBackToOpensOnAnAlbumOfItsOwn)
+{
+    for (const char* type : {"L", "O"}) {
+        SCOPED_TRACE(type);
+        const int32_t holidays = Category(type, "Holidays");
+        const int32_t summer = Category(type, "Summer");
+        const int32_t mountains = Album(type, holidays, "Mountains", 2, "Peak");
+        const int32_t trip = Album(type, summer, "Trip", 1, "Road");
+        const int32_t sun = Album(type, summer, "Sun", 1, "Ray");
+        m_library->MakeDefault(type, summer, sun);
+        // Holidays remembers Trip, which lives in Summer.
+        m_db->SetDUID(holidays, "Category", trip);
+        CTabView1* pane = OpenTab(type);
+        ASSERT_NE(pane, nullptr);
+        ClickAlbumRow(pane, trip);
+        m_host.answer = true;
+        ChooseFromStrip(pane, CRightTopFormView::ID_DELETE);
+        ASSERT_FALSE(CAlbumDB::AlbumExists(type, trip));
+        // Summer deleted through its zone in the tree.
+        CTreeCtrl& tree = Tree(pane)->GetTreeCtrl();
+        HTREEITEM item = FindTreeItem(tree, tree.GetRootItem(), "Summer");
+        ASSERT_NE(item, nullptr);
+        RECT rect = {};
+        *reinterpret_cast<HTREEITEM*>(&rect) = item;
+        ::SendMessageA(tree.GetSafeHwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+        Click(tree.GetSafeHwnd(), {25, (rect.top + rect.bottom) / 2});
+        ASSERT_TRUE(Pump([&] { return !CAlbumDB::CategoryExists(summer); }));
+        Pump([] { return false; }, 200);
+        HTREEITEM selected = tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(std::string(tree.GetItemText(selected)), "Holidays");
+        const int row = Albums(pane)->GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(row, 0) << "no album highlighted";
+        EXPECT_EQ(Albums(pane)->GetItemKey(row), mountains);
+        ASSERT_TRUE(Pump([&] { return Loaded(Grid(pane)); }));
+        std::vector<std::string> shown;
+        for (const Item& i : ReadItems(Grid(pane)->GetSafeHwnd()))
+            shown.push_back(i.text);
+        EXPECT_EQ(shown, (std::vector<std::string>{"Peak 1", "Peak 2"}));
+        (void)sun;
+    }
+}
+
+// A year's last album deleted, and a category with the last albums of two
+// years: the years' categories go from the tree and the library, as after
+// an edit that moves an album out of its year.
+TEST_F(AlbumTabTest, DeletingAYearsLastAlbumOrItsCategoryTakesTheEmptiedYearAlong)
+{
+    const int32_t home = Category("L", "Home");
+    const int32_t trips = Category("L", "Trips");
+    const int32_t garden = Album("L", home, "Garden", 1);
+    const int32_t yard = Album("L", home, "Yard", 1);
+    const int32_t beach = Album("L", trips, "Beach", 1);
+    const int32_t hike = Album("L", trips, "Hike", 1);
+    const struct {
+        int32_t album;
+        const char* year;
+    } dates[] = {{garden, "2026"}, {yard, "2023"}, {beach, "2025"}, {hike, "2024"}};
+    for (const auto& d : dates) {
+        m_db->ExecSQL(SqlText("Update AlbumG Set TakeDate='%s-05-01' Where UID=%d", d.year, d.album));
+        bool created = false;
+        const int32_t year = m_db->GetOrAddCategory(&created, "L", d.year, 1, true, false);
+        m_db->SetDUID(year, "Category", d.album);
+    }
+    m_library->MakeDefault("L", home, garden);
+    CTabView1* pane = OpenTab("L");
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(TreeChildren(pane, 1), (std::vector<std::string>{"2023", "2024", "2025", "2026"}));
+    m_host.answer = true;
+
+    ClickAlbumRow(pane, garden);
+    ChooseFromStrip(pane, CRightTopFormView::ID_DELETE);
+    ASSERT_FALSE(CAlbumDB::AlbumExists("L", garden));
+    EXPECT_EQ(TreeChildren(pane, 1), (std::vector<std::string>{"2023", "2024", "2025"}));
+    EXPECT_EQ(m_db->GetCategoryUIDByName("L", "2026", 1), -1);
+
+    CTreeCtrl& tree = Tree(pane)->GetTreeCtrl();
+    HTREEITEM item = FindTreeItem(tree, tree.GetRootItem(), "Trips");
+    ASSERT_NE(item, nullptr);
+    RECT rect = {};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    ::SendMessageA(tree.GetSafeHwnd(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
+    Click(tree.GetSafeHwnd(), {25, (rect.top + rect.bottom) / 2});
+    ASSERT_TRUE(Pump([&] { return !CAlbumDB::CategoryExists(trips); }));
+    Pump([] { return false; }, 200);
+    EXPECT_EQ(TreeChildren(pane, 1), (std::vector<std::string>{"2023"}));
+    for (const char* year : {"2024", "2025"})
+        EXPECT_EQ(m_db->GetCategoryUIDByName("L", year, 1), -1) << year;
+    EXPECT_EQ(m_db->GetCategoryDUID(m_db->GetCategoryUIDByName("L", "2023", 1)), yard);
 }
 
 }  // namespace

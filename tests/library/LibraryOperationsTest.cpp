@@ -448,6 +448,42 @@ TEST_F(LibraryOperationsTest, YearCategoryFollowsItsAlbums)
     EXPECT_THROW(db().GetDUID(1, "Photo; drop table Photo"), CSQLiteException);
 }
 
+// An album delete, alone or with its category, does what an edit of the
+// album's year does: the year category it leaves empty goes (the tree
+// cannot delete it), one it shared remembers the album left in it.
+TEST_F(LibraryOperationsTest, DeletesTakeTheYearCategoryTheyLeaveEmpty)
+{
+    for (const bool wholeCategory : {false, true}) {
+        SCOPED_TRACE(wholeCategory ? "category delete" : "album delete");
+        const int32_t trips = AddCategory("L", wholeCategory ? "Trips" : "Walks");
+        const int32_t home = AddCategory("L", wholeCategory ? "Home" : "Yard");
+        const int32_t alone = AddAlbum("L", trips, "alone");
+        const int32_t shared = AddAlbum("L", trips, "shared");
+        const int32_t stays = AddAlbum("L", home, "stays");
+        const char* lonely = wholeCategory ? "2011" : "2001";
+        const char* common = wholeCategory ? "2012" : "2002";
+        db().ExecSQL(SqlText("Update AlbumG Set TakeDate='%s-03-04' Where UID=%d", lonely, alone));
+        db().ExecSQL(SqlText("Update AlbumG Set TakeDate='%s-03-04' Where UID in (%d,%d)", common, shared, stays));
+        bool created = false;
+        const int32_t lonelyYear = db().GetOrAddCategory(&created, "L", lonely, 1, true, false);
+        const int32_t commonYear = db().GetOrAddCategory(&created, "L", common, 1, true, false);
+        db().SetDUID(lonelyYear, "Category", alone);
+        db().SetDUID(commonYear, "Category", shared);
+        if (wholeCategory) {
+            EXPECT_TRUE(db().DeleteCategory(trips, "L", true));
+        } else {
+            int32_t parent = 0;
+            EXPECT_TRUE(db().DeleteAlbum(alone, &parent, "L", true));
+            EXPECT_TRUE(db().DeleteAlbum(shared, &parent, "L", true));
+        }
+        EXPECT_FALSE(CAlbumDB::CategoryExists(lonelyYear));
+        ASSERT_TRUE(CAlbumDB::CategoryExists(commonYear));
+        EXPECT_EQ(db().GetCategoryDUID(commonYear), stays);
+        EXPECT_FALSE(InTransaction(db()));
+        ExpectConsistent();
+    }
+}
+
 TEST_F(LibraryOperationsTest, RandomWallpaperNeverRepeatsTheLastPick)
 {
     int32_t previous = -1;
