@@ -464,6 +464,42 @@ void CImportManager::NoteOnlyCopy(const CString& name)
     }
 }
 
+void CImportManager::ForgetStaged(const CString& name)
+{
+    int32_t removed = 0;
+    {
+        CXmlDocumentLock lock;
+        if (!m_pStagedList)
+            return;
+        for (const XmlElementPtr& child : GetXMLChildElements(m_pStagedList)) {
+            if (GetXMLAttribute(child.Get(), "Name").CompareNoCase(name) != 0)
+                continue;
+            Microsoft::WRL::ComPtr<IXMLDOMNode> gone;
+            if (SUCCEEDED(m_pStagedList->removeChild(child.Get(), gone.GetAddressOf())))
+                ++removed;
+        }
+    }
+    // The total is a belief (see GetStagedTotal): it never goes below none.
+    m_nStagedTotal = (std::max)(m_nStagedTotal.load() - removed, 0);
+}
+
+int32_t CImportManager::CountStagedFiles()
+{
+    std::vector<CString> names;
+    for (const XmlElementPtr& entry : StagedEntries()) {
+        CString name;
+        {
+            CXmlDocumentLock lock;
+            name = GetXMLAttribute(entry.Get(), "Name");
+        }
+        if (name.IsEmpty() || !IsExistingFile(JoinPath(m_strTempFolder, name)) ||
+            std::any_of(names.begin(), names.end(), [&](const CString& n) { return n.CompareNoCase(name) == 0; }))
+            continue;
+        names.push_back(name);
+    }
+    return static_cast<int32_t>(names.size());
+}
+
 int32_t CImportManager::CountOnlyCopies() const
 {
     int32_t count = 0;
