@@ -451,7 +451,7 @@ bool CImportManager::AddStagedClip(const CString& name, const CString& date, int
 
 void CImportManager::NoteOnlyCopy(const CString& name)
 {
-    // A name given again (its first file deleted in the preview) is one item.
+    // A name noted twice is one item.
     for (const CString& noted : m_onlyCopies)
         if (noted.CompareNoCase(name) == 0)
             return;
@@ -469,9 +469,9 @@ void CImportManager::ForgetStaged(const CString& name)
     int32_t removed = 0;
     {
         CXmlDocumentLock lock;
-        if (!m_pStagedList)
-            return;
-        for (const XmlElementPtr& child : GetXMLChildElements(m_pStagedList)) {
+        const std::vector<XmlElementPtr> children =
+            m_pStagedList ? GetXMLChildElements(m_pStagedList) : std::vector<XmlElementPtr>();
+        for (const XmlElementPtr& child : children) {
             if (GetXMLAttribute(child.Get(), "Name").CompareNoCase(name) != 0)
                 continue;
             Microsoft::WRL::ComPtr<IXMLDOMNode> gone;
@@ -479,6 +479,10 @@ void CImportManager::ForgetStaged(const CString& name)
                 ++removed;
         }
     }
+    // A file staged later under the name may well exist elsewhere.
+    m_onlyCopies.erase(std::remove_if(m_onlyCopies.begin(), m_onlyCopies.end(),
+                                      [&name](const CString& noted) { return noted.CompareNoCase(name) == 0; }),
+                       m_onlyCopies.end());
     // The total is a belief (see GetStagedTotal): it never goes below none.
     m_nStagedTotal = (std::max)(m_nStagedTotal.load() - removed, 0);
 }
