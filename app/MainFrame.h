@@ -84,12 +84,14 @@ public:
     // Leaves the import screen for the tab shown before it; after pictures
     // were filed (album above 0) the local photo tab opens on their album.
     void LeaveImportView(int32_t category, int32_t album);
-    // Before the program ends: when the import screen's staging area holds
+    // Before the program ends: a recording is ended and its clip kept, as
+    // Stop recording does; then, when the import screen's staging area holds
     // items that exist nowhere else, the screen's question whether to file
     // them, discard them or stay. True when the program may end now
     // (nothing to lose, discarding chosen, or all of them filed).
     bool MayDiscardStaged();
-    // Whether the import screen's staging area holds such items now.
+    // Whether the import screen's staging area holds such items now (or a
+    // clip is being recorded into it).
     bool StagesOnlyCopies();
     // The preview and button strip of the import screen in that row work
     // with this manager (null while the library is being moved).

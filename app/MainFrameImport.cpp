@@ -287,7 +287,13 @@ bool CMainFrame::MayDiscardStaged()
     // Only the import screen stages: every way out of it empties staging.
     if (!m_bImportMode || !g_pAlbumDB)
         return true;
-    CImportPhotoTopFormView* strip = ImportStripOf(m_wndSplitter.GetRowPane(ImportRow()));
+    CWnd* screen = m_wndSplitter.GetRowPane(ImportRow());
+    // A clip being recorded is ended first, as Stop recording ends it: kept,
+    // listed and counted in the question like the clips before it.
+    if (CImportVideoShowVideoFormView* recorder = VideoImportView(DYNAMIC_DOWNCAST(CTabView1, screen)))
+        if (recorder->IsRecording())
+            recorder->StopRecording();
+    CImportPhotoTopFormView* strip = ImportStripOf(screen);
     if (!strip || strip->MayDiscardStaged())
         return true;
     // Filed through the album picker (which left the screen), nothing is
@@ -299,6 +305,11 @@ bool CMainFrame::StagesOnlyCopies()
 {
     if (!m_bImportMode || !g_pAlbumDB)
         return false;
+    // The clip being recorded is one, though not staged until it ends.
+    if (CImportVideoShowVideoFormView* recorder =
+            VideoImportView(DYNAMIC_DOWNCAST(CTabView1, m_wndSplitter.GetRowPane(ImportRow()))))
+        if (recorder->IsRecording())
+            return true;
     CImportManager* manager = g_pAlbumDB->GetImportManager();
     return manager && manager->CountOnlyCopies() > 0;
 }

@@ -7,6 +7,8 @@
 #include <shlwapi.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+
 #include "base/LangText.h"
 #include "framework/MessageBox.h"
 
@@ -224,7 +226,8 @@ IShellView* CImportFileDlg::ActiveShellView() const
     return view;
 }
 
-bool CImportFileDlg::BuildListFromView()
+bool CImportFileDlg::ForEachViewFile(bool selectedOnly, const std::function<void(const CString& path)>& visit,
+                                     HWND* listWindow) const
 {
     ComRelease<IShellView> view;
     view.p = ActiveShellView();
@@ -241,17 +244,12 @@ bool CImportFileDlg::BuildListFromView()
     ComRelease<IMalloc> malloc;
     if (FAILED(SHGetMalloc(&malloc.p)))
         return false;
-    const bool all = ::IsDlgButtonChecked(m_hChild, kSelectAllId) == BST_CHECKED;
-    ::SetFocus(list);
-
-    CXmlDocumentLock lock;
-    XmlElementPtr root;
-    if (!m_pDocument || FAILED(m_pDocument->createElement(_bstr_t("ImportRoot"), root.GetAddressOf())))
-        return false;
+    if (listWindow)
+        *listWindow = list;
     // The count is read again after each item: the view may still be
     // filling while we walk it.
     for (int index = 0; index < static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); ++index) {
-        if (!all && !(::SendMessageA(list, LVM_GETITEMSTATE, index, LVIS_SELECTED) & LVIS_SELECTED))
+        if (selectedOnly && !(::SendMessageA(list, LVM_GETITEMSTATE, index, LVIS_SELECTED) & LVIS_SELECTED))
             continue;
         PITEMID_CHILD child = nullptr;
         if (FAILED(items.p->Item(index, &child)) || !child)
@@ -265,23 +263,106 @@ bool CImportFileDlg::BuildListFromView()
         const bool named = !isFolder && SUCCEEDED(folder.p->GetDisplayNameOf(child, SHGDN_FORPARSING, &name)) &&
                            SUCCEEDED(StrRetToBufA(&name, child, path, sizeof(path)));
         malloc.p->Free(child);
-        if (!named || !IsWanted(path))
-            continue;
-        IXMLDOMNode* node = AppendXMLChild(m_pDocument, root.Get(), "Import");
-        if (!node)
-            continue;
-        XmlElementPtr element;
-        node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.GetAddressOf()));
-        node->Release();
-        SetXMLAttribute(element.Get(), "Action", "Image");
-        SetXMLAttribute(element.Get(), "Name", path);
+        if (named)
+            visit(path);
     }
+    return true;
+}
+
+bool CImportFileDlg::BuildListFromView()
+{
+    const bool all = ::IsDlgButtonChecked(m_hChild, kSelectAllId) == BST_CHECKED;
+    CXmlDocumentLock lock;
+    XmlElementPtr root;
+    if (!m_pDocument || FAILED(m_pDocument->createElement(_bstr_t("ImportRoot"), root.GetAddressOf())))
+        return false;
+    HWND list = nullptr;
+    const bool walked = ForEachViewFile(
+        !all,
+        [&](const CString& path) {
+            if (!IsWanted(path))
+                return;
+            IXMLDOMNode* node = AppendXMLChild(m_pDocument, root.Get(), "Import");
+            if (!node)
+                return;
+            XmlElementPtr element;
+            node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.GetAddressOf()));
+            node->Release();
+            SetXMLAttribute(element.Get(), "Action", "Image");
+            SetXMLAttribute(element.Get(), "Name", path);
+        },
+        &list);
+    if (!walked)
+        return false;
+    ::SetFocus(list);
     m_list = root;
     return true;
 }
 
+bool CImportFileDlg::HasTypedName() const
+{
+    HWND dialog = GetFileDialog();
+    if (!dialog || ::IsDlgButtonChecked(m_hChild, kSelectAllId) == BST_CHECKED)
+        return false;
+    char spec[MAX_PATH * 4] = {0};
+    if (::SendMessageA(dialog, CDM_GETSPEC, sizeof(spec), reinterpret_cast<LPARAM>(spec)) <= 0)
+        return false;
+    // The box holds one name, or several in quotes, as the dialog writes
+    // the selection into it.
+    std::vector<CString> typed;
+    const CString text(spec);
+    if (text.Find('"') < 0) {
+        CString name = text;
+        name.Trim();
+        if (!name.IsEmpty())
+            typed.push_back(name);
+    } else {
+        for (int open = text.Find('"'); open >= 0;) {
+            const int close = text.Find('"', open + 1);
+            if (close < 0)
+                break;
+            if (close > open + 1)
+                typed.push_back(text.Mid(open + 1, close - open - 1));
+            open = text.Find('"', close + 1);
+        }
+    }
+    if (typed.empty())
+        return false;
+    // Names the selection put there are the selection's; any other name
+    // was typed.
+    std::vector<CString> selected;
+    ForEachViewFile(true, [&selected](const CString& path) { selected.push_back(path); }, nullptr);
+    // Nor is the folder the view shows, which the box keeps after it was
+    // opened from there.
+    char shown[MAX_PATH * 2] = {0};
+    ::SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof(shown), reinterpret_cast<LPARAM>(shown));
+    CString folder(shown);
+    folder.TrimRight('\\');
+    for (const CString& name : typed) {
+        const bool fromSelection = std::any_of(selected.begin(), selected.end(), [&name](const CString& path) {
+            const int slash = path.ReverseFind('\\');
+            return path.CompareNoCase(name) == 0 || path.Mid(slash + 1).CompareNoCase(name) == 0;
+        });
+        CString full = ::PathIsRelativeA(name) && !folder.IsEmpty() ? folder + "\\" + name : name;
+        full.TrimRight('\\');
+        if (!fromSelection && (folder.IsEmpty() || full.CompareNoCase(folder) != 0))
+            return true;
+    }
+    return false;
+}
+
 void CImportFileDlg::OnInsert()
 {
+    // A name typed into the "File name" box is what the person chose: the
+    // dialog's own Open takes it, as Enter in the box does (a file is
+    // answered, a folder opened, a pattern filters the view, a missing
+    // name is said).
+    if (HasTypedName()) {
+        HWND dialog = GetFileDialog();
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+        return;
+    }
     if (!BuildListFromView()) {
         AfxMessageBox(LangString("IDS_IMPORTFILE_FAILED"), MB_OK | MB_ICONWARNING);
         return;

@@ -2,13 +2,15 @@
 // template below it: an Insert button and a Cancel button in place of the
 // dialog's own, and a "select all" box. Insert takes the pictures (or
 // clips) of the shown folder itself, every one or only the selected ones,
-// so a whole folder is one click; the dialog's own Open still answers the
-// names typed or selected, which the caller turns into a list.
+// so a whole folder is one click; a name typed into the "File name" box
+// goes to the dialog's own Open, which answers the names typed or
+// selected, and the caller turns them into a list.
 #pragma once
 
 #include <windows.h>
 #include <commdlg.h>
 
+#include <functional>
 #include <vector>
 
 #include "base/XmlHelpers.h"
@@ -61,6 +63,15 @@ private:
     // Builds the list from the shell view's items; false when the view
     // cannot be reached.
     bool BuildListFromView();
+    // Calls visit with the full path of each file (no folder) the shell
+    // view shows, or of each selected one; listWindow (may be null)
+    // receives the view's list. False when the view cannot be reached.
+    bool ForEachViewFile(bool selectedOnly, const std::function<void(const CString& path)>& visit,
+                         HWND* listWindow) const;
+    // Whether the "File name" box holds a name the person typed rather
+    // than the names the view's selection put there (select all takes the
+    // whole folder whatever the box holds).
+    bool HasTypedName() const;
     IShellView* ActiveShellView() const;
 
     std::vector<char> m_filterBuffer;

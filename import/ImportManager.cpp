@@ -451,7 +451,7 @@ bool CImportManager::AddStagedClip(const CString& name, const CString& date, int
 
 void CImportManager::NoteOnlyCopy(const CString& name)
 {
-    // A name given again (its first file deleted in the preview) is one item.
+    // A name noted twice is one item.
     for (const CString& noted : m_onlyCopies)
         if (noted.CompareNoCase(name) == 0)
             return;
@@ -462,6 +462,46 @@ void CImportManager::NoteOnlyCopy(const CString& name)
         fprintf(list, "%s\r\n", static_cast<const char*>(name));
         fclose(list);
     }
+}
+
+void CImportManager::ForgetStaged(const CString& name)
+{
+    int32_t removed = 0;
+    {
+        CXmlDocumentLock lock;
+        const std::vector<XmlElementPtr> children =
+            m_pStagedList ? GetXMLChildElements(m_pStagedList) : std::vector<XmlElementPtr>();
+        for (const XmlElementPtr& child : children) {
+            if (GetXMLAttribute(child.Get(), "Name").CompareNoCase(name) != 0)
+                continue;
+            Microsoft::WRL::ComPtr<IXMLDOMNode> gone;
+            if (SUCCEEDED(m_pStagedList->removeChild(child.Get(), gone.GetAddressOf())))
+                ++removed;
+        }
+    }
+    // A file staged later under the name may well exist elsewhere.
+    m_onlyCopies.erase(std::remove_if(m_onlyCopies.begin(), m_onlyCopies.end(),
+                                      [&name](const CString& noted) { return noted.CompareNoCase(name) == 0; }),
+                       m_onlyCopies.end());
+    // The total is a belief (see GetStagedTotal): it never goes below none.
+    m_nStagedTotal = (std::max)(m_nStagedTotal.load() - removed, 0);
+}
+
+int32_t CImportManager::CountStagedFiles()
+{
+    std::vector<CString> names;
+    for (const XmlElementPtr& entry : StagedEntries()) {
+        CString name;
+        {
+            CXmlDocumentLock lock;
+            name = GetXMLAttribute(entry.Get(), "Name");
+        }
+        if (name.IsEmpty() || !IsExistingFile(JoinPath(m_strTempFolder, name)) ||
+            std::any_of(names.begin(), names.end(), [&](const CString& n) { return n.CompareNoCase(name) == 0; }))
+            continue;
+        names.push_back(name);
+    }
+    return static_cast<int32_t>(names.size());
 }
 
 int32_t CImportManager::CountOnlyCopies() const

@@ -115,6 +115,14 @@ public:
     // the staged list and the staged total; false when the list cannot take
     // it.
     bool AddStagedClip(const CString& name, const CString& date, int32_t width, int32_t height);
+    // Takes an item deleted from the staging folder (name without folder)
+    // out of the staged list and the staged total: filing no longer looks
+    // for it, and a picture staged later under the freed name is an item
+    // of its own.
+    void ForgetStaged(const CString& name);
+    // How many staged items Import would file now: the distinct names of
+    // the staged list whose files are still in the staging folder.
+    int32_t CountStagedFiles();
     // How many staged items exist nowhere else: camera stills, scans and
     // recorded clips still in the staging folder (a staged file's source
     // stays where it was). Emptying the staging area loses them.
@@ -140,9 +148,10 @@ public:
     void AddToStagedList(IXMLDOMElement* element);
 
     // Files every staged photo whose file is still staged into the local
-    // photo album (or videos into the video album): new rows after the
-    // album's last, the first filed item as the cover, the album's count,
-    // files and thumbnails moved into the photo store, all in one step.
+    // photo album (or videos into the video album), each staged name once:
+    // new rows after the album's last, the first filed item as the cover,
+    // the album's count, files and thumbnails moved into the photo store,
+    // all in one step.
     // Returns how many were filed; on failure 0 with *error naming it (may
     // be null) and nothing changed in the library. Entries whose staged
     // file cannot be read are skipped and named in *skipped (may be null).
@@ -208,7 +217,7 @@ private:
     // told; on the manager's own thread.
     void ReportProgress();
     void FinishStaging();
-    // The staged entries in order, as (element, staged name).
+    // The staged entries in order.
     std::vector<XmlElementPtr> StagedEntries();
 
     CString m_strThumbFolder;

@@ -188,6 +188,8 @@ void CImportPhotoShowImageFormView::DeleteSelected()
         return;
     ::DeleteFileA(JoinPath(m_pManager->GetTempFolder(), name));
     ::DeleteFileA(JoinPath(JoinPath(m_pManager->GetTempFolder(), "th"), name));
+    // The name is free again: a picture staged later may take it.
+    m_pManager->ForgetStaged(name);
     m_picture.Clear();
     m_picture.Invalidate();
     m_pList->DeleteItem(item);

@@ -44,7 +44,8 @@ public:
     // turned and its thumbnail made again. False when it cannot be read
     // or written, or a run is going; the file then stays as it was.
     bool TurnSelected(bool left);
-    // Deletes its staged file and thumbnail and removes the item.
+    // Deletes its staged file and thumbnail, takes it out of the staged
+    // list and removes the item.
     void DeleteSelected();
     // Enables the turn and delete buttons unless a staging run is going;
     // called when a run starts and when it has ended.

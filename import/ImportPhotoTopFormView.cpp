@@ -458,8 +458,16 @@ void CImportPhotoTopFormView::OnImport()
 
 void CImportPhotoTopFormView::ImportStaged()
 {
-    if (m_bCapturing || !m_pManager || !m_pDB || m_pManager->GetStagedTotal() <= 0 || m_pManager->IsImportRunning())
+    if (!m_pManager || !m_pDB || m_pManager->IsImportRunning())
         return;
+    // What the camera made is filed with the rest: it stops first, and a
+    // clip it was recording is ended and kept as Stop recording keeps it.
+    if (m_bCapturing)
+        ReleaseDevice();
+    if (m_pManager->CountStagedFiles() <= 0) {
+        AfxMessageBox(LangString("IDS_IMPORT_NOTHING"), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     const int32_t preselect = m_host.lastShownAlbum ? m_host.lastShownAlbum() : 0;
     CSelectAlbumDlg picker(*m_pDB, *m_pManager, m_bVideo ? "V" : "L", preselect, GetParentFrame());
     picker.SetNewAlbumEditor(m_host.newAlbum);
@@ -471,7 +479,11 @@ void CImportPhotoTopFormView::ImportStaged()
 
 void CImportPhotoTopFormView::OnFinish()
 {
-    if (m_bCapturing || !MayDiscardStaged())
+    // The camera goes with the screen: it stops first, and a clip it was
+    // recording is ended and kept, so that the question counts it.
+    if (m_bCapturing)
+        ReleaseDevice();
+    if (!MayDiscardStaged())
         return;
     LeaveImportView();
 }

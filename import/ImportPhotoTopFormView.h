@@ -77,9 +77,10 @@ public:
     bool TakePicture();
     // Stops the camera and gives the screen its staged pictures back.
     void StopCamera();
-    // Another import screen is entered: the camera stops and its device is
-    // let go, a clip being recorded is closed and kept (the lost handler's
-    // part), and the screen gets its staged pictures back.
+    // The camera stops and its device is let go, a clip being recorded is
+    // closed and kept (the lost handler's part), and the screen gets its
+    // staged pictures back: when another import screen is entered, and
+    // before this one files or is left.
     void ReleaseDevice() override;
     // The scanner sources the device menu offers (their product names), in
     // the order of their ids after the drives'.
@@ -107,7 +108,9 @@ public:
     // Stages the list's pictures; false when the list is empty or a run is
     // already going.
     bool StartRun(IXMLDOMElement* list);
-    // The Import command: the album picker, then back to the albums.
+    // The Import command: the camera stopped (a recording kept), then the
+    // album picker and back to the albums; with nothing staged to file,
+    // says so instead.
     void ImportStaged();
     // Empties the staging area and gives the albums back the screen.
     void LeaveImportView(int32_t category = 0, int32_t album = 0);

@@ -1,12 +1,14 @@
 #include "import/ImportVideoShowVideoFormView.h"
 
 #include <ctime>
+#include <vector>
 
 #include "base/FileHelpers.h"
 #include "base/LangText.h"
 #include "framework/DC.h"
 #include "framework/MessageBox.h"
 #include "picture/PictureHelpers.h"
+#include "import/CaptureDevices.h"
 #include "import/FrameGrabber.h"
 #include "import/ImportManager.h"
 #include "import/ImportPhotoTopFormView.h"
@@ -256,6 +258,8 @@ void CImportVideoShowVideoFormView::DeleteSelectedClip()
         AfxMessageBox(text, MB_OK | MB_ICONWARNING);
         return;
     }
+    // The name is free again: a clip staged later may take it.
+    m_pManager->ForgetStaged(name);
     m_pList->DeleteItem(item);
     m_pList->Invalidate();
     SelectClip(item);
@@ -265,7 +269,11 @@ void CImportVideoShowVideoFormView::StartRecording()
 {
     CImportPhotoTopFormView* top = TopView();
     if (!top || !top->IsCapturing() || !m_pManager) {
-        AfxMessageBox(LangString("IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
+        // A camera that is there but not shown (not chosen yet, or stopped)
+        // is chosen from the device menu first.
+        std::vector<CString> cameras;
+        const bool present = ListCaptureDevices(cameras) && !cameras.empty();
+        AfxMessageBox(LangString(present ? "IDS_NOSELECTED_CAMERA" : "IDS_NO_CAMERA"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     if (m_bRecording)

@@ -43,11 +43,12 @@ public:
     // else that index, or the first when it is past the end.
     void SelectClip(int index);
     // Deletes the selected clip and its thumbnail from the staging area
-    // and selects the clip that takes its place.
+    // and the staged list, and selects the clip that takes its place.
     void DeleteSelectedClip();
     // Start recording into a new clip of the staging folder: without a
-    // camera picture shown the user is told there is no camera; a graph
-    // that cannot be made has said why and nothing is recording.
+    // camera picture shown the user is asked to choose a camera (or told
+    // there is none); a graph that cannot be made has said why and nothing
+    // is recording.
     void StartRecording();
     // Stop recording: the clip gets its first frame as thumbnail, is added
     // to the staged clips and listed, and the camera picture comes back.

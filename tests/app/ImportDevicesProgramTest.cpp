@@ -9,12 +9,17 @@
 // on it. An import of 200 photos stops from
 // the progress window over the import screen, and what was staged files.
 // Ending the program while a still and a scan are staged asks first, and
-// the data folder does not move away from under them.
+// the data folder does not move away from under them. Every way out while a
+// clip is being recorded ends the recording and keeps the clip, asked about;
+// while the camera shows, the screen's buttons stop it and go on. A picture
+// deleted in the preview neither blocks the import nor is filed, and a full
+// path typed into the file dialog is staged.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <comdef.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -33,6 +38,7 @@
 #include "framework/MessageBox.h"
 #include "import/ImportFileDlg.h"
 #include "import/ImportManager.h"
+#include "import/ImportPhotoShowImageFormView.h"
 #include "import/ImportPhotoTopFormView.h"
 #include "import/ImportVideoShowVideoFormView.h"
 #include "import/SelectAlbumDlg.h"
@@ -262,6 +268,55 @@ protected:
     }
 
     int Count(const CString& sql) { return g_pAlbumDB->QueryInt(sql); }
+
+    // Opens "Files" from the device menu and runs the steps on the shown
+    // file dialog, one a tick, each until it has done its part.
+    bool ChooseFiles(CImportPhotoTopFormView* strip, std::vector<std::function<bool(HWND dialog)>> steps)
+    {
+        HWND device = ::GetDlgItem(strip->GetSafeHwnd(), CImportPhotoTopFormView::kSelectDeviceId);
+        MenuPick pick;
+        size_t next = 0;
+        return WithModalStep([device]() { ::SendMessageA(device, BM_CLICK, 0, 0); },
+                             [&]() {
+                                 if (!PickMenuItem(pick, CImportPhotoTopFormView::kFilesId, CString()))
+                                     return false;
+                                 CImportFileDlg* files = CImportFileDlg::GetRunning();
+                                 HWND window = files ? files->GetFileDialog() : nullptr;
+                                 if (!window || !::IsWindowVisible(window))
+                                     return false;
+                                 if (next < steps.size() && steps[next](window))
+                                     ++next;
+                                 return next == steps.size();
+                             });
+    }
+
+    // The thumbnail list of the import screen shown, once it shows `count`
+    // items and its loader has ended; null when it does not.
+    CListCtrl* StagedList(int count)
+    {
+        auto* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, m_frame->GetCurrentTabPane()->GetListView());
+        if (!thumbnails ||
+            !Pump([&] { return !thumbnails->IsLoaderRunning() && thumbnails->GetListCtrl().GetItemCount() == count; }))
+            return nullptr;
+        return &thumbnails->GetListCtrl();
+    }
+
+    // One of the screen's two buttons that leave it, as they stand from
+    // the left: ✓ (0) or ✗ (1).
+    HWND LeaveButton(CImportPhotoTopFormView* strip, int which)
+    {
+        std::vector<HWND> buttons;
+        for (HWND child = ::GetWindow(strip->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (::GetDlgCtrlID(child) == CImportPhotoTopFormView::kFinishId)
+                buttons.push_back(child);
+        std::sort(buttons.begin(), buttons.end(), [](HWND a, HWND b) {
+            RECT ra, rb;
+            ::GetWindowRect(a, &ra);
+            ::GetWindowRect(b, &rb);
+            return ra.left < rb.left;
+        });
+        return which < static_cast<int>(buttons.size()) ? buttons[static_cast<size_t>(which)] : nullptr;
+    }
 
     // A card folder of `count` photos of a camera's size (each takes a
     // moment to stage, as a card's do) and the import list that names them.
@@ -717,6 +772,318 @@ TEST_F(ImportDevicesProgramTest, EnteringAnImportScreenLetsGoOfTheCameraTheOther
     EXPECT_FALSE(m_frame->IsImportMode());
     AfxSetMessageBoxHandler(previous);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
+// Every way out of the program or of the video import screen while a clip
+// is being recorded ends the recording as Stop recording does: the clip is
+// kept, listed and counted in the question; staying keeps them all, and
+// filing them on the way out files each whole, the one recorded up to the
+// Quit too. With the camera stopped, Start recording asks for one.
+TEST_F(ImportDevicesProgramTest, EveryWayOutOfARecordingKeepsTheClipAndAsksAboutIt)
+{
+    const int32_t category = m_library->Category("V", "Devices");
+    const int32_t album = g_pAlbumDB->ExecSQL(
+        SqlText("Insert into AlbumV(Name,Type,PUID) values('Kept clips','V',%d)", category), true);
+    g_pAlbumDB->CreateAlbumThumbFolder(album, "V");
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    int answer = IDCANCEL;
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        m_messages.push_back(text);
+        return answer;
+    });
+    const HWND frame = m_frame->GetSafeHwnd();
+    const bool trayIcon = theApp.m_bTrayIcon;
+    g_pAlbumDB->SetConfigString("NoExitConfirm", "1");
+    g_pAlbumDB->SetConfigInt("GR_TrayIconClose", 0);
+    const std::vector<std::string> asked = {"IDS_IMPORT_ONLY_COPIES"};
+
+    m_frame->ShowImportVideoView();
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    auto* recorder = DYNAMIC_DOWNCAST(CImportVideoShowVideoFormView, m_frame->GetCurrentTabPane()->GetPhotoView());
+    ASSERT_NE(nullptr, recorder);
+    HWND record = ::GetDlgItem(recorder->GetSafeHwnd(), CImportVideoShowVideoFormView::kStartRecordId);
+    ASSERT_NE(nullptr, record);
+
+    // The camera is there but stopped: it is to be chosen first.
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId));
+    ASSERT_TRUE(ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kStopCameraId));
+    ::SendMessageA(record, BM_CLICK, 0, 0);
+    EXPECT_EQ(std::vector<std::string>{"IDS_NOSELECTED_CAMERA"}, m_messages);
+    EXPECT_FALSE(recorder->IsRecording());
+
+    // Records a second and more, with the camera started when none shows;
+    // the clip's name.
+    const auto recordAWhile = [&]() -> CString {
+        if (!strip->IsCapturing() && !ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId))
+            return CString();
+        ::SendMessageA(record, BM_CLICK, 0, 0);
+        const uint32_t before = strip->GetCamera().FramesSeen();
+        if (!recorder->IsRecording() || !Pump([&] { return strip->GetCamera().FramesSeen() > before + 20; }, 10000))
+            return CString();
+        return recorder->GetClipName();
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> take;
+    } const roads[] = {
+        {"the tray menu's Quit",
+         [&] {
+             theApp.m_bTrayIcon = true;
+             ::SendMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0);
+         }},
+        {"the close box",
+         [&] {
+             theApp.m_bTrayIcon = false;
+             ::SendMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+         }},
+        {"the screen's finish", [&] { ::SendMessageA(LeaveButton(strip, 0), BM_CLICK, 0, 0); }},
+        {"the screen's cancel", [&] { ::SendMessageA(LeaveButton(strip, 1), BM_CLICK, 0, 0); }},
+    };
+    std::vector<CString> clips;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        m_messages.clear();
+        const CString name = recordAWhile();
+        ASSERT_FALSE(name.IsEmpty()) << "no recording" << (m_messages.empty() ? "" : ": " + m_messages.back());
+        clips.push_back(name);
+        road.take();
+        ASSERT_TRUE(::IsWindow(frame)) << "the program ended and took the clip with it";
+        ASSERT_TRUE(m_frame->IsImportMode()) << "the screen was left and took the clip with it";
+        EXPECT_EQ(asked, m_messages);
+        EXPECT_FALSE(recorder->IsRecording());
+        EXPECT_EQ(static_cast<int32_t>(clips.size()), manager->GetStagedTotal());
+        EXPECT_EQ(static_cast<int32_t>(clips.size()), manager->CountOnlyCopies());
+        EXPECT_NE(nullptr, StagedList(static_cast<int>(clips.size()))) << "the clip is not listed";
+        AviContents clip;
+        ASSERT_TRUE(ReadAviContents(static_cast<const char*>(JoinPath(manager->GetTempFolder(), name)), &clip));
+        EXPECT_GT(clip.frames.size(), 10u);
+    }
+    std::vector<std::vector<unsigned char>> kept;
+    for (const CString& name : clips)
+        kept.push_back(ReadFileBytes(static_cast<const char*>(JoinPath(manager->GetTempFolder(), name))));
+
+    // Yes on the way out of the program: the camera, showing again after
+    // the recording was ended, stops, and every clip is filed.
+    m_messages.clear();
+    const CString last = recordAWhile();
+    ASSERT_FALSE(last.IsEmpty());
+    clips.push_back(last);
+    answer = IDYES;
+    theApp.m_bTrayIcon = true;
+    bool filed = false;
+    WithModalStep([frame]() { ::SendMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0); },
+                  [&filed, album]() { return filed = ChooseAlbumAndImport(album); });
+    AfxSetMessageBoxHandler(previous);
+    theApp.m_bTrayIcon = trayIcon;
+    EXPECT_TRUE(filed) << "the album picker did not show the album";
+    EXPECT_EQ(asked, m_messages);
+    EXPECT_FALSE(::IsWindow(frame));
+    EXPECT_EQ(static_cast<int>(clips.size()), Count(SqlText("select count(*) from Video where PUID=%d", album)));
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(static_cast<const char*>(clips[i]));
+        const int32_t video = Count(SqlText("select UID from Video where PUID=%d and Name='%q'", album,
+                                            static_cast<const char*>(CImportManager::StripExtension(clips[i]))));
+        ASSERT_GT(video, 0) << "not filed";
+        const std::string file =
+            static_cast<const char*>(StoreVideoFile(g_pAlbumDB->GetDataFolder(), "V", album, video, "avi"));
+        if (i < kept.size()) {
+            EXPECT_TRUE(kept[i] == ReadFileBytes(file)) << "the clip changed on its way into the album";
+        }
+        AviContents clip;
+        ASSERT_TRUE(ReadAviContents(file, &clip));
+        EXPECT_GT(clip.frames.size(), 10u);
+        ASSERT_TRUE(clip.hasSound);
+        EXPECT_NEAR(clip.VideoSeconds(), clip.SoundSeconds(), 1.0 / 14);
+    }
+    ExpectLibraryConsistent(*g_pAlbumDB);
+}
+
+// While the camera shows, the photo import screen's Import, finish and
+// cancel stop it first and go on: Import files the picture taken, the
+// others leave, after the question when a picture is here and nowhere
+// else, whose Yes files it. Yes to that question on the way out of the
+// program, with the camera showing, files the picture too.
+TEST_F(ImportDevicesProgramTest, WhileTheCameraShowsTheScreensButtonsStopItAndGoOn)
+{
+    const int32_t category = m_library->Category("L", "Devices");
+    const int32_t album = m_library->Album("L", category, "Taken", 0);
+    AfxMessageBoxHandler previous = AfxSetMessageBoxHandler([&](HWND, const char* text, const char*, UINT) {
+        m_messages.push_back(text);
+        return IDYES;
+    });
+    const std::vector<std::string> asked = {"IDS_IMPORT_ONLY_COPIES"};
+    // The photo import screen with the camera shown, and a picture taken.
+    const auto cameraOn = [this](bool takePicture) -> CImportPhotoTopFormView* {
+        m_frame->ShowImportPhotoView();
+        CImportPhotoTopFormView* strip = Strip();
+        if (!strip || !ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kCameraId) ||
+            !Pump([&] { return strip->GetCamera().FramesSeen() > 2; }, 10000) ||
+            (takePicture && !ChooseFromDeviceMenu(strip, CImportPhotoTopFormView::kTakePictureId)))
+            return nullptr;
+        return strip;
+    };
+    struct Press {
+        const char* name;
+        int button;  // -1 Import, else the leaving button from the left
+        bool picture;
+        std::vector<std::string> messages;
+        int filed;  // the album's photos after it
+    } const presses[] = {
+        {"Import, a picture taken", -1, true, {}, 1},
+        {"finish, nothing taken", 0, false, {}, 1},
+        {"cancel, nothing taken", 1, false, {}, 1},
+        {"cancel, a picture taken and Yes to the question", 1, true, asked, 2},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        m_messages.clear();
+        CImportPhotoTopFormView* strip = cameraOn(press.picture);
+        ASSERT_NE(nullptr, strip) << (m_messages.empty() ? "" : m_messages.back());
+        HWND button = press.button < 0 ? ::GetDlgItem(strip->GetSafeHwnd(), CImportPhotoTopFormView::kImportId)
+                                       : LeaveButton(strip, press.button);
+        ASSERT_NE(nullptr, button);
+        bool picked = false;
+        WithModalStep([button]() { ::SendMessageA(button, BM_CLICK, 0, 0); },
+                      [&picked, album]() { return picked = ChooseAlbumAndImport(album); });
+        EXPECT_EQ(press.picture, picked);
+        EXPECT_FALSE(m_frame->IsImportMode()) << "the screen stayed";
+        EXPECT_FALSE(strip->IsCapturing());
+        EXPECT_FALSE(testdevices::CameraFilterAlive()) << "the camera's device is still held";
+        EXPECT_EQ(press.messages, m_messages);
+        EXPECT_EQ(press.filed, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    }
+
+    // The program's Quit with the camera showing, a picture taken.
+    m_messages.clear();
+    ASSERT_NE(nullptr, cameraOn(true));
+    const HWND frame = m_frame->GetSafeHwnd();
+    const bool trayIcon = theApp.m_bTrayIcon;
+    theApp.m_bTrayIcon = true;
+    g_pAlbumDB->SetConfigString("NoExitConfirm", "1");
+    bool filed = false;
+    WithModalStep([frame]() { ::SendMessageA(frame, WM_COMMAND, ID_TRAY_QUIT, 0); },
+                  [&filed, album]() { return filed = ChooseAlbumAndImport(album); });
+    AfxSetMessageBoxHandler(previous);
+    theApp.m_bTrayIcon = trayIcon;
+    EXPECT_TRUE(filed) << "the album picker did not show the album";
+    EXPECT_EQ(asked, m_messages);
+    EXPECT_FALSE(::IsWindow(frame));
+    EXPECT_EQ(3, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    ExpectLibraryConsistent(*g_pAlbumDB);
+}
+
+// A picture deleted in the preview leaves the staged list: a picture staged
+// later under its name (cameras reuse names), here from a full path typed
+// into the file dialog's name box and its Import, files with the others,
+// each once. With every picture deleted, Import says there is nothing to
+// import and opens no album picker.
+TEST_F(ImportDevicesProgramTest, APictureDeletedInThePreviewNeitherBlocksTheImportNorIsFiledTwice)
+{
+    const int32_t category = m_library->Category("L", "Cards");
+    const int32_t album = m_library->Album("L", category, "Reused names", 0);
+    const std::string first = m_folder.Path() + "\\first";
+    const std::string second = m_folder.Path() + "\\second";
+    ASSERT_TRUE(::CreateDirectoryA(first.c_str(), nullptr) && ::CreateDirectoryA(second.c_str(), nullptr));
+    ASSERT_TRUE(PhotoLike(64, 48, 1).Save((first + "\\a.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
+    ASSERT_TRUE(PhotoLike(72, 54, 2).Save((first + "\\b.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
+    ASSERT_TRUE(PhotoLike(80, 60, 3).Save((second + "\\a.jpg").c_str(), PIXIMAGE_FORMAT_JPG));
+    CImportManager* manager = g_pAlbumDB->GetImportManager();
+    const CString staged = manager->GetTempFolder();
+
+    m_frame->ShowImportPhotoView();
+    CImportPhotoTopFormView* strip = Strip();
+    ASSERT_NE(nullptr, strip);
+    CTabView1* pane = m_frame->GetCurrentTabPane();
+    auto* preview = DYNAMIC_DOWNCAST(CImportPhotoShowImageFormView, pane->GetPhotoView());
+    auto* thumbnails = DYNAMIC_DOWNCAST(CListViewEx, pane->GetListView());
+    ASSERT_TRUE(preview && thumbnails);
+
+    // Steps on the file dialog: a text typed into its name box, then Enter
+    // (its own Open) or its Import button.
+    const auto typed = [](const std::string& text, bool import) {
+        return [text, import](HWND dialog) {
+            HWND name = ::GetDlgItem(dialog, 1148);  // the name combo box
+            if (!name)
+                name = ::GetDlgItem(dialog, 1152);  // or the plain field
+            CImportFileDlg* files = CImportFileDlg::GetRunning();
+            if (!name || !files)
+                return false;
+            ::SetWindowTextA(name, text.c_str());
+            if (import)
+                ::PostMessageA(::GetDlgItem(files->GetChild(), CImportFileDlg::kInsertId), BM_CLICK, 0, 0);
+            else
+                ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+            return true;
+        };
+    };
+    const auto stagedAfterRun = [&](const char* name) {
+        return Pump([&] { return !manager->IsImportRunning() && IsExistingFile(JoinPath(staged, name)); }, 30000);
+    };
+    // Selects the staged picture in the list and presses the preview's bin.
+    const auto deleteInPreview = [&](const char* name) {
+        CListCtrl& list = thumbnails->GetListCtrl();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (thumbnails->GetItemKey(i) && CString(thumbnails->GetItemKey(i)).CompareNoCase(name) == 0) {
+                list.SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                ::SendMessageA(::GetDlgItem(preview->GetSafeHwnd(), CImportPhotoShowImageFormView::kDeleteId),
+                               BM_CLICK, 0, 0);
+                return !IsExistingFile(JoinPath(staged, name));
+            }
+        return false;
+    };
+    // Presses Import; whether the album picker showed. It files into the
+    // album; a picker that stays after a message is closed.
+    const auto pressImport = [&]() {
+        bool shown = false;
+        bool chosen = false;
+        HWND button = ::GetDlgItem(strip->GetSafeHwnd(), CImportPhotoTopFormView::kImportId);
+        WithModalStep([button]() { ::SendMessageA(button, BM_CLICK, 0, 0); },
+                      [&]() {
+                          HWND picker = ShownPicker();
+                          shown = shown || picker;
+                          if (!chosen) {
+                              chosen = ChooseAlbumAndImport(album);
+                              return false;
+                          }
+                          if (picker && !m_messages.empty())
+                              ::PostMessageA(picker, WM_COMMAND, IDCANCEL, 0);
+                          return !picker || !m_messages.empty();
+                      });
+        return shown;
+    };
+
+    ASSERT_TRUE(ChooseFiles(strip, {typed(first + "\\", false), typed("\"a.jpg\" \"b.jpg\"", false)}));
+    ASSERT_TRUE(stagedAfterRun("a.jpg") && stagedAfterRun("b.jpg"));
+    ASSERT_NE(nullptr, StagedList(2));
+    ASSERT_TRUE(deleteInPreview("a.jpg"));
+    EXPECT_EQ(1, thumbnails->GetListCtrl().GetItemCount());
+
+    // The other card's a.jpg, by its full path.
+    ASSERT_TRUE(ChooseFiles(strip, {typed(second + "\\a.jpg", true)}));
+    ASSERT_TRUE(stagedAfterRun("a.jpg")) << "the typed picture was not staged"
+                                         << (m_messages.empty() ? "" : ": " + m_messages.back());
+    ASSERT_NE(nullptr, StagedList(2));
+    EXPECT_TRUE(pressImport());
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_FALSE(m_frame->IsImportMode());
+    EXPECT_EQ(2, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    EXPECT_EQ(80, Count(SqlText("select Width from Photo where PUID=%d and Name='a'", album)))
+        << "the picture staged last under the name";
+    EXPECT_EQ(72, Count(SqlText("select Width from Photo where PUID=%d and Name='b'", album)));
+
+    // Every picture deleted: nothing to import, said; no picker.
+    m_frame->ShowImportPhotoView();
+    ASSERT_TRUE(ChooseFiles(strip, {typed(first + "\\b.jpg", false)}));
+    ASSERT_TRUE(stagedAfterRun("b.jpg"));
+    ASSERT_NE(nullptr, StagedList(1));
+    ASSERT_TRUE(deleteInPreview("b.jpg"));
+    EXPECT_FALSE(pressImport()) << "the album picker opened with nothing to import";
+    EXPECT_EQ(std::vector<std::string>{"IDS_IMPORT_NOTHING"}, m_messages);
+    EXPECT_TRUE(m_frame->IsImportMode());
+    EXPECT_EQ(2, Count(SqlText("select count(*) from Photo where PUID=%d", album)));
+    ExpectLibraryConsistent(*g_pAlbumDB);
 }
 
 // Entering the import screen leaves the album tab without its photo; the

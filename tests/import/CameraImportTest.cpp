@@ -215,13 +215,10 @@ TEST_F(CameraImportTest, PictureTakenFromTheCameraIsStagedAndFiledIntoAnAlbum)
     EXPECT_EQ(2, ListedAfterLoading());
     SaveWindowShot(m_frame->GetSafeHwnd(), "import-camera-stills.bmp");
 
-    // While the camera runs, Import does nothing.
-    m_strip->ImportStaged();
-    EXPECT_EQ(-1, m_leftFor);
-    m_strip->ChooseSource(CImportPhotoTopFormView::kStopCameraId);
-    EXPECT_FALSE(m_strip->IsCapturing());
-
+    // While the camera runs, Import stops it first and goes on to file.
     ImportInto(m_album);
+    EXPECT_FALSE(m_strip->IsCapturing());
+    EXPECT_FALSE(m_strip->GetCamera().HasGraph());
     EXPECT_EQ(m_album, m_leftFor);
     EXPECT_EQ((std::vector<std::string>{"MyImageFile", "MyImageFile_1"}),
               Column(("select Name from Photo where PUID=" + std::to_string(m_album) + " order by OrderNum").c_str()));

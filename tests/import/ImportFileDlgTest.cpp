@@ -1,8 +1,9 @@
 // The import's open-file dialog on the system's real dialog: names typed
 // and opened come back as paths; Insert walks the shown folder, taking
 // every picture (select all) or only the selected ones, never a folder or a
-// file of another kind, whatever the case of the extension; the added
-// Cancel ends with nothing.
+// file of another kind, whatever the case of the extension, and takes a
+// name typed into the name box as Open does; the added Cancel ends with
+// nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -239,6 +240,46 @@ TEST_F(ImportFileDlgTest, InsertWalksTheShownFolder)
         ASSERT_TRUE(dialog.GetImportList()) << "Insert builds the list";
         EXPECT_EQ(c.expected, ListedNames(dialog.GetImportList()));
         EXPECT_TRUE(dialog.GetPathNames().empty());
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A name typed into the "File name" box, then Insert: the typed file is
+// answered as Open answers it, whatever the view shows or has selected.
+TEST_F(ImportFileDlgTest, InsertTakesANameTypedIntoTheNameBox)
+{
+    const std::string other = m_folder + "\\elsewhere";
+    CreateDirectoryA(other.c_str(), nullptr);
+    WriteFile((other + "\\a.jpg").c_str(), "x");
+    struct Case {
+        const char* name;
+        bool openShownFirst;
+        std::vector<std::string> selected;
+        std::string typed;
+        std::string expected;
+    } const cases[] = {
+        {"a full path, typed as the dialog opens", false, {}, other + "\\a.jpg", other + "\\a.jpg"},
+        {"a full path into another folder than the shown one", true, {}, other + "\\a.jpg", other + "\\a.jpg"},
+        {"a name of the shown folder, typed over a selection", true, {"a"}, "c.jpeg", In("c.jpeg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CImportFileDlg dialog(kEveryFile, false, db().GetXmlDocument());
+        std::vector<Step> steps;
+        if (c.openShownFirst) {
+            steps.push_back([this](CImportFileDlg& d) { return TypeAndOpen(d, m_shown + "\\"); });
+            steps.push_back(ShowsEntries(kShownEntries));
+            steps.push_back(Select(c.selected));
+        }
+        steps.push_back([&c](CImportFileDlg& d) {
+            HWND field = NameField(d.GetFileDialog());
+            return field && SetWindowTextA(field, c.typed.c_str());
+        });
+        steps.push_back(Press(CImportFileDlg::kInsertId));
+        EXPECT_EQ(IDOK, Run(dialog, steps));
+        EXPECT_FALSE(dialog.GetImportList()) << "the caller makes the list of the answered names";
+        ASSERT_EQ(1u, dialog.GetPathNames().size());
+        EXPECT_STRCASEEQ(c.expected.c_str(), dialog.GetPathNames()[0]);
     }
     EXPECT_TRUE(m_messages.empty());
 }

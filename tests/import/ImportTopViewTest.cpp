@@ -1,6 +1,6 @@
 // The photo import screen's button strip on real windows: a folder chosen
 // as the source is searched and staged on the import thread, a source
-// without pictures starts nothing, Import with nothing staged does nothing,
+// without pictures starts nothing, Import with nothing staged says so,
 // and finishing empties the staging area and gives the screen back.
 #include <gtest/gtest.h>
 
@@ -125,12 +125,14 @@ protected:
 
 TEST_F(ImportTopViewTest, AChosenFolderIsSearchedAndStagedAndFinishingEmptiesTheStagingArea)
 {
-    // Nothing there: no run, and Import does nothing.
+    // Nothing there: no run, and Import says there is nothing to import
+    // (no album picker).
     m_view->ChooseSource(CImportPhotoTopFormView::kFirstDriveId, m_card);
     EXPECT_FALSE(m_manager->IsImportRunning());
     Press(CImportPhotoTopFormView::kImportId);
     EXPECT_EQ(0, m_refreshes);
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(std::vector<std::string>{"IDS_IMPORT_NOTHING"}, m_messages);
+    m_messages.clear();
 
     CPixImage image;
     ASSERT_TRUE(image.Create(120, 90, 24, PIXIMAGE_FORMAT_JPG));

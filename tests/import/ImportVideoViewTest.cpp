@@ -1,11 +1,11 @@
 // The video import screen on real windows: clips staged from AVI files are
 // listed by their grabbed first frames, the chosen clip goes to the media
 // player, the delete button takes a clip and its frame out of the staging
-// area and the next clip takes its place, and recording without a camera
-// says there is none. The player window over the system's player: where
-// the player's automation answers "not implemented" it is driven through
-// its own interface; a player class that is missing is said once and the
-// window stays usable.
+// area (and the staged list) and the next clip takes its place, and
+// recording without a camera says there is none. The player window over
+// the system's player: where the player's automation answers "not
+// implemented" it is driven through its own interface; a player class that
+// is missing is said once and the window stays usable.
 #include <gtest/gtest.h>
 
 #include <comdef.h>
@@ -185,6 +185,40 @@ TEST_F(ImportVideoViewTest, StagedClipsAreListedByTheirFramesPlayedAndDeleted)
         expected.push_back("IDS_PLAYER_NOTHOSTED");
     expected.push_back("IDS_NO_CAMERA");
     EXPECT_EQ(expected, m_messages);
+}
+
+// A clip deleted from the list leaves the staged list too: a clip staged
+// later under its name is filed once, beside the others.
+TEST_F(ImportVideoViewTest, AClipStagedAgainUnderADeletedOnesNameIsFiledOnce)
+{
+    StageClips({"one.avi", "two.avi"});
+    m_view->SelectClip(m_clips->GetItemKey(0) == std::string("one.avi") ? 0 : 1);
+    Press(CImportVideoShowVideoFormView::kDeleteId);
+    ASSERT_FALSE(IsExistingFile(Staged("one.avi")));
+    EXPECT_EQ(1, m_manager->GetStagedTotal());
+
+    XmlElementPtr list;
+    ASSERT_EQ(S_OK, db().GetXmlDocument()->createElement(_bstr_t("ImportRoot"), list.GetAddressOf()));
+    IXMLDOMNode* node = AppendXMLChild(db().GetXmlDocument(), list.Get(), "Import");
+    XmlElementPtr child;
+    node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(child.GetAddressOf()));
+    node->Release();
+    SetXMLAttribute(child.Get(), "Action", "Image");
+    SetXMLAttribute(child.Get(), "Name", JoinPath(CString(m_folder.c_str()), "one.avi"));
+    ASSERT_TRUE(m_manager->StartImport(list.Get()));
+    ASSERT_TRUE(PumpUntil([this]() { return !m_manager->IsImportRunning(); }, 30000));
+    ASSERT_TRUE(IsExistingFile(Staged("one.avi"))) << "the freed name is taken again";
+    EXPECT_EQ(2, m_manager->GetStagedTotal());
+    EXPECT_EQ(2, m_manager->CountStagedFiles());
+
+    const int32_t album = AddAlbum("V", AddCategory("V", "Clips"), "Again");
+    CString error;
+    EXPECT_EQ(2, m_manager->FileVideos(db(), album, &error, nullptr)) << static_cast<const char*>(error);
+    EXPECT_TRUE(error.IsEmpty());
+    std::vector<std::string> names = Column(("Select Name from Video where PUID=" + std::to_string(album)).c_str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"one", "two"}), names);
+    ExpectConsistent();
 }
 
 // The three import screens' buttons show their pictures (the build draws
