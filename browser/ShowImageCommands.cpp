@@ -418,6 +418,15 @@ void CShowImageFormView::OnCompressVideo()
         PlayVideo(path, uid);
         return;
     }
+    // The compressor asked for may well write more than the clip took (a
+    // Motion-JPEG file from an MPEG clip): the person asked for a smaller
+    // clip, so a result that is not smaller is dropped and the clip stays.
+    if (GetFileLength(output) >= GetFileLength(path)) {
+        ::DeleteFileA(output);
+        AfxMessageBox(LangString("IDS_COMPRESSVIDEO_NOT_SMALLER"), MB_OK | MB_ICONINFORMATION);
+        PlayVideo(path, uid);
+        return;
+    }
     WIN32_FILE_ATTRIBUTE_DATA info = {};
     const int32_t size = ::GetFileAttributesExA(output, GetFileExInfoStandard, &info)
                              ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
