@@ -1,7 +1,8 @@
 // The main window in the notification area, its hot keys and the options
 // sheet, on the real frame and real windows: system commands, the tray
 // icon's double-click, hot keys changed through the sheet, every page of
-// the sheet read and applied, its checks, and moving the data folder.
+// the sheet read and applied, its checks, moving the data folder, and the
+// screen saver started from the tray and the banner.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,6 +23,7 @@
 #include "app/VellumarApp.h"
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
+#include "base/DesktopHelpers.h"
 #include "base/FileHelpers.h"
 #include "base/RegistryHelpers.h"
 #include "library/AlbumDB.h"
@@ -32,11 +34,13 @@
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/support/ClipFixture.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
+#include "ui/TopTabBar.h"
 #include "tests/app/ReceivedPictureTestUtil.h"
 
 namespace {
@@ -747,4 +751,112 @@ TEST_F(MainFrameTrayTest, ReceivedPicturesAreFiledOnceAndTheLastBecomesTheWallpa
     CPixImage bitmap(wallpaper, PIXIMAGE_FORMAT_BMP);
     EXPECT_EQ(80u, bitmap.GetWidth());
     EXPECT_EQ(60u, bitmap.GetHeight());
+}
+
+namespace {
+
+// The system's screen saver as the system keeps it: system.ini's saver and
+// the stored "screen saving on".
+std::string SystemSaverSettings()
+{
+    char saver[MAX_PATH] = {0};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), "system.ini");
+    return std::string(saver) + "|" + static_cast<const char*>(ReadRegString(HKEY_CURRENT_USER, "Control Panel\\Desktop",
+                                                                              "ScreenSaveActive"));
+}
+
+// Waits for a show of the program's saver, then ends it with a key, as a
+// person would; its process, or 0 when none showed.
+DWORD EndShownSaver()
+{
+    HWND saver = nullptr;
+    const DWORD until = GetTickCount() + 15000;
+    while (GetTickCount() < until) {
+        saver = FindWindowA(nullptr, "VLSaver");
+        if (saver && IsWindowVisible(saver))
+            break;
+        saver = nullptr;
+        PumpMessagesUntil([] { return false; }, 100);
+    }
+    if (!saver)
+        return 0;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(saver, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    // A saver takes no key in its first moment (the key that started it).
+    Sleep(1500);
+    PressKey(VK_SPACE);
+    if (process) {
+        if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the show did not end on a key";
+            TerminateProcess(process, 1);
+        }
+        CloseHandle(process);
+    }
+    return pid;
+}
+
+}  // namespace
+
+// The tray's "Start up screen saver" and the banner's Preview start the
+// program's show. With "Use Vellumar screen saver" off they leave the
+// system's saver as it was; on, they make the program's saver the
+// system's first.
+TEST(MainFrameScreenSaver, AStartTakesTheSystemsSaverOnlyWhileTheOptionIsOn)
+{
+    CTestLibrary library("vl-saver-start-");
+    library.Album("W", library.Category("W", "Screens"), "Sea", 2, "Sea");
+    library.Db().SetConfigInt("SS_UseVL", 0);
+    library.Db().SetConfigInt("SS_IdleTime", 7);
+    CTempFolder folder;
+    CTestMainFrame main;
+    ASSERT_TRUE(main.Create(folder.Path()));
+    CMainFrame* frame = main.Frame();
+    // The program's saver beside the program, as installed.
+    const CString saver = GetDefaultSaverPath();
+    std::string built = VLSAVER_SCR;
+    for (char& c : built)
+        if (c == '/')
+            c = '\\';
+    if (built[0] == '\\')
+        built = "Z:" + built;
+    ASSERT_TRUE(CopyFileA(built.c_str(), saver, FALSE)) << static_cast<const char*>(saver);
+    // Only this test finds a saver beside the test programs.
+    struct SaverCopy {
+        CString path;
+        ~SaverCopy() { DeleteFileA(path); }
+    } const copy{saver};
+
+    struct Case {
+        const char* name;
+        int useVL;
+        std::function<void()> start;
+    } const cases[] = {
+        {"tray, option off", 0, [&] { frame->SendMessage(WM_COMMAND, ID_TRAY_SCREENSAVER); }},
+        {"banner, option off", 0, [&] { frame->OnBannerHotArea(CTopTabBar::kScreenSaver, CPoint(10, 60)); }},
+        {"tray, option on", 1, [&] { frame->SendMessage(WM_COMMAND, ID_TRAY_SCREENSAVER); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_pAlbumDB->SetConfigInt("SS_UseVL", c.useVL);
+        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", "C:\\windows\\system32\\other.scr", "system.ini");
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
+        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, 300, nullptr, SPIF_UPDATEINIFILE);
+        const std::string before = SystemSaverSettings();
+        main.messages.clear();
+        c.start();
+        EXPECT_NE(0u, EndShownSaver()) << "no show started";
+        EXPECT_TRUE(main.messages.empty()) << main.messages[0];
+        UINT timeout = 0;
+        SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
+        if (c.useVL) {
+            CString expected = saver;
+            EXPECT_EQ(std::string(expected) + "|1", SystemSaverSettings());
+            EXPECT_EQ(7u * 60u, timeout);
+        } else {
+            EXPECT_EQ(before, SystemSaverSettings());
+            EXPECT_EQ(300u, timeout);
+        }
+    }
+    main.Destroy();
 }
