@@ -221,28 +221,34 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
         const char* name;
         bool trayIcon;
         int trayMin, trayClose;
+        bool minimisedFirst;
         UINT command;
         bool hiddenInTray;
     } const cases[] = {
-        {"minimise into the tray", true, 1, 1, SC_MINIMIZE, true},
-        {"minimise, missing setting", true, -1, 1, SC_MINIMIZE, true},
-        {"minimise, tray minimise off", true, 0, 1, SC_MINIMIZE, false},
-        {"close into the tray", true, 1, 1, SC_CLOSE, true},
-        {"minimise without tray icon", false, 1, 1, SC_MINIMIZE, false},
+        {"minimise into the tray", true, 1, 1, false, SC_MINIMIZE, true},
+        {"minimise, missing setting", true, -1, 1, false, SC_MINIMIZE, true},
+        {"minimise, tray minimise off", true, 0, 1, false, SC_MINIMIZE, false},
+        {"close into the tray", true, 1, 1, false, SC_CLOSE, true},
+        {"close a minimised window into the tray", true, 0, 1, true, SC_CLOSE, true},
+        {"minimise without tray icon", false, 1, 1, false, SC_MINIMIZE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theApp.m_bTrayIcon = c.trayIcon;
         g_pAlbumDB->SetConfigInt("GR_TrayIconMin", c.trayMin);
         g_pAlbumDB->SetConfigInt("GR_TrayIconClose", c.trayClose);
+        if (c.minimisedFirst)
+            m_frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
         m_frame->SendMessage(WM_SYSCOMMAND, c.command);
         ASSERT_TRUE(IsWindow(m_hFrame()));
         EXPECT_EQ(c.hiddenInTray, theApp.m_bHiddenInTray);
         if (c.hiddenInTray) {
             EXPECT_FALSE(IsWindowVisible(m_hFrame()));
-            // A double-click on the tray icon brings the window back.
+            // A double-click on the tray icon brings the window back, not
+            // minimised.
             m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
             EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+            EXPECT_FALSE(IsIconic(m_hFrame()));
             EXPECT_FALSE(theApp.m_bHiddenInTray);
             // And a second one hides it again.
             m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
@@ -251,6 +257,14 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
         } else {
             EXPECT_TRUE(IsWindowVisible(m_hFrame()));
             EXPECT_TRUE(IsIconic(m_hFrame()));
+            if (c.trayIcon) {
+                // A double-click on the icon of the minimised window brings
+                // it back as it was before.
+                m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
+                EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+                EXPECT_FALSE(IsIconic(m_hFrame()));
+                EXPECT_FALSE(theApp.m_bHiddenInTray);
+            }
             m_frame->ShowWindow(SW_RESTORE);
         }
     }
@@ -283,6 +297,27 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(IsWindow(m_hFrame()));
     EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+}
+
+// The sheet opened from the tray while the window is hidden there: with
+// the tray icon switched off the window comes back, or nothing would be
+// left to reach it by.
+TEST_F(MainFrameTrayTest, SwitchingTheTrayIconOffBringsBackAWindowHiddenInTheTray)
+{
+    g_pAlbumDB->SetConfigInt("GR_TrayIcon", 1);
+    g_pAlbumDB->SetConfigInt("GR_TrayIconMin", 1);
+    theApp.m_bTrayIcon = true;
+    theApp.AddTrayIcon(IDI_TRAYICON);
+    m_frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    ASSERT_TRUE(theApp.m_bHiddenInTray);
+    ASSERT_FALSE(IsWindowVisible(m_hFrame()));
+    DriveOptions([this] { OpenOptions(); },
+                 [&](HWND sheet) { SetChecked(ShowPage(sheet, kNormal), IDC_OPT_TRAYICON, false); }, IDOK);
+    EXPECT_EQ(0, g_pAlbumDB->GetConfigInt("GR_TrayIcon", -1));
+    EXPECT_FALSE(theApp.m_bTrayIcon);
+    EXPECT_TRUE(IsWindowVisible(m_hFrame())) << "neither window nor icon is left";
+    EXPECT_FALSE(IsIconic(m_hFrame()));
+    EXPECT_FALSE(theApp.m_bHiddenInTray);
 }
 
 TEST_F(MainFrameTrayTest, HotKeysChangeThroughTheSheetAndTheTimerKeepsRunning)
