@@ -740,27 +740,44 @@ TEST_F(MainFrameTrayTest, ReceivedPicturesAreFiledOnceAndTheLastBecomesTheWallpa
     g_pAlbumDB->SetConfigInt("IT_NewAsWP", 1);
     g_pAlbumDB->SetConfigInt("IT_NewFullScreen", 0);
     const std::string inbox = m_folder.Path();
+    // A picture that cannot be filed is named in a message of its own.
     struct Received {
         const char* file;
         std::string header;
         uint32_t width, height;
+        bool damaged;
+        bool told;
     } const queue[] = {
-        {"one.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48},
-        {"again.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48},
-        {"bad-type.vlw", Description("..\\W", 502, "Escape", 32, "x"), 40, 30},
-        {"missing.vlw", "", 0, 0},
-        {"three.VLW", Description("G", 503, "Dusk", 31, "O'Neil's album"), 80, 60},
+        {"one.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48, false, false},
+        {"again.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48, false, false},
+        {"bad-type.vlw", Description("..\\W", 502, "Escape", 32, "x"), 40, 30, false, true},
+        {"missing.vlw", "", 0, 0, false, true},
+        {"damaged.vlw", "", 0, 0, true, true},
+        {"no-description.vlw", "", 40, 30, false, true},
+        {"three.VLW", Description("G", 503, "Dusk", 31, "O'Neil's album"), 80, 60, false, false},
     };
+    std::vector<std::string> told;
     for (const Received& r : queue) {
         std::string path = inbox + "\\" + r.file;
         if (r.width)
             path = WriteReceived(inbox, r.file, r.header, r.width, r.height);
+        if (r.damaged) {
+            const std::string junk = "not a container";
+            WriteFileBytes(path, std::vector<unsigned char>(junk.begin(), junk.end()));
+        }
         g_pAlbumDB->ExecSQL(SqlText("Insert into DownloadImages(Path) values('%q')", path.c_str()));
+        if (r.told) {
+            CString text;
+            text.Format(theApp.GetLangString("IDS_RECEIVED_UNREADABLE"), path.c_str());
+            told.push_back(static_cast<const char*>(text));
+        }
     }
     const int photosBefore = g_pAlbumDB->QueryInt("Select Count(*) from Photo");
     SetUSBDriver("");
+    m_messages.clear();
     m_frame->HandleHandOver();
 
+    EXPECT_EQ(told, m_messages);
     EXPECT_EQ(0, g_pAlbumDB->QueryInt("Select Count(*) from DownloadImages"));
     EXPECT_EQ(photosBefore + 2, g_pAlbumDB->QueryInt("Select Count(*) from Photo"))
         << "the repeated picture and the unknown type are not filed";
