@@ -350,8 +350,11 @@ bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, in
     int32_t category = 0, wallpaper = 0;
     std::vector<CString> copied;
     try {
-        if (db.PhotoCopyExists(uid, "W", 0))
+        if (db.PhotoCopyExists(uid, "W", 0)) {
+            // The set holds a photo once; a click that adds nothing says so.
+            AfxMessageBox(LangString("IDS_WALLPAPER_COPY_EXISTS"), MB_OK | MB_ICONINFORMATION);
             return true;
+        }
         CString categoryName, albumName;
         {
             CSQLiteCursor row = db.ExecuteQuery(
