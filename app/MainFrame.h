@@ -78,6 +78,9 @@ public:
     // Files one received ".vlw" container into its album and, when asked,
     // makes it the wallpaper.
     void ReceivePicture(const CString& path, BOOL showFullScreen, BOOL setAsWallpaper);
+    // Tells the person that the received picture at path was not filed:
+    // the message of the language key, which names the file.
+    void TellReceivedPictureFailure(const char* key, const CString& path);
     // The photo import screen's thumbnail list shows the staged pictures
     // again.
     void RefreshStagedPictures();

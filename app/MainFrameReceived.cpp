@@ -9,6 +9,7 @@
 
 #include "app/MainFrameRows.h"
 #include "app/ReceivedPicture.h"
+#include "app/VellumarApp.h"
 #include "base/DebugLog.h"
 #include "base/FileHelpers.h"
 #include "base/XmlAttributeSource.h"
@@ -63,6 +64,13 @@ IXMLDOMDocument* LoadHeaderDocument(const char* text)
 
 }  // namespace
 
+void CMainFrame::TellReceivedPictureFailure(const char* key, const CString& path)
+{
+    CString text;
+    text.Format(theApp.GetLangString(key), static_cast<const char*>(path));
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+}
+
 void CMainFrame::ProcessDownloadImages()
 {
     const int count = g_pAlbumDB->QueryInt("Select Count(UID) from DownloadImages");
@@ -84,6 +92,8 @@ void CMainFrame::ProcessDownloadImages()
         const bool last = i == 1;
         if (IsExistingFile(path))
             ReceivePicture(path, fullScreen && last, asWallpaper && last);
+        else
+            TellReceivedPictureFailure("IDS_RECEIVED_UNREADABLE", path);
         g_pAlbumDB->ExecSQL(SqlText("Delete from DownloadImages Where UID=%d", uid));
     }
 }
@@ -103,11 +113,14 @@ void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL s
             header = headerText;
         delete[] headerText;
     }
-    if (!image || !image->IsValid() || header.IsEmpty())
+    if (!image || !image->IsValid() || header.IsEmpty()) {
+        TellReceivedPictureFailure("IDS_RECEIVED_UNREADABLE", path);
         return;
+    }
     IXMLDOMDocument* document = LoadHeaderDocument(header);
     if (!document) {
         DebugLog("Can not load XML for image header");
+        TellReceivedPictureFailure("IDS_RECEIVED_UNREADABLE", path);
         return;
     }
     IXMLDOMElement* element = nullptr;
@@ -122,8 +135,15 @@ void CMainFrame::ReceivePicture(const CString& path, BOOL showFullScreen, BOOL s
         element->Release();
     }
     document->Release();
-    if (photo < 1)
+    if (type.IsEmpty()) {
+        // A description of a kind this program does not file.
+        TellReceivedPictureFailure("IDS_RECEIVED_UNREADABLE", path);
         return;
+    }
+    if (photo < 1) {
+        TellReceivedPictureFailure("IDS_RECEIVED_NOT_FILED", path);
+        return;
+    }
     const int row = type == "A" ? 4 : 5;
     // The thumbnails of the tab about to be refilled were filled for the
     // album's old default photo. Setting the wallpaper and showing the

@@ -42,10 +42,12 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM lParam)
         break;
     }
     case WM_LBUTTONDBLCLK:
-        if (!theApp.m_bHiddenInTray) {
+        // A minimised window is as good as away: the double-click brings it
+        // back as it was before, rather than hiding it further.
+        if (!theApp.m_bHiddenInTray && !IsIconic()) {
             HideToTray();
         } else {
-            ShowWindow(SW_SHOW);
+            ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
             SetForegroundWindow();
             Invalidate();
             UpdateWindow();

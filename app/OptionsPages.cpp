@@ -292,6 +292,9 @@ void COptionsNormalPage::Apply()
     } else {
         theApp.m_bTrayIcon = false;
         theApp.RemoveTrayIcon();
+        // The icon was the only way back to a window hidden in the tray.
+        if (theApp.m_bHiddenInTray && theApp.m_pMainWnd)
+            theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_TRAY_OPEN);
     }
     for (int i = 0; i < 3; ++i) {
         const HotKeyRow& row = kHotKeyRows[i];

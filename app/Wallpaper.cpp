@@ -115,11 +115,16 @@ CWallpaperWorker::~CWallpaperWorker()
 int CWallpaperWorker::Request(const char* path)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (CString(m_wanted.c_str()).CompareNoCase(path) == 0)
-        return 1;
+    // Only a running thread has the picture in hand; once it has ended, the
+    // same picture asked for again is applied again (its last attempt may
+    // have failed, or the desktop changed since).
+    if (m_running) {
+        const bool same = CString(m_wanted.c_str()).CompareNoCase(path) == 0;
+        if (!same)
+            m_wanted = path;
+        return same ? 1 : 0;
+    }
     m_wanted = path;
-    if (m_running)
-        return 0;
     if (m_thread) {
         // The last thread has ended (it cleared m_running last).
         ::WaitForSingleObject(m_thread, INFINITE);

@@ -41,9 +41,9 @@ public:
     explicit CWallpaperWorker(std::function<bool(const CString&)> apply);
     ~CWallpaperWorker();
 
-    // 1 when the path is already the wanted one or a thread was started
-    // for it; 0 when a running thread will pick it up, or no thread could
-    // be started.
+    // 1 when a running thread has the path in hand already or a thread was
+    // started for it; 0 when a running thread will pick it up, or no thread
+    // could be started.
     int Request(const char* path);
     bool IsRunning() const;
     // Waits until the thread has ended; false on time-out.

@@ -26,6 +26,9 @@ void SetScreenSaverTimeout(int seconds, bool password);
 // neither could start one.
 constexpr int kLaunchWaitMs = 1500;
 bool LaunchScreenSaver();
+// Starts the saver file (its show, "/s") without asking the system and
+// without touching its screen saver settings. False when it cannot start.
+bool LaunchScreenSaverFile(const char* saver);
 
 // The command that opens url with the ".htm" open command: the command is
 // cut at its "%1" placeholder (with the quotes around it), and the URL is

@@ -84,7 +84,12 @@ bool LaunchScreenSaver()
     }
     char saver[MAX_PATH] = {0};
     GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), "system.ini");
-    if (!saver[0] || GetFileAttributesA(saver) == INVALID_FILE_ATTRIBUTES)
+    return LaunchScreenSaverFile(saver);
+}
+
+bool LaunchScreenSaverFile(const char* saver)
+{
+    if (!saver || !saver[0] || GetFileAttributesA(saver) == INVALID_FILE_ATTRIBUTES)
         return false;
     CString commandLine;
     commandLine.Format("\"%s\" /s", saver);

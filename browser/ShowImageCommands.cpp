@@ -348,8 +348,11 @@ bool CShowImageFormView::AddPhotoToWallpaperSet(const CString& type, int uid, in
     int32_t category = 0, wallpaper = 0;
     std::vector<CString> copied;
     try {
-        if (db.PhotoCopyExists(uid, "W", 0))
+        if (db.PhotoCopyExists(uid, "W", 0)) {
+            // The set holds a photo once; a click that adds nothing says so.
+            AfxMessageBox(LangString("IDS_WALLPAPER_COPY_EXISTS"), MB_OK | MB_ICONINFORMATION);
             return true;
+        }
         CString categoryName, albumName;
         {
             CSQLiteCursor row = db.ExecuteQuery(
@@ -413,6 +416,15 @@ void CShowImageFormView::OnCompressVideo()
     if (!host->CompressVideoFile(path, &output)) {
         if (!output.IsEmpty() && ::GetFileAttributesA(output) != INVALID_FILE_ATTRIBUTES)
             ::DeleteFileA(output);
+        PlayVideo(path, uid);
+        return;
+    }
+    // The compressor asked for may well write more than the clip took (a
+    // Motion-JPEG file from an MPEG clip): the person asked for a smaller
+    // clip, so a result that is not smaller is dropped and the clip stays.
+    if (GetFileLength(output) >= GetFileLength(path)) {
+        ::DeleteFileA(output);
+        AfxMessageBox(LangString("IDS_COMPRESSVIDEO_NOT_SMALLER"), MB_OK | MB_ICONINFORMATION);
         PlayVideo(path, uid);
         return;
     }

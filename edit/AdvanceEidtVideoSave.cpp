@@ -109,8 +109,14 @@ void CAdvanceEidtVideoFormView::OnRecord()
         return;
     if (AfxMessageBox(LangString("IDS_START_RECORD_AUDIO"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
-    if (!m_recorder.Start(path))
+    bool fileFailed = false;
+    if (!m_recorder.Start(path, &fileFailed)) {
+        CString text;
+        text.Format(LangString(fileFailed ? "IDS_RECORD_NO_FILE" : "IDS_RECORD_NO_INPUT"),
+                    static_cast<const char*>(path));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     // The note becomes the sound to insert once it is recorded.
     m_strSoundPath = path;
     SetDlgItemText(IDC_EDITVIDEO_SOUNDFILE, path);

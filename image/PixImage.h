@@ -153,6 +153,8 @@ public:
     uint32_t GetWidth() const { return static_cast<uint32_t>(m_head.biWidth); }
     uint32_t GetEffWidth() const { return m_info.dwEffWidth; }
     uint32_t GetNumColors() const { return m_head.biClrUsed; }
+    // Whether the pixels are indexes into a palette (1, 4 or 8 bits).
+    bool IsIndexed() const { return m_head.biClrUsed != 0; }
     uint16_t GetBpp() const { return m_head.biBitCount; }
     // 4 with an alpha plane, else 2 above 8 bits a pixel, else 1 (indexed).
     BYTE GetColorType() const { return AlphaIsValid() ? 4 : (GetBpp() > 8 ? 2 : 1); }

@@ -286,6 +286,15 @@ void CImportManager::StageFiles()
     // A stopped run counts only the files it got to.
     if (!children.empty())
         m_nStagedTotal -= count - m_nProgressIndex;
+    // The last progress line would stand as if the run were still going:
+    // a stopped run says where it stopped and what is ready to import.
+    if (m_bStop && m_nProgressIndex < count) {
+        CString text;
+        text.Format(LangString("IMPORT_PHOTO_STOPPED"), static_cast<int>(m_nProgressIndex), static_cast<int>(count),
+                    static_cast<int>(m_nStagedTotal));
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_progressTexts.push_back(text);
+    }
     FinishStaging();
 }
 

@@ -333,6 +333,13 @@ void CImportVideoShowVideoFormView::KeepClip()
         ::DeleteFileA(frameJpg);
         width = grabber.GetWidth();
         height = grabber.GetHeight();
+    } else {
+        // The list shows what the thumbnails name: a clip without a picture
+        // gets an empty one (a blank cell), to be played or deleted still.
+        const HANDLE blank = ::CreateFileA(JoinPath(JoinPath(folder, "th"), m_strClip), GENERIC_WRITE, 0, nullptr,
+                                           CREATE_ALWAYS, 0, nullptr);
+        if (blank != INVALID_HANDLE_VALUE)
+            ::CloseHandle(blank);
     }
     WIN32_FILE_ATTRIBUTE_DATA info = {};
     CString date = CImportManager::GetTakeDate(nullptr);

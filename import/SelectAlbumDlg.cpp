@@ -84,6 +84,19 @@ void CSelectAlbumDlg::OnImport()
 void CSelectAlbumDlg::OnNewAlbum()
 {
     ShowWindow(SW_HIDE);
+    // The album dialog takes a while to open and runs the next message
+    // loop: what the picker covered is drawn again now, or the picker would
+    // seem to stay on the screen until then.
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+    if (CWnd* owner = GetParent()) {
+        CRect covered;
+        GetWindowRect(&covered);
+        owner->ScreenToClient(&covered);
+        ::RedrawWindow(owner->m_hWnd, &covered, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
     int32_t album = 0;
     int32_t category = 0;
     if (m_editor && m_editor(this, m_strKind, &album, &category) && album > 0) {

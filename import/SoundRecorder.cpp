@@ -30,18 +30,28 @@ void CSoundRecorder::CloseFile()
     ::LeaveCriticalSection(&m_lock);
 }
 
-bool CSoundRecorder::Start(const char* fileName)
+bool CSoundRecorder::Start(const char* fileName, bool* fileFailed)
 {
     Stop();
+    if (fileFailed)
+        *fileFailed = false;
     CWaveFile* file = new CWaveFile(fileName, &m_SoundIn.m_Format);
     if (!file->IsOpen()) {
         delete file;
+        if (fileFailed)
+            *fileFailed = true;
         return false;
     }
     ::EnterCriticalSection(&m_lock);
     m_pFile = file;
     ::LeaveCriticalSection(&m_lock);
-    return m_SoundIn.Start(nullptr);
+    if (m_SoundIn.Start(nullptr))
+        return true;
+    // No sound input: the file would stay open and empty until the next
+    // start, and no one could use or remove it meanwhile.
+    CloseFile();
+    ::DeleteFileA(fileName);
+    return false;
 }
 
 void CSoundRecorder::Stop()

@@ -19,9 +19,10 @@ public:
     virtual void OnPlaybackEnd() {}
 
     // Creates the file and starts recording into it; a recording already
-    // running is finished first. False when the file cannot be created or
-    // the device does not start (nothing is recorded then).
-    bool Start(const char* fileName);
+    // running is finished first. False when the file cannot be created
+    // (*fileFailed set true, when given) or the device does not start (the
+    // file made for it closed and deleted): nothing is recorded then.
+    bool Start(const char* fileName, bool* fileFailed = nullptr);
     // Stops recording and closes the file (its chunk sizes written). Does
     // nothing harmful without a recording.
     void Stop();

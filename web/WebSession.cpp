@@ -327,9 +327,16 @@ void CWebSession::ApplyScreenSaverSettings(CAlbumDB* db)
 
 bool CWebSession::StartScreenSaver(CAlbumDB* db)
 {
-    ApplyScreenSaverSettings(db);
-    if (LaunchScreenSaver())
+    // Only while the person chose this program's saver for the system may
+    // a start make it the system's again; otherwise the show starts on its
+    // own and the system keeps the saver and settings it has.
+    if (db && db->GetConfigInt("SS_UseVL", -1) == 1) {
+        ApplyScreenSaverSettings(db);
+        if (LaunchScreenSaver())
+            return true;
+    } else if (LaunchScreenSaverFile(GetDefaultSaverPath())) {
         return true;
+    }
     CString text;
     text.Format(LangString("IDS_SCREENSAVER_MISSING"), static_cast<const char*>(GetDefaultSaverPath()));
     AfxMessageBox(text, MB_OK | MB_ICONWARNING);

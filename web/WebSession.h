@@ -189,8 +189,10 @@ public:
 
     // Screen saver of the program folder with the Config settings.
     void ApplyScreenSaverSettings(CAlbumDB* db);
-    // The settings applied and the screen saver started now; a message and
-    // false when no saver could be started.
+    // The screen saver started now: with "use the program's screen saver"
+    // on, the settings applied first; off, the program's saver started
+    // with the system's settings left as they are. A message and false
+    // when no saver could be started.
     bool StartScreenSaver(CAlbumDB* db);
 
     // The saved login (profile value VLDataP): "user|password", or the whole

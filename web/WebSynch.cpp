@@ -258,8 +258,11 @@ int CWebSession::DownloadAll()
     int result = 1;
     try {
         if (next < children.size() && GetXMLTagName(children[next].Get()) == "Signature") {
-            if (!DownloadSignature(children[next].Get(), client.get(), m_pSynchDB))
+            if (!DownloadSignature(children[next].Get(), client.get(), m_pSynchDB)) {
+                // Told as a photo whose picture did not come is.
+                ShowConnectionFailed();
                 result = 0;
+            }
             ++next;
         }
         for (int number = 1; result && next < children.size(); ++next, ++number) {

@@ -1,7 +1,8 @@
 // The main window in the notification area, its hot keys and the options
 // sheet, on the real frame and real windows: system commands, the tray
 // icon's double-click, hot keys changed through the sheet, every page of
-// the sheet read and applied, its checks, and moving the data folder.
+// the sheet read and applied, its checks, moving the data folder, and the
+// screen saver started from the tray and the banner.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,6 +23,7 @@
 #include "app/VellumarApp.h"
 #include "browser/ListViewEx.h"
 #include "browser/ShowImageFormView.h"
+#include "base/DesktopHelpers.h"
 #include "base/FileHelpers.h"
 #include "base/RegistryHelpers.h"
 #include "library/AlbumDB.h"
@@ -32,11 +34,13 @@
 #include "framework/MessageBox.h"
 #include "resources/resource.h"
 #include "tests/support/ClipFixture.h"
+#include "tests/support/LibraryFixture.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMainFrame.h"
 #include "tests/support/TestWindows.h"
 #include "ui/TabView1.h"
+#include "ui/TopTabBar.h"
 #include "tests/app/ReceivedPictureTestUtil.h"
 
 namespace {
@@ -217,28 +221,34 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
         const char* name;
         bool trayIcon;
         int trayMin, trayClose;
+        bool minimisedFirst;
         UINT command;
         bool hiddenInTray;
     } const cases[] = {
-        {"minimise into the tray", true, 1, 1, SC_MINIMIZE, true},
-        {"minimise, missing setting", true, -1, 1, SC_MINIMIZE, true},
-        {"minimise, tray minimise off", true, 0, 1, SC_MINIMIZE, false},
-        {"close into the tray", true, 1, 1, SC_CLOSE, true},
-        {"minimise without tray icon", false, 1, 1, SC_MINIMIZE, false},
+        {"minimise into the tray", true, 1, 1, false, SC_MINIMIZE, true},
+        {"minimise, missing setting", true, -1, 1, false, SC_MINIMIZE, true},
+        {"minimise, tray minimise off", true, 0, 1, false, SC_MINIMIZE, false},
+        {"close into the tray", true, 1, 1, false, SC_CLOSE, true},
+        {"close a minimised window into the tray", true, 0, 1, true, SC_CLOSE, true},
+        {"minimise without tray icon", false, 1, 1, false, SC_MINIMIZE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theApp.m_bTrayIcon = c.trayIcon;
         g_pAlbumDB->SetConfigInt("GR_TrayIconMin", c.trayMin);
         g_pAlbumDB->SetConfigInt("GR_TrayIconClose", c.trayClose);
+        if (c.minimisedFirst)
+            m_frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
         m_frame->SendMessage(WM_SYSCOMMAND, c.command);
         ASSERT_TRUE(IsWindow(m_hFrame()));
         EXPECT_EQ(c.hiddenInTray, theApp.m_bHiddenInTray);
         if (c.hiddenInTray) {
             EXPECT_FALSE(IsWindowVisible(m_hFrame()));
-            // A double-click on the tray icon brings the window back.
+            // A double-click on the tray icon brings the window back, not
+            // minimised.
             m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
             EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+            EXPECT_FALSE(IsIconic(m_hFrame()));
             EXPECT_FALSE(theApp.m_bHiddenInTray);
             // And a second one hides it again.
             m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
@@ -247,6 +257,14 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
         } else {
             EXPECT_TRUE(IsWindowVisible(m_hFrame()));
             EXPECT_TRUE(IsIconic(m_hFrame()));
+            if (c.trayIcon) {
+                // A double-click on the icon of the minimised window brings
+                // it back as it was before.
+                m_frame->SendMessage(CMainFrame::WM_TRAYNOTIFY, 128, WM_LBUTTONDBLCLK);
+                EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+                EXPECT_FALSE(IsIconic(m_hFrame()));
+                EXPECT_FALSE(theApp.m_bHiddenInTray);
+            }
             m_frame->ShowWindow(SW_RESTORE);
         }
     }
@@ -279,6 +297,27 @@ TEST_F(MainFrameTrayTest, SystemCommandsGoToTheTrayAndComeBack)
     EXPECT_TRUE(asked);
     EXPECT_TRUE(IsWindow(m_hFrame()));
     EXPECT_TRUE(IsWindowVisible(m_hFrame()));
+}
+
+// The sheet opened from the tray while the window is hidden there: with
+// the tray icon switched off the window comes back, or nothing would be
+// left to reach it by.
+TEST_F(MainFrameTrayTest, SwitchingTheTrayIconOffBringsBackAWindowHiddenInTheTray)
+{
+    g_pAlbumDB->SetConfigInt("GR_TrayIcon", 1);
+    g_pAlbumDB->SetConfigInt("GR_TrayIconMin", 1);
+    theApp.m_bTrayIcon = true;
+    theApp.AddTrayIcon(IDI_TRAYICON);
+    m_frame->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    ASSERT_TRUE(theApp.m_bHiddenInTray);
+    ASSERT_FALSE(IsWindowVisible(m_hFrame()));
+    DriveOptions([this] { OpenOptions(); },
+                 [&](HWND sheet) { SetChecked(ShowPage(sheet, kNormal), IDC_OPT_TRAYICON, false); }, IDOK);
+    EXPECT_EQ(0, g_pAlbumDB->GetConfigInt("GR_TrayIcon", -1));
+    EXPECT_FALSE(theApp.m_bTrayIcon);
+    EXPECT_TRUE(IsWindowVisible(m_hFrame())) << "neither window nor icon is left";
+    EXPECT_FALSE(IsIconic(m_hFrame()));
+    EXPECT_FALSE(theApp.m_bHiddenInTray);
 }
 
 TEST_F(MainFrameTrayTest, HotKeysChangeThroughTheSheetAndTheTimerKeepsRunning)
@@ -701,27 +740,44 @@ TEST_F(MainFrameTrayTest, ReceivedPicturesAreFiledOnceAndTheLastBecomesTheWallpa
     g_pAlbumDB->SetConfigInt("IT_NewAsWP", 1);
     g_pAlbumDB->SetConfigInt("IT_NewFullScreen", 0);
     const std::string inbox = m_folder.Path();
+    // A picture that cannot be filed is named in a message of its own.
     struct Received {
         const char* file;
         std::string header;
         uint32_t width, height;
+        bool damaged;
+        bool told;
     } const queue[] = {
-        {"one.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48},
-        {"again.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48},
-        {"bad-type.vlw", Description("..\\W", 502, "Escape", 32, "x"), 40, 30},
-        {"missing.vlw", "", 0, 0},
-        {"three.VLW", Description("G", 503, "Dusk", 31, "O'Neil's album"), 80, 60},
+        {"one.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48, false, false},
+        {"again.vlw", Description("A", 501, "Dawn", 31, "O'Neil's album"), 64, 48, false, false},
+        {"bad-type.vlw", Description("..\\W", 502, "Escape", 32, "x"), 40, 30, false, true},
+        {"missing.vlw", "", 0, 0, false, true},
+        {"damaged.vlw", "", 0, 0, true, true},
+        {"no-description.vlw", "", 40, 30, false, true},
+        {"three.VLW", Description("G", 503, "Dusk", 31, "O'Neil's album"), 80, 60, false, false},
     };
+    std::vector<std::string> told;
     for (const Received& r : queue) {
         std::string path = inbox + "\\" + r.file;
         if (r.width)
             path = WriteReceived(inbox, r.file, r.header, r.width, r.height);
+        if (r.damaged) {
+            const std::string junk = "not a container";
+            WriteFileBytes(path, std::vector<unsigned char>(junk.begin(), junk.end()));
+        }
         g_pAlbumDB->ExecSQL(SqlText("Insert into DownloadImages(Path) values('%q')", path.c_str()));
+        if (r.told) {
+            CString text;
+            text.Format(theApp.GetLangString("IDS_RECEIVED_UNREADABLE"), path.c_str());
+            told.push_back(static_cast<const char*>(text));
+        }
     }
     const int photosBefore = g_pAlbumDB->QueryInt("Select Count(*) from Photo");
     SetUSBDriver("");
+    m_messages.clear();
     m_frame->HandleHandOver();
 
+    EXPECT_EQ(told, m_messages);
     EXPECT_EQ(0, g_pAlbumDB->QueryInt("Select Count(*) from DownloadImages"));
     EXPECT_EQ(photosBefore + 2, g_pAlbumDB->QueryInt("Select Count(*) from Photo"))
         << "the repeated picture and the unknown type are not filed";
@@ -747,4 +803,112 @@ TEST_F(MainFrameTrayTest, ReceivedPicturesAreFiledOnceAndTheLastBecomesTheWallpa
     CPixImage bitmap(wallpaper, PIXIMAGE_FORMAT_BMP);
     EXPECT_EQ(80u, bitmap.GetWidth());
     EXPECT_EQ(60u, bitmap.GetHeight());
+}
+
+namespace {
+
+// The system's screen saver as the system keeps it: system.ini's saver and
+// the stored "screen saving on".
+std::string SystemSaverSettings()
+{
+    char saver[MAX_PATH] = {0};
+    GetPrivateProfileStringA("boot", "SCRNSAVE.EXE", "", saver, sizeof(saver), "system.ini");
+    return std::string(saver) + "|" + static_cast<const char*>(ReadRegString(HKEY_CURRENT_USER, "Control Panel\\Desktop",
+                                                                              "ScreenSaveActive"));
+}
+
+// Waits for a show of the program's saver, then ends it with a key, as a
+// person would; its process, or 0 when none showed.
+DWORD EndShownSaver()
+{
+    HWND saver = nullptr;
+    const DWORD until = GetTickCount() + 15000;
+    while (GetTickCount() < until) {
+        saver = FindWindowA(nullptr, "VLSaver");
+        if (saver && IsWindowVisible(saver))
+            break;
+        saver = nullptr;
+        PumpMessagesUntil([] { return false; }, 100);
+    }
+    if (!saver)
+        return 0;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(saver, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    // A saver takes no key in its first moment (the key that started it).
+    Sleep(1500);
+    PressKey(VK_SPACE);
+    if (process) {
+        if (WaitForSingleObject(process, 10000) != WAIT_OBJECT_0) {
+            ADD_FAILURE() << "the show did not end on a key";
+            TerminateProcess(process, 1);
+        }
+        CloseHandle(process);
+    }
+    return pid;
+}
+
+}  // namespace
+
+// The tray's "Start up screen saver" and the banner's Preview start the
+// program's show. With "Use Vellumar screen saver" off they leave the
+// system's saver as it was; on, they make the program's saver the
+// system's first.
+TEST(MainFrameScreenSaver, AStartTakesTheSystemsSaverOnlyWhileTheOptionIsOn)
+{
+    CTestLibrary library("vl-saver-start-");
+    library.Album("W", library.Category("W", "Screens"), "Sea", 2, "Sea");
+    library.Db().SetConfigInt("SS_UseVL", 0);
+    library.Db().SetConfigInt("SS_IdleTime", 7);
+    CTempFolder folder;
+    CTestMainFrame main;
+    ASSERT_TRUE(main.Create(folder.Path()));
+    CMainFrame* frame = main.Frame();
+    // The program's saver beside the program, as installed.
+    const CString saver = GetDefaultSaverPath();
+    std::string built = VLSAVER_SCR;
+    for (char& c : built)
+        if (c == '/')
+            c = '\\';
+    if (built[0] == '\\')
+        built = "Z:" + built;
+    ASSERT_TRUE(CopyFileA(built.c_str(), saver, FALSE)) << static_cast<const char*>(saver);
+    // Only this test finds a saver beside the test programs.
+    struct SaverCopy {
+        CString path;
+        ~SaverCopy() { DeleteFileA(path); }
+    } const copy{saver};
+
+    struct Case {
+        const char* name;
+        int useVL;
+        std::function<void()> start;
+    } const cases[] = {
+        {"tray, option off", 0, [&] { frame->SendMessage(WM_COMMAND, ID_TRAY_SCREENSAVER); }},
+        {"banner, option off", 0, [&] { frame->OnBannerHotArea(CTopTabBar::kScreenSaver, CPoint(10, 60)); }},
+        {"tray, option on", 1, [&] { frame->SendMessage(WM_COMMAND, ID_TRAY_SCREENSAVER); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_pAlbumDB->SetConfigInt("SS_UseVL", c.useVL);
+        WritePrivateProfileStringA("boot", "SCRNSAVE.EXE", "C:\\windows\\system32\\other.scr", "system.ini");
+        SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
+        SystemParametersInfoA(SPI_SETSCREENSAVETIMEOUT, 300, nullptr, SPIF_UPDATEINIFILE);
+        const std::string before = SystemSaverSettings();
+        main.messages.clear();
+        c.start();
+        EXPECT_NE(0u, EndShownSaver()) << "no show started";
+        EXPECT_TRUE(main.messages.empty()) << main.messages[0];
+        UINT timeout = 0;
+        SystemParametersInfoA(SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
+        if (c.useVL) {
+            CString expected = saver;
+            EXPECT_EQ(std::string(expected) + "|1", SystemSaverSettings());
+            EXPECT_EQ(7u * 60u, timeout);
+        } else {
+            EXPECT_EQ(before, SystemSaverSettings());
+            EXPECT_EQ(300u, timeout);
+        }
+    }
+    main.Destroy();
 }

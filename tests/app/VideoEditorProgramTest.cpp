@@ -1002,6 +1002,110 @@ TEST_F(VideoEditorEditsTest, AVoiceNoteIsRecordedAndSaved)
     EXPECT_NEAR(3.0, saved.SoundSeconds(), 0.05);
 }
 
+// The session's sound input made unusable for the object's life: the ALSA
+// device the Wine session records from names a card that is not there (ALSA
+// reads its configuration anew at each open). What was there comes back.
+class CNoSoundInput {
+public:
+    CNoSoundInput()
+    {
+        char unixPath[MAX_PATH] = {0};
+        ::GetEnvironmentVariableA("ALSA_CONFIG_PATH", unixPath, sizeof(unixPath));
+        if (!unixPath[0])
+            return;
+        m_path = std::string("Z:") + unixPath;
+        for (char& c : m_path)
+            if (c == '/')
+                c = '\\';
+        m_saved = FileBytes(m_path.c_str());
+        const std::string broken = "pcm.!default { type hw card 57 }\nctl.!default { type hw card 57 }\n";
+        WriteFileBytes(m_path, std::vector<unsigned char>(broken.begin(), broken.end()));
+    }
+    ~CNoSoundInput()
+    {
+        if (m_path.empty())
+            return;
+        WriteFileBytes(m_path, m_saved);
+        // ALSA knows a changed file by its time, in whole seconds: the file
+        // is dated later than the broken one could be.
+        HANDLE file = ::CreateFileA(m_path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            FILETIME now;
+            ::GetSystemTimeAsFileTime(&now);
+            ULARGE_INTEGER later;
+            later.LowPart = now.dwLowDateTime;
+            later.HighPart = now.dwHighDateTime;
+            later.QuadPart += 3ull * 10000000ull;
+            now.dwLowDateTime = later.LowPart;
+            now.dwHighDateTime = later.HighPart;
+            ::SetFileTime(file, nullptr, nullptr, &now);
+            ::CloseHandle(file);
+        }
+    }
+    bool Broken() const { return !m_path.empty(); }
+
+private:
+    std::string m_path;
+    std::vector<unsigned char> m_saved;
+};
+
+// A voice note that cannot start is told, and leaves no file behind or
+// held open: with no sound input, and with a file that cannot be made.
+// The record button still offers the next try.
+TEST_F(VideoEditorEditsTest, AVoiceNoteThatCannotStartSaysWhyAndLeavesNothingOpen)
+{
+    CAdvanceEidtVideoFormView* editor = OpenEditor();
+    ASSERT_NE(editor, nullptr);
+    HWND form = editor->GetSafeHwnd();
+    const std::string soundBefore = ItemText(form, IDC_EDITVIDEO_SOUNDFILE);
+    const CString note = Scratch("silent.wav");
+    const CString nowhere = Scratch("no-such-folder\\note.wav");
+    CString noInput;
+    noInput.Format(LangString("IDS_RECORD_NO_INPUT"), static_cast<const char*>(note));
+    CString noFile;
+    noFile.Format(LangString("IDS_RECORD_NO_FILE"), static_cast<const char*>(nowhere));
+    struct Case {
+        const char* name;
+        const CString& file;
+        bool soundInput;
+        const CString& told;
+    } const cases[] = {
+        {"no sound input", note, false, noInput},
+        {"a file that cannot be made", nowhere, true, noFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CNoSoundInput> noSound;
+        if (!c.soundInput) {
+            noSound.reset(new CNoSoundInput);
+            ASSERT_TRUE(noSound->Broken()) << "the session names no ALSA configuration";
+        }
+        CAdvanceEidtVideoFormView::SetFileDialogAnswer(c.file);
+        m_messages.clear();
+        Click(editor, IDC_EDITVIDEO_RECORD);
+        EXPECT_EQ((std::vector<std::string>{std::string(LangString("IDS_START_RECORD_AUDIO")),
+                                            std::string(c.told)}),
+                  m_messages);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_RECORD)));
+        EXPECT_EQ(soundBefore, ItemText(form, IDC_EDITVIDEO_SOUNDFILE)) << "no note to insert";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(c.file)) << "a file was left behind";
+    }
+    CAdvanceEidtVideoFormView::ClearFileDialogAnswer();
+
+    // With the sound input back, the same button records.
+    CAdvanceEidtVideoFormView::SetFileDialogAnswer(note);
+    m_messages.clear();
+    Click(editor, IDC_EDITVIDEO_RECORD);
+    EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_START_RECORD_AUDIO"))}, m_messages);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(form, IDC_EDITVIDEO_STOPRECORD)));
+    Pump([] { return false; }, 300);
+    Click(editor, IDC_EDITVIDEO_STOPRECORD);
+    CAdvanceEidtVideoFormView::ClearFileDialogAnswer();
+    EXPECT_GE(FileBytes(note).size(), 46u);
+}
+
 // The files in a folder and its sub-folders, as paths below it.
 std::vector<std::string> FilesUnder(const CString& folder, const std::string& below = std::string())
 {

@@ -6,7 +6,7 @@
 // the album list, a delete of the clip, of its album or category and a move
 // to another album let go of the clip that plays; the tab shown again, the
 // player's play button and a click on the chosen clip play it again; the
-// compressor replaces a clip only with a whole result, and makes an MPEG
+// compressor replaces a clip only with a whole, smaller result, and makes an MPEG
 // clip an AVI of its album.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@
 #include "browser/ShowImageFormView.h"
 #include "browser/TopFrame.h"
 #include "edit/mjpeg/MjpegCodecSetup.h"
+#include "import/ImportManager.h"
 #include "framework/MessageBox.h"
 #include "library/AlbumDB.h"
 #include "library/PhotoStore.h"
@@ -951,9 +952,9 @@ TEST_F(VideoTabProgramTest, VideoCompressorReplacesTheClipOnlyWithAWholeResult)
 namespace {
 
 // The album's first clip as an MPEG-1 program stream with MPEG audio, as
-// cameras and discs wrote them (made by ffmpeg from the numbered clip), in
-// the program as its installer leaves it: its texts, its menus and the
-// Motion-JPEG codec.
+// cameras wrote them, grainy and large (made by ffmpeg from the numbered
+// clip), in the program as its installer leaves it: its texts, its menus
+// and the Motion-JPEG codec.
 class VideoTabMpegTest : public VideoTabProgramTest {
 protected:
     void SetUp() override
@@ -969,7 +970,7 @@ protected:
         m_aviThumb = StoreVideoThumb(folder, "V", m_album, m_videos[0], "avi");
         m_mpeg = StoreVideoFile(folder, "V", m_album, m_videos[0], "mpg");
         m_mpegThumb = StoreVideoThumb(folder, "V", m_album, m_videos[0], "mpg");
-        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_avi), static_cast<const char*>(m_mpeg)));
+        ASSERT_TRUE(WriteMpegClip(static_cast<const char*>(m_avi), static_cast<const char*>(m_mpeg), m_bGrainyMpeg));
         ASSERT_TRUE(::DeleteFileA(m_avi));
         ASSERT_TRUE(::MoveFileA(m_aviThumb, m_mpegThumb));
         g_pAlbumDB->ExecSQL(SqlText("Update Video Set ExName='mpg', FileSize=%d Where UID=%d",
@@ -985,6 +986,14 @@ protected:
 
     CString m_avi, m_aviThumb, m_mpeg, m_mpegThumb;
     LangTextSource m_previousTexts = nullptr;
+    bool m_bGrainyMpeg = true;
+};
+
+// The same clip as lean as MPEG makes it, as discs and the web hold them:
+// Motion-JPEG writes it larger.
+class VideoTabLeanMpegTest : public VideoTabMpegTest {
+protected:
+    VideoTabLeanMpegTest() { m_bGrainyMpeg = false; }
 };
 
 // The clip plays in the photo view as it is; the view's menu on the player
@@ -1087,6 +1096,55 @@ TEST_F(VideoTabMpegTest, PlaysInThePhotoViewAndTheCompressorMakesItAnAviOfTheLib
     EXPECT_TRUE(Pump([&] { return player.GetURL().CompareNoCase(m_avi) == 0; }, 5000))
         << static_cast<const char*>(player.GetURL());
     EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+}
+
+// Start on a clip the compressor writes larger: the clip, its row and its
+// thumbnail stay as they were, the larger file is gone, the person is told
+// why, and the view plays the clip again.
+TEST_F(VideoTabLeanMpegTest, ACompressionThatWouldNotShrinkTheClipLeavesItAsItWas)
+{
+    ASSERT_TRUE(OpenVideoTab());
+    m_grid->GetListCtrl().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Pump([] { return false; }, 300);
+    const std::vector<unsigned char> mpeg = ReadFileBytes(static_cast<const char*>(m_mpeg));
+    const std::vector<unsigned char> thumb = ReadFileBytes(static_cast<const char*>(m_mpegThumb));
+    auto row = [&] {
+        return std::string(g_pAlbumDB->QueryString(
+            SqlText("Select ExName||'/'||FileSize||'/'||Width||'/'||Height From Video Where UID=%d", m_videos[0])));
+    };
+    const std::string rowBefore = row();
+    std::string compressor;
+    m_messages.clear();
+    WithCompressDialog({[&](HWND d) {
+                           compressor = WindowText(GetDlgItem(d, IDC_COMPRESSVIDEO_COMPRESSOR));
+                           PressButton(d, IDC_COMPRESSVIDEO_START);
+                           return true;
+                       }},
+                       [&] { ::SendMessageA(m_view->GetSafeHwnd(), WM_COMMAND, ID_VIDEO_COMPRESS, 0); });
+    EXPECT_EQ("Vellumar Motion-JPEG", compressor);
+    EXPECT_EQ(std::vector<std::string>{std::string(LangString("IDS_COMPRESSVIDEO_NOT_SMALLER"))}, m_messages);
+    EXPECT_EQ(mpeg, ReadFileBytes(static_cast<const char*>(m_mpeg)));
+    EXPECT_EQ(thumb, ReadFileBytes(static_cast<const char*>(m_mpegThumb)));
+    EXPECT_EQ(rowBefore, row());
+    EXPECT_FALSE(FileExists(m_avi));
+    EXPECT_FALSE(FileExists(m_aviThumb));
+    // Nothing of the run is left in the import's temporary folder, where
+    // the compressor wrote under the clip's own file name.
+    CImportManager* import = g_pAlbumDB->GetImportManager();
+    CString written = import ? import->GetTempFolder() : CString();
+    if (written.IsEmpty()) {
+        char temp[MAX_PATH] = {0};
+        ::GetTempPathA(MAX_PATH, temp);
+        written = CString(temp) + "Vellumar";
+    }
+    if (written.Right(1) != "\\")
+        written += "\\";
+    written += m_avi.Mid(m_avi.ReverseFind('\\') + 1);
+    EXPECT_FALSE(FileExists(written)) << static_cast<const char*>(written);
+    COcx1& player = m_view->GetPlayer();
+    if (player.HasPlayer()) {
+        EXPECT_EQ(0, player.GetURL().CompareNoCase(m_mpeg)) << static_cast<const char*>(player.GetURL());
+    }
 }
 
 }  // namespace

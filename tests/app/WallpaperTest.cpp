@@ -169,3 +169,25 @@ TEST(WallpaperWorkerTest, ABurstOfRequestsEndsWithTheLastOne)
     CloseHandle(gate);
     CloseHandle(started);
 }
+
+// The picture last asked for, asked for again once the worker is idle, is
+// applied again: its first attempt failed, then the desktop was changed
+// by another program meanwhile.
+TEST(WallpaperWorkerTest, ThePictureAskedForAgainIsAppliedAgain)
+{
+    std::mutex lock;
+    std::vector<std::string> applied;
+    CWallpaperWorker worker([&](const CString& path) {
+        std::lock_guard<std::mutex> guard(lock);
+        applied.push_back(path.GetString());
+        return applied.size() > 1;
+    });
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(1, worker.Request("C:\\w\\1\\7.jpg"));
+        ASSERT_TRUE(worker.WaitIdle(10000));
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(static_cast<size_t>(attempt), applied.size());
+        EXPECT_EQ("C:\\w\\1\\7.jpg", applied.back());
+    }
+}

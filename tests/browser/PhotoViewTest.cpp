@@ -1118,8 +1118,8 @@ TEST_F(PhotoViewTest, TheAttributesDialogsShowTheNewNameAtOnceAndKeepTheTimeOfDa
 }
 
 // The wallpaper set gets one copy of a photo, in the wallpaper album named
-// as the photo's album; a copy whose file cannot be made leaves no row and
-// no raised count behind.
+// as the photo's album, and says so when asked for a second; a copy whose
+// file cannot be made leaves no row and no raised count behind.
 TEST_F(PhotoViewTest, AddingToTheWallpaperSetCopiesOnceAndAllOrNothing)
 {
     const int32_t album = OpenableAlbum("L", 2);
@@ -1138,10 +1138,14 @@ TEST_F(PhotoViewTest, AddingToTheWallpaperSetCopiesOnceAndAllOrNothing)
     EXPECT_EQ(Int("Select count(*) From AlbumW Where Photos<>0"), 0);
     EXPECT_TRUE(m_host.shownAlbums.empty());
 
+    // Added once; the second click adds nothing and says so.
     SelectItem(grid, 0);
     ASSERT_TRUE(Pump([&] { return Value(pane, 2) == "Sea 1"; }));
-    for (int click = 0; click < 2; ++click)
-        Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    m_messages.clear();
+    Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    Click(pane, IDC_PHOTO_ADDWALLPAPER);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"IDS_WALLPAPER_COPY_EXISTS"});
     ASSERT_EQ(Int("Select count(*) From Photo Where Type='W'"), 1);
     const int32_t copy = Int("Select UID From Photo Where Type='W'");
     const int32_t wallpaper = Int("Select PUID From Photo Where Type='W'");

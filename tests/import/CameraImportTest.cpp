@@ -280,6 +280,36 @@ TEST_F(CameraImportTest, ClipsRecordedInTheVideoScreenAreListedStagedAndFiled)
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
 }
 
+// The clip list shows what the staging folder's thumbnails name: a clip
+// whose first frame cannot be made a picture is listed all the same, to be
+// played or deleted, and filed with the others.
+TEST_F(CameraImportTest, ARecordedClipWhoseFirstFrameCannotBeGrabbedIsListed)
+{
+    ASSERT_TRUE(testdevices::InstallTestCamera(m_footage));
+    m_strip->SetVideoMode(true);
+    m_strip->ChooseSource(CImportPhotoTopFormView::kCameraId);
+    ASSERT_TRUE(m_strip->IsCapturing());
+    m_player->StartRecording();
+    ASSERT_TRUE(m_player->IsRecording()) << (m_messages.empty() ? "" : m_messages.back());
+    const CString clip = JoinPath(m_manager->GetTempFolder(), m_player->GetClipName());
+    // A folder where the grabber writes the frame's picture.
+    const CString frame = clip.Left(clip.GetLength() - 3) + "jpg";
+    ASSERT_TRUE(::CreateDirectoryA(frame, nullptr));
+    PumpUntil([]() { return false; }, 1000);
+    m_player->StopRecording();
+    ::RemoveDirectoryA(frame);
+    m_strip->ChooseSource(CImportPhotoTopFormView::kStopCameraId);
+    EXPECT_EQ(1, m_manager->GetStagedTotal());
+    ASSERT_EQ(1, ListedAfterLoading());
+    EXPECT_STREQ(CString(m_player->GetClipName()).MakeLower(), m_list->GetItemKey(0));
+
+    const int32_t album = AddAlbum("V", AddCategory("V", "Clips"), "Recorded");
+    CString error;
+    EXPECT_EQ(1, m_manager->FileVideos(db(), album, &error, nullptr)) << error;
+    ExpectConsistent();
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+}
+
 TEST_F(CameraImportTest, CameraGoneWhileRecordingIsSaidAndItsClipKept)
 {
     ASSERT_TRUE(testdevices::InstallTestCamera(m_footage, 10));

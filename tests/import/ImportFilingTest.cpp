@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -77,6 +78,8 @@ CString ProgressText(const char* key)
 {
     if (CString(key) == "IMPORT_PHOTO_PROGRESS")
         return "%d of %d (%s)";
+    if (CString(key) == "IMPORT_PHOTO_STOPPED")
+        return "stopped after %d of %d, %d staged";
     if (CString(key) == "IDS_FRAMEGRABBER_ERROR")
         return "no frame in %s";
     return key;
@@ -530,10 +533,18 @@ TEST_F(ImportFilingTest, StopEndsTheRunWithinASecondLeavingOnlyWholeStagedPhotos
     }
     XmlElementPtr list = MakeList(sources);
     DWORD stopped = 0, ended = 0;
-    m_manager->SetObserver([&](CImportManager::ImportEvent event, const CString&) {
+    int reached = 0;
+    CString last;
+    m_manager->SetObserver([&](CImportManager::ImportEvent event, const CString& text) {
         if (event == CImportManager::kImportFinished) {
             ended = GetTickCount();
-        } else if (!stopped) {
+            last = text;
+            return;
+        }
+        int index = 0;
+        if (std::sscanf(text, "%d of 120", &index) == 1)
+            reached = index;
+        if (!stopped) {
             stopped = GetTickCount();
             m_manager->RequestStop();
         }
@@ -558,6 +569,11 @@ TEST_F(ImportFilingTest, StopEndsTheRunWithinASecondLeavingOnlyWholeStagedPhotos
     EXPECT_EQ(staged, FilesIn(m_manager->GetTempFolder() + "\\Th"));
     EXPECT_EQ(static_cast<int32_t>(entries.size()), m_manager->GetStagedTotal());
     EXPECT_TRUE(m_messages.empty());
+    // What the strip shows at the end: where the run stopped and how many
+    // wait, not the last file's progress.
+    CString told;
+    told.Format("stopped after %d of 120, %d staged", reached, static_cast<int>(entries.size()));
+    EXPECT_STREQ(told, last);
 }
 
 // A camera's photo carries its own thumbnail: staging uses it, and the

@@ -1,7 +1,8 @@
 // The import's album picker on real windows, driven through its controls'
 // messages from inside its modal loop: the albums it offers, the refusal
 // without a chosen album, the category that refills the album list, and
-// the new-album path with and without an album made.
+// the new-album path with and without an album made, the picker gone from
+// the screen before the album editor opens.
 #include <gtest/gtest.h>
 
 #include <comdef.h>
@@ -18,6 +19,7 @@
 #include "import/ImportManager.h"
 #include "import/SelectAlbumDlg.h"
 #include "tests/support/LibraryFixture.h"
+#include "tests/support/TestWindows.h"
 
 namespace {
 
@@ -211,6 +213,55 @@ TEST_F(SelectAlbumDlgTest, WithoutAnAlbumOfTheKindANewOneIsAskedForAtOnce)
         }
     }
     ExpectConsistent();
+}
+
+// "New album..." while the picker stands over the window it belongs to:
+// by the time the album editor starts, the screen shows that window where
+// the picker was, not the picker still.
+TEST_F(SelectAlbumDlgTest, TheWindowBeneathIsDrawnAgainBeforeTheAlbumEditorOpens)
+{
+    AddAlbum("L", AddCategory("L", "Trips"), "Coast");
+    const COLORREF beneath = RGB(255, 0, 255);
+    WNDCLASSA kind = {};
+    kind.lpfnWndProc = DefWindowProcA;
+    kind.hInstance = GetModuleHandleA(nullptr);
+    kind.hbrBackground = CreateSolidBrush(beneath);
+    kind.lpszClassName = "VlPickerOwner";
+    RegisterClassA(&kind);
+    HWND owner = CreateWindowA("VlPickerOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr,
+                               kind.hInstance, nullptr);
+    ASSERT_NE(nullptr, owner);
+    UpdateWindow(owner);
+
+    COLORREF shown = 0;
+    bool asked = false;
+    CSelectAlbumDlg picker(db(), *m_manager, "L", 0, CWnd::FromHandle(owner));
+    picker.SetNewAlbumEditor([&](CWnd* parent, const char*, int32_t*, int32_t*) {
+        // What the editor's slow start would leave on the screen meanwhile.
+        CRect was;
+        parent->GetWindowRect(&was);
+        CPoint centre = was.CenterPoint();
+        ScreenToClient(owner, &centre);
+        shown = ScreenPixelOf(owner, centre);
+        asked = true;
+        return false;
+    });
+    RunPicker(picker, {
+                          [&](HWND p) {
+                              // Drawn first, as a person sees it before the click.
+                              RedrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                              Command(p, CSelectAlbumDlg::kNewAlbumId, BN_CLICKED);
+                              return true;
+                          },
+                          [&](HWND p) {
+                              Command(p, IDCANCEL, BN_CLICKED);
+                              return true;
+                          },
+                      });
+    DestroyWindow(owner);
+    DeleteObject(kind.hbrBackground);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(beneath, shown) << std::hex << shown;
 }
 
 }  // namespace

@@ -91,10 +91,17 @@ bool RunFfmpeg(const std::vector<std::string>& arguments)
     return RunHostProgram("/usr/bin/ffmpeg", all);
 }
 
-bool WriteMpegClip(const std::string& clip, const std::string& mpeg)
+bool WriteMpegClip(const std::string& clip, const std::string& mpeg, bool grainy)
 {
-    return RunFfmpeg({"-i", UnixPathOf(clip), "-r", "25", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-ar",
-                      "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg", UnixPathOf(mpeg)});
+    std::vector<std::string> arguments = {"-i", UnixPathOf(clip), "-r", "25", "-c:v", "mpeg1video"};
+    if (grainy)
+        arguments.insert(arguments.end(), {"-vf", "noise=alls=8:allf=t", "-g", "1", "-q:v", "1"});
+    else
+        arguments.insert(arguments.end(), {"-q:v", "2"});
+    for (const char* tail : {"-c:a", "mp2", "-ar", "32000", "-muxdelay", "0", "-muxpreload", "0", "-f", "mpeg"})
+        arguments.push_back(tail);
+    arguments.push_back(UnixPathOf(mpeg));
+    return RunFfmpeg(arguments);
 }
 
 std::map<std::string, std::string> ProbeFile(const std::string& file, const std::vector<std::string>& what)

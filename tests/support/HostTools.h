@@ -20,8 +20,11 @@ bool RunFfmpeg(const std::vector<std::string>& arguments);
 // The clip at the Windows path `clip` written by ffmpeg as an MPEG-1 program
 // stream with MPEG audio at `mpeg`, as cameras and discs wrote them: 25
 // pictures a second, its packs written as their pictures are due (Wine's
-// splitter ends a stream early by as much as its packs run ahead).
-bool WriteMpegClip(const std::string& clip, const std::string& mpeg);
+// splitter ends a stream early by as much as its packs run ahead). Grainy,
+// as a camera's recording of a real scene: a light grain over every
+// picture, each coded on its own at the finest step (large); else as small
+// as the pictures allow at a high quality.
+bool WriteMpegClip(const std::string& clip, const std::string& mpeg, bool grainy = false);
 // ffprobe's findings on the Windows path `file` as "section.n.key" to value
 // ("-of flat"), asked for with the ffprobe options `what`; a failure to
 // read the file fails the running test and gives no values.

@@ -392,6 +392,34 @@ TEST_F(SynchTest, EveryFaultLeavesTheLibraryAsItWasAndReports)
     }
 }
 
+// The signature picture comes first: when it cannot be fetched the
+// download ends there, says so, and leaves the library and the signature
+// as they were; once the picture is there the next run completes.
+TEST_F(SynchTest, ASignaturePictureThatCannotBeFetchedIsReported)
+{
+    SeedService();
+    ASSERT_TRUE(RunSynch());
+    g_pAlbumDB->SetConfigString("SignatureUD", "mine");
+    const std::string before = Snapshot();
+    Control("signature?user=ann&ud=S7&path=" + ServiceUrl("/files/no-such-signature.jpg"));
+    boxes.clear();
+    const int endsBefore = progress.ends;
+    RunSynch();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(std::string(LangString("IDS_SYNCH_CONNECTIONFAILED")), boxes[0]);
+    EXPECT_EQ(before, Snapshot());
+    EXPECT_EQ("mine", std::string(g_pAlbumDB->GetConfigString("SignatureUD")));
+    EXPECT_EQ(endsBefore + 1, progress.ends) << "the progress heard the end";
+    ExpectConsistent();
+
+    Control("signature?user=ann&ud=S7&path=" + ServiceUrl("/files/" + std::to_string(forum) + ".jpg"));
+    boxes.clear();
+    ASSERT_TRUE(RunSynch());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ("S7", std::string(g_pAlbumDB->GetConfigString("SignatureUD")));
+    EXPECT_EQ(Sha256Hex(pictures[0]), Sha256Hex(ReadFileBytes(std::string(GetSignatureFilePath()))));
+}
+
 TEST_F(SynchTest, StoppingInTheMiddleEndsSoonAndLeavesAConsistentLibrary)
 {
     SeedService();

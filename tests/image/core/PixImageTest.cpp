@@ -26,12 +26,14 @@ TEST(PixImageCreate, LayoutByDepth)
         {7, 3, 8, 8, 8, 256},
         {33, 2, 32, 24, 100, 0},
     };
+    EXPECT_FALSE(CPixImage().IsIndexed()) << "no pixels, no palette";
     for (const Case& c : cases) {
         CPixImage img(c.w, c.h, c.bpp);
         ASSERT_TRUE(img.IsValid()) << c.w << "x" << c.h << "x" << c.bpp;
         EXPECT_EQ(img.GetBpp(), c.storedBpp);
         EXPECT_EQ(img.GetEffWidth(), c.effWidth);
         EXPECT_EQ(img.GetNumColors(), c.colours);
+        EXPECT_EQ(img.IsIndexed(), c.colours != 0);
         EXPECT_EQ(img.GetSize(), static_cast<int32_t>(40 + 4 * c.colours + c.effWidth * c.h));
         const BITMAPINFOHEADER* head = static_cast<const BITMAPINFOHEADER*>(img.GetDIB());
         EXPECT_EQ(head->biSize, 40u);
