@@ -606,7 +606,11 @@ void CShowImageFormView::PlayVideo(const CString& path, int uid)
     if (m_player.GetSafeHwnd()) {
         m_pictureBox.ShowWindow(SW_HIDE);
         m_player.ShowWindow(SW_SHOW);
-        m_player.SetURL(path);
+        // Another clip chosen while this one opened (in our own graph) took
+        // its place, and its properties show.
+        if (!m_player.SetURL(path) && m_player.PlaysThroughGraph() && !m_player.GetURL().IsEmpty() &&
+            m_player.GetURL().CompareNoCase(path) != 0)
+            return;
     }
     ShowVideoInfo(uid);
 }

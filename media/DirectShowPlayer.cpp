@@ -91,45 +91,51 @@ bool CDirectShowPlayer::IsAvailable()
 HRESULT CDirectShowPlayer::Open(const wchar_t* path, HWND owner, UINT notifyMessage)
 {
     Close();
+    const unsigned request = m_requests;
     if (CheckClipHeader(path) == ClipHeader::kDamaged)
         return VFW_E_INVALID_FILE_FORMAT;
+    IGraphBuilder* graph = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                  reinterpret_cast<void**>(&m_graph));
+                                  reinterpret_cast<void**>(&graph));
+    if (FAILED(hr))
+        return hr;
+    // The system's plain video renderer goes in first, so that the picture
+    // is drawn with GDI into our window; the default one may want a 3-D
+    // device the display lacks and then shows nothing. Without it the
+    // graph picks its own.
+    IBaseFilter* renderer = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&renderer))) &&
+        renderer) {
+        graph->AddFilter(renderer, L"Video Renderer");
+        renderer->Release();
+    }
+    // Every stream the file has is rendered: the picture by that renderer,
+    // the sound by the system's wave renderer. The graph stays this call's
+    // own until it is rendered: the messages answered meanwhile may close
+    // this player or open another clip in it, and neither may stop or take
+    // a graph that is still being built.
+    hr = RenderWithin(graph, path, kRenderTimeoutMs);
+    if (hr == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) {
+        // The graph is still busy on the stuck thread and holds its own
+        // lock: stopping or releasing it here would wait with it. It is
+        // left to that thread.
+        return hr;
+    }
+    if (m_requests != request) {
+        // Closed or given another clip meanwhile: that stands, and this
+        // graph goes (with the last reference, when the rendering thread
+        // lets go of its own).
+        graph->Release();
+        return kSuperseded;
+    }
+    m_graph = graph;
     if (SUCCEEDED(hr))
         hr = m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_control));
     if (SUCCEEDED(hr))
         hr = m_graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&m_seeking));
     if (SUCCEEDED(hr))
         hr = m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_events));
-    // The system's plain video renderer goes in first, so that the picture
-    // is drawn with GDI into our window; the default one may want a 3-D
-    // device the display lacks and then shows nothing. Without it the
-    // graph picks its own.
-    if (SUCCEEDED(hr)) {
-        IBaseFilter* renderer = nullptr;
-        if (SUCCEEDED(CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                       reinterpret_cast<void**>(&renderer))) &&
-            renderer) {
-            m_graph->AddFilter(renderer, L"Video Renderer");
-            renderer->Release();
-        }
-    }
-    // Every stream the file has is rendered: the picture by that renderer,
-    // the sound by the system's wave renderer.
-    if (SUCCEEDED(hr)) {
-        hr = RenderWithin(m_graph, path, kRenderTimeoutMs);
-        if (hr == HRESULT_FROM_WIN32(ERROR_TIMEOUT)) {
-            // The graph is still busy on the stuck thread and holds its
-            // own lock: stopping or releasing it here would wait with it.
-            // It is left to that thread.
-            m_graph = nullptr;
-            m_control = nullptr;
-            m_seeking = nullptr;
-            m_events = nullptr;
-            Close();
-            return hr;
-        }
-    }
     if (FAILED(hr)) {
         Close();
         return hr;
@@ -161,6 +167,7 @@ HRESULT CDirectShowPlayer::Open(const wchar_t* path, HWND owner, UINT notifyMess
 
 void CDirectShowPlayer::Close()
 {
+    ++m_requests;
     if (m_control)
         m_control->Stop();
     if (m_window) {

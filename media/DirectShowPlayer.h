@@ -26,8 +26,12 @@ public:
     // renderer's window becomes a child of it), its events are posted to
     // `owner` as `notifyMessage`. The clip is left paused at its start, its
     // first picture shown. On failure nothing stays open and the graph's
-    // result is returned.
+    // result is returned. The messages the caller's thread answers while
+    // the graph is built may close this player or open another clip in it:
+    // what they asked for stands, and this clip, opened or not, is let go
+    // (kSuperseded).
     HRESULT Open(const wchar_t* path, HWND owner, UINT notifyMessage);
+    static constexpr HRESULT kSuperseded = E_ABORT;
     // Lets go of the graph and the clip's file.
     void Close();
     bool IsOpen() const { return m_graph != nullptr; }
@@ -79,4 +83,7 @@ private:
     IVideoWindow* m_window = nullptr;
     LONGLONG m_duration = 0;
     State m_state = kClosed;
+    // Counts the closes (each open begins with one), so that an open sees
+    // whether another open or a close came while its graph was built.
+    unsigned m_requests = 0;
 };

@@ -44,10 +44,41 @@ register_once() {
   fi
 }
 
+# Wine leaves a managed window to the window manager, and at each hide of a
+# top-level window (every dialog closed) it waits up to two seconds for one
+# to take note, the window's picture still on the screen and taking the
+# clicks, which are then dropped. Where no window manager runs (our own
+# Xvfb, or a bare one the user named) Wine manages the program's windows
+# itself for the run: the main window really fills the screen, and a click
+# right after a dialog closes reaches what is under it.
+x11key='HKCU\Software\Wine\AppDefaults\Vellumar.exe\X11 Driver'
+wine_manages_windows() { wine reg add "$x11key" /v Managed /d N /f >/dev/null 2>&1 || true; }
+window_manager_manages_windows() { wine reg delete "$x11key" /f >/dev/null 2>&1 || true; }
+
 mkdir -p "$top/build"
 if [ -n "${DISPLAY:-}" ]; then
   register_once
-  exec wine "$exe" "$@"
+  python3 "$top/scripts/window-manager.py" 2>/dev/null
+  if [ $? -ne 1 ]; then
+    # A window manager runs (or the display could not be asked): a run
+    # without one that was cut short may have left its setting behind.
+    if grep -qF 'AppDefaults\\Vellumar.exe\\X11 Driver' "$prefix/user.reg" 2>/dev/null; then
+      window_manager_manages_windows
+    fi
+    exec wine "$exe" "$@"
+  fi
+  wine_manages_windows
+  wine "$exe" "$@" &
+  wine_pid=$!
+  # Ending this script ends the program too, and the setting goes back.
+  trap 'kill "$wine_pid" 2>/dev/null' INT TERM HUP
+  status=0
+  while kill -0 "$wine_pid" 2>/dev/null; do
+    wait "$wine_pid"
+    status=$?
+  done
+  window_manager_manages_windows
+  exit "$status"
 fi
 
 seconds=${VL_RUN_SECONDS:-20}
@@ -59,11 +90,8 @@ xvfb_start "$top/build/xvfb-run.log" || exit 1
 server_was_running=false
 if wineserver_running "$prefix"; then server_was_running=true; fi
 
-# No window manager runs on our Xvfb, and Wine leaves maximising a managed
-# window to the window manager: for this run Wine manages Vellumar's windows
-# itself, so the main window really fills the screen.
-x11key='HKCU\Software\Wine\AppDefaults\Vellumar.exe\X11 Driver'
-wine reg add "$x11key" /v Managed /d N /f >/dev/null 2>&1 || true
+# No window manager runs on our Xvfb.
+wine_manages_windows
 register_once
 
 echo "No display: running Vellumar under Xvfb $DISPLAY for ${seconds}s..."
@@ -80,7 +108,7 @@ fi
 # The program ends the way a user closes it, then for good if it must.
 for _ in $(seq 50); do kill -0 "$wine_pid" 2>/dev/null || break; kill "$wine_pid" 2>/dev/null; sleep 0.1; done
 kill -9 "$wine_pid" 2>/dev/null || true
-wine reg delete "$x11key" /f >/dev/null 2>&1 || true
+window_manager_manages_windows
 if ! $server_was_running; then
   wineserver -k 2>/dev/null || true
 fi

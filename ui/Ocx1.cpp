@@ -130,6 +130,10 @@ bool COcx1::SetURL(const char* url)
         m_url = url ? url : "";
         const _bstr_t path(url ? url : "");
         const HRESULT hr = m_graph.Open(path, m_hWnd, kGraphEventMessage);
+        // Closed, or given another clip, by a message answered while this
+        // one opened: the player is as that left it.
+        if (hr == CDirectShowPlayer::kSuperseded)
+            return false;
         if (FAILED(hr)) {
             m_url.Empty();
             Invalidate();

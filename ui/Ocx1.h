@@ -47,7 +47,9 @@ public:
     bool PlaysThroughGraph() const { return m_bGraph; }
 
     // Gives the player the clip (its URL property), which it then plays.
-    // False, with the user told, when the player cannot take it.
+    // False, with the user told, when the player cannot take it; false
+    // too when a message answered while the clip opened closed the player
+    // or gave it another clip, which then stands.
     bool SetURL(const char* url);
     // The player's URL as it reads it back; empty without a player.
     CString GetURL() const;

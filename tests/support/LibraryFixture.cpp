@@ -18,6 +18,7 @@
 #include "library/PhotoStore.h"
 #include "base/RegistryHelpers.h"
 #include "library/SqlText.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -105,9 +106,8 @@ CTestLibrary::~CTestLibrary()
     // none leaves its own, as every test did before.
     if (!m_savedDataPath.IsEmpty())
         SetDataBasePath(m_savedDataPath);
-    std::error_code error;
     if (!m_keepFolder)
-        fs::remove_all(NativePath(m_folder.c_str()), error);
+        RemoveFolderTree(NativePath(m_folder.c_str()));
 #ifdef _WIN32
     CoUninitialize();
 #endif
@@ -171,8 +171,7 @@ void LibraryTest::TearDown()
 {
     g_pAlbumDB = nullptr;
     m_db.reset();
-    std::error_code error;
-    fs::remove_all(NativePath(m_folder.c_str()), error);
+    RemoveFolderTree(NativePath(m_folder.c_str()));
 #ifdef _WIN32
     CoUninitialize();
 #endif

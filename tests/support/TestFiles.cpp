@@ -52,7 +52,7 @@ void RemoveFolder(const fs::path& path)
     // Read-only files must not keep the folder.
     for (auto& entry : fs::recursive_directory_iterator(path, error))
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(path, error);
+    RemoveFolderTree(path);
 }
 
 // The process's scratch folder, made on first use and removed at exit.
@@ -62,6 +62,21 @@ struct ScratchFolder {
 };
 
 }  // namespace
+
+void RemoveFolderTree(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    for (const fs::path& entry : entries) {
+        if (fs::is_directory(fs::symlink_status(entry, error)))
+            RemoveFolderTree(entry);
+        else
+            fs::remove(entry, error);
+    }
+    fs::remove(path, error);
+}
 
 CTempFolder::CTempFolder() : m_path(ProgramForm(MakeFreshFolder("vl-test-").string())) {}
 

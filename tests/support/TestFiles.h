@@ -4,6 +4,7 @@
 // deadline instead of a fixed sleep.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ public:
 private:
     std::string m_path;
 };
+
+// Removes the folder and all it holds, in one pass: what cannot go (a file
+// another handle holds) stays, and the test goes on to report. The
+// standard removal tries such a file again for good under Wine, which
+// lists a file whose deleting waits for the last handle on it.
+void RemoveFolderTree(const std::filesystem::path& path);
 
 // A path of the build machine (source or build tree) as the test program
 // reaches it: under Wine the Linux file system is drive Z:.

@@ -2,17 +2,20 @@
 // frames plays and its picture shows in the pane, pause and seek land on
 // the asked frame, stop goes back to the start, a clip played to its end
 // stops at the start, and a damaged clip is said, not hung on, also when
-// the system's splitter never comes back with it.
+// the system's splitter never comes back with it; what is asked of the
+// player while a clip opens stands, and the clip opening is let go.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <comdef.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Afx.h"
@@ -190,6 +193,112 @@ TEST_F(PlayerTest, ADamagedClipIsSaidAndThePaneCarriesOn)
     m_messages.clear();
     EXPECT_TRUE(player.SetURL(m_clip.c_str()));
     EXPECT_TRUE(m_messages.empty());
+}
+
+// Whether a program could open the file for writing with no one else let
+// in: nothing holds it any more.
+bool NothingHolds(const std::string& path)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+// Another thread sends a window of the test's thread a message again and
+// again, as the thumbnail list's loader sends the view its "done" (which
+// the view answers by playing its chosen clip); the first one answered
+// while `armed` is set runs `act`.
+class CMessageWhileOpening {
+public:
+    explicit CMessageWhileOpening(std::function<void()> act) : m_act(std::move(act))
+    {
+        m_window = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ::SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::SetWindowLongPtrA(m_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Answer));
+        m_sender = std::thread([this] {
+            while (!m_stop)
+                ::SendMessageA(m_window, WM_APP, 0, 0);
+        });
+    }
+    ~CMessageWhileOpening()
+    {
+        // The sender may be waiting for this thread to answer.
+        m_stop = true;
+        Pump([] { return false; }, 100);
+        m_sender.join();
+        ::DestroyWindow(m_window);
+    }
+    bool armed = false;
+    bool acted = false;
+
+private:
+    static LRESULT CALLBACK Answer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<CMessageWhileOpening*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message != WM_APP || !self)
+            return ::DefWindowProcA(window, message, wParam, lParam);
+        if (self->armed && !self->acted) {
+            self->acted = true;
+            self->m_act();
+        }
+        return 0;
+    }
+
+    std::function<void()> m_act;
+    HWND m_window = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sender;
+};
+
+// A clip chosen, or the player closed, by a message answered while another
+// clip opens: what came last stands, the first clip is let go with its
+// file, and no failure is said. The graph of the clip opening, taken for
+// the one the message made, left that one's file held for good; a close
+// meanwhile left the opening without a graph to finish.
+TEST_F(PlayerTest, WhatIsAskedWhileAClipOpensStandsAndTheClipOpeningIsLetGo)
+{
+    const std::string second = m_folder.Path() + "\\second.avi";
+    ASSERT_TRUE(WriteNumberedClip(second.c_str(), 160, 120, kFrames, true));
+    struct Case {
+        const char* name;
+        bool anotherClip;
+    } const cases[] = {{"another clip chosen", true}, {"the player closed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        COcx1 player;
+        ASSERT_TRUE(player.Create(CRect(10, 10, 390, 310), m_frame, 1194));
+        if (!player.PlaysThroughGraph())
+            GTEST_SKIP() << "the system's own player opens its clips its own way";
+        bool taken = true;
+        {
+            CMessageWhileOpening message([&] {
+                if (c.anotherClip)
+                    player.SetURL(second.c_str());
+                else
+                    player.Close();
+            });
+            message.armed = true;
+            taken = player.SetURL(m_clip.c_str());
+            message.armed = false;
+            ASSERT_TRUE(message.acted) << "no message was answered while the clip opened: this test shows nothing";
+        }
+        EXPECT_FALSE(taken) << "the clip that was opening counts as taken";
+        if (c.anotherClip) {
+            EXPECT_STREQ(second.c_str(), player.GetURL());
+            EXPECT_TRUE(Pump([&] { return player.GetPosition() > 0.3; }, 10000)) << "the clip chosen does not play";
+            EXPECT_EQ(COcx1::kPlaying, player.GetPlayState());
+        } else {
+            EXPECT_STREQ("", player.GetURL());
+            EXPECT_EQ(COcx1::kNoClip, player.GetPlayState());
+        }
+        EXPECT_TRUE(Pump([&] { return NothingHolds(m_clip); }, 10000)) << "the clip that was opening is held";
+        player.Close();
+        EXPECT_TRUE(Pump([&] { return NothingHolds(second); }, 10000)) << "the clip chosen is held after its close";
+        EXPECT_TRUE(m_messages.empty()) << m_messages[0];
+    }
 }
 
 // A graph whose RenderFile first sends a message to a window of the
