@@ -15,6 +15,7 @@ IMPLEMENT_DYNCREATE(CLefTopTreeView, CTreeCtrlEx)
 
 BEGIN_MESSAGE_MAP(CLefTopTreeView, CTreeCtrlEx)
     ON_NOTIFY_REFLECT(NM_CLICK, &CLefTopTreeView::OnClick)
+    ON_NOTIFY_REFLECT(TVN_SELCHANGEDA, &CLefTopTreeView::OnSelChanged)
     ON_WM_LBUTTONDOWN()
     VL_ON_WM(WM_LBUTTONDBLCLK, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CLefTopTreeView::OnIgnoredButton)
     VL_ON_WM(WM_RBUTTONDOWN, AfxSig_vwp, void (CCmdTarget::*)(UINT, CPoint), &CLefTopTreeView::OnIgnoredButton)
@@ -319,6 +320,19 @@ void CLefTopTreeView::OnClick(NMHDR* pNMHDR, LRESULT* pResult)
     }
     SelectNode(item, TRUE);
     *pResult = 0;
+}
+
+void CLefTopTreeView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    // The arrow keys and typed letters move the highlight without a click:
+    // the node they reach is shown as a click shows it, so that the tree,
+    // the album list and the grid never name different categories. The
+    // mouse's and the program's own selections are shown where they are
+    // made.
+    const NMTREEVIEWA* change = reinterpret_cast<const NMTREEVIEWA*>(pNMHDR);
+    if (change->action == TVC_BYKEYBOARD && change->itemNew.hItem)
+        SelectNode(change->itemNew.hItem, TRUE);
 }
 
 void CLefTopTreeView::OnLButtonDown(UINT nFlags, CPoint point)

@@ -39,6 +39,7 @@ public:
 
 protected:
     afx_msg void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnIgnoredButton(UINT nFlags, CPoint point) {}
     DECLARE_MESSAGE_MAP()

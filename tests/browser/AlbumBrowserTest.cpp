@@ -1221,6 +1221,32 @@ TEST_F(AlbumTabTest, TheHighlightedRowTheGridAndTheCountsMeanOneAlbumAfterABranc
     Pump([] { return false; }, 200);
     EXPECT_EQ(m_db->GetAlbumPhotoCount(beach, "L"), 3);
     ExpectOneAlbum(pane, garden);
+
+    // Up and Down in the tree: the node the keys reach shows its albums
+    // as a click on it does (the branch: both, the highlighted one's
+    // pictures in the grid).
+    const struct {
+        WORD key;
+        const char* node;
+        int rows;
+        int32_t album;  // 0: the highlighted row's
+    } treeKeys[] = {{VK_DOWN, "Trips", 1, beach},
+                    {VK_UP, "Home", 1, garden},
+                    {VK_UP, "CATEGORY_ALLTYPES", 2, 0},
+                    {VK_DOWN, "Home", 1, garden}};
+    CTreeCtrl& tree = Tree(pane)->GetTreeCtrl();
+    ClickTreeItem(pane, "Home");
+    ExpectOneAlbum(pane, garden);
+    for (const auto& k : treeKeys) {
+        SCOPED_TRACE(std::string(k.key == VK_DOWN ? "Down to " : "Up to ") + k.node);
+        ::SetFocus(tree.GetSafeHwnd());
+        PressKey(k.key);
+        Pump([] { return false; }, 200);
+        ASSERT_EQ(std::string(tree.GetItemText(tree.GetSelectedItem())), k.node);
+        ASSERT_EQ(Albums(pane)->GetListCtrl().GetItemCount(), k.rows);
+        const int row = Albums(pane)->GetListCtrl().GetNextItem(-1, LVNI_SELECTED);
+        ExpectOneAlbum(pane, k.album ? k.album : Albums(pane)->GetItemKey(row));
+    }
 }
 
 TEST_F(AlbumTabTest, ACategoryOpensOnAnAlbumOfItsOwnAndANewAlbumGoesWhereTheTreePoints)
