@@ -219,6 +219,7 @@ void CMainFrame::RefreshStagedPictures()
     if (CImportPhotoShowImageFormView* preview = PhotoImportView(pane))
         preview->ShowImportedPhoto(CString());
     thumbnails->FillFromFolder(JoinPath(manager->GetTempFolder(), "Th"), 0);
+    UpdateImportEditing(pane);
 }
 
 void CMainFrame::LeaveImportView(int32_t category, int32_t album)

@@ -64,7 +64,7 @@ void CPropertyPage::SetSheetResult(int nResult)
 {
     CWnd* pSheet = CWnd::FromHandlePermanent(::GetParent(m_hWnd));
     if (pSheet && pSheet->IsKindOf(RUNTIME_CLASS(CPropertySheet)))
-        static_cast<CPropertySheet*>(pSheet)->m_nLastButton = nResult;
+        static_cast<CPropertySheet*>(pSheet)->NoteEnd(nResult);
 }
 
 BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -197,8 +197,19 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
     BOOL handled = CWnd::OnCommand(wParam, lParam);
     // OK or Cancel closed the sheet (a failed validation keeps it open).
     if ((nID == IDOK || nID == IDCANCEL) && m_hWnd && !SendMessage(PSM_GETCURRENTPAGEHWND))
-        m_nLastButton = static_cast<int>(nID);
+        NoteEnd(static_cast<int>(nID));
     return handled;
+}
+
+void CPropertySheet::NoteEnd(int nResult)
+{
+    m_nLastButton = nResult;
+    // DoModal looks for the end after each message it takes from the
+    // queue. An end that came any other way (a press sent from another
+    // thread, handled while the loop waits) leaves nothing in the queue,
+    // and the sheet would stay on the screen until the next input.
+    if (m_hWnd)
+        PostMessage(WM_NULL);
 }
 
 BOOL CPropertySheet::PreTranslateMessage(MSG* pMsg)

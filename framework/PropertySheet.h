@@ -89,6 +89,8 @@ protected:
 private:
     friend class CPropertyPage;
     void CommonConstruct(CWnd* pParentWnd, UINT iSelectPage);
+    // Notes how the sheet ended and wakes DoModal's loop to see it.
+    void NoteEnd(int nResult);
 
     std::vector<CPropertyPage*> m_pages;
     CWnd* m_pParentWnd = nullptr;

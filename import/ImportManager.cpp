@@ -494,6 +494,8 @@ void CImportManager::ForgetStaged(const CString& name)
                        m_onlyCopies.end());
     // The total is a belief (see GetStagedTotal): it never goes below none.
     m_nStagedTotal = (std::max)(m_nStagedTotal.load() - removed, 0);
+    if (m_observer)
+        m_observer(kStagedChanged, CString());
 }
 
 int32_t CImportManager::CountStagedFiles()

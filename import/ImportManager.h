@@ -51,8 +51,11 @@ protected:
 
 class CImportManager {
 public:
-    // What the worker reports to the thread that made the manager.
-    enum ImportEvent { kImportProgress = 1, kImportFinished = 2 };
+    // What the worker reports to the thread that made the manager; and
+    // kStagedChanged, from ForgetStaged on that thread: an item left the
+    // staged list, so what the last run said of its pictures is no longer
+    // so (sent with an empty text).
+    enum ImportEvent { kImportProgress = 1, kImportFinished = 2, kStagedChanged = 3 };
     // progress is the progress text the event was sent with.
     using ImportObserver = std::function<void(ImportEvent event, const CString& progress)>;
 
@@ -118,7 +121,7 @@ public:
     // Takes an item deleted from the staging folder (name without folder)
     // out of the staged list and the staged total: filing no longer looks
     // for it, and a picture staged later under the freed name is an item
-    // of its own.
+    // of its own. The observer hears kStagedChanged.
     void ForgetStaged(const CString& name);
     // How many staged items Import would file now: the distinct names of
     // the staged list whose files are still in the staging folder.

@@ -106,7 +106,10 @@ bool CImportPhotoShowImageFormView::IsStagingRunning() const
 
 void CImportPhotoShowImageFormView::UpdateEditButtons()
 {
-    const BOOL enable = IsStagingRunning() ? FALSE : TRUE;
+    // Nothing staged, nothing to turn or delete. The staged list, not the
+    // thumbnail list: that one fills on its loader's thread, later.
+    const bool staged = m_pManager && !IsStagingRunning() && m_pManager->CountStagedFiles() > 0;
+    const BOOL enable = staged ? TRUE : FALSE;
     for (CImageButton& button : m_buttons) {
         const UINT id = static_cast<UINT>(button.GetSafeHwnd() ? ::GetDlgCtrlID(button.GetSafeHwnd()) : 0);
         if (id == kTurnLeftId || id == kTurnRightId || id == kDeleteId)
@@ -194,6 +197,7 @@ void CImportPhotoShowImageFormView::DeleteSelected()
     m_picture.Invalidate();
     m_pList->DeleteItem(item);
     m_pList->Invalidate();
+    UpdateEditButtons();
 }
 
 void CImportPhotoShowImageFormView::MoveSelection(int step)

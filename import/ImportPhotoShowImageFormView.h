@@ -47,8 +47,9 @@ public:
     // Deletes its staged file and thumbnail, takes it out of the staged
     // list and removes the item.
     void DeleteSelected();
-    // Enables the turn and delete buttons unless a staging run is going;
-    // called when a run starts and when it has ended.
+    // Enables the turn and delete buttons while pictures are staged and no
+    // staging run is going; called when a run starts and ends, and when the
+    // list is filled again or loses an item.
     void UpdateEditButtons();
     // Selects and shows the neighbouring item; nothing at either end.
     void MoveSelection(int step);

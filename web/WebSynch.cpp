@@ -186,7 +186,6 @@ unsigned __stdcall CWebSession::SynchThreadProc(void* param)
         }
         session->ReportSynchEnd();
     }
-    failures.Show();
     g_hProgressWnd = nullptr;
     delete session->m_pFileWorkers;
     session->m_pFileWorkers = nullptr;
@@ -194,8 +193,12 @@ unsigned __stdcall CWebSession::SynchThreadProc(void* param)
     session->m_pTransferMark = nullptr;
     delete session->m_pSynchDB;
     session->m_pSynchDB = nullptr;
-    CoUninitialize();
+    // Told only now that nothing of the run is left, and the run is over
+    // the moment the user has read it: a Sync pressed right after OK is
+    // accepted, not refused as another download still going.
+    failures.Show();
     session->m_nSynchRunning = 0;
+    CoUninitialize();
     return 1;
 }
 

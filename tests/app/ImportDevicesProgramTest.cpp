@@ -1078,7 +1078,26 @@ TEST_F(ImportDevicesProgramTest, APictureDeletedInThePreviewNeitherBlocksTheImpo
     ASSERT_TRUE(ChooseFiles(strip, {typed(first + "\\b.jpg", false)}));
     ASSERT_TRUE(stagedAfterRun("b.jpg"));
     ASSERT_NE(nullptr, StagedList(1));
+    const auto stripText = [strip]() {
+        char text[128] = {0};
+        ::GetDlgItemTextA(strip->GetSafeHwnd(), CImportPhotoTopFormView::kProgressLabelId, text, sizeof(text));
+        return std::string(text);
+    };
+    const auto editing = [preview]() {
+        std::vector<bool> enabled;
+        for (int id : {CImportPhotoShowImageFormView::kTurnLeftId, CImportPhotoShowImageFormView::kTurnRightId,
+                       CImportPhotoShowImageFormView::kDeleteId})
+            enabled.push_back(::IsWindowEnabled(::GetDlgItem(preview->GetSafeHwnd(), id)) != FALSE);
+        return enabled;
+    };
+    EXPECT_NE("", stripText()) << "the run's progress";
+    // Once the run's end has refilled the list.
+    EXPECT_TRUE(Pump([&] { return editing() == std::vector<bool>({true, true, true}); }, 10000));
     ASSERT_TRUE(deleteInPreview("b.jpg"));
+    // Nothing staged: the strip claims no run of pictures, and the turns
+    // and the bin are greyed.
+    EXPECT_EQ("", stripText());
+    EXPECT_EQ(std::vector<bool>({false, false, false}), editing());
     EXPECT_FALSE(pressImport()) << "the album picker opened with nothing to import";
     EXPECT_EQ(std::vector<std::string>{"IDS_IMPORT_NOTHING"}, m_messages);
     EXPECT_TRUE(m_frame->IsImportMode());
