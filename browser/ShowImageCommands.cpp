@@ -2,6 +2,7 @@
 // wallpaper, the wallpaper set, the editors and the full-screen show.
 #include <comdef.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -422,16 +423,14 @@ void CShowImageFormView::OnCompressVideo()
     // The compressor asked for may well write more than the clip took (a
     // Motion-JPEG file from an MPEG clip): the person asked for a smaller
     // clip, so a result that is not smaller is dropped and the clip stays.
-    if (GetFileLength(output) >= GetFileLength(path)) {
+    const int64_t outputLength = GetFileLength(output);
+    if (outputLength >= GetFileLength(path)) {
         ::DeleteFileA(output);
         AfxMessageBox(LangString("IDS_COMPRESSVIDEO_NOT_SMALLER"), MB_OK | MB_ICONINFORMATION);
         PlayVideo(path, uid);
         return;
     }
-    WIN32_FILE_ATTRIBUTE_DATA info = {};
-    const int32_t size = ::GetFileAttributesExA(output, GetFileExInfoStandard, &info)
-                             ? static_cast<int32_t>(info.nFileSizeLow > 0x7FFFFFFFu ? 0x7FFFFFFFu : info.nFileSizeLow)
-                             : 0;
+    const int32_t size = outputLength > 0 ? static_cast<int32_t>(std::min<int64_t>(outputLength, 0x7FFFFFFF)) : 0;
     // One step from the whole compressed file to the album's, recorded under
     // the compressed file's own extension: when it cannot be taken, the
     // album's video stays as it was.

@@ -64,17 +64,6 @@ bool ReadStagedItem(const XmlElementPtr& entry, const CString& tempFolder, const
     return !item.name.IsEmpty() && IsExistingFile(item.staged);
 }
 
-// Whether the staged file was met before in this filing: the list may name a
-// file twice, and its second move would find it gone and undo the filing.
-bool MetBefore(std::vector<CString>& met, const CString& name)
-{
-    for (const CString& other : met)
-        if (other.CompareNoCase(name) == 0)
-            return true;
-    met.push_back(name);
-    return false;
-}
-
 // Puts back what a failed filing had already moved into the store.
 void MoveBack(const std::vector<FilingItem>& items, size_t moved)
 {
@@ -271,8 +260,11 @@ int32_t CImportManager::FilePhotos(CAlbumDB& db, int32_t albumUID, CString* erro
     std::vector<CString> met;
     for (const XmlElementPtr& entry : StagedEntries()) {
         FilingItem item;
-        if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, false, item) || MetBefore(met, item.name))
+        // The list may name a staged file twice: its second move would find
+        // it gone and undo the filing.
+        if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, false, item) || HasName(met, item.name))
             continue;
+        met.push_back(item.name);
         // Staging proved the picture readable and made its thumbnail, and a
         // turn in the preview rewrites both: the size comes from the file's
         // header as it is now, and only a missing thumbnail is made again.
@@ -301,8 +293,11 @@ int32_t CImportManager::FileVideos(CAlbumDB& db, int32_t albumUID, CString* erro
     std::vector<CString> met;
     for (const XmlElementPtr& entry : StagedEntries()) {
         FilingItem item;
-        if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, true, item) || MetBefore(met, item.name))
+        // The list may name a staged file twice: its second move would find
+        // it gone and undo the filing.
+        if (!ReadStagedItem(entry, m_strTempFolder, m_strThumbFolder, true, item) || HasName(met, item.name))
             continue;
+        met.push_back(item.name);
         item.exName = GetFileExtension(item.name);
         item.exName.MakeLower();
         if (item.exName.IsEmpty()) {

@@ -157,8 +157,7 @@ bool CImportManager::RecoverOnlyCopies()
             name.TrimRight("\r\n");
             // Filed or deleted since, or named twice: nothing to keep.
             if (name.IsEmpty() || name.FindOneOf("\\/:") >= 0 ||
-                !IsExistingFile(JoinPath(m_strTempFolder, name)) ||
-                std::any_of(names.begin(), names.end(), [&](const CString& n) { return n.CompareNoCase(name) == 0; }))
+                !IsExistingFile(JoinPath(m_strTempFolder, name)) || HasName(names, name))
                 continue;
             names.push_back(name);
         }
@@ -334,12 +333,8 @@ CString CImportManager::MakeStagedName(const CString& title, const CString& ext,
 {
     const CString dotExt = ext.IsEmpty() ? CString() : "." + ext;
     const auto isTaken = [&](const CString& name) {
-        if (taken) {
-            for (const CString& other : *taken) {
-                if (other.CompareNoCase(name) == 0)
-                    return true;
-            }
-        }
+        if (taken && HasName(*taken, name))
+            return true;
         return PathExistsOrCreate(JoinPath(m_strTempFolder, name), false) != FALSE;
     };
     CString name = title + dotExt;
@@ -461,9 +456,8 @@ bool CImportManager::AddStagedClip(const CString& name, const CString& date, int
 void CImportManager::NoteOnlyCopy(const CString& name)
 {
     // A name noted twice is one item.
-    for (const CString& noted : m_onlyCopies)
-        if (noted.CompareNoCase(name) == 0)
-            return;
+    if (HasName(m_onlyCopies, name))
+        return;
     m_onlyCopies.push_back(name);
     // Also on disk, so that a run that never ends leaves them to the next
     // start rather than to the emptying of the temp folder.
@@ -507,12 +501,17 @@ int32_t CImportManager::CountStagedFiles()
             CXmlDocumentLock lock;
             name = GetXMLAttribute(entry.Get(), "Name");
         }
-        if (name.IsEmpty() || !IsExistingFile(JoinPath(m_strTempFolder, name)) ||
-            std::any_of(names.begin(), names.end(), [&](const CString& n) { return n.CompareNoCase(name) == 0; }))
+        if (name.IsEmpty() || !IsExistingFile(JoinPath(m_strTempFolder, name)) || HasName(names, name))
             continue;
         names.push_back(name);
     }
     return static_cast<int32_t>(names.size());
+}
+
+bool CImportManager::HasName(const std::vector<CString>& names, const CString& name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&name](const CString& other) { return other.CompareNoCase(name) == 0; });
 }
 
 int32_t CImportManager::CountOnlyCopies() const

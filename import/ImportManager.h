@@ -222,6 +222,9 @@ private:
     void FinishStaging();
     // The staged entries in order.
     std::vector<XmlElementPtr> StagedEntries();
+    // Whether names holds name; file names are the same whatever their
+    // letters' case.
+    static bool HasName(const std::vector<CString>& names, const CString& name);
 
     CString m_strThumbFolder;
     IXMLDOMElement* m_pStagedList = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/LibraryFailure.h"
+#include "library/LibraryTransaction.h"
 #include "library/SqlText.h"
 #include "library/WebAddresses.h"
 #include "resources/resource.h"
@@ -271,26 +272,18 @@ void CAlbumDB::AddVideoLinkTables(const CString& path)
     // as the older version had it, and the next open tries again. A file
     // held by another writer past the wait is refused like any library
     // that cannot be written, never opened without its words.
-    m_pDatabase->ExecuteUpdate("BEGIN IMMEDIATE TRANSACTION");
-    try {
-        m_pDatabase->ExecuteUpdate(kCreateVideoLinkTables);
-        for (const VideoLinkMove& move : kVideoLinkMoves) {
-            m_pDatabase->ExecuteUpdate(SqlText("Insert into %s(UID, %s) Select UID, %s From %s Where UID in "
-                                               "(Select UID From %s) Order by rowid",
-                                               move.videoTable, move.column, move.column, move.sharedTable,
-                                               move.videoRows));
-            m_pDatabase->ExecuteUpdate(SqlText("Delete From %s Where UID in (Select UID From %s) and UID not in "
-                                               "(Select UID From %s)",
-                                               move.sharedTable, move.videoRows, move.photoRows));
-        }
-        m_pDatabase->ExecuteUpdate("COMMIT");
-    } catch (...) {
-        try {
-            m_pDatabase->ExecuteUpdate("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
+    CLibraryTransaction transaction(*this);
+    m_pDatabase->ExecuteUpdate(kCreateVideoLinkTables);
+    for (const VideoLinkMove& move : kVideoLinkMoves) {
+        m_pDatabase->ExecuteUpdate(SqlText("Insert into %s(UID, %s) Select UID, %s From %s Where UID in "
+                                           "(Select UID From %s) Order by rowid",
+                                           move.videoTable, move.column, move.column, move.sharedTable,
+                                           move.videoRows));
+        m_pDatabase->ExecuteUpdate(SqlText("Delete From %s Where UID in (Select UID From %s) and UID not in "
+                                           "(Select UID From %s)",
+                                           move.sharedTable, move.videoRows, move.photoRows));
     }
+    transaction.Commit();
 }
 
 void CAlbumDB::CheckWholeLibrary(const CString& path)

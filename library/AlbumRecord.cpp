@@ -39,8 +39,9 @@ bool CAlbumRecord::Load(int32_t sourceUID, const char* kind)
         m_strYear = row.GetTextColumn(6);
     }
     row.Finalize();
-    m_strKeywords = m_pDB->GetKeywords(sourceUID, video ? CAlbumDB::LinkOwner::VideoAlbum : CAlbumDB::LinkOwner::Album);
-    m_strPersons = m_pDB->GetPersons(sourceUID, video ? CAlbumDB::LinkOwner::VideoAlbum : CAlbumDB::LinkOwner::Album);
+    const CAlbumDB::LinkOwner owner = video ? CAlbumDB::LinkOwner::VideoAlbum : CAlbumDB::LinkOwner::Album;
+    m_strKeywords = m_pDB->GetKeywords(sourceUID, owner);
+    m_strPersons = m_pDB->GetPersons(sourceUID, owner);
     m_bIsNew = true;
     return true;
 }

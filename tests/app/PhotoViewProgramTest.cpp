@@ -483,15 +483,6 @@ TEST_F(PhotoViewProgramTest, RightClickOnAThumbnailShowsThePhotosMenuAndItsComma
 
 namespace {
 
-void HoldKey(WORD virtualKey, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ::SendInput(1, &input, sizeof(input));
-}
-
 // The stored picture's width and height, "W x H".
 std::string StoredSize(int32_t album, int32_t photo)
 {

@@ -77,6 +77,15 @@ void PressKey(WORD virtualKey)
     ::SendInput(2, inputs, sizeof(INPUT));
 }
 
+void HoldKey(WORD virtualKey, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof(input));
+}
+
 void ClickInWindow(HWND window, CPoint client)
 {
     ::ClientToScreen(window, &client);

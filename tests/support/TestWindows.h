@@ -20,6 +20,9 @@ void ClickInWindow(HWND window, CPoint client);
 std::string ListItemText(HWND list, int item, int column = 0);
 // Presses and releases a key through SendInput.
 void PressKey(WORD virtualKey);
+// Presses (down) or releases a key through SendInput, for a key held
+// while the mouse acts (the control key of a control click).
+void HoldKey(WORD virtualKey, bool down);
 // Types the text's characters on the keyboard through SendInput, with the
 // shift key where the keyboard layout needs it; false (nothing typed) for
 // a character the layout has no key for.

@@ -31,15 +31,6 @@ namespace {
 const UINT kPaneFirst = 0xE900;
 const UINT kBarId = 123;
 
-void Key(WORD key, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ::SendInput(1, &input, sizeof(input));
-}
-
 // Presses at from, moves to `to` in a few steps and releases there. The
 // whole gesture is queued before the program reads any of it: the drag
 // loops read the input themselves.
@@ -492,10 +483,10 @@ TEST_F(DockingTest, ADropDocksTheBarInTheZoneUnderThePointerAndCtrlKeepsItFloati
     pane = Screen(m_pane);
     const CPoint leftZone(pane.left + 6, pane.CenterPoint().y);
     EXPECT_EQ(m_bar->m_pDockContext->CanDock(leftZone), static_cast<DWORD>(CBRS_ALIGN_LEFT));
-    Key(VK_CONTROL, true);
+    HoldKey(VK_CONTROL, true);
     EXPECT_TRUE(PumpUntil([] { return ::GetKeyState(VK_CONTROL) < 0; }));
     EXPECT_EQ(m_bar->m_pDockContext->CanDock(leftZone), 0u);
-    Key(VK_CONTROL, false);
+    HoldKey(VK_CONTROL, false);
     EXPECT_TRUE(PumpUntil([] { return ::GetKeyState(VK_CONTROL) >= 0; }));
     // Without it, the left zone takes it.
     Drag(CPoint(mini.left + 30, mini.top + 8), CPoint(pane.left + 6, pane.CenterPoint().y));
